@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXLog.h"
+#include "platform/store/QVStoreConfiguration.h"
 #include "shell/merchants/GXMerchant.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
@@ -27,9 +28,11 @@ constexpr const char* kScreenSaverTest = "ScreenSaverTest";
 constexpr const char* kMoviePreviewPlayTest = "MoviePreviewPlayTest";
 constexpr double kScreenSaverTestSeconds = 60;
 constexpr const char* kTestErrorDomain = "GXApplicationTestErrorDomain";
-// A fixed 1280-pixel-wide preview on the store's content servers; a harness may name another
-// clip under "preview-url" in the test's options.
+// A fixed 1280-pixel-wide preview on the store's content servers. A box whose store is set up
+// (a root against local services) plays that store's copy of it at the same path; a harness may
+// name another clip under "preview-url" in the test's options.
 constexpr const char* kMoviePreviewURL = "http://a1.lumora-previews.zelto.com/movies/preview_1280.m4v";
+constexpr const char* kMoviePreviewPath = "/movies/preview_1280.m4v";
 
 std::mutex& makerLock() {
     static std::mutex lock;
@@ -39,6 +42,13 @@ std::mutex& makerLock() {
 GXApplication::TestScreenMaker& youTubeTestScreenMaker() {
     static GXApplication::TestScreenMaker maker;
     return maker;
+}
+
+std::string moviePreviewURL(const pf::Value& options) {
+    const pf::Value& url = options["preview-url"];
+    if (url.isString()) return url.stringValue();
+    pf::URL bag = QVStoreConfiguration::bagURL();
+    return bag.isNull() ? kMoviePreviewURL : pf::URL::URLWithStringRelativeToURL(kMoviePreviewPath, bag).absoluteString();
 }
 
 pf::Ref<pf::Error> testError(const std::string& description) {
@@ -162,8 +172,7 @@ void GXApplication::startMoviePreviewPlayTest(const pf::Value& options) {
     _moviePreviewTestTokens.push_back(
         center->addObserverForNameObjectQueueUsingBlock(GXMediaPlayerPlaybackError, nullptr, nullptr, ending(false)));
 
-    const pf::Value& url = options["preview-url"];
-    pf::Value offer = moviePreviewTestOffer(url.isString() ? url.stringValue() : std::string(kMoviePreviewURL));
+    pf::Value offer = moviePreviewTestOffer(moviePreviewURL(options));
     pf::Ref<GXMerchant> merchant = GXMerchant::merchantForObject(offer);
     KRXStoreOfferPlaybackInterface* catalog = KRXStoreOfferPlaybackInterface::shared();
     pf::IRef<GXMediaAsset> asset = merchant && catalog ? catalog->mediaAssetForStoreOffer(offer) : nullptr;

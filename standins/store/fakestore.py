@@ -269,7 +269,7 @@ class Handler(BaseHTTPRequestHandler):
         with open(found, "rb") as f:
             data = f.read()
         kinds = {".js": "text/javascript", ".xml": "text/xml", ".png": "image/png", ".json": "application/json",
-                 ".plist": "application/x-plist", ".jpg": "image/jpeg"}
+                 ".plist": "application/x-plist", ".jpg": "image/jpeg", ".m4v": "video/mp4"}
         self.answer(data, content_type=kinds.get(os.path.splitext(found)[1], "application/octet-stream"))
 
     def handle_any(self):

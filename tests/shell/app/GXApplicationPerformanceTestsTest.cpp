@@ -1,20 +1,27 @@
 #include "shell/app/GXApplication.h"
 
 #include "channels/pages/KRXStoreOfferPlaybackInterface.h"
-#include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
-#include "media/model/GXMediaPlayerManagerInterface.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/model/GXMediaPlayerTypes.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXScreenSaverNotifications.h"
+#include "media/player/HNAVPlayerRegistration.h"
 #include "platform/base/Error.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXProcessManager.h"
 #include "platform/services/KRXSceneManager.h"
+#include "platform/store/QVStoreConfiguration.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "store/catalog/KRXStoreOfferPlayback.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
@@ -34,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,22 +56,6 @@ public:
     }
     bool gxKeyEvent(GXEvent&) override { return false; }
     std::vector<std::string> handled;
-};
-
-// A player manager that keeps what it is asked to present; installed for its lifetime.
-class PresentingPlayers final : public GXMediaPlayerManagerInterface {
-public:
-    PresentingPlayers() { setShared(this); }
-    ~PresentingPlayers() { setShared(nullptr); }
-    pf::Ref<GXMediaPlayer> activePlayer() override { return nullptr; }
-    pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options) override {
-        presented.push_back(asset->previewURL().value_or("?"));
-        presentedOptions = options;
-    }
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
-    std::vector<std::string> presented;
-    pf::Value presentedOptions;
 };
 
 class GXApplicationPerformanceTest : public vtest::UIHarnessTest {
@@ -86,6 +78,11 @@ protected:
     }
     void TearDown() override {
         GXApplication::setYouTubePlayTestScreenMaker(nullptr);
+        // A player the test presented goes, with the player classes and the store it put in place.
+        QVStoreConfiguration::setBagURL(pf::URL());
+        GXMediaPlayerManager::sharedInstance()->endPresentation();
+        GXMediaPlayerController::setFactory(nullptr);
+        GXMediaPlayerManager::sharedInstance()->_resetForTesting();
         KRXScreenSaverManager::sharedInstance()->_resetForTesting();
         ui().runUntilIdle();
         application = nullptr;
@@ -181,29 +178,49 @@ TEST_F(GXApplicationPerformanceTest, TheScreenSaverTestChecksTheSaverAMinuteLate
     }
 }
 
-TEST_F(GXApplicationPerformanceTest, TheMoviePreviewTestPresentsTheStoresPreviewAndEndsOnTheFirstEndOrError) {
-    PresentingPlayers players;
+TEST_F(GXApplicationPerformanceTest, TheMoviePreviewTestPlaysTheStoresPreviewAndEndsOnTheFirstEndOrError) {
+    // A generated clip on the loopback, played for real by the system player: it plays in real
+    // time, so the harness's manual clock gives way to the system's.
+    pf::Clock::setCurrent(nullptr);
+    const std::string folder = root().path() + "/store";
+    ASSERT_TRUE(pf::createDirectory(folder + "/movies", true));
+    const std::string clip = vtest::TestMedia::mp4(folder + "/movies", "preview.mp4", 1);
+    ASSERT_NE(clip, "");
+    std::filesystem::rename(clip, folder + "/movies/preview_1280.m4v");
+    // The store's own copy of the preview, at the fixed preview's path beside its bag.
+    vtest::MediaFileServer server(folder);
+    QVStoreConfiguration::setBagURL(pf::URL::URLWithString(server.url("/bag")));
+    GXMediaPlayerManager& players = *GXMediaPlayerManager::sharedInstance();
+    players._resetForTesting();
+    HNAVPlayerRegisterWithPlayerManager();
+    GXMediaPlayerController::install();
     KRXStoreOfferPlayback::install();
     ASSERT_TRUE(KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("lmrs"));
-    struct Case {
-        const char* first;
-        const char* second;
-        const char* outcome;
-    };
-    for (const Case& c : {Case{GXMPPlaybackEnded, GXMediaPlayerPlaybackError, "finished MoviePreviewPlayTest"},
-                          Case{GXMediaPlayerPlaybackError, GXMPPlaybackEnded, "failed MoviePreviewPlayTest"}}) {
+    auto play = [&](const pf::Value& options) {
         reports.clear();
-        players.presented.clear();
-        EXPECT_TRUE(application->runTest("MoviePreviewPlayTest",
-                                         pf::Value::dictionary({{"preview-url", "http://127.0.0.1:1/clip.m4v"}})));
-        EXPECT_EQ(players.presented, (std::vector<std::string>{"http://127.0.0.1:1/clip.m4v"}));
-        EXPECT_TRUE(players.presentedOptions["alwaysStopPlaybackWhenPopped"].boolValue());
+        EXPECT_TRUE(application->runTest("MoviePreviewPlayTest", options));
         EXPECT_EQ(reports, (std::vector<std::string>{"started MoviePreviewPlayTest"}));
-        post(c.first);
-        post(c.second);
-        post(c.first);
-        EXPECT_EQ(reports, (std::vector<std::string>{"started MoviePreviewPlayTest", c.outcome}));
-    }
+        return vtest::runMainLoopUntil([&] { return reports.size() > 1; }, 60);
+    };
+
+    // The clip plays to its end; an error after it changes nothing.
+    ASSERT_TRUE(play({}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"started MoviePreviewPlayTest", "finished MoviePreviewPlayTest"}));
+    GXMediaPlayerController* shown = players.presentedController();
+    ASSERT_TRUE(shown) << "presented full screen";
+    EXPECT_TRUE(shown->alwaysStopPlaybackWhenPopped());
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests().front().target, "/movies/preview_1280.m4v");
+    post(GXMediaPlayerPlaybackError);
+    post(GXMPPlaybackEnded);
+    EXPECT_EQ(reports.size(), 2u) << "the test ends once";
+    players.endPresentation();
+
+    // A preview the store does not have fails the test, once.
+    ASSERT_TRUE(play(pf::Value::dictionary({{"preview-url", server.url("/movies/missing.m4v")}})));
+    EXPECT_EQ(reports, (std::vector<std::string>{"started MoviePreviewPlayTest", "failed MoviePreviewPlayTest"}));
+    post(GXMPPlaybackEnded);
+    EXPECT_EQ(reports.size(), 2u);
     EXPECT_EQ(GXApplication::moviePreviewTestOffer("u").count(), 7u);
 
     // With nothing to present the test cannot end by itself, so it fails at once.

@@ -22,6 +22,7 @@
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/KRXPlayQueueInterface.h"
+#include "ui/core/controls/GXControlLookup.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
@@ -663,7 +664,11 @@ int32_t GXDataQueryController::itemIndexForPhraseInItems(const std::string& phra
         if (item.isString()) text = item;
         else if (item.isDictionary()) text = item[property];
         else if (auto object = item.objectValueAs<KRXDataObject>()) text = object->valueForProperty(property);
-        if (text.isString() && pf::findWithOptions(text.stringValue(), phrase, options) == 0) return index;
+        if (text.isString() && !text.stringValue().empty()) {
+            // "The Beatles" is found by "beat": leading noise words are not typed.
+            std::string name = GXControlLookup::substringStartingAtFirstNonNoiseWordFromString(text.stringValue());
+            if (pf::findWithOptions(name, phrase, options) == 0) return index;
+        }
         ++index;
     }
     return kItemNotFound;

@@ -118,7 +118,8 @@ public:
     void resolveQueueQueryForSelectedItemWithAction(int32_t action);
     // Dims the rows whose items are disabled, or whose media is unavailable.
     void _updateDisabledStateForMenusInList(GXListView& list);
-    // The first item whose name starts with the phrase (case and accents aside), or kItemNotFound.
+    // The first item whose name, leading noise words ("the", "an", ...) aside, starts with the
+    // phrase (case and accents aside), or kItemNotFound.
     int32_t itemIndexForPhraseInItems(const std::string& phrase, const pf::Value& items) const;
     bool typeaheadPhraseAccumulatorPhraseChanged(GXTypeaheadPhraseAccumulator& accumulator,
                                                  const std::optional<std::string>& phrase) override;

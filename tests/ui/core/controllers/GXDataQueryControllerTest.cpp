@@ -509,6 +509,8 @@ TEST_F(GXDataQueryControllerTest, AClientThatStopsBeingConnectedReturnsToTheRoot
 }
 
 TEST_F(GXDataQueryControllerTest, TypingSelectsTheFirstRowItsPhraseBegins) {
+    for (const char* name : {"The Beatles", "The"})
+        library->addItem(pf::Value::dictionary({{kKRXDataPropertyName, name}}));
     auto client = clientOnServer(kKRXDataClientTypeScript);
     auto screen = pushForClient(client);
     ui().settle();
@@ -523,6 +525,9 @@ TEST_F(GXDataQueryControllerTest, TypingSelectsTheFirstRowItsPhraseBegins) {
     const Row rows[] = {
         {"eclair", 0, true, 1},  // case and accents aside
         {"ZE", 0, true, 2},
+        {"beat", 0, true, 3},  // the leading noise word is not typed
+        {"the b", 0, false, 3},
+        {"the", 0, true, 4},   // a name of noise words only is kept whole
         {"abba", 2, true, 2},  // rows in front of the data
         {"nothing", 0, false, 2},
     };
