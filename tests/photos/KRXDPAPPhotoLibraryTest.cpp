@@ -12,6 +12,8 @@
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXAsyncImageControl.h"
+#include "ui/controls/GXCyclerControl.h"
+#include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -124,6 +126,35 @@ TEST_P(KRXDPAPPhotoLibraryTest, ASlowLibraryShowsTheWaitPromptAndAChangeIsShownA
     ui().settle();
     EXPECT_EQ(3, grid(*slow).numberOfItems());
     EXPECT_EQ(3, slow->photoBrowserView()->headerView()->count());
+}
+
+// The events list and an album over it share the library's client: each screen's pictures arrive.
+TEST_P(KRXDPAPPhotoLibraryTest, AnAlbumOverTheEventsListAndTheListBeneathBothShowTheirPictures) {
+    auto events = KRXDPAPPhotoBrowserController::controllerForCollectionTypeDataClient(
+        kKRXDataPropertyCollectionTypePhotoEvent, pf::Ref<KRXDataClient>(shared.client));
+    ui().pushController(events);
+    ui().settle();
+    auto album = pushAlbum(summer);
+    ui().settle();
+    ASSERT_EQ(album->photoBrowserView(), album->view());
+    for (int32_t i = 0; i < grid(*album).numberOfItems(); ++i) {
+        SCOPED_TRACE(i);
+        auto* cell = dynamic_cast<GXAsyncImageControl*>(grid(*album).visibleControlAtIndex(i));
+        ASSERT_NE(nullptr, cell);
+        EXPECT_NE(nullptr, cell->image());
+    }
+    ui().stack().removeController(album);
+    ui().settle();
+    ASSERT_EQ(events->photoBrowserView(), events->view());
+    ASSERT_EQ(2, grid(*events).numberOfItems());
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* cycler = dynamic_cast<GXCyclerControl*>(grid(*events).visibleControlAtIndex(i));
+        ASSERT_NE(nullptr, cycler);
+        auto* poster = dynamic_cast<GXPosterControl*>(cycler->shownControl());
+        ASSERT_NE(nullptr, poster);
+        EXPECT_NE(nullptr, poster->image());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, KRXDPAPPhotoLibraryTest, testing::Values(720, 1080));

@@ -4,7 +4,8 @@
 // <button>" a line, as the program's --events takes them: Select opens a photo, Right moves,
 // Play starts the slideshow), prints what a chooser was handed, and writes the screen as it ends.
 // With --library the photos are a computer's shared library (a data client of type 4) holding an
-// album of them all and two events (the first half and the rest); the album's browser is shown.
+// album of them all and two events (the first half and the rest); the album's browser is shown
+// over the events list (Menu goes back to it, Select there opens an event).
 #include "app/vimmera/EventScript.h"
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/UIHarness.h"
@@ -12,6 +13,7 @@
 #include "media/model/GXPhotoMediaAsset.h"
 #include "media/model/GXPhotoMediaCollection.h"
 #include "media/model/GXPhotoProviderForCollectionImpl.h"
+#include "media/model/GXStreamingPhotoAsset.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoBrowserController.h"
 #include "photos/GXPhotoBrowserHeaderControl.h"
@@ -95,7 +97,7 @@ void pushCollectionBrowser(vimmera::UIHarness& harness, const std::vector<std::f
     harness.pushController(browser);
 }
 
-// The folder as a computer's shared library: an album of every photo and two events.
+// The folder as a computer's shared library: an album of every photo over the list of two events.
 void pushLibraryBrowsers(vimmera::UIHarness& harness, const std::vector<std::filesystem::path>& files,
                          const std::string& albumName, bool chooser) {
     phototest::SharedPhotoLibrary shared;
@@ -109,12 +111,23 @@ void pushLibraryBrowsers(vimmera::UIHarness& harness, const std::vector<std::fil
         shared.addCollection(albumName + " (the rest)", kKRXDataPropertyCollectionTypePhotoEvent, {half, photos.end()});
     const int64_t album = shared.addCollection(albumName, kKRXDataPropertyCollectionTypePhotoAlbum, photos);
     auto client = pf::Ref<KRXDataClient>(shared.client);
+    // The events list stands under the album, as it does when a computer's events are browsed; a
+    // chooser chooses from an event opened there too.
+    auto events = KRXDPAPPhotoBrowserController::controllerForCollectionTypeDataClient(kKRXDataPropertyCollectionTypePhotoEvent, client);
     auto browser = KRXDPAPPhotoBrowserController::controllerForCollectionDataClient(shared.client->collection(album), client);
     if (chooser) {
-        browser->setSinglePhotoSelectionBlock([](const pf::Ref<GXPhotoMediaAsset>& photo) {
-            std::printf("chosen %s\n", photo->title().value_or("").c_str());
-        });
+        // A library's photo is named by its item.
+        const auto choose = [](const pf::Ref<GXPhotoMediaAsset>& photo) {
+            auto* shared = dynamic_cast<GXStreamingPhotoAsset*>(photo.get());
+            const std::string name = shared && shared->mediaItem()
+                                         ? shared->mediaItem()->valueForProperty(kKRXDataPropertyName).stringValue()
+                                         : photo->title().value_or("");
+            std::printf("chosen %s\n", name.c_str());
+        };
+        events->setSinglePhotoSelectionBlock(choose);
+        browser->setSinglePhotoSelectionBlock(choose);
     }
+    harness.pushController(events);
     harness.pushController(browser);
 }
 
