@@ -10,6 +10,7 @@
 #include "platform/services/KRXJavaScriptValue.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
+#include "tests/support/LoopbackCertificate.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,10 +28,7 @@ pf::Ref<ScriptTestMerchant> makeScriptMerchant(const std::string& identifier, co
 ScriptServers::ScriptServers(TestRoot& root) {
     const std::string key = root.pathFor("script-key.pem");
     const std::string certificate = root.pathFor("script-ca.pem");
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + certificate +
-                             " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(make.c_str()), 0);
+    EXPECT_TRUE(vtest::makeLoopbackCertificate(certificate, key));
     auto handler = [this](const HTTPRequestRecord& request) { return reply(request); };
     _https = std::make_unique<LoopbackHTTPServer>(handler, certificate, key);
     _http = std::make_unique<LoopbackHTTPServer>(handler);

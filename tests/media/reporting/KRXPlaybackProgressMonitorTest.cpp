@@ -36,6 +36,7 @@
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/services/RecordingRTCReportingAgent.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "tests/support/LoopbackCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -186,10 +187,7 @@ protected:
     std::unique_ptr<vtest::LoopbackHTTPServer> metricsEndpoint(vtest::LoopbackHTTPServer::Handler handler) {
         const std::string key = root.pathFor("metrics-key.pem");
         const std::string certificate = root.pathFor("metrics-ca.pem");
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                 "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + certificate +
-                                 " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(make.c_str()), 0);
+        EXPECT_TRUE(vtest::makeLoopbackCertificate(certificate, key));
         QVStoreConfiguration::setExtraTrustAnchorFile(certificate);
         return std::make_unique<vtest::LoopbackHTTPServer>(std::move(handler), certificate, key);
     }

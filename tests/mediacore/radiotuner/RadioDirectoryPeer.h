@@ -7,6 +7,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "VimmeraBuildPaths.h"
+#include "tests/support/LoopbackCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,7 @@ public:
         QVURLBag::setVerifier(&verifier);
         const std::string key = folder + "/directory-key.pem";
         const std::string certificate = folder + "/directory-cert.pem";
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                 "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + certificate +
-                                 " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(make.c_str()), 0);
+        EXPECT_TRUE(vtest::makeLoopbackCertificate(certificate, key));
         server = std::make_unique<vtest::LoopbackHTTPServer>(
             [this](const vtest::HTTPRequestRecord& request) { return answer(request); }, certificate, key);
         // The store's CA and the directory's certificate, both trusted by the media core's HTTP.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/LoopbackCertificate.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -25,10 +27,7 @@ public:
         std::string key = folder + "/test-key.pem";
         if (tls) {
             _certificate = folder + "/test-ca.pem";
-            std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                               "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + _certificate +
-                               " >/dev/null 2>&1";
-            if (std::system(make.c_str()) != 0) return;
+            if (!vtest::makeLoopbackCertificate(_certificate, key)) return;
         }
         const std::string listen = tls ? " ssl;\n  ssl_certificate " + _certificate + ";\n  ssl_certificate_key " + key + ";\n"
                                        : ";\n";

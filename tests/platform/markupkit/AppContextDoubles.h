@@ -9,6 +9,7 @@
 #include "platform/markupkit/LKScriptContext.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "tests/platform/services/JavaScriptTestSupport.h"
+#include "tests/support/LoopbackCertificate.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 
@@ -136,10 +137,7 @@ public:
     explicit ScriptServer(const vtest::TestRoot& root) {
         const std::string key = root.pathFor("key.pem");
         _certificate = root.pathFor("cert.pem");
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                 "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + _certificate +
-                                 " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(make.c_str()), 0);
+        EXPECT_TRUE(vtest::makeLoopbackCertificate(_certificate, key));
         _server = std::make_unique<vtest::LoopbackHTTPServer>(
             [this](const vtest::HTTPRequestRecord& request) {
                 std::lock_guard lock(_lock);
