@@ -413,6 +413,17 @@ TEST_F(KRXScreenSaverArchiverTest, ChannelSourcesMergeVendorBagsWithTheShippedLi
     EXPECT_FALSE(isLMRSFeedCollectionReadFromLocal(*coordinator, "KRXStoreAnimalPhotosCollectionID"));
 }
 
+// A computer "Den" on the network, whose photo collection 12 is chosen as the saver's source.
+static std::pair<pf::Ref<KRXDataServer>, pf::Value> chooseComputersPhotos() {
+    auto computer = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
+    KRXDataServer::addServer(computer);
+    pf::Value local = pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeLocal},
+                                             {KRXScreenSaverArchiverServerID, "den"},
+                                             {KRXScreenSaverArchiverCollectionID, "12"}});
+    sharedDorvanePreferences()->setObjectForKey(local, "ScreenSaverPrefKey");
+    return {computer, local};
+}
+
 TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedLibraryManagerAndThenQueried) {
     class Connector final : public KRXLNSManagerInterface {
     public:
@@ -425,12 +436,7 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedL
         std::vector<KRXDataServer*> asked;
     } connector;
     KRXLNSManagerInterface::setShared(&connector);
-    auto computer = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
-    KRXDataServer::addServer(computer);
-    pf::Value local = pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeLocal},
-                                             {KRXScreenSaverArchiverServerID, "den"},
-                                             {KRXScreenSaverArchiverCollectionID, "12"}});
-    sharedDorvanePreferences()->setObjectForKey(local, "ScreenSaverPrefKey");
+    auto [computer, local] = chooseComputersPhotos();
     vtest::DataReadyRecorder ready;
     KRXScreenSaverArchiver::requestScreenSaverFromArchiveRefreshData(local, true);
     ASSERT_EQ(connector.asked.size(), 1u);
@@ -466,12 +472,7 @@ TEST_F(KRXScreenSaverArchiverTest, AComputerThatCannotBeConnectedLeavesTheSaverW
         }
         int asked = 0;
     } refuser;
-    auto computer = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
-    KRXDataServer::addServer(computer);
-    pf::Value local = pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeLocal},
-                                             {KRXScreenSaverArchiverServerID, "den"},
-                                             {KRXScreenSaverArchiverCollectionID, "12"}});
-    sharedDorvanePreferences()->setObjectForKey(local, "ScreenSaverPrefKey");
+    auto [computer, local] = chooseComputersPhotos();
     for (KRXLNSManagerInterface* manager : {static_cast<KRXLNSManagerInterface*>(&refuser),
                                             static_cast<KRXLNSManagerInterface*>(nullptr)}) {
         SCOPED_TRACE(manager ? "refused" : "no manager");
