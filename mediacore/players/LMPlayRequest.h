@@ -23,7 +23,7 @@ inline constexpr uint32_t kLMOpenSkipPrepare = 0x10;
 inline constexpr uint32_t kLMOpenForPlayback = 66;
 
 // What the library asks a play plug-in for: a location (or a playlist entry, a ready play
-// specification, a file) with what the passes learn of it. Zero it before use.
+// spec, a file) with what the passes learn of it. Zero it before use.
 struct LMPlayRequest {
     AppContext* context;
     uint32_t capabilities;  // 15 when left 0
@@ -55,18 +55,18 @@ std::shared_ptr<PlayerHandler> LMTrackLocationOpenPlayerSimple(LMTrackLocation* 
                                                                OSStatus* status = nullptr);
 std::shared_ptr<PlayerHandler> LMTrackLocationOpenPlayerForPlayback(LMTrackLocation* location,
                                                                     OSStatus* status = nullptr);
-// A handler for a ready play specification without a location.
+// A handler for a ready play spec without a location.
 std::shared_ptr<PlayerHandler> LMPlaySpecOpenPlayer(AppContext* context, LMFourCharCode kind, const LMPlaySpec* spec,
                                                     uint32_t requiredCapabilities, OSStatus* status = nullptr);
 // Whether some plug-in takes the file; no handler is kept. A type of 0 is read from the file.
 bool LMFileCanBePlayed(AppContext* context, const LMFileRef* file, LMFourCharCode fileType);
 
-// The library location of a play specification: the one its reference names, else the first a
-// database finds for the kind and specification.
+// The library location of a play spec: the one its reference names, else the first a
+// database finds for the kind and spec.
 LMTrackLocation* LMContextFindLocationForPlaySpec(AppContext* context, const void* reference, LMFourCharCode kind,
                                                   const LMPlaySpec* spec);
 
-// Fills in what the passes need; with `full` also the play specification, type record and file
+// Fills in what the passes need; with `full` also the play spec, type record and file
 // type. False when the request names nothing usable.
 bool LMPlayRequestPrepare(LMPlayRequest* request, bool full);
 // The four passes; `handler` null asks only which plug-in would take the request. Answers the

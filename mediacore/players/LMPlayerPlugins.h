@@ -249,7 +249,7 @@ OSStatus LMPlayerPluginSend(LMPlayPluginRecord* record, LMFourCharCode code, LMP
 // registered plug-ins are asked 'can ' (on the library's cooperative threads) or 'pcan' in
 // registration order. With required capabilities a taker must also report them through 'gtin',
 // which is only asked on a cooperative thread. -50 when none takes it, or when exactly one of
-// the required capabilities and specification is given.
+// the required capabilities and play spec is given.
 OSStatus LMPlayerPluginFind(uint32_t mask, LMFourCharCode kind, const LMPlaySpec* spec, uint32_t requiredCapabilities,
                             const LMPlaySpec* requiredSpec, uint32_t openOptions, LMFourCharCode extensionCode,
                             LMPlayPluginRecord** out);

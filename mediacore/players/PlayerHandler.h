@@ -247,7 +247,7 @@ public:
     OSStatus segmentQuery(const uint8_t* request, uint32_t* out, uint64_t first[2], uint64_t second[2]) override;
 
     virtual bool hasSecondaryInstance() { return _secondaryInstance != 0; }
-    // -50 without a record, a location kind or a ready play specification.
+    // -50 without a record, a location kind or a ready play spec.
     virtual OSStatus bind(const LMPlayRequest* request, LMPlayPluginRecord* record);
     virtual uintptr_t messageInstance(bool = false) { return _playInstance ? _playInstance : _secondaryInstance; }
 

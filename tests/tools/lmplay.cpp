@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     LMPlaySpec spec{};
-    (void)LMTrackLocationGetPlaySpec(location, &spec);  // an empty specification has no type
+    (void)LMTrackLocationGetPlaySpec(location, &spec);  // an empty play spec has no type
     std::printf("file type\t'%s'\n", fourCC(LMPlaySpecGetFileType(spec.kind, &spec)).c_str());
     UStr255 text{}, shortText{};
     (void)LMTrackLocationGetKindDescription(location, text, shortText);  // always 0

@@ -178,7 +178,7 @@ TEST_F(KindDescriptionTest, EachClassKindAndStoreFlagHasItsText) {
     }
 }
 
-TEST_F(KindDescriptionTest, AnUncachedTypeIsFoundFromThePlaySpecificationAndCached) {
+TEST_F(KindDescriptionTest, AnUncachedTypeIsFoundFromThePlaySpecAndCached) {
     static const LMPlayTypeEntry mp3[] = {{LMFourCC("MP3 "), 0, LMFourCC("MPEG")}, {0, 0, 0}};
     static const LMPlayTypeInfo declares{1, {mp3, nullptr}};
     FakePlayRow row{"Types", 7};

@@ -169,17 +169,17 @@ TEST_F(PlayRequestTest, PlaybackOpeningsPrepareWithOptions66) {
     EXPECT_TRUE(preparations.options.empty());
 }
 
-TEST_F(PlayRequestTest, ASpecificationWithoutALocationOpensThroughTheChoice) {
+TEST_F(PlayRequestTest, APlaySpecWithoutALocationOpensThroughTheChoice) {
     ASSERT_EQ(fake->add(taker(7, LMFourCC("MP3 "))), 0);
     LMTrackLocation* location = stream("http://127.0.0.1/song.mp3");
     location->state = 1;
     LMPlaySpec spec{};
     ASSERT_EQ(LMTrackLocationGetPlaySpec(location, &spec), 0);
     OSStatus status = 1;
-    // The specification alone names no extension: nobody takes it.
+    // The play spec alone names no extension: nobody takes it.
     EXPECT_EQ(LMPlaySpecOpenPlayer(context, kLMLocationHTTP, &spec, 0, &status), nullptr);
     EXPECT_EQ(status, kLMPlayNoHandler);
-    // The handler finds the library location again through the specification's reference.
+    // The handler finds the library location again through the play spec's reference.
     fake->row(7).extensions.clear();
     std::shared_ptr<PlayerHandler> handler = LMPlaySpecOpenPlayer(context, kLMLocationHTTP, &spec, 0, &status);
     ASSERT_NE(handler, nullptr);

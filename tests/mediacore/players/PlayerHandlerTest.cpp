@@ -214,7 +214,7 @@ TEST_F(PlayerHandlerTest, FileKindsMatchOneAnother) {
     EXPECT_FALSE(download.matchesKind(kLMLocationHTTP));
     EXPECT_TRUE(handler->matchesKind(kLMLocationHTTP));
     EXPECT_FALSE(handler->matchesKind(kLMLocationFILE));
-    // Binding needs a record, a kind and a ready specification.
+    // Binding needs a record, a kind and a ready play spec.
     EXPECT_EQ(download.bind(&request, nullptr), kLMParamErr);
     request.specReady = 0;
     EXPECT_EQ(download.bind(&request, handler->record()), kLMParamErr);
