@@ -173,7 +173,14 @@ std::optional<bool> DuzurazRegistration::handleEvent(const pf::Value& event) {
         (void)vizo->handleZadoEventObjectType(event, kSubObject, "bind");
         return true;
     }
-    if (name == "activate") return vizo->handleZadoEventObjectType(event, kSubObject, "activate");
+    if (name == "activate") {
+        const pf::Value& origin = data["origin"];
+        if (origin.isString() && (origin.stringValue() == "handleActionId" || origin.stringValue() == "stopTransaction" ||
+                                  origin.stringValue() == "reportNetworkingError"))
+            _activationOutcomeGiven = true;
+        return vizo->handleZadoEventObjectType(event, kSubObject, "activate");
+    }
+    if (name == "activateComplete" && _activationOutcomeGiven.exchange(false)) return true;
     if (name == "bindComplete" || name == "activateComplete") {
         const std::string type = name == "bindComplete" ? "bind" : "activate";
         if (!data.isArray()) {

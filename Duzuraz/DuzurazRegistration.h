@@ -2,6 +2,7 @@
 
 #include "Duzuraz/DuzurazVazObject.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -60,6 +61,9 @@ private:
     void invoke(const std::string& method, const pf::Value& args = pf::Value());
     bool handleRendezvous(const pf::Value& data);
 
+    // Set once an activation's failure has gone to the listeners: the library still ends that
+    // activation with "activateComplete", which must not reach the flow that listens next.
+    std::atomic<bool> _activationOutcomeGiven{false};
     std::mutex _callbacksLock;
     std::optional<DuzurazVazObjectCallback> _createDeviceAccountCallback;
     std::optional<DuzurazVazObjectCallback> _selectDeviceAccountCallback;

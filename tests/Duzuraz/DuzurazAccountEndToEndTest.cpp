@@ -5,6 +5,7 @@
 #include "Duzuraz/HttpCookieManager.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "tests/Duzuraz/support/FacadeFixture.h"
+#include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
 
 #include <mutex>
 #include <string>
@@ -21,6 +22,8 @@ protected:
         store->removeAllCookies();
         DuzurazFacadeServices::setShared(std::make_shared<DuzurazServices>());
         facade->setServiceTrustAnchorFile(ca.rootFile());
+        // A registration derives its keys from the service's answer in the service's group.
+        stub.setGroup(duzuraz::util::AuthHelpers::kDiffieHellmanParams);
         // The service hands out the cookies as the strings the box stores.
         stub.script("deviceduzurazid", {vaztest::ZadoStub::deviceId("DuzurazId=dev-1; Path=/; Secure",
                                                                      "SecureDuzurazId=dev-2; Path=/; Secure")});
@@ -52,7 +55,7 @@ protected:
     });
 };
 
-TEST_F(DuzurazAccountEndToEnd, StartAnswersRequiredARefusedSignInFailsOnceAndSignOutTakesTheDeviceTokens) {
+TEST_F(DuzurazAccountEndToEnd, StartAnswersRequiredSignInFailsOnceThenSucceedsAndSignOutTakesTheDeviceTokens) {
     facade->startNewUidParams("abc", "vendor", params());
     ASSERT_TRUE(runUntil([&] {
         return indexOf(DuzurazDidStartNotification) >= 0 || indexOf(DuzurazDidFailStartNotification) >= 0;
@@ -75,11 +78,25 @@ TEST_F(DuzurazAccountEndToEnd, StartAnswersRequiredARefusedSignInFailsOnceAndSig
     EXPECT_EQ(facade->userId(), std::nullopt);
     EXPECT_FALSE(facade->loginProcessing());
 
+    // The service takes the next e-mail registration and hands out the account's cookie pair:
+    // the box asks the account service who that is and announces the sign-in once.
+    clearPosted();
+    stub.script("register", {vaztest::ZadoStub::registered("ct-1", 4102444800, "DuzurazId=acct-1; Path=/; Secure",
+                                                             "SecureDuzurazId=acct-2; Path=/; Secure")});
+    facade->loginPassword("a@b.c", "pw");
+    ASSERT_TRUE(runUntil([&] {
+        return indexOf(DuzurazDidLoginNotification) >= 0 || indexOf(DuzurazDidFailLoginNotification) >= 0;
+    }));
+    drainMainLoop();
+    ASSERT_GE(indexOf(DuzurazDidLoginNotification), 0) << errorOf(first(DuzurazDidFailLoginNotification))->description();
+    EXPECT_EQ(indexOf(DuzurazDidFailLoginNotification), -1);
+    EXPECT_EQ(first(DuzurazDidLoginNotification).userInfo[DuzurazNotificationUserInfoDuzurazUserId], pf::Value("U1"));
+    EXPECT_EQ(facade->userId(), std::optional<std::string>("U1"));
+    EXPECT_EQ(HttpCookieManager::sharedInstance()->valueForKey(kDuzurazIdKey), std::optional<std::string>("acct-1"));
+    EXPECT_FALSE(facade->loginProcessing());
+
     // A signed-in user signs out through the real registration object: every account
     // deactivated, a new one made and selected, and the device's own tokens taken again.
-    ASSERT_TRUE(facade->setDeviceTokensFromZadoCookies(
-        pf::Value::array({"DuzurazId=acct-1; Path=/", "SecureDuzurazId=acct-2; Path=/"})));
-    facade->setUserId(std::string("U1"));
     clearPosted();
     facade->logout();
     ASSERT_TRUE(runUntil([&] {

@@ -87,6 +87,15 @@ TEST_F(DuzurazRegistrationEvents, DeliversOutcomesToListeners) {
          pf::Value::dictionary({{"type", "activate"}, {"result", "COMPLETE"}, {"cookies", cookies}})},
         {"activate", pf::Value::dictionary({{"origin", "reportNetworkingError"}}), true, activate,
          pf::Value::dictionary({{"type", "activate"}, {"result", "NETWORK_ERROR"}})},
+        // The library ends that failed activation too: its end is not a second outcome for the
+        // next activation's listener. Only the one after that is delivered again.
+        {"activateComplete", pf::Value(), true, activate, pf::Value()},
+        {"activate", pf::Value::dictionary({{"origin", "handleActionId"}, {"actionId", 3}}), true, activate,
+         pf::Value::dictionary({{"type", "activate"}, {"result", "ACTION_ID"}, {"actionID", 3}})},
+        {"activate", pf::Value::dictionary({{"origin", "complete"}}), true, activate, pf::Value()},
+        {"activateComplete", cookies, true, activate, pf::Value()},
+        {"activateComplete", cookies, true, activate,
+         pf::Value::dictionary({{"type", "activate"}, {"result", "COMPLETE"}, {"cookies", cookies}})},
         {"activate", pf::Value::dictionary({{"origin", "x"}}), false, activate, pf::Value()},
         {"bindComplete", cookies, true, bind, pf::Value::dictionary({{"type", "bind"}, {"result", "COMPLETE"}, {"cookies", cookies}})},
         {"bindComplete", pf::Value(), false, bind, pf::Value()},
