@@ -7,7 +7,10 @@
 With --dir it serves HTTPS on 127.0.0.1 only with FOLDER/server.pem and server.key (made, with a
 CA of its own as FOLDER/ca.pem, when missing) and the HMAC key in FOLDER/hmac-key (hex, empty
 when missing), answers every post with success (a "deviceduzurazid" one with a device cookie
-pair made for this run), writes its port to FOLDER/port and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
+pair made for this run; a "register" for an account of FOLDER/accounts.json, else of
+standins/content/duzuraz/accounts.json, named by its "email" and "password" or by its own cookie
+pair, with that account's pair, and any other "register" with a refusal of action id 1), writes
+its port to FOLDER/port and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
 
 It serves HTTPS on 127.0.0.1 and 127.0.0.2, on one port the system picks, with the certificate it
 is given (whose SANs name both addresses), prints {"port": N} as its first line and then reads
@@ -78,6 +81,7 @@ import base64
 import gzip
 import hashlib
 import hmac
+import html
 import json
 import os
 import re
@@ -85,6 +89,7 @@ import secrets
 import ssl
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -100,6 +105,16 @@ HMAC_KEY = b""
 DH_GROUP = None  # (p, g)
 KEYS = []  # {"kce": hex, "kch": hex}, derived ones and given ones, in order
 FRAGMENT = 16384
+ACCOUNTS = None  # the folder form's accounts; None in the scripted form
+CONTENT_ACCOUNTS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "duzuraz",
+                                "accounts.json")
+# The group the box's key exchange uses; the folder form has nobody to tell it.
+SERVICE_DH_GROUP = """-----BEGIN DH PARAMETERS-----
+MIGHAoGBAJ/IJ6YPSqomv3bclurI6pXUtoXG2sTZaaKLBA8yi5lwo4trbOh3Ajet
+j46cS5VxCxPhrTofmxaKuLGZpA4+U88FjYyvLxIXfwuav1px4aoEGHOrG9fSxn+x
+k/NanMW6q4Xo2Hm6SyeSn0ToL9bywnoEXkaP607Smb+z35t6tWFbAgEF
+-----END DH PARAMETERS-----
+"""
 
 DEFAULT_PARAMETERS = [
     ("retrycontrol", "10"),
@@ -433,6 +448,24 @@ def escaped(text):
     return str(text).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
+def payload_text(payload, name):
+    found = re.search(r"<zado:%s[^>]*>([^<]*)</zado:%s>" % (name, name), payload)
+    return html.unescape(found.group(1)) if found else None
+
+
+def folder_registration(payload):
+    """The folder form's "register" answer: the pair of the account the request names, else a refusal."""
+    email, password = payload_text(payload, "email"), payload_text(payload, "password")
+    pair = (payload_text(payload, "duzurazid"), payload_text(payload, "secureduzurazid"))
+    for account in ACCOUNTS:
+        by_email = email is not None and email == account.get("email") and password == account.get("password")
+        if by_email or pair == (account["DuzurazId"], account["SecureDuzurazId"]):
+            return {"registered": {"cticket": secrets.token_hex(16), "expiration": int(time.time()) + 12 * 3600,
+                                   "duzurazid": "DuzurazId=%s; Path=/; Secure" % account["DuzurazId"],
+                                   "secureduzurazid": "SecureDuzurazId=%s; Path=/; Secure" % account["SecureDuzurazId"]}}
+    return {"error": {"code": 1, "description": "no such account", "actionid": 1}}
+
+
 def next_answer(name):
     with LOCK:
         answers = SCRIPTS.get(name)
@@ -549,7 +582,8 @@ class Handler(BaseHTTPRequestHandler):
         if not good:
             self.reply(403, b"bad signature")
             return
-        answer = next_answer(self.path.rsplit("/", 1)[-1])
+        name = self.path.rsplit("/", 1)[-1]
+        answer = folder_registration(payload) if ACCOUNTS is not None and name == "register" else next_answer(name)
         if answer.get("hang"):
             STOP.wait()
             return
@@ -617,7 +651,7 @@ def command(line):
 
 
 def serve_folder(options):
-    global HMAC_KEY
+    global HMAC_KEY, ACCOUNTS
     folder = options.dir
     p = lambda name: os.path.join(folder, name)
     if not (os.path.exists(p("server.pem")) and os.path.exists(p("server.key"))):
@@ -629,6 +663,10 @@ def serve_folder(options):
         HMAC_KEY = b""
     # The device's own identity cookies, as the service hands them out: the box's login-required
     # check at start-up answers with them.
+    accounts_file = p("accounts.json") if os.path.exists(p("accounts.json")) else CONTENT_ACCOUNTS
+    with open(accounts_file) as f:
+        ACCOUNTS = json.load(f)["accounts"]
+    set_group(SERVICE_DH_GROUP)
     device = secrets.token_hex(8)
     SCRIPTS["deviceduzurazid"] = [{"deviceid": {"duzurazid": "DuzurazId=dev-%s; Path=/; Secure" % device,
                                                 "secureduzurazid": "SecureDuzurazId=sdev-%s; Path=/; Secure" % device}}]

@@ -3,9 +3,12 @@
 #include "tests/Duzuraz/support/AccountServiceFixture.h"
 #include "tests/support/ChildProcesses.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace duzuraztest {
@@ -98,6 +101,69 @@ TEST_F(DuzurazAccountStandIn, CookiesOfNoAccountAreRefusedAndAnotherUsersLanguag
     EXPECT_FALSE(signedIn());
     EXPECT_GE(indexOf(DuzurazInvalidCredentialsNotification), 0);
     expectLogHoldsNoIdentity();
+}
+
+// A whole sign-in as `make run` does it: the account tool against the control service's and the
+// interface server's stand-ins in their folder forms, with the accounts they ship with.
+class DuzurazStandInSignIn : public ::testing::Test {
+protected:
+    DuzurazStandInSignIn() {
+        namespace fs = std::filesystem;
+        for (int i = 0; i < 2; ++i) {  // the control service's folder, then the interface server's
+            char pattern[] = "/tmp/duzuraz-signin-XXXXXX";
+            const char* made = mkdtemp(pattern);
+            mFolders.emplace_back(made ? made : "");
+            fs::copy_file(ca.path("twoips.chain"), mFolders.back() / "server.pem");
+            fs::copy_file(ca.path("twoips.key"), mFolders.back() / "server.key");
+        }
+        fs::copy_file(VAZ_STANDINS "/content/duzuraz/config.xml", mFolders[1] / "config.xml");
+        mPids.push_back(vtest::startStandIn(VAZ_ZADO_STUB_SCRIPT, mFolders[0].string()));
+        mPids.push_back(vtest::startStandIn(VAZ_STANDINS "/duzuraz-config/serve.py", mFolders[1].string()));
+        for (size_t i = 0; i < mPids.size(); ++i) {
+            const std::vector<int> ports = vtest::waitForStandInPorts(mPids[i], mFolders[i].string());
+            mPorts.push_back(ports.empty() ? 0 : ports[0]);
+        }
+    }
+    ~DuzurazStandInSignIn() override {
+        std::error_code ignored;
+        for (size_t i = 0; i < mPids.size(); ++i) {
+            vtest::endChild(mPids[i]);
+            std::filesystem::remove_all(mFolders[i], ignored);
+        }
+    }
+    // The tool's output and exit status for one flow.
+    std::pair<std::string, int> run(const std::string& flow) {
+        const std::string command = std::string(DUZURAZ_ACCOUNT_TOOL) + " https://127.0.0.1:" + std::to_string(mPorts[0]) +
+                                    "/zado/controller '" + ca.rootFile() + "' 127.0.0.1:" + std::to_string(mPorts[1]) +
+                                    " " + flow + " 2>/dev/null";
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return {"", -1};
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        const int status = pclose(pipe);
+        return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+
+    vaztest::HttpTestCA& ca = vaztest::HttpTestCA::shared();
+    std::vector<std::filesystem::path> mFolders;
+    std::vector<pid_t> mPids;
+    std::vector<int> mPorts;
+};
+
+TEST_F(DuzurazStandInSignIn, AShippedAccountSignsInByItsEMailAndAWrongPasswordIsRefusedOnce) {
+    ASSERT_TRUE(mPorts[0] && mPorts[1]) << "a stand-in did not start";
+    const auto [signedIn, signedInStatus] = run("login ada@example.test vimmera-demo-1");
+    EXPECT_EQ(signedInStatus, 0) << signedIn;
+    EXPECT_NE(signedIn.find("DuzurazDidLoginNotification DuzurazId=set DuzurazUserId SecureDuzurazId=set"),
+              std::string::npos)
+        << signedIn;
+    EXPECT_EQ(signedIn.find("vimmera-demo-1"), std::string::npos) << "the password is never printed";
+
+    const auto [refused, refusedStatus] = run("login ada@example.test wrong");
+    EXPECT_EQ(refusedStatus, 1) << refused;
+    EXPECT_NE(refused.find("DuzurazDidFailLoginNotification error=131"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("DuzurazDidLoginNotification"), std::string::npos) << refused;
 }
 
 }  // namespace
