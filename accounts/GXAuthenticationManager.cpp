@@ -86,6 +86,15 @@ pf::Ref<GXAuthenticationManager> GXAuthenticationManager::managerForAccountType(
     return found == registry().managers.end() ? nullptr : found->second;
 }
 
+void GXAuthenticationManager::unregisterManagerForTesting(GXAccountType* accountType) {
+    if (!accountType) return;
+    std::lock_guard lock(registry().lock);
+    auto found = registry().managers.find(accountType->typeString());
+    if (found == registry().managers.end()) return;
+    registry().replaced.push_back(found->second);
+    registry().managers.erase(found);
+}
+
 void GXAuthenticationManager::registerManagerClass(const std::string& name, ManagerFactory factory) {
     std::lock_guard lock(registry().lock);
     registry().classes[name] = std::move(factory);

@@ -57,6 +57,8 @@ public:
     // The registry, by type string; a later manager of a string replaces the earlier one.
     static void registerManager(const pf::Ref<GXAuthenticationManager>& manager);
     static pf::Ref<GXAuthenticationManager> managerForAccountType(GXAccountType* accountType);
+    // Tests: the type has no manager again (the one it had is kept alive like a replaced one).
+    static void unregisterManagerForTesting(GXAccountType* accountType);
     // The classes start-up may register by name.
     static void registerManagerClass(const std::string& name, ManagerFactory factory);
     // Installs the registry as the framework's manager lookup and as start-up's registrar.

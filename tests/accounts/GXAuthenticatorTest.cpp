@@ -494,8 +494,9 @@ TEST_F(AuthenticatorTest, StartupRegistersManagersByClassName) {
     GXAuthenticationManager::installStartupService();
     GXAuthenticationManagerInterface* registrar = GXAuthenticationManagerInterface::shared();
     ASSERT_TRUE(registrar);
-    const char* shellNames[] = {"VQLumoraLanshareAuthenticationManager", "VQLumoraStoreAuthenticationManager",
-                                "KRXParvelAuthenticationManager", "WQUYTAuthenticationManager"};
+    // Names no class was registered under in this process (other tests install the real ones).
+    const char* shellNames[] = {"AbsentLanshareManager", "AbsentStoreManager", "AbsentCloudManager",
+                                "AbsentVideoServiceManager"};
     for (const char* name : shellNames) registrar->registerManager(name);
     for (const char* name : shellNames)
         EXPECT_TRUE(systemLog.contains(6, "system", std::string("authentication manager ") + name + ": no class"));

@@ -70,6 +70,8 @@ protected:
     }
     void TearDown() override {
         pf::NotificationCenter::defaultCenter()->removeObserver(signInToken.get());
+        // A store manager a test registered would offer its account to every later sign-in.
+        GXAuthenticationManager::unregisterManagerForTesting(GXAccountType::lumora().get());
         signintest::SignInScreenTest::TearDown();
         QVAccountStore::defaultStore()->resetForTesting();
         pf::SystemAccountStore::sharedInstance()->removeAllAccountsForTesting();

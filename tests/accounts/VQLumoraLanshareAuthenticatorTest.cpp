@@ -131,10 +131,19 @@ TEST_F(VQLumoraLanshareAuthenticatorTest, HandingTheCredentialsOnMakesTheStoreSi
     EXPECT_FALSE(store->oneClick());
     authenticator->setUser("alice");
     authenticator->setPassword(std::string("secret"));
+    // The store's sign-in ends on the run loop; it must end within this test, not in the next.
+    std::vector<std::string> storeOutcomes;
+    std::vector<pf::Ref<pf::Object>> tokens;
+    for (const char* name : {GXAccountAuthenticationSucceededNotification, GXAccountAuthenticationFailedNotification})
+        tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            name, store->account().get(), nullptr, [&storeOutcomes](pf::Notification* n) { storeOutcomes.push_back(n->name()); }));
     authenticator->setSharedCredentials();
     EXPECT_TRUE(store->oneClick());
     EXPECT_EQ(store->user(), "alice");
     EXPECT_EQ(store->password(), "secret");
+    spinUntil([&storeOutcomes] { return !storeOutcomes.empty(); });
+    for (const auto& token : tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    EXPECT_EQ(storeOutcomes, std::vector<std::string>{GXAccountAuthenticationSucceededNotification});
     // A Lanshare account stores no password; only -5000 (of any service) resets it.
     auto reset = pf::make<pf::Error>("any", -5000);
     auto other = pf::make<pf::Error>("any", -5001);
