@@ -8,11 +8,15 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/services/KRXNormalization.h"
+#include "tests/photos/PhotoViewScreen.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXFadeMaskLayer.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/core/theme/GXScaling.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/widgets/KRXCarouselView.h"
+#include "ui/widgets/KRXCarouselViewDataSource.h"
 #include "ui/widgets/KRXCarouselViewUIOpContext.h"
 #include "ui/widgets/KRXChainedAnimationGroup.h"
 
@@ -252,4 +256,52 @@ TEST_F(KRXPhotoCarouselCommentsMode1080Test, PerspectiveAndSwingScaleWithTheScre
     EXPECT_EQ(pf::pointFromValue(part(animations[3].get(), "position")->toValue())->x, 960);
     EXPECT_EQ(pf::pointFromValue(part(animations[5].get(), "position")->toValue())->x,
               960 + GXScaleWidthToScreen(1129));
+}
+
+namespace {
+
+// Posters of a row of photos, made as the carousel asks.
+class PosterSource final : public pf::Object, public KRXCarouselViewDataSource {
+public:
+    explicit PosterSource(uint32_t count) : items(count) {}
+    uint32_t numberOfItemsForCarouselView(KRXCarouselView&) override { return uint32_t(items.size()); }
+    pf::Ref<GXControl> carouselViewItemAtIndex(KRXCarouselView&, uint32_t index) override {
+        if (!items[index]) items[index] = poster();
+        return items[index];
+    }
+    std::vector<pf::Ref<GXControl>> items;
+};
+
+}  // namespace
+
+TEST_F(KRXPhotoCarouselCommentsModeTest, CarouselStepsOnePlaceWithThisLayout) {
+    start();
+    auto screen = GXControl::control();
+    pushPhotoViewScreen(ui(), screen);
+    auto source = pf::make<PosterSource>(9);
+    carousel->setAutoAnimates(false);
+    carousel->setFrame({0, 0, 1280, 720});
+    screen->addSubview(carousel);
+    carousel->setDataSource(source);
+    carousel->setSelectedIndex(4);
+    carousel->setUIDelegate(delegate);
+    ui().runUntilIdle();
+    auto xOf = [](const pf::Ref<GXControl>& item) {
+        return item->layer()->position().x + item->bounds().size.width * (0.5 - item->anchorPoint().x);
+    };
+    ASSERT_EQ(carousel->_presentedItems().size(), 5u);
+    EXPECT_EQ(carousel->_presentedItems()[2], source->items[4]);
+    EXPECT_NEAR(xOf(source->items[4]), 640, 1);
+
+    ASSERT_TRUE(carousel->gxEventAction(*GXEvent::eventWithActionValue(kGXRemoteRightButton, kGXEventValueButtonDown)));
+    ui().runUntilIdle();
+    EXPECT_NE(source->items[5]->animationForKey(KRXCarouselView::kItemAnimationKey), nullptr) << "the step animates";
+    ui().advance(1);
+    ui().runUntilIdle();
+    EXPECT_EQ(carousel->selectedIndex(), 5);
+    EXPECT_NEAR(xOf(source->items[5]), 640, 1);
+    EXPECT_NEAR(xOf(source->items[4]), 202, 1);
+    auto* left = static_cast<GXPosterControl*>(source->items[4].get());
+    EXPECT_DOUBLE_EQ(left->rightShadow()->layer()->opacity(), 0) << "the left neighbour keeps its outer shadow only";
+    EXPECT_DOUBLE_EQ(left->leftShadow()->layer()->opacity(), 1);
 }
