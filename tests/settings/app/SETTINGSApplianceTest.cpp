@@ -3,6 +3,8 @@
 #include "settings/app/SETTINGSAppliance.h"
 
 #include "media/model/GXAuthenticationManagerInterface.h"
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountType.h"
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
@@ -40,6 +42,21 @@ public:
     std::vector<bool> hidden;
 };
 
+// The cloud-photo account's manager, with the account it signs in now.
+class CloudAccountManager final : public GXAuthenticationManagerInterface {
+public:
+    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override { return nullptr; }
+    pf::Ref<GXAccount> currentAccount() override { return account; }
+    const pf::Object* notificationObject() const override { return sender.get(); }
+    pf::Ref<GXAccount> account;
+    pf::Ref<pf::Object> sender = pf::make<pf::Object>();
+
+    static inline CloudAccountManager* installed = nullptr;
+    static GXAuthenticationManagerInterface* lookup(GXAccountType* type) {
+        return type == GXAccountType::halvern().get() ? installed : nullptr;
+    }
+};
+
 const std::vector<std::string>& descriptorOrder() {
     static const std::vector<std::string> identifiers = {
         "settings-general", "settings-mainmenu", "settings-screensaver", "settings-store", "settings-parvel",
@@ -53,6 +70,8 @@ protected:
         SettingsScreens::unregisterAllScreensForTesting();
         QVAccountStore::defaultStore()->setActiveAccount(nullptr);
         KRXPowerManager::resetForTesting();
+        GXAuthenticationManagerInterface::setManagerLookup(nullptr);
+        CloudAccountManager::installed = nullptr;
         MainMenuTest::TearDown();
     }
 
@@ -162,6 +181,31 @@ TEST_F(SETTINGSApplianceTest, TheStoreRowFollowsTheStoreAccountAndACloudAccountC
         ASSERT_NE(now, nullptr);
         EXPECT_EQ(now->rightJustifiedText(), activity == 0 ? "bob@example.com" : "") << "activity " << activity;
     }
+}
+
+TEST_F(SETTINGSApplianceTest, TheCloudAccountRowNamesTheAccountAndFollowsItsManagerOnly) {
+    CloudAccountManager cloud;
+    cloud.account = pf::make<GXAccount>("carol@example.com");
+    CloudAccountManager::installed = &cloud;
+    GXAuthenticationManagerInterface::setManagerLookup(&CloudAccountManager::lookup);
+    startMenu();
+    auto* list = openRootList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(row(*list, "settings-parvel"), nullptr);
+    EXPECT_EQ(row(*list, "settings-parvel")->rightJustifiedText(), "carol@example.com");
+
+    cloud.account = nullptr;
+    auto center = pf::NotificationCenter::defaultCenter();
+    pf::Value changed = pf::Value::dictionary({{kGXAuthenticationManagerAccountActivityKey, 0}});
+    // Another manager's change is not the cloud account's.
+    auto other = pf::make<pf::Object>();
+    center->postNotificationNameObjectUserInfo(kGXAuthenticationManagerAccountActivityNotification, other.get(), changed);
+    ui().settle();
+    EXPECT_EQ(row(*list, "settings-parvel")->rightJustifiedText(), "carol@example.com");
+    center->postNotificationNameObjectUserInfo(kGXAuthenticationManagerAccountActivityNotification, cloud.sender.get(),
+                                               changed);
+    ui().settle();
+    EXPECT_EQ(row(*list, "settings-parvel")->rightJustifiedText(), "");
 }
 
 TEST_F(SETTINGSApplianceTest, SleepPutsTheBoxToSleepOutsideStoreDemoMode) {

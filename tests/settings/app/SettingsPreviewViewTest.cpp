@@ -1,6 +1,7 @@
 #include "settings/app/SettingsPreviewView.h"
 
 #include "tests/settings/app/SettingsAppTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXProgressBarWidget.h"
@@ -103,13 +104,25 @@ TEST_F(SettingsPreviewViewTest, FitsARequestedSizeOnlyWhenItIsLargerBothWays) {
     EXPECT_EQ(preview->sizeThatFits({600, 900}), pf::Size(640, 720));
 }
 
-TEST_F(SettingsPreviewViewTest, StartsOnTheProductPictureAndScalesWithTheScreen) {
+TEST_F(SettingsPreviewViewTest, StartsOnTheProductPictureLaidOutOnceItArrives) {
+    useImageManager();
     auto preview = pf::make<SettingsPreviewView>();
-    auto proxy = SettingsPreviewView::defaultProductImageProxy();
-    ASSERT_TRUE(proxy);
+    ASSERT_TRUE(SettingsPreviewView::defaultProductImageProxy());
     EXPECT_TRUE(preview->image()->imageProxy());
+    // Every change of either picture cross-fades.
     EXPECT_TRUE(preview->image()->actions()["contents"].objectValue());
     EXPECT_TRUE(preview->overlayControl()->actions()["contents"].objectValue());
+
+    show(preview, {640, 720});
+    // The picture is read on a worker; its arrival lays the pane out.
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+        ui().advance(0.1);
+        return preview->image()->image() != nullptr;
+    }, 20));
+    ui().settle();
+    pf::Rect frame = preview->image()->frame();
+    EXPECT_NEAR(frame.origin.x + frame.size.width / 2, 308 + 434 / 2.0, 1);
+    EXPECT_EQ(frame.size.width, 434);
 }
 
 class SettingsPreviewView1080Test : public vtest::SettingsViewTest {
