@@ -275,3 +275,17 @@ TEST_F(SETTINGSApplianceTest, TheTopShelfIsOneProductPictureView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SETTINGSApplianceTest, TheRootListFillsA1080Screen) {
+    useSize(1920, 1080);
+    startMenu();
+    auto* list = openRootList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->view()->frame(), pf::Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(list->menuView()->title(), "Settings");
+    for (const auto& identifier : descriptorOrder()) EXPECT_NE(row(*list, identifier), nullptr) << identifier;
+}
+
+}  // namespace

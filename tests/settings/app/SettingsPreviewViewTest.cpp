@@ -6,6 +6,8 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXProgressBarWidget.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/widgets/KRXResourceImageProxy.h"
+#include "media/images/GXImageProxy.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/core/theme/GXTextAttributes.h"
 
@@ -120,9 +122,20 @@ TEST_F(SettingsPreviewViewTest, StartsOnTheProductPictureLaidOutOnceItArrives) {
         return preview->image()->image() != nullptr;
     }, 20));
     ui().settle();
+    EXPECT_EQ(preview->image()->frame(), pf::Rect(308, 143, 434, 434));
+
+    // A screen's own picture replaces it while the pane is up, in a box of its ratio (3 : 1).
+    KRXImage* product = preview->image()->image();
+    preview->setImageProxy(pf::IRef<GXImageProxy>(KRXResourceImageProxy::imageProxyWithImageNameImageType("VimmeraTopShelfLogo", "png")));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+        ui().advance(0.1);
+        return preview->image()->image() && preview->image()->image() != product;
+    }, 20));
+    ui().settle();
     pf::Rect frame = preview->image()->frame();
-    EXPECT_NEAR(frame.origin.x + frame.size.width / 2, 308 + 434 / 2.0, 1);
     EXPECT_EQ(frame.size.width, 434);
+    EXPECT_NEAR(frame.size.height, 434 / 3.0, 1);
+    EXPECT_NEAR(frame.origin.y + frame.size.height / 2, 360, 1);
 }
 
 class SettingsPreviewView1080Test : public vtest::SettingsViewTest {
