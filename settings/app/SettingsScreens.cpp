@@ -8,46 +8,39 @@
 namespace SettingsScreens {
 namespace {
 
-struct Registry {
-    std::mutex lock;
-    std::map<std::string, Maker> makers;
-};
-
-Registry& registry() {
-    static Registry* shared = new Registry;
-    return *shared;
+std::mutex& makersLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
 }
 
-Maker makerFor(const std::string& className) {
-    Registry& screens = registry();
-    std::lock_guard<std::mutex> hold(screens.lock);
-    auto found = screens.makers.find(className);
-    return found == screens.makers.end() ? Maker() : found->second;
+std::map<std::string, Maker>& makers() {
+    static auto* table = new std::map<std::string, Maker>;
+    return *table;
 }
 
 }  // namespace
 
 void registerScreen(const std::string& className, Maker maker) {
-    Registry& screens = registry();
-    std::lock_guard<std::mutex> hold(screens.lock);
-    if (maker)
-        screens.makers[className] = std::move(maker);
-    else
-        screens.makers.erase(className);
+    std::lock_guard guard(makersLock());
+    if (maker) makers()[className] = std::move(maker);
+    else makers().erase(className);
+}
+
+bool hasScreen(const std::string& className) {
+    std::lock_guard guard(makersLock());
+    return makers().count(className) > 0;
 }
 
 pf::Ref<GXController> makeScreen(const std::string& className) {
-    // Made outside the lock: a screen may ask for others as it is built.
-    Maker maker = makerFor(className);
-    return maker ? maker() : nullptr;
-}
-
-bool hasScreen(const std::string& className) { return bool(makerFor(className)); }
-
-void unregisterAllScreensForTesting() {
-    Registry& screens = registry();
-    std::lock_guard<std::mutex> hold(screens.lock);
-    screens.makers.clear();
+    Maker maker;
+    {
+        std::lock_guard guard(makersLock());
+        auto found = makers().find(className);
+        if (found == makers().end()) return nullptr;
+        maker = found->second;
+    }
+    // Outside the lock: a maker may look other screens up.
+    return maker();
 }
 
 }  // namespace SettingsScreens

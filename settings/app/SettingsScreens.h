@@ -7,18 +7,17 @@
 
 class GXController;
 
-// The settings screens by class name. Each feature registers the makers of its own screens at
-// start-up (the Settings application sits above none of them); a name nobody registered makes
-// no screen, and the row that asks for it does nothing. Main thread.
+// The settings screens of other features, by class name ("SettingsNetworkViewController"): each
+// feature registers its maker at start-up, and the Settings screens open what is registered. A
+// name nobody registered makes no screen, and its row does nothing. Any thread.
 namespace SettingsScreens {
 
 using Maker = std::function<pf::Ref<GXController>()>;
 
-// A second registration of a name replaces the first; an empty maker removes the name.
+// Replaces an earlier maker of that name; an empty maker removes it.
 void registerScreen(const std::string& className, Maker maker);
-// A new screen of that class; null when none is registered.
-pf::Ref<GXController> makeScreen(const std::string& className);
 bool hasScreen(const std::string& className);
-void unregisterAllScreensForTesting();
+// Null when nothing is registered under the name or its maker made none.
+pf::Ref<GXController> makeScreen(const std::string& className);
 
 }  // namespace SettingsScreens

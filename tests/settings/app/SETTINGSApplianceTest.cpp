@@ -57,6 +57,10 @@ public:
     }
 };
 
+// The screens the tests register, taken away again after each.
+constexpr const char* kRegisteredScreens[] = {"SettingsGeneralViewController", "SettingsMainMenuViewController",
+                                              "SettingsScreenSaverController"};
+
 const std::vector<std::string>& descriptorOrder() {
     static const std::vector<std::string> identifiers = {
         "settings-general", "settings-mainmenu", "settings-screensaver", "settings-store", "settings-parvel",
@@ -67,7 +71,7 @@ const std::vector<std::string>& descriptorOrder() {
 class SETTINGSApplianceTest : public vtest::MainMenuTest {
 protected:
     void TearDown() override {
-        SettingsScreens::unregisterAllScreensForTesting();
+        for (const char* name : kRegisteredScreens) SettingsScreens::registerScreen(name, {});
         QVAccountStore::defaultStore()->setActiveAccount(nullptr);
         KRXPowerManager::resetForTesting();
         GXAuthenticationManagerInterface::setManagerLookup(nullptr);
