@@ -5,6 +5,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/foundation/URLError.h"
+#include "platform/media/MediaRuntime.h"
 #include "platform/media/MediaSourceElement.h"
 #include "platform/services/KRXLog.h"
 
@@ -105,7 +106,9 @@ void DzhlsProtocol::registerProtocol() {
     std::lock_guard guard(r.lock);
     if (r.registered) return;
     _KRXLog(5, kKRXSystemLog, "registerProtocol %@", "DzhlsProtocol");
-    // The player's source element takes the scheme from then on.
+    // The player's source element takes the scheme from then on. Elements are registered with
+    // the media runtime, which must be up first: a scheme registered before it stays unusable.
+    (void)pf::MediaRuntime::shared();
     pf::registerMediaSourceScheme(protocolScheme());
     (void)pf::URLProtocolRegistry::registerClass(&instance());
     r.registered = true;
