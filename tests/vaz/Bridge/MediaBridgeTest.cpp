@@ -175,6 +175,10 @@ TEST_F(MediaBridgeTest, OpenStoresItsParametersAndReadsThePlaybackType) {
     EXPECT_NE(engine.opens[0].handler, engine.opens[1].handler);
     EXPECT_EQ(std::static_pointer_cast<zud::ZUDZadoHandler>(engine.opens[0].handler)->eventName(), "Zado");
     EXPECT_TRUE(playback->openFailures.empty());
+    // The opens' transactions may report after the object is gone: then they reach nothing.
+    media.reset();
+    for (const auto& open : engine.opens)
+        EXPECT_EQ(std::static_pointer_cast<zud::ZUDZadoHandler>(open.handler)->target(), nullptr);
 }
 
 TEST_F(MediaBridgeTest, AnOpenTheEngineRefusesEndsItsTransactionAndTellsTheManager) {
