@@ -440,17 +440,17 @@ std::string MediaBridge::subtitleDownloadableId(int32_t trackIndex) const {
 
 // ---- events
 
-void MediaBridge::sendEvent(Variant::VariantMap value) { (void)DzObject::sendEvent("IMediaControl", Variant(value)); }
+void MediaBridge::sendMediaEvent(Variant::VariantMap value) { (void)DzObject::sendEvent("IMediaControl", Variant(value)); }
 
 void MediaBridge::sendMediaControlEvent(const char* type) {
-    sendEvent(Variant::VariantMap{{"type", type ? Variant(type) : Variant()}});
+    sendMediaEvent(Variant::VariantMap{{"type", type ? Variant(type) : Variant()}});
 }
 
 void MediaBridge::stateChanged(IMediaControl::State state) {
     propertiesUpdated({State});
     const uint64_t xid = currentXid();
     if (mXid.exchange(xid) != xid) propertiesUpdated({Xid});
-    sendEvent({{"type", Variant("statechanged")}, {"state", Variant(static_cast<int32_t>(state))}});
+    sendMediaEvent({{"type", Variant("statechanged")}, {"state", Variant(static_cast<int32_t>(state))}});
 }
 
 void MediaBridge::openComplete(void*) {
@@ -459,14 +459,14 @@ void MediaBridge::openComplete(void*) {
 }
 
 void MediaBridge::streamSelected(const IMediaControl::StreamInfo& info, const Ticks& start, uint32_t rebuffer) {
-    sendEvent({{"type", Variant("streamselected")},
+    sendMediaEvent({{"type", Variant("streamselected")},
                {"streamInfo", streamInfoToVariant(info)},
                {"startPts", milliseconds(start)},
                {"rebuffer", bits(rebuffer)}});
 }
 
 void MediaBridge::newStream(const IMediaControl::StreamInfo& info, const Ticks& start) {
-    sendEvent({{"type", Variant("newstream")}, {"streamInfo", streamInfoToVariant(info)}, {"startPts", milliseconds(start)}});
+    sendMediaEvent({{"type", Variant("newstream")}, {"streamInfo", streamInfoToVariant(info)}, {"startPts", milliseconds(start)}});
 }
 
 void MediaBridge::endOfStream() { sendMediaControlEvent("endofstream"); }
@@ -474,31 +474,31 @@ void MediaBridge::underflow() { sendMediaControlEvent("underflow"); }
 void MediaBridge::bufferingComplete() { sendMediaControlEvent("bufferingcomplete"); }
 
 void MediaBridge::buffering(uint32_t percentage) {
-    sendEvent({{"type", Variant("buffering")}, {"percentage", bits(percentage)}});
+    sendMediaEvent({{"type", Variant("buffering")}, {"percentage", bits(percentage)}});
 }
 
 void MediaBridge::updatePts(const Ticks& position) {
     // The engine's most frequent notice: dropped before anything is built while throttled.
     if (mThrottled) return;
-    sendEvent({{"type", Variant("updatepts")}, {"pts", milliseconds(position)}});
+    sendMediaEvent({{"type", Variant("updatepts")}, {"pts", milliseconds(position)}});
 }
 
 void MediaBridge::updateVideoBitrate(uint32_t bitsPerSecond) {
-    sendEvent({{"type", Variant("updatevideobitrate")}, {"bitsPerSecond", bits(bitsPerSecond)}});
+    sendMediaEvent({{"type", Variant("updatevideobitrate")}, {"bitsPerSecond", bits(bitsPerSecond)}});
 }
 
 void MediaBridge::audioTrackChanged(uint32_t trackIndex) {
     propertiesUpdated({CurrentAudioTrack});
-    sendEvent({{"type", Variant("audiotrackchanged")}, {"trackIndex", bits(trackIndex)}});
+    sendMediaEvent({{"type", Variant("audiotrackchanged")}, {"trackIndex", bits(trackIndex)}});
 }
 
 void MediaBridge::subtitleTrackChanged(int32_t trackIndex) {
     propertiesUpdated({CurrentSubtitleTrack});
-    sendEvent({{"type", Variant("subtitletrackchanged")}, {"trackIndex", Variant(trackIndex)}});
+    sendMediaEvent({{"type", Variant("subtitletrackchanged")}, {"trackIndex", Variant(trackIndex)}});
 }
 
 void MediaBridge::videoWindowChanged(const Rect& window) {
-    sendEvent({{"type", Variant("videowindowchanged")},
+    sendMediaEvent({{"type", Variant("videowindowchanged")},
                {"x", Variant(window.x)},
                {"y", Variant(window.y)},
                {"width", Variant(window.width)},
@@ -506,28 +506,28 @@ void MediaBridge::videoWindowChanged(const Rect& window) {
 }
 
 void MediaBridge::showSubtitle(uint32_t subtitleId, uint32_t reserved, const std::string& text) {
-    sendEvent({{"type", Variant("showsubtitle")},
+    sendMediaEvent({{"type", Variant("showsubtitle")},
                {"subtitleID", bits(subtitleId)},
                {"reserved", bits(reserved)},
                {"text", Variant(text)}});
 }
 
 void MediaBridge::removeSubtitle(uint32_t subtitleId) {
-    sendEvent({{"type", Variant("removesubtitle")}, {"subtitleID", bits(subtitleId)}});
+    sendMediaEvent({{"type", Variant("removesubtitle")}, {"subtitleID", bits(subtitleId)}});
 }
 
 void MediaBridge::error(DZErrors code) {
     if (currentXid() != 0) DURAdiroz::UserTransaction::End();
-    sendEvent({{"type", Variant("error")}, {"error", Variant(static_cast<int32_t>(code))}});
+    sendMediaEvent({{"type", Variant("error")}, {"error", Variant(static_cast<int32_t>(code))}});
 }
 
 void MediaBridge::warning(DZErrors code) {
-    sendEvent({{"type", Variant("warning")}, {"error", Variant(static_cast<int32_t>(code))}});
+    sendMediaEvent({{"type", Variant("warning")}, {"error", Variant(static_cast<int32_t>(code))}});
 }
 
 void MediaBridge::exception(const std::string& text) {
     if (currentXid() != 0) DURAdiroz::UserTransaction::End();
-    sendEvent({{"type", Variant("exception")}, {"exception", Variant(text)}});
+    sendMediaEvent({{"type", Variant("exception")}, {"exception", Variant(text)}});
 }
 
 }  // namespace duzuraz::zud

@@ -85,7 +85,7 @@ private:
     std::shared_ptr<ZUDZadoHandler> keepHandler(const char* eventName);
     // The downloadable id of a subtitle track of the playback, "" for none.
     std::string subtitleDownloadableId(int32_t trackIndex) const;
-    void sendEvent(Variant::VariantMap value);
+    void sendMediaEvent(Variant::VariantMap value);
 
     VazLib* mVazLib;
     mutable std::mutex mReporterMutex;
