@@ -105,7 +105,7 @@ void DzhlsProtocol::registerProtocol() {
     Registration& r = registration();
     std::lock_guard guard(r.lock);
     if (r.registered) return;
-    _KRXLog(5, kKRXSystemLog, "registerProtocol %@", "DzhlsProtocol");
+    _KRXLog(3, kKRXSystemLog, "registerProtocol %@", "DzhlsProtocol");
     // The player's source element takes the scheme from then on. Elements are registered with
     // the media runtime, which must be up first: a scheme registered before it stays unusable.
     (void)pf::MediaRuntime::shared();
@@ -119,7 +119,7 @@ void DzhlsProtocol::unregisterProtocol() {
     Registration& r = registration();
     std::lock_guard guard(r.lock);
     if (!r.registered) return;
-    _KRXLog(5, kKRXSystemLog, "unregisterProtocol %@", "DzhlsProtocol");
+    _KRXLog(3, kKRXSystemLog, "unregisterProtocol %@", "DzhlsProtocol");
     pf::URLProtocolRegistry::unregisterClass(&instance());
     r.registered = false;
     ++r.unregistrations;
