@@ -187,6 +187,13 @@ TEST_F(MediaBridgeTest, AnOpenTheEngineRefusesEndsItsTransactionAndTellsTheManag
     EXPECT_EQ(playback->openFailures, std::vector<int32_t>{-268435426});
     EXPECT_EQ(DURAdiroz::UserTransaction::depth(), 0);
     EXPECT_EQ(systemData()->xid(), 0u);
+
+    // The object keeps the open's handler while anything else may call it, and no longer.
+    std::weak_ptr<zado::IZadoHandler> handler = engine.opens.at(0).handler;
+    engine.opens.clear();
+    EXPECT_FALSE(handler.expired());
+    (void)invoke("method=prefetch&movieid=1");
+    EXPECT_TRUE(handler.expired());
 }
 
 TEST_F(MediaBridgeTest, CommandsReachTheEngineAndTheReporter) {
