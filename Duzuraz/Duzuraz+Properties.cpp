@@ -5,7 +5,6 @@
 #include "Duzuraz/DuzurazDevice.h"
 #include "Duzuraz/DuzurazLocalization.h"
 #include "Duzuraz/DuzurazVizo.h"
-#include "Duzuraz/DzhlsProtocol.h"
 #include "Duzuraz/Logger.h"
 #include "Duzuraz/URLEncode.h"
 #include "platform/base/Format.h"
@@ -19,8 +18,11 @@
 #include "vaz/app/zud/ZUDApplication.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/Logging/ConsoleSink.h"
+#include "vaz/vurozu-core/src/MediaControl/DzhlsProtocol.h"
 
 #include <algorithm>
+
+using duzuraz::mediacontrol::DzhlsProtocol;
 
 void Duzuraz::setDzhlsProtocol(bool on) {
     if (on != dzhlsProtocol()) {

@@ -5,7 +5,6 @@
 #include "Duzuraz/DuzurazFacadeServices.h"
 #include "Duzuraz/DuzurazLocalization.h"
 #include "Duzuraz/DuzurazNotifications.h"
-#include "Duzuraz/DzhlsProtocol.h"
 #include "Duzuraz/HttpCookieManager.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
@@ -22,6 +21,7 @@
 #include "vaz/app/zud/ZUDApplication.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/Logging/ConsoleSink.h"
+#include "vaz/vurozu-core/src/MediaControl/DzhlsProtocol.h"
 #include "vaz/vurozu-core/src/VazLib.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
@@ -32,6 +32,8 @@
 #include <exception>
 #include <sstream>
 #include <thread>
+
+using duzuraz::mediacontrol::DzhlsProtocol;
 
 // The start-up on the box, by thread:
 //   caller        start: reset, identity, serial, box endpoints; startVizo on a new thread

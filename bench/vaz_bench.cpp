@@ -38,12 +38,14 @@
 #include "vaz/app/zud/EventConnection.h"
 #include "vaz/app/zud/Response.h"
 #include "vaz/app/zud/ZUD.h"
+#include "vaz/app/zud/bridge/MediaBridge.h"
 #include "vaz/app/zud/formatters/Formatter.h"
 #include "vaz/app/zud/formatters/JSONFormatter.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/vaz/support/ManifestBuilder.h"
 #include "tests/vaz/support/NginxCdns.h"
 #include "tests/vaz/support/RecordingListener.h"
+#include "tests/vaz/support/RecordingMediaControl.h"
 #include "tests/vaz/support/TestPlaylistHost.h"
 #include "tests/vaz/support/ReplyStream.h"
 #include "tests/support/TestRoot.h"
@@ -221,6 +223,39 @@ static void BM_BridgeSendEvent(benchmark::State& state) {
     for (auto& connection : attached) core.removeEventConnection(connection.get());
 }
 BENCHMARK(BM_BridgeSendEvent)->Arg(1)->Arg(3)->Iterations(20);
+
+// The media object's position notices once un-throttled, from the listener call to the
+// connection's write, against the bare sendEvent of the same values; events per second.
+static void BM_MediaBridgeUpdatePts(benchmark::State& state) {
+    constexpr int kEvents = 2000;
+    zud::ZUD core;
+    auto* vizo = new zud::DzObject(zud::DzObject::Vizo, "vizo", core.root(), nullptr, nullptr);
+    vaztest::RecordingMediaControl engine;
+    auto* media = new zud::MediaBridge(vizo, nullptr, &engine);
+    (void)media->setProperty(zud::MediaBridge::Throttled, zud::Variant(false));
+    FormattingConnection connection;
+    core.addEventConnection(&connection);
+    std::vector<zud::Variant> values;
+    for (int i = 0; i < kEvents; ++i)
+        values.push_back(zud::Variant(zud::Variant::VariantMap{{"pts", zud::Variant(int32_t{i * 40})},
+                                                               {"type", zud::Variant("updatepts")}}));
+    double oursSeconds = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            oursSeconds += vbench::secondsOf([&] {
+                for (int i = 0; i < kEvents; ++i) media->updatePts(Ticks(true, uint64_t(i) * 3600, Ticks::kUnit90kHz));
+            });
+        },
+        [&] {
+            for (const zud::Variant& value : values) (void)media->sendEvent("IMediaControl", value);
+        },
+        1.3);
+    state.counters["events_per_s"] = oursSeconds > 0 ? kEvents * static_cast<double>(state.iterations()) / oursSeconds : 0;
+    core.removeEventConnection(&connection);
+    delete media;
+}
+BENCHMARK(BM_MediaBridgeUpdatePts)->Iterations(20);
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "Duzuraz/DuzurazConfigProtocol.h"
-#include "Duzuraz/DzhlsProtocol.h"
 #include "Duzuraz/DuzurazLocalization.h"
 #include "platform/foundation/URLRequest.h"
 #include "tests/Duzuraz/support/FacadeFixture.h"
+#include "vaz/vurozu-core/src/MediaControl/DzhlsProtocol.h"
+
+using duzuraz::mediacontrol::DzhlsProtocol;
 
 namespace duzuraztest {
 namespace {

@@ -41,7 +41,7 @@ TEST_F(BridgeCore, FindsObjectsByFullPathsAndPropertiesByExactName) {
     DzObject* device = root->findObject("vizo.device");
     ASSERT_TRUE(device);
     EXPECT_EQ(device->findObject("vizo.system")->path(), "vizo.system") << "found from any object";
-    for (const char* missing : {"", "media", "vizo.", "device", "vizo.media", "vizo.device.x"})
+    for (const char* missing : {"", "media", "vizo.", "device", "vizo.mediaX", "vizo.device.x"})
         EXPECT_EQ(root->findObject(missing), nullptr) << missing;
 
     for (int i = 0; i < device->propertyCount(); ++i) EXPECT_EQ(device->propertyIndex(device->propertyName(i)), i);
@@ -50,7 +50,7 @@ TEST_F(BridgeCore, FindsObjectsByFullPathsAndPropertiesByExactName) {
 
     std::vector<std::string> order;
     for (int i = 0; i < vizo->childCount(); ++i) order.push_back(vizo->child(i)->name());
-    EXPECT_EQ(order, (std::vector<std::string>{"system", "device", "registration", "log", "storage"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"system", "device", "registration", "media", "log", "storage"}));
 }
 
 TEST_F(BridgeCore, ServesRequestsAndLogsWhatItRefuses) {
@@ -101,7 +101,7 @@ TEST_F(BridgeCore, AttachingSyncsTheTreeToTheNewConnectionAlone) {
         objects.push_back(texts[i].substr(11, texts[i].find('"', 11) - 11));
     }
     EXPECT_EQ(objects, (std::vector<std::string>{"vizo", "vizo.system", "vizo.device", "vizo.registration",
-                                                 "vizo.log", "vizo.storage"}));
+                                                 "vizo.media", "vizo.log", "vizo.storage"}));
     expectJson(texts);
 
     const size_t facadeTexts = host.host->writtenResponses().size();
@@ -141,8 +141,8 @@ TEST_F(BridgeCore, DescribeListsTheTreeInOrder) {
     const auto& objects = described.value().array();
     std::vector<std::string> names;
     for (const auto& object : objects) names.push_back(object.map().at("name").string());
-    EXPECT_EQ(names, (std::vector<std::string>{"vizo", "vizo.system", "vizo.device", "vizo.registration", "vizo.log",
-                                               "vizo.storage"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"vizo", "vizo.system", "vizo.device", "vizo.registration", "vizo.media",
+                                               "vizo.log", "vizo.storage"}));
     std::vector<std::string> methods;
     for (const auto& method : objects[0].map().at("methods").array()) methods.push_back(method.map().at("name").string());
     EXPECT_EQ(methods, (std::vector<std::string>{"getConfigList", "setConfigData", "quit", "sync", "propertyUpdate", "describe"}));
@@ -165,8 +165,12 @@ TEST_F(BridgeCore, NotifyRaisesAnEventOnTheNamedObject) {
         "{\"data\":{\"parameters\":null,\"type\":\"z\"},\"name\":\"notify\",\"object\":\"vizo.log\",\"type\":\"Event\"}",
     }));
     connection.clear();
-    EXPECT_TRUE(send("object=vizo&method=notify&prefix=media&type=x").isError());
-    EXPECT_TRUE(logged("notify: no object called media"));
+    EXPECT_EQ(send("object=vizo&method=notify&prefix=media&type=x").type(), ZUD::Method);
+    EXPECT_EQ(connection.texts(), (std::vector<std::string>{
+        "{\"data\":{\"type\":\"x\"},\"name\":\"notify\",\"object\":\"vizo.media\",\"type\":\"Event\"}"}));
+    connection.clear();
+    EXPECT_TRUE(send("object=vizo&method=notify&prefix=player&type=x").isError());
+    EXPECT_TRUE(logged("notify: no object called player"));
     EXPECT_TRUE(connection.texts().empty());
 }
 

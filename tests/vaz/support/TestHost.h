@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,7 @@ struct TestHost : duzuraz::DuzurazHost {
     int connectTimeoutSlowMS() const override { return connectSlowMs; }
     int connectRetries() const override { return retries; }
     bool roundForTargetDuration() const override { return roundToNearest; }
+    bool stallNotificationIntrplay() const override { return stallIntrplay; }
 
     std::string dataDir = "Library/Duzuraz";
     std::string caPath = "ca.pem";
@@ -134,6 +137,7 @@ struct TestHost : duzuraz::DuzurazHost {
     int connectSlowMs = 16000;
     int retries = 3;
     bool roundToNearest = true;
+    bool stallIntrplay = false;
 };
 
 struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {
@@ -156,11 +160,53 @@ struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {
         networks.push_back(network);
     }
     double observedBitrate() override { return bitrate; }
+    void postMediaOpenFailure(int32_t code) override {
+        std::lock_guard guard(mutex);
+        openFailures.push_back(code);
+        changed.notify_all();
+    }
+    void postMediaCloseFailure() override {
+        std::lock_guard guard(mutex);
+        ++closeFailures;
+        changed.notify_all();
+    }
+    void mediaDidClose() override {
+        std::lock_guard guard(mutex);
+        ++closes;
+        told.push_back("mediaDidClose");
+        changed.notify_all();
+    }
+    std::optional<std::string> playlistForRequestedM3u8(const std::string& path) override {
+        std::lock_guard guard(mutex);
+        askedPlaylists.push_back(path);
+        auto found = playlists.find(path);
+        if (found == playlists.end()) return std::nullopt;
+        return found->second;
+    }
+    void selectedPlaylist(const std::string& path) override {
+        std::lock_guard guard(mutex);
+        selectedPlaylists.push_back(path);
+    }
     void tell(const std::string& what) {
         std::lock_guard guard(mutex);
         told.push_back(what);
+        changed.notify_all();
+    }
+    // Waits (the limit only stops a broken test) until `done` holds, under the mutex.
+    template <typename Condition>
+    bool waitUntil(Condition done) {
+        std::unique_lock guard(mutex);
+        return changed.wait_for(guard, std::chrono::seconds(20), done);
     }
     std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int32_t> openFailures;
+    int closeFailures = 0;
+    int closes = 0;
+    // The playlists served, by request path; the paths asked for and reported loaded, in order.
+    std::map<std::string, std::string> playlists;
+    std::vector<std::string> askedPlaylists;
+    std::vector<std::string> selectedPlaylists;
     std::vector<float> speeds;
     // The authorization and open notices, in order.
     std::vector<std::string> told;

@@ -118,6 +118,17 @@ public:
     virtual double observedBitrate() { return 0.0; }
     // The media control of the current playback; none while nothing plays.
     virtual std::shared_ptr<mediacontrol::IMediaControl> mediaControl() { return nullptr; }
+    // What the bridge's media object tells of an open and a close: an open that failed with a
+    // DZErrors code, a close refused because another one still runs, a close that finished.
+    virtual void postMediaOpenFailure(int32_t code) {}
+    virtual void postMediaCloseFailure() {}
+    virtual void mediaDidClose() {}
+    // The playlist the player asks for by its "dzhls" path (with "?" and the query when it has
+    // one), as UTF-8 bytes; none when the path names no playlist of the playback. Called on the
+    // URL loading's threads.
+    virtual std::optional<std::string> playlistForRequestedM3u8(const std::string& path) { return std::nullopt; }
+    // The player has just loaded the playlist at that path.
+    virtual void selectedPlaylist(const std::string& path) {}
 
     static std::shared_ptr<DuzurazPlaybackHost> sharedInstance();
     static void setSharedInstance(std::shared_ptr<DuzurazPlaybackHost> manager);

@@ -7,6 +7,7 @@
 #include "vaz/app/zud/ZUDConfiguration.h"
 #include "vaz/app/zud/bridge/DeviceBridge.h"
 #include "vaz/app/zud/bridge/LogBridge.h"
+#include "vaz/app/zud/bridge/MediaBridge.h"
 #include "vaz/app/zud/bridge/RegistrationBridge.h"
 #include "vaz/app/zud/bridge/StorageBridge.h"
 #include "vaz/app/zud/bridge/SystemBridge.h"
@@ -39,6 +40,7 @@ VizoBridge::VizoBridge(DzObject* parent, VazLib* vazLib) : DzObject(Vizo, "vizo"
     mSystem = new SystemBridge(this);
     mDevice = new DeviceBridge(this);
     mRegistration = new RegistrationBridge(this, vazLib);
+    mMedia = new MediaBridge(this, vazLib);
     mLog = new LogBridge(this);
     mStorage = new StorageBridge(this);
 }

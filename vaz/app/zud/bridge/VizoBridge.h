@@ -10,6 +10,7 @@ namespace duzuraz::zud {
 
 class DeviceBridge;
 class LogBridge;
+class MediaBridge;
 class RegistrationBridge;
 class StorageBridge;
 class SystemBridge;
@@ -26,11 +27,12 @@ public:
     SystemBridge* system() const { return mSystem; }
     DeviceBridge* device() const { return mDevice; }
     RegistrationBridge* registration() const { return mRegistration; }
+    MediaBridge* media() const { return mMedia; }
 
 private:
     // The tree owns the children.
     DeviceBridge* mDevice = nullptr;
-    DzObject* mMedia = nullptr;  // the media object's slot, filled by its own item
+    MediaBridge* mMedia = nullptr;
     RegistrationBridge* mRegistration = nullptr;
     LogBridge* mLog = nullptr;
     SystemBridge* mSystem = nullptr;
