@@ -32,6 +32,8 @@ public:
     const pf::Value& data() const { return _data; }
     const pf::Ref<KRXFeedElement>& feedElement() const { return _feedElement; }
     const pf::Ref<GXMerchant>& merchant() const { return _merchant; }
+    // The channel that dictionary items are made for.
+    void setMerchant(pf::Ref<GXMerchant> merchant) { _merchant = std::move(merchant); }
     const std::optional<std::string>& templateName() const { return _templateName; }
     int32_t gridColumnCount() const { return _gridColumnCount; }
     void setGridColumnCount(int32_t count) { _gridColumnCount = count; }
