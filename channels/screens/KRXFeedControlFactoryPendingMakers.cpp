@@ -66,10 +66,6 @@ pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYe
 pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_showcase(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_showcase(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_superShowcase(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_superShowcase(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_simpleHeader(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_simpleHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageHeaderDeprecated(KRXFeedElement& element) { return noMakerYet(element); }
@@ -138,12 +134,6 @@ pf::Ref<GXControl> F::_rottenTomatoesRating(KRXFeedElement& element) { return no
 pf::Ref<GXControl> F::_rottenTomatoesRating(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_progressBar(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_progressBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_subScroller(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_subScroller(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_photoBatch(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_photoBatch(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_photo(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_video(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_textDetail(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_textDetail(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }

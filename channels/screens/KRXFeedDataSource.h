@@ -119,3 +119,8 @@ private:
     std::map<CacheKey, pf::Ref<GXControl>> _cachedControlsByIndexPath;
     std::optional<KRXFeedControlFactoryConfig> _initialControlFactoryConfig;
 };
+
+// Runs a page's focus callback in the element's page context: the script text becomes a function
+// of one parameter, indexPath, called with the given list of numbers; a script that does not
+// compile or that throws is logged. Nothing runs without a context.
+void KRXFeedRunItemFocusedScript(KRXFeedElement* element, const std::string& script, const pf::Value& indexPath);

@@ -27,7 +27,7 @@ namespace {
 using F = KRXFeedControlFactory;
 
 // Grids and shelves on both screens; values in 720-line points, with their 1080-line forms.
-class FeedCollectionMakers : public FeedMakerTest, public testing::WithParamInterface<std::pair<int, int>> {
+class KRXFeedControlFactoryCollections : public FeedMakerTest, public testing::WithParamInterface<std::pair<int, int>> {
 protected:
     void SetUp() override {
         useSize(GetParam().first, GetParam().second);
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_P(FeedCollectionMakers, GridLayoutFollowsTheTemplateAndTheFirstItem) {
+TEST_P(KRXFeedControlFactoryCollections, GridLayoutFollowsTheTemplateAndTheFirstItem) {
     const auto bare = pf::make<GXGridView>();
     const float none = NAN;
     struct Case {
@@ -116,7 +116,7 @@ TEST_P(FeedCollectionMakers, GridLayoutFollowsTheTemplateAndTheFirstItem) {
     EXPECT_TRUE(feedLines().empty());
 }
 
-TEST_P(FeedCollectionMakers, GridAndPagedGridElementsAndTheirDataSourcesLiveWithTheView) {
+TEST_P(KRXFeedControlFactoryCollections, GridAndPagedGridElementsAndTheirDataSourcesLiveWithTheView) {
     auto grid = element("<grid id=\"g\" columnCount=\"0\" defaultSelection=\"1\"><items>"
                         "<moviePoster id=\"a\"><subtitle>S</subtitle></moviePoster><moviePoster id=\"b\"/></items></grid>");
     auto view = pf::dynamicCast<GXGridView>(F::controlForFeedElement(*grid));
@@ -156,7 +156,7 @@ TEST_P(FeedCollectionMakers, GridAndPagedGridElementsAndTheirDataSourcesLiveWith
     EXPECT_TRUE(feedLines().empty());
 }
 
-TEST_P(FeedCollectionMakers, ShelfLayoutFollowsTheTemplateAndTheFirstItem) {
+TEST_P(KRXFeedControlFactoryCollections, ShelfLayoutFollowsTheTemplateAndTheFirstItem) {
     struct Case {
         const char* name;
         const char* templateName;
@@ -205,7 +205,7 @@ TEST_P(FeedCollectionMakers, ShelfLayoutFollowsTheTemplateAndTheFirstItem) {
     EXPECT_TRUE(feedLines().empty());
 }
 
-TEST_P(FeedCollectionMakers, ShelfHeightsItemsAndSections) {
+TEST_P(KRXFeedControlFactoryCollections, ShelfHeightsItemsAndSections) {
     // The action collection's movie rows have fixed heights.
     pf::Value action = pf::Value::dictionary({{"type", "shelf"}, {"column-count", 4}, {"items", items("movie-poster", 6)}});
     make(action, "action-collection");
@@ -253,7 +253,7 @@ TEST_P(FeedCollectionMakers, ShelfHeightsItemsAndSections) {
     EXPECT_FALSE(source.strongRef());
 }
 
-TEST_P(FeedCollectionMakers, AdornedShelvesSetTheirPartsAndHeight) {
+TEST_P(KRXFeedControlFactoryCollections, AdornedShelvesSetTheirPartsAndHeight) {
     // Not an adorned shelf: nothing, said in the system log.
     ui().captureLog({"FEED_PARSER", "system"}, 6);
     auto plain = element("<shelf id=\"s\"><sections/></shelf>");
@@ -323,6 +323,6 @@ TEST_P(FeedCollectionMakers, AdornedShelvesSetTheirPartsAndHeight) {
     EXPECT_FALSE(view->backgroundImage());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, FeedCollectionMakers, testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}));
+INSTANTIATE_TEST_SUITE_P(Screens, KRXFeedControlFactoryCollections, testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}));
 
 }  // namespace
