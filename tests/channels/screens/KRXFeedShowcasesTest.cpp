@@ -340,7 +340,24 @@ TEST_F(KRXFeedControlFactoryShowcases, ShowcasesCycleStartAndLockAsTheirPageSays
     EXPECT_FALSE(weakUIDelegate.strongRef());
 }
 
-TEST_F(KRXFeedControlFactoryShowcases, FocusScriptsRunInThePageContext) {
+class KRXFeedCarouselDataSourceTest : public KRXFeedControlFactoryShowcases {};
+
+TEST_F(KRXFeedCarouselDataSourceTest, ElementItemsAreMadeUnderItsTemplate) {
+    auto page = element("<showcase id=\"s\"><items>" + posters(3) + "<label id=\"odd\"/></items></showcase>");
+    auto source = pf::make<KRXFeedCarouselDataSource>(page, "showcase");
+    auto carousel = pf::make<KRXCarouselView>();
+    EXPECT_EQ(source->numberOfItemsForCarouselView(*carousel), 4u);
+    made.items.clear();
+    auto item = source->carouselViewItemAtIndex(*carousel, 2);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(made.items, std::vector<std::string>{"p2"});
+    EXPECT_EQ(F::currentTemplateName(), "showcase");
+    EXPECT_FALSE(source->carouselViewItemAtIndex(*carousel, 3)) << "what the factory cannot make is passed on";
+    EXPECT_FALSE(source->carouselViewItemAtIndex(*carousel, 4));
+    EXPECT_FALSE(source->merchant());
+}
+
+TEST_F(KRXFeedCarouselDataSourceTest, FocusScriptsRunInThePageContext) {
     auto page = element("<showcase id=\"s\" onItemFocused=\"krx.lastIndex = indexPath[0]\"><items>" + posters(5) +
                         "</items></showcase>");
     auto carousel = pf::dynamicCast<KRXCarouselView>(F::controlForFeedElement(*page));
