@@ -7,6 +7,7 @@
 #include "channels/pages/KRXFeedActionButtonElement.h"
 #include "channels/pages/KRXFeedAdornedShelfElement.h"
 #include "channels/pages/KRXFeedGridElement.h"
+#include "channels/pages/KRXFeedPagedGridElement.h"
 #include "channels/pages/KRXFeedPosterElement.h"
 #include "channels/pages/KRXFeedShelfElement.h"
 #include "channels/pages/KRXFeedShelfSectionElement.h"
@@ -384,6 +385,7 @@ pf::Ref<GXControl> makePagedView(const pf::Ref<KRXFeedPagedGridDataSource>& sour
 }  // namespace
 
 pf::Ref<GXControl> F::_pagedGrid(KRXFeedElement& element) {
+    if (!dynamic_cast<KRXFeedPagedGridElement*>(&element)) return unhandled(element);
     return makePagedView(pf::make<KRXFeedPagedGridDataSource>(pf::Ref<KRXFeedElement>(&element)), element.identifier());
 }
 

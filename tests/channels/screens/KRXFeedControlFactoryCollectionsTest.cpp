@@ -154,6 +154,10 @@ TEST_P(KRXFeedControlFactoryCollections, GridAndPagedGridElementsAndTheirDataSou
     EXPECT_EQ(fromElement->identifier(), "pe");
     EXPECT_EQ(fromElement->dataSource()->pageCountForPagedView(*fromElement), 2u);
     EXPECT_TRUE(feedLines().empty());
+    // Each maker takes only its own kind of element.
+    EXPECT_FALSE(F::recordForTypeKey("pagedGrid")->createElement(*grid));
+    EXPECT_FALSE(F::recordForTypeKey("shelf")->createElement(*grid));
+    EXPECT_EQ(feedLines(), (std::vector<std::string>{"3 Unhandled type key 'grid'", "3 Unhandled type key 'grid'"}));
 }
 
 TEST_P(KRXFeedControlFactoryCollections, ShelfLayoutFollowsTheTemplateAndTheFirstItem) {
