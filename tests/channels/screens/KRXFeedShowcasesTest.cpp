@@ -307,6 +307,12 @@ TEST_F(KRXFeedControlFactoryShowcases, ShowcasesCycleStartAndLockAsTheirPageSays
         EXPECT_EQ(bool(dynamic_cast<KRXFeedSuperShowcaseCarouselViewUIDelegate*>(carousel->uiDelegate())), super);
         EXPECT_EQ(bool(dynamic_cast<KRXFeedShowcaseCarouselViewUIDelegate*>(carousel->uiDelegate())), !super);
         EXPECT_NEAR(KRXNormToHeight(carousel->preferredHeight()), super ? 394 : 238, 0.01);
+        // The locking delegate goes with its carousel.
+        pf::Weak<KRXFeedShowcaseLockingDelegate> weakLocking(locking);
+        locking = nullptr;
+        source = nullptr;
+        carousel = nullptr;
+        EXPECT_FALSE(weakLocking.strongRef());
     }
 
     // A dictionary starts at the first item, never locks, and makes its items for the channel.
