@@ -16,6 +16,8 @@
 // document factory. Player delegate: 1,000 time ticks into a channel script that defines
 // playerTimeDidChange against the same ticks into one that defines none. Posters: refreshing 1,000
 // movie posters in place with the same artwork against making 1,000 new ones from the same data.
+// Shelves: making a 20-item dictionary shelf 1,000 times through the control factory against
+// 1,000 bare media shelves given one data source of the same page.
 
 #include "Compare.h"
 
@@ -23,6 +25,7 @@
 #include "shell/merchants/KRXFeedEvaluator.h"
 #include "shell/merchants/KRXPreferenceFeedResource.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedDataSource.h"
 #include "channels/screens/KRXImagePosterDecorator.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXResourceArchive.h"
@@ -58,6 +61,7 @@
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXMediaShelfView.h"
 #include "VimmeraBuildPaths.h"
 
 #include <libxml/xpath.h>
@@ -202,6 +206,32 @@ void ThousandMoviePostersRefreshed(benchmark::State& state) {
         1.0);
 }
 BENCHMARK(ThousandMoviePostersRefreshed)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void ThousandDictionaryShelves(benchmark::State& state) {
+    pf::Value items = pf::Value::array();
+    for (int i = 0; i < 20; ++i)
+        items.append(pf::Value::dictionary({{"type", "movie-poster"}, {"identifier", "m" + std::to_string(i)},
+                                            {"title", "Film " + std::to_string(i)}}));
+    const pf::Value shelf = pf::Value::dictionary({{"type", "shelf"}, {"identifier", "s"}, {"items", items}});
+    const pf::Ref<GXMerchant> merchant = pf::make<GXMerchant>();
+    const auto source = pf::make<KRXFeedDataSource>(shelf);
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (int i = 0; i < 1000; ++i)
+                benchmark::DoNotOptimize(KRXFeedControlFactory::controlForDictionaryMerchant(shelf, merchant));
+        },
+        [&] {
+            for (int i = 0; i < 1000; ++i) {
+                auto bare = pf::make<GXMediaShelfView>();
+                bare->setDataSource(pf::IWeak<GXMediaShelfViewDataSource>(source));
+                bare->setDelegate(pf::IWeak<GXMediaShelfViewDelegate>(source));
+                benchmark::DoNotOptimize(bare);
+            }
+        },
+        4.0);
+}
+BENCHMARK(ThousandDictionaryShelves)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void DecoratedPoster(benchmark::State& state) {
     std::vector<uint32_t> pixels(size_t(600) * 900);

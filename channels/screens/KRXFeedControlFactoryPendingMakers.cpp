@@ -29,8 +29,6 @@ pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary)
     return pf::Ref<GXControl>(&control);
 }
 
-pf::Value noHeightYet(KRXFeedElement&) { return pf::Value(int64_t(0)); }
-pf::Value noHeightYet(const pf::Value&) { return pf::Value(int64_t(0)); }
 
 }  // namespace
 
@@ -68,18 +66,6 @@ pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYe
 pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_grid(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_grid(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_pagedGrid(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_pagedGrid(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_shelf(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_shelf(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_adornedShelf(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_adornedShelf(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_showcase(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_showcase(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_superShowcase(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_superShowcase(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_simpleHeader(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_simpleHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageHeaderDeprecated(KRXFeedElement& element) { return noMakerYet(element); }
@@ -148,12 +134,6 @@ pf::Ref<GXControl> F::_rottenTomatoesRating(KRXFeedElement& element) { return no
 pf::Ref<GXControl> F::_rottenTomatoesRating(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_progressBar(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_progressBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_subScroller(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_subScroller(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_photoBatch(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_photoBatch(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_photo(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_video(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_textDetail(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_textDetail(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
@@ -172,5 +152,3 @@ pf::Ref<GXControl> F::_actionButtonUpdate(GXControl& control, KRXFeedElement& el
 pf::Ref<GXControl> F::_actionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Value F::_shelfHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_shelfHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }

@@ -109,6 +109,14 @@ pf::Value F::_16By9PosterHeight(const pf::Value& dictionary) { return sixteenByN
 pf::Value F::_4By3PosterHeight(KRXFeedElement& element) { return fourByThreeHeight(shapeOf(element)); }
 pf::Value F::_4By3PosterHeight(const pf::Value& dictionary) { return fourByThreeHeight(shapeOf(dictionary)); }
 
+// Blur 5 of the layout space, black at 0.3, no offset.
+pf::Value KRXFeedStandardTextShadow() {
+    return pf::Value::dictionary(
+        {{GXShadowBlurAmountKey, KRXNormToHeight(KRXNormFromHeight(5, kKRXReferenceResolution1080))},
+         {GXShadowColorKey, pf::Value(pf::Ref<pf::Object>(PFColor::colorWithRGBA(0, 0, 0, 0.3)))},
+         {GXShadowOffsetKey, pf::Value::dictionary({{"width", 0.0}, {"height", 0.0}})}});
+}
+
 // MARK: Making and refreshing posters
 
 namespace {
@@ -189,13 +197,6 @@ std::optional<PosterData> posterData(const pf::Value& dictionary) {
     return data;
 }
 
-// Blur 5 of the layout space, black at 0.3, no offset.
-pf::Value standardTextShadow() {
-    return pf::Value::dictionary(
-        {{GXShadowBlurAmountKey, KRXNormToHeight(KRXNormFromHeight(5, kKRXReferenceResolution1080))},
-         {GXShadowColorKey, pf::Value(pf::Ref<pf::Object>(PFColor::colorWithRGBA(0, 0, 0, 0.3)))},
-         {GXShadowOffsetKey, pf::Value::dictionary({{"width", 0.0}, {"height", 0.0}})}});
-}
 
 pf::Value attributesOf(const pf::AttributedString* text) {
     return text && !text->string().empty() ? text->attributesAtIndex(0) : pf::Value::dictionary();
@@ -209,9 +210,9 @@ void setTitles(GXPosterControl& poster, const PosterData& data) {
     if (!data.adorned) return;
     if (data.hasTitle())
         poster.setTitle(pf::make<pf::AttributedString>(
-            *data.title, dictionaryByReplacingEntriesFromDictionary(attributesOf(poster.title()), standardTextShadow())));
+            *data.title, dictionaryByReplacingEntriesFromDictionary(attributesOf(poster.title()), KRXFeedStandardTextShadow())));
     if (data.hasSubtitle()) {
-        pf::Value extra = standardTextShadow();
+        pf::Value extra = KRXFeedStandardTextShadow();
         extra.setObjectForKey(pf::Value(pf::Ref<pf::Object>(pf::Ref<PFColor>(GXColorWhite()))), PFForegroundColorKey);
         poster.setSubtitle(pf::make<pf::AttributedString>(
             *data.subtitle, dictionaryByReplacingEntriesFromDictionary(attributesOf(poster.subtitle()), extra)));
@@ -299,7 +300,7 @@ pf::Ref<GXTextControl> adornmentText(const std::optional<std::string>& text, flo
     auto control = GXTextControl::textControl();
     pf::Value attributes = dictionaryByReplacingEntriesFromDictionary(
         GXTextAttributesForFontStyle(size, style, PFColor::colorWithRGBA(1, 1, 1, alpha).get(), 0, lineBreak),
-        standardTextShadow());
+        KRXFeedStandardTextShadow());
     control->setTextWithAttributes(*text, attributes);
     return control;
 }
@@ -433,14 +434,6 @@ void resetTitle(GXPosterControl& poster, bool wordWrap) {
         text, GXThemeInfo::sharedTheme()->normalPosterTitleTextAttributesWithWordWrap(wordWrap)));
 }
 
-bool inTemplate(std::initializer_list<const char*> names) {
-    const std::optional<std::string>& current = KRXFeedControlFactory::currentTemplateName();
-    if (!current) return false;
-    for (const char* name : names)
-        if (*current == name) return true;
-    return false;
-}
-
 enum class Kind { Movie, Square, SixteenByNine, FourByThree, Golden };
 
 float cropAspect(Kind kind) {
@@ -471,7 +464,7 @@ pf::Ref<KRXImage> placeholder(Kind kind, const PosterData& data) {
 void kindGeometry(Kind kind, GXPosterControl& poster, const PosterData& data) {
     switch (kind) {
     case Kind::Movie:
-        if (inTemplate({"action-collection"}))
+        if (KRXFeedInTemplate({"action-collection"}))
             geometry(poster, 0.04, 0.15, 0);
         else if (data.featured)
             geometry(poster, std::nullopt, 0, std::nullopt);
@@ -495,7 +488,7 @@ void kindGeometry(Kind kind, GXPosterControl& poster, const PosterData& data) {
             geometry(poster, 0.04, 0.1, 0.073);
         else if (data.related)
             geometry(poster, 0.05, 0.23, std::nullopt);
-        else if (inTemplate({"list-scroller-split", "listScrollerSplit"}))
+        else if (KRXFeedInTemplate({"list-scroller-split", "listScrollerSplit"}))
             geometry(poster, 0.173, 0.184, 0.081);
         else
             geometry(poster, 0.184, 0.23, 0.093);
@@ -515,7 +508,7 @@ void kindGeometry(Kind kind, GXPosterControl& poster, const PosterData& data) {
             geometry(poster, 0.194, 0.251, 0.105);
         break;
     case Kind::Golden:
-        if (!inTemplate({"shelf-list", "shelfList"})) break;
+        if (!KRXFeedInTemplate({"shelf-list", "shelfList"})) break;
         if (data.hasTitle())
             poster.setTitle(pf::make<pf::AttributedString>(*data.title, GXThemeInfo::sharedTheme()->menuItemTextAttributes()));
         if (data.hasSubtitle()) {
@@ -547,7 +540,7 @@ pf::Ref<GXControl> makeOrRefresh(Kind kind, GXControl* existing, const std::opti
         switch (kind) {
         case Kind::Movie:
             poster = makeButton(*data, data->hasSubtitle());
-            if (!data->topShelf && !data->related && !data->featured && !inTemplate({"action-collection"}))
+            if (!data->topShelf && !data->related && !data->featured && !KRXFeedInTemplate({"action-collection"}))
                 poster->setTitleBreakMode(1);
             break;
         case Kind::Square:

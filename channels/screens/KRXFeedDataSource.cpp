@@ -268,9 +268,6 @@ void KRXFeedDataSource::mediaShelfDidFocusItemAtIndexPath(GXMediaShelfView&, con
 // Focus script
 
 void KRXFeedDataSource::_onItemFocusedIndexPath(const std::string& script, const pf::IndexPath& indexPath) {
-    pf::Ref<KRXFeedDocument> document = _feedElement ? _feedElement->ownerDocument() : nullptr;
-    pf::Ref<KRXJSContext> context = document ? document->javaScriptContext() : nullptr;
-    if (!context) return;
     pf::Value argument = pf::Value::array();
     if (indexPath.length() == 1) {
         argument.append(indexPath.indexAtPosition(0));
@@ -278,7 +275,14 @@ void KRXFeedDataSource::_onItemFocusedIndexPath(const std::string& script, const
         argument.append(indexPath.section());
         argument.append(indexPath.row());
     }
-    context->evaluate([script, argument](JSContextRef js) {
+    KRXFeedRunItemFocusedScript(_feedElement.get(), script, argument);
+}
+
+void KRXFeedRunItemFocusedScript(KRXFeedElement* element, const std::string& script, const pf::Value& indexPath) {
+    pf::Ref<KRXFeedDocument> document = element ? element->ownerDocument() : nullptr;
+    pf::Ref<KRXJSContext> context = document ? document->javaScriptContext() : nullptr;
+    if (!context) return;
+    context->evaluate([script, argument = indexPath](JSContextRef js) {
         JSValueRef exception = nullptr;
         JSObjectRef constructor = KRXObjectRefForPath(js, "Function");
         pf::Value parameters = pf::Value::array();

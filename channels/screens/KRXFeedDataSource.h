@@ -32,6 +32,8 @@ public:
     const pf::Value& data() const { return _data; }
     const pf::Ref<KRXFeedElement>& feedElement() const { return _feedElement; }
     const pf::Ref<GXMerchant>& merchant() const { return _merchant; }
+    // The channel that dictionary items are made for.
+    void setMerchant(pf::Ref<GXMerchant> merchant) { _merchant = std::move(merchant); }
     const std::optional<std::string>& templateName() const { return _templateName; }
     int32_t gridColumnCount() const { return _gridColumnCount; }
     void setGridColumnCount(int32_t count) { _gridColumnCount = count; }
@@ -117,3 +119,8 @@ private:
     std::map<CacheKey, pf::Ref<GXControl>> _cachedControlsByIndexPath;
     std::optional<KRXFeedControlFactoryConfig> _initialControlFactoryConfig;
 };
+
+// Runs a page's focus callback in the element's page context: the script text becomes a function
+// of one parameter, indexPath, called with the given list of numbers; a script that does not
+// compile or that throws is logged. Nothing runs without a context.
+void KRXFeedRunItemFocusedScript(KRXFeedElement* element, const std::string& script, const pf::Value& indexPath);

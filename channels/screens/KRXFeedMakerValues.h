@@ -1,10 +1,12 @@
 #pragma once
 
 #include "channels/pages/KRXFeedImageElement.h"
+#include "channels/screens/KRXFeedControlFactory.h"
 #include "platform/base/Value.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -29,4 +31,17 @@ inline int64_t KRXFeedIntegerForKey(const pf::Value& dictionary, const char* key
 inline pf::Value KRXFeedImageURLSpec(const pf::Ref<KRXFeedImageElement>& image) {
     std::optional<std::string> url = image ? image->url() : std::nullopt;
     return url ? pf::Value(*url) : pf::Value();
+}
+
+// The standard text shadow of channel controls: blur 5 of the 1920 x 1080 layout space, black
+// at 0.3, no offset; entries to merge into text attributes.
+pf::Value KRXFeedStandardTextShadow();
+
+// Whether the factory's current template is one of these.
+inline bool KRXFeedInTemplate(std::initializer_list<const char*> names) {
+    const std::optional<std::string>& current = KRXFeedControlFactory::currentTemplateName();
+    if (!current) return false;
+    for (const char* name : names)
+        if (*current == name) return true;
+    return false;
 }

@@ -28,7 +28,6 @@ class KRXMusicStoreOfferControl;
 class KRXMusicStorePodcastShowMetadataProvider;
 class KRXMusicStorePresentsProvider;
 class KRXMusicStoreRottenTomatoesRatingControl;
-class KRXMusicStoreScrollerDataSource;
 class KRXMusicStoreSearchAgent;
 class KRXMusicStoreUberConfig;
 class KRXPodcastSubscriptionSelectionHandler;

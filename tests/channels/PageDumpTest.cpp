@@ -105,4 +105,17 @@ TEST(PageDump, ControlsShowTheScreenTheFactoryMakesForThePage) {
     EXPECT_EQ(pagedump("--controls' '--height' '900' '" + path).status, 2);
 }
 
+TEST(PageDump, APageOfCollectionsWithoutItsScreenShowsTheCollectionsInAColumn) {
+    const std::string page = std::string(VIMMERA_SOURCE_RESOURCES) + "/../tests/channels/screens/collections.xml";
+    for (const char* height : {"720", "1080"}) {
+        const DumpRun dump = pagedump(std::string("--controls' '--height' '") + height + "' '" + page);
+        EXPECT_EQ(dump.status, 0) << height;
+        size_t at = 0;
+        for (const char* view : {"GXGridView (", "GXMediaShelfView (", "KRXCarouselView (", "GXScrollControl ("}) {
+            at = dump.output.find(view, at);
+            EXPECT_NE(at, std::string::npos) << view << " in order in\n" << dump.output;
+        }
+    }
+}
+
 }  // namespace

@@ -59,6 +59,7 @@ public:
     void setImageProxy(pf::IRef<GXImageProxy> proxy) { _imageProxy = std::move(proxy); }
     KRXImage* image() const { return _image.get(); }
     void setImage(pf::Ref<KRXImage> image) { _setImage(std::move(image)); }
+    KRXImage* defaultImage() const { return _defaultImage.get(); }
     void setDefaultImage(pf::Ref<KRXImage> image);
     void setAltImageProxyAltSize(pf::IRef<GXImageProxy> proxy, uint32_t size);
 

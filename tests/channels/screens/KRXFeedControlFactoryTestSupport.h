@@ -1,11 +1,15 @@
 #pragma once
 
+#include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedElement.h"
 #include "channels/pages/KRXFeedElementFactory.h"
+#include "channels/pages/KRXFeedRootElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXJSContext.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
+#include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "VimmeraBuildPaths.h"
 
@@ -44,6 +48,19 @@ protected:
         return lines;
     }
 
+    // The messages logged under the script component, in order.
+    std::vector<std::string> jsLines() const {
+        std::vector<std::string> lines;
+        for (const auto& line : const_cast<FeedScreenTest*>(this)->ui().logLines())
+            if (line.component == kKRXJSLogComponent) lines.push_back(line.message);
+        return lines;
+    }
+    // Waits for what the context has queued, then for what that sent to the main thread.
+    void drainContext(const pf::Ref<KRXJSContext>& context) {
+        ASSERT_TRUE(context->evaluateSynchronously([](JSContextRef) {}));
+        ui().runUntilIdle();
+    }
+
     pf::Ref<KRXFeedMerchant> merchant = pf::make<KRXFeedMerchant>();
 };
 
@@ -70,4 +87,34 @@ protected:
 
     std::unique_ptr<KRXFeedControlFactory::ScopedRegistryForTesting> registry;
     std::vector<pf::Ref<KRXXMLDocument>> documents;
+};
+
+// A loaded page of a script channel: a root element whose document has a page script context,
+// with elements built under it as pages build them, so that their scripts run.
+class FeedScriptedPage {
+public:
+    pf::Ref<KRXFeedElement> element(const std::string& xml) {
+        if (!root) {
+            auto rootXML = KRXXMLDocument::initWithDataError("<scroller id=\"page\"/>", nullptr);
+            root = pf::dynamicCast<KRXFeedRootElement>(
+                KRXFeedRootElement::elementWithXMLElementMerchantParent(*rootXML->rootElement(), channel, nullptr));
+            document = pf::make<KRXFeedDocument>();
+            document->setRootElement(root);
+            context = KRXJSContext::contextWithConfigurationMerchant(KRXJSContext::kKRXJSContextConfigurationPage, channel);
+            document->setJavaScriptContext(context);
+            root->setOwner(document);
+        }
+        auto parsed = KRXXMLDocument::initWithDataError(xml, nullptr);
+        EXPECT_TRUE(parsed) << xml;
+        if (!parsed) return nullptr;
+        return KRXFeedElementFactory::elementWithXMLElementMerchantParent(*parsed->rootElement(), channel, root.get());
+    }
+    void destroy() {
+        if (context) context->destroy();
+    }
+
+    pf::Ref<vtest::ScriptTestMerchant> channel = vtest::makeScriptMerchant("com.sample.channel");
+    pf::Ref<KRXFeedRootElement> root;
+    pf::Ref<KRXFeedDocument> document;
+    pf::Ref<KRXJSContext> context;
 };

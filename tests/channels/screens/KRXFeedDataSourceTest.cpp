@@ -99,30 +99,14 @@ protected:
         });
     }
     void TearDown() override {
-        if (context) context->destroy();
+        page.destroy();
         ui().runUntilIdle();
         registry.reset();
         s_asked = nullptr;
         FeedScreenTest::TearDown();
     }
 
-    // An element built the way pages build it, under a page root whose document has a script
-    // context, so that focus scripts run.
-    pf::Ref<KRXFeedElement> element(const std::string& xml) {
-        if (!root) {
-            auto rootXML = KRXXMLDocument::initWithDataError("<scroller id=\"page\"/>", nullptr);
-            root = pf::dynamicCast<KRXFeedRootElement>(
-                KRXFeedRootElement::elementWithXMLElementMerchantParent(*rootXML->rootElement(), channel, nullptr));
-            document = pf::make<KRXFeedDocument>();
-            document->setRootElement(root);
-            context = KRXJSContext::contextWithConfigurationMerchant(KRXJSContext::kKRXJSContextConfigurationPage, channel);
-            document->setJavaScriptContext(context);
-            root->setOwner(document);
-        }
-        auto parsed = KRXXMLDocument::initWithDataError(xml, nullptr);
-        EXPECT_TRUE(parsed) << xml;
-        return KRXFeedElementFactory::elementWithXMLElementMerchantParent(*parsed->rootElement(), channel, root.get());
-    }
+    pf::Ref<KRXFeedElement> element(const std::string& xml) { return page.element(xml); }
     static std::string posters(std::initializer_list<const char*> ids) {
         std::string xml;
         for (const char* id : ids) xml += std::string("<moviePoster id=\"") + id + "\"/>";
@@ -143,23 +127,13 @@ protected:
         for (const char* id : ids) list.append(pf::Value::dictionary({{"type", type}, {"identifier", id}}));
         return list;
     }
-    void drainContext() {
-        ASSERT_TRUE(context->evaluateSynchronously([](JSContextRef) {}));
-        ui().runUntilIdle();
-    }
-    std::vector<std::string> jsLines() const {
-        std::vector<std::string> lines;
-        for (const auto& line : const_cast<FeedDataSourceTest*>(this)->ui().logLines())
-            if (line.component == kKRXJSLogComponent) lines.push_back(line.message);
-        return lines;
-    }
+    void drainContext() { FeedScreenTest::drainContext(context); }
 
     Asked asked;
     std::unique_ptr<F::ScopedRegistryForTesting> registry;
-    pf::Ref<vtest::ScriptTestMerchant> channel = vtest::makeScriptMerchant("com.sample.channel");
-    pf::Ref<KRXFeedRootElement> root;
-    pf::Ref<KRXFeedDocument> document;
-    pf::Ref<KRXJSContext> context;
+    FeedScriptedPage page;
+    pf::Ref<vtest::ScriptTestMerchant>& channel = page.channel;
+    pf::Ref<KRXJSContext>& context = page.context;
     pf::Ref<GXGridView> grid = pf::make<GXGridView>();
     pf::Ref<GXMediaShelfView> shelf = pf::make<GXMediaShelfView>();
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/base/Geometry.h"
+#include "platform/base/Object.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class GXControl;
+class KRXFeedElement;
+
+// Makes the views of a channel page's photo batches: the batch view (a block of photos with a
+// description line) and the comment-count badge of a photo. The cloud photo feature, which owns
+// their look and does not link the channel screens, installs its maker with setShared(); while
+// none is installed a page shows no photo batch and its photos no comment badge.
+class KRXPhotoBatchViewsInterface {
+public:
+    virtual ~KRXPhotoBatchViewsInterface() = default;
+
+    // Asked per item: the size of its largest picture, in pixels.
+    using PhotoSizeHandler = std::function<pf::Size(KRXFeedElement& item)>;
+    // Asked per item: its control; null when none can be made.
+    using PhotoControlHandler = std::function<pf::Ref<GXControl>(KRXFeedElement& item)>;
+    struct Description {
+        std::optional<std::string> title, boldTitle, dimmedTitle;
+    };
+
+    // The batch over these items, with its description view (anchored at its lower left corner,
+    // fading its opacity in 0.2 s).
+    virtual pf::Ref<GXControl> photoBatchView(PhotoSizeHandler sizeHandler, PhotoControlHandler controlHandler,
+                                              std::vector<pf::Ref<KRXFeedElement>> items,
+                                              const Description& description) = 0;
+    // A comment-count badge of style 0; the comment style when given.
+    virtual pf::Ref<GXControl> commentCountBadge(std::optional<int32_t> commentStyle) = 0;
+
+    static KRXPhotoBatchViewsInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(KRXPhotoBatchViewsInterface* maker) { sharedSlot().store(maker, std::memory_order_release); }
+
+private:
+    static std::atomic<KRXPhotoBatchViewsInterface*>& sharedSlot() {
+        static std::atomic<KRXPhotoBatchViewsInterface*> slot{nullptr};
+        return slot;
+    }
+};
