@@ -165,7 +165,7 @@ TEST(VimmeraProgram, ItsBundleShipsTheBuiltInAppliancesWithTheirIconsAndEnglishT
     }
 }
 
-TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuAndNamesTheServicesItStarted) {
+TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuShowsSettingsAndNamesTheServicesItStarted) {
     vtest::TestRoot root;
     std::string events = root.pathFor("wait.events");
     ASSERT_TRUE(pf::writeFileAtomically(events, "3 Right\n"));
@@ -183,13 +183,16 @@ TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuAndNamesTheS
         for (size_t at = log->find(text); at != std::string::npos; at = log->find(text, at + 1)) ++n;
         return n;
     };
-    // No screen of the box's own appliances has its class yet: each is refused, and the menu stands.
-    for (const char* key : {"movies", "tv", "music", "computers", "internet", "settings"})
+    // Of the box's own appliances only Settings has its class yet: the others are refused, and the
+    // menu stands with Settings on it.
+    for (const char* key : {"movies", "tv", "music", "computers", "internet"})
         EXPECT_GE(count(std::string("Failed to allow loading of appliance com.zelto.dorvane.appliance.") + key), 1u) << key;
+    EXPECT_EQ(count("Failed to allow loading of appliance com.zelto.dorvane.appliance.settings"), 0u);
     auto text = pf::readTextFile(dump);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("KRXMainMenuController"), std::string::npos) << *text;
     EXPECT_EQ(text->find("\"Movies\""), std::string::npos) << *text;
+    EXPECT_NE(text->find("\"Settings\""), std::string::npos) << *text;
     // The services the start-up starts say so, once each.
     for (const char* line : {"push notifications: server started", "key-value store: monitoring com.zelto.vimmera",
                              "software update: engine started"})
