@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+
+#include <string>
+
+// The Settings appliance's key: its entry on the main menu, and the table every settings screen
+// takes its texts from.
+inline constexpr const char* kSETTINGSApplianceIdentifier = "com.zelto.dorvane.appliance.settings";
+
+// A text of the Settings table; a key the table lacks shows as the key.
+inline std::string SettingsLocalizedString(const std::string& key) {
+    return GXApplianceLocalizedString(key, kSETTINGSApplianceIdentifier);
+}
