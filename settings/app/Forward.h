@@ -1,0 +1,10 @@
+#pragma once
+
+class MediaMenuWithCopyrightView;
+class SETTINGSAppliance;
+class SETTINGSApplianceController;
+class SETTINGSTopShelfController;
+class SettingsMetadataView;
+class SettingsPINEntryView;
+class SettingsPINEntryViewDelegate;
+class SettingsPreviewView;

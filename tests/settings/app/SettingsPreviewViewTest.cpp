@@ -1,0 +1,128 @@
+#include "settings/app/SettingsPreviewView.h"
+
+#include "tests/settings/app/SettingsAppTestSupport.h"
+#include "ui/controls/GXAsyncImageControl.h"
+#include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXProgressBarWidget.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/theme/GXTextAttributes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SettingsPreviewViewTest = vtest::SettingsViewTest;
+
+pf::Value instructionAttributes() { return GXTextAttributesForFontStyle(20, 0, nullptr, 2, 1); }
+
+TEST_F(SettingsPreviewViewTest, PicturesStandInTheirSquareBoxWhateverTheirRatioOrReflection) {
+    // A square picture, one whose ratio reads 0 (no pixels), and a square one with reflections.
+    struct Case {
+        const char* name;
+        pf::Ref<KRXImage> image;
+        bool reflections;
+    } cases[] = {{"square", solidImage(200, 200), false},
+                 {"ratio 0", solidImage(0, 0), false},
+                 {"reflections", solidImage(50, 50), true}};
+    for (auto& c : cases) {
+        ASSERT_TRUE(c.image) << c.name;
+        auto preview = pf::make<SettingsPreviewView>();
+        if (c.reflections) {
+            preview->setImageReflectionAmount(0.8f);
+            preview->setOverlayReflectionAmount(0.5f);
+        }
+        show(preview, {640, 720});
+        preview->setImageWithOffsetScale(c.image, {0, 0}, {1, 1});
+        ui().settle();
+        EXPECT_EQ(preview->image()->frame(), pf::Rect(308, 143, 434, 434)) << c.name;
+    }
+}
+
+TEST_F(SettingsPreviewViewTest, TheInstructionsTopEdgeStandsAtThirtyPercentOfTheHeight) {
+    auto preview = pf::make<SettingsPreviewView>();
+    show(preview, {640, 720});
+    preview->setImageWithOffsetScale(solidImage(300, 150), {0, 0}, {1, 1});
+    preview->setInstructionTextWithAttributes("Press Select to choose a setting.", instructionAttributes());
+    ui().settle();
+    pf::Rect label = preview->instructionsLabel()->frame();
+    EXPECT_DOUBLE_EQ(label.origin.y + label.size.height, 216);
+    // A wide picture keeps the box's width and its height follows the ratio.
+    EXPECT_EQ(preview->image()->frame(), pf::Rect(308, 360 - 217 / 2.0, 434, 217).integral());
+    EXPECT_EQ(preview->accessibilityLabel(), "Press Select to choose a setting.");
+
+    preview->setInstructionTextWithAttributes(std::nullopt, {});
+    EXPECT_EQ(preview->instructionsLabel()->attributedString(), nullptr);
+}
+
+TEST_F(SettingsPreviewViewTest, AnOverlaySetWhileInactiveIsLaidOutOnlyOnceActive) {
+    auto preview = pf::make<SettingsPreviewView>();
+    preview->setFrame({0, 0, 640, 720});
+    preview->setImageWithOffsetScale(solidImage(100, 100), {0, 0}, {1, 1});
+    preview->setOverlayImageWithOffsetScale(solidImage(100, 50), {0.1, 0.2}, {1, 1});
+    ui().settle();
+    EXPECT_EQ(preview->overlayControl()->frame(), pf::Rect());
+
+    show(preview, {640, 720});
+    // 0.65 of the width by the height, at the offset's fractions of the pane.
+    EXPECT_EQ(preview->overlayControl()->frame(), pf::Rect(64, 144, 416, 208));
+
+    preview->setOverlayImageWithOffsetScale(nullptr, {0, 0}, {1, 1});
+    ui().settle();
+    EXPECT_EQ(preview->overlayControl()->image(), nullptr);
+    EXPECT_EQ(preview->overlayControl()->frame(), pf::Rect());
+}
+
+TEST_F(SettingsPreviewViewTest, ProgressShowsUnderThePictureAndIsReadAfterTheInstructions) {
+    auto preview = pf::make<SettingsPreviewView>();
+    EXPECT_TRUE(preview->isProgressHidden());
+    EXPECT_TRUE(preview->progress()->isHidden());
+    show(preview, {640, 720});
+    preview->setImageWithOffsetScale(solidImage(100, 100), {0, 0}, {1, 1});
+    preview->setInstructionTextWithAttributes("Updating", instructionAttributes());
+    preview->setProgressLabelWithAttributes("Half way", instructionAttributes());
+    preview->setProgressPercentage(50);
+    preview->setProgressHidden(false);
+    ui().settle();
+    EXPECT_FALSE(preview->progress()->isHidden());
+    EXPECT_FLOAT_EQ(preview->progress()->percentage(), 50);
+    pf::Rect label = preview->progressLabel()->frame();
+    EXPECT_DOUBLE_EQ(label.origin.y + label.size.height, 143);
+    pf::Rect bar = preview->progress()->frame();
+    EXPECT_EQ(bar.origin.x, 308);
+    EXPECT_EQ(bar.size.width, 434);
+    EXPECT_LT(bar.origin.y + bar.size.height, label.origin.y);
+    EXPECT_EQ(preview->accessibilityLabel(), GXAXJoinLabels("Updating", "Half way"));
+}
+
+TEST_F(SettingsPreviewViewTest, FitsARequestedSizeOnlyWhenItIsLargerBothWays) {
+    auto preview = pf::make<SettingsPreviewView>();
+    preview->setFrame({0, 0, 640, 720});
+    EXPECT_EQ(preview->sizeThatFits({800, 800}), pf::Size(800, 800));
+    EXPECT_EQ(preview->sizeThatFits({800, 700}), pf::Size(640, 720));
+    EXPECT_EQ(preview->sizeThatFits({600, 900}), pf::Size(640, 720));
+}
+
+TEST_F(SettingsPreviewViewTest, StartsOnTheProductPictureAndScalesWithTheScreen) {
+    auto preview = pf::make<SettingsPreviewView>();
+    auto proxy = SettingsPreviewView::defaultProductImageProxy();
+    ASSERT_TRUE(proxy);
+    EXPECT_TRUE(preview->image()->imageProxy());
+    EXPECT_TRUE(preview->image()->actions()["contents"].objectValue());
+    EXPECT_TRUE(preview->overlayControl()->actions()["contents"].objectValue());
+}
+
+class SettingsPreviewView1080Test : public vtest::SettingsViewTest {
+protected:
+    SettingsPreviewView1080Test() { screenSize = {1920, 1080}; }
+};
+
+TEST_F(SettingsPreviewView1080Test, LengthsFollowTheDesignSpaceAt1080) {
+    auto preview = pf::make<SettingsPreviewView>();
+    show(preview, {960, 1080});
+    preview->setImageWithOffsetScale(solidImage(100, 100), {0, 0}, {1, 1});
+    ui().settle();
+    EXPECT_EQ(preview->image()->frame(), pf::Rect(462, 214.5, 651, 651).integral());
+}
+
+}  // namespace
