@@ -55,6 +55,7 @@
 #include "Duzuraz/DuzurazStartup.h"
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/service/KRXRadioUtilites.h"
+#include "settings/app/SETTINGSAppliance.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
@@ -324,6 +325,8 @@ int main(int argc, char** argv) {
     vimmera::installYouTubeServices();
     // The other features' services, which the start-up phases start through their seams.
     vimmera::installStartedServices();
+    // The Settings entry of the main menu, with its root list and the screens its features register.
+    SETTINGSAppliance::registerApplianceClass();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

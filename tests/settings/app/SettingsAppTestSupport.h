@@ -2,6 +2,8 @@
 
 #include "tests/support/shell/DemoBundle.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "media/images/GXImageManager.h"
+#include "media/images/GXImageManagerInterface.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
 #include "settings/app/SettingsStrings.h"
@@ -40,6 +42,10 @@ protected:
         GXApplianceManagerInterface::setShared(&_table);
     }
     void TearDown() override {
+        if (_usesImageManager) {
+            GXImageManagerInterface::setShared(nullptr);
+            GXImageManager::_resetSharedManagersForTesting();
+        }
         GXApplianceManagerInterface::setShared(nullptr);
         UIHarnessTest::TearDown();
     }
@@ -60,6 +66,14 @@ protected:
         ui().settle();
     }
 
+    // Pictures of the bundle reach image controls through the general-purpose image cache, as
+    // they do once the program has started.
+    void useImageManager() {
+        _usesImageManager = true;
+        GXImageManager::_resetSharedManagersForTesting();
+        GXImageManager::installSharedInstances();
+    }
+
     static pf::Ref<KRXImage> solidImage(int width, int height) {
         std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0xff3366cc);
         return KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(width, height, pixels.data()), true);
@@ -70,6 +84,7 @@ protected:
 
 private:
     SettingsTableOnly _table;
+    bool _usesImageManager = false;
 };
 
 }  // namespace vtest

@@ -1,10 +1,13 @@
 #include "settings/app/SettingsPreviewView.h"
 
 #include "tests/settings/app/SettingsAppTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXProgressBarWidget.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/widgets/KRXResourceImageProxy.h"
+#include "media/images/GXImageProxy.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/core/theme/GXTextAttributes.h"
 
@@ -103,13 +106,36 @@ TEST_F(SettingsPreviewViewTest, FitsARequestedSizeOnlyWhenItIsLargerBothWays) {
     EXPECT_EQ(preview->sizeThatFits({600, 900}), pf::Size(640, 720));
 }
 
-TEST_F(SettingsPreviewViewTest, StartsOnTheProductPictureAndScalesWithTheScreen) {
+TEST_F(SettingsPreviewViewTest, StartsOnTheProductPictureLaidOutOnceItArrives) {
+    useImageManager();
     auto preview = pf::make<SettingsPreviewView>();
-    auto proxy = SettingsPreviewView::defaultProductImageProxy();
-    ASSERT_TRUE(proxy);
+    ASSERT_TRUE(SettingsPreviewView::defaultProductImageProxy());
     EXPECT_TRUE(preview->image()->imageProxy());
+    // Every change of either picture cross-fades.
     EXPECT_TRUE(preview->image()->actions()["contents"].objectValue());
     EXPECT_TRUE(preview->overlayControl()->actions()["contents"].objectValue());
+
+    show(preview, {640, 720});
+    // The picture is read on a worker; its arrival lays the pane out.
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+        ui().advance(0.1);
+        return preview->image()->image() != nullptr;
+    }, 20));
+    ui().settle();
+    EXPECT_EQ(preview->image()->frame(), pf::Rect(308, 143, 434, 434));
+
+    // A screen's own picture replaces it while the pane is up, in a box of its ratio (3 : 1).
+    KRXImage* product = preview->image()->image();
+    preview->setImageProxy(pf::IRef<GXImageProxy>(KRXResourceImageProxy::imageProxyWithImageNameImageType("VimmeraTopShelfLogo", "png")));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+        ui().advance(0.1);
+        return preview->image()->image() && preview->image()->image() != product;
+    }, 20));
+    ui().settle();
+    pf::Rect frame = preview->image()->frame();
+    EXPECT_EQ(frame.size.width, 434);
+    EXPECT_NEAR(frame.size.height, 434 / 3.0, 1);
+    EXPECT_NEAR(frame.origin.y + frame.size.height / 2, 360, 1);
 }
 
 class SettingsPreviewView1080Test : public vtest::SettingsViewTest {
