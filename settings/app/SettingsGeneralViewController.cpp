@@ -136,6 +136,11 @@ pf::Ref<SettingsGeneralViewController> SettingsGeneralViewController::init() {
 
 SettingsGeneralViewController::SettingsGeneralViewController() = default;
 
+void SettingsGeneralViewController::registerScreen() {
+    SettingsScreens::registerScreen("SettingsGeneralViewController",
+                                    [] { return pf::Ref<GXController>(SettingsGeneralViewController::init()); });
+}
+
 SettingsGeneralViewController::~SettingsGeneralViewController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (GXListView* list = _list()) {

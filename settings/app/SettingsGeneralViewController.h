@@ -48,6 +48,8 @@ public:
 
     static pf::Ref<SettingsGeneralViewController> init();
     SettingsGeneralViewController();
+    // Makes the General category open this screen (SettingsScreens); start-up calls it.
+    static void registerScreen();
 
     // The accessibility settings' picture for their row's preview; none keeps the product picture.
     static void setAccessibilityImageProxy(pf::IRef<GXImageProxy> proxy);

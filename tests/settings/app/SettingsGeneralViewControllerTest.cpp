@@ -24,6 +24,9 @@
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
+#include "ui/textentry/GXTextEntryController.h"
+#include "ui/textentry/GXTextFieldControl.h"
+#include "settings/app/SettingsMetadataView.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +320,43 @@ TEST_F(SettingsGeneralTest, ThePreviewShowsEachRowsPicture) {
         EXPECT_EQ(general->previewImageType(), c.type) << c.row;
         EXPECT_EQ(general->previewView()->overlayControl()->image() != nullptr, c.overlay) << c.row;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsGeneralTest, AFeatureCodeGoesToTheFeatureManagerAndTheEntryLeaves) {
+    sharedDorvanePreferences()->setBoolForKey(true, kSettingsEnableFeatureEnablerKey);
+    openGeneral();
+    focus(SettingsGeneralViewController::kFeatureCodesRow);
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    auto* entry = dynamic_cast<GXTextEntryController*>(top());
+    ASSERT_NE(entry, nullptr);
+    entry->textField()->setString("NOSUCHCODE");
+    general->textDidEndEditing(*entry->textField());
+    ui().settle();
+    EXPECT_EQ(topClass(), "SettingsGeneralViewController");
+}
+
+// The screens at 1080 lines: the same rows, laid out top down.
+class SettingsAboutAt1080Test : public SettingsScreenTest {
+protected:
+    SettingsAboutAt1080Test() { screenSize = {1920, 1080}; }
+};
+
+TEST_F(SettingsAboutAt1080Test, TheRowsRunDownTheBlock) {
+    auto screen = SettingsAboutViewController::init();
+    open(screen);
+    const auto& rows = screen->infoView()->subviews();
+    ASSERT_GE(rows.size(), 10u);
+    for (size_t label = 2; label < rows.size(); label += 2)
+        EXPECT_LT(rows[label]->frame().origin.y, rows[label - 2]->frame().origin.y) << "row " << label / 2;
+    EXPECT_GT(rows[0]->frame().size.height, 0);
+    auto general = SettingsGeneralViewController::init();
+    open(general);
+    EXPECT_EQ(general->menuView()->list()->selectedIndexPath()->row(), 0) << "General starts on its first row";
 }
 
 }  // namespace
