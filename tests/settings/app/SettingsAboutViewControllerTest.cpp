@@ -12,6 +12,7 @@
 #include "tests/settings/app/SettingsNetworkFixtures.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
 #include "tests/support/net/FakeNetworkServices.h"
+#include "ui/accessibility/GXSayline.h"
 #include "ui/core/events/GXEventTypes.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,15 @@ public:
     ~Speakers() override { setShared(nullptr); }
     void start() override {}
     std::string lintroDeviceID() override { return "LX-42"; }
+};
+
+// Keeps what the screen hands the screen reader.
+class HeardReader final : public GXSayline {
+public:
+    std::vector<std::string> heard;
+
+protected:
+    void speak(const std::string& text) override { heard.push_back(text); }
 };
 
 class SettingsAboutTest : public SettingsScreenTest {
@@ -144,6 +154,22 @@ TEST_F(SettingsAboutTest, UpCyclesTheExtraDetailByTheNetworkInUse) {
         ui().stack().removeController(screen);
         ui().settle();
     }
+}
+
+TEST_F(SettingsAboutTest, TheScreenReaderHearsTheRowsThatChanged) {
+    net.store.setServices({wired()});
+    auto reader = pf::make<HeardReader>();
+    reader->setEnabled(true);
+    GXSayline::setShared(reader);
+    auto screen = openAbout();
+    reader->heard.clear();
+    ui().press(kGXRemoteUpButton);
+    ASSERT_FALSE(reader->heard.empty());
+    EXPECT_NE(reader->heard.back().find("LX-42"), std::string::npos) << reader->heard.back();
+    ui().press(kGXRemoteSelectButton);
+    EXPECT_NE(reader->heard.back().find("MD199LL/A"), std::string::npos) << reader->heard.back();
+    EXPECT_NE(reader->heard.back().find(text("WQUSettingAboutOSVersion")), std::string::npos);
+    GXSayline::setShared(nullptr);
 }
 
 TEST_F(SettingsAboutTest, SelectSwapsProductAndVersionAndSelectAgainRestoresThem) {
