@@ -231,6 +231,25 @@ TEST_F(SettingsGeneralTest, TheHiddenSequenceOnAboutAsksAboutStoreDemoModeAndSel
     EXPECT_TRUE(KRXDevice::isStoreDemoMode()) << "\"Yes\" enters store demo mode";
 }
 
+TEST_F(SettingsGeneralTest, TheHiddenSequenceOnLegalSwitchesTheChannelDemoMode) {
+    openGeneral();
+    focus(SettingsGeneralViewController::kLegalRow);
+    for (int32_t press : {kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton}) ui().press(press);
+    bool asked = false;
+    onceModal([&] {
+        asked = GXDialog::isDialogPostedWithIdentifier("ToggleRetailChannelModeModalIdentifier");
+        ui().press(kGXRemoteUpButton);
+        ui().settle();
+        ui().press(kGXRemoteSelectButton);
+    });
+    ui().press(kGXRemoteSelectButton);
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(waitForShutDown());
+    EXPECT_TRUE(sharedDorvanePreferences()->boolForKeyDefaultValue(kSettingsInRetailChannelDemoModeKey, false));
+    EXPECT_TRUE(KRXDevice::isStoreDemoMode()) << "the channel demo runs in store demo mode";
+    EXPECT_EQ(topClass(), "SettingsGeneralViewController") << "the hidden sequence does not open Legal";
+}
+
 TEST_F(SettingsGeneralTest, EnteringStoreDemoModeResetsTheStoresAndRestartsOnce) {
     std::string cache = root().pathFor("var/demo-cache");
     std::filesystem::create_directories(cache);
