@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 // The configuration profiles as the merchant coordinator and the shell's start-up see them:
@@ -12,6 +13,8 @@ public:
     virtual ~GXProfileManagerInterface() = default;
     virtual bool hasProfileWithUUID(const std::string& uuid) = 0;
     virtual void startWatchingForConfigurationChanges() = 0;
+    // The General settings offer the profiles row only while one is installed.
+    virtual size_t installedProfileCount() { return 0; }
 
     // Not owned.
     static GXProfileManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -56,6 +56,7 @@
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/app/SETTINGSAppliance.h"
+#include "settings/app/SettingsGeneralViewController.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
@@ -330,6 +331,8 @@ int main(int argc, char** argv) {
     vimmera::installStartedServices();
     // The Settings entry of the main menu, with its root list and the screens its features register.
     SETTINGSAppliance::registerApplianceClass();
+    // The General category's screen, which opens the device name and About screens itself.
+    SettingsGeneralViewController::registerScreen();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -4,6 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Value.h"
 #include "platform/prefs/Keychain.h"
+#include "platform/services/KRXPreferences.h"
 
 #include <openssl/rand.h>
 #include "platform/foundation/FileSystem.h"
@@ -111,6 +112,10 @@ std::string productType() { return stringProperty(kKRXDeviceProductTypeKey); }
 std::string systemReleaseType() { return stringProperty(kKRXDeviceSystemReleaseTypeKey); }
 std::string firmwareVersion() { return stringProperty(kKRXDeviceFirmwareVersionKey); }
 std::string uniqueIdentifier() { return stringProperty(kKRXDeviceUniqueIdentifierKey); }
+std::string modelNumber() { return stringProperty(kKRXDeviceModelNumberKey); }
+std::string marketingPartNumber() { return stringProperty(kKRXDeviceMarketingPartNumberKey); }
+std::string regionInfo() { return stringProperty(kKRXDeviceRegionInfoKey); }
+std::string inverseUniqueID() { return stringProperty(kKRXDeviceInverseUniqueIdentifierKey); }
 namespace {
 
 std::optional<pf::Bytes> sixteenBytesFromText(std::string text) {
@@ -135,7 +140,13 @@ std::optional<std::string> hostUUID() {
 }
 
 bool supports1080pOutput() { return boolProperty(kKRXDeviceSupports1080pKey, true); }
-bool isStoreDemoMode() { return boolProperty(kKRXDeviceStoreDemoModeKey, false); }
+bool isStoreDemoMode() {
+    pf::Ref<KRXPreferences> demo = KRXPreferences::preferencesForDomain(kKRXDemoSettingsDomain);
+    bool stored = false;
+    int64_t value = demo->integerForKeyKeyExists(kKRXDeviceStoreDemoModeKey, &stored);
+    if (stored) return value != 0;
+    return boolProperty(kKRXDeviceStoreDemoModeKey, false);
+}
 
 bool runningAnInternalBuild() {
     int forced = internalOverride.load(std::memory_order_relaxed);

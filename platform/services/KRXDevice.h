@@ -21,6 +21,12 @@ inline constexpr const char* kKRXDeviceUniqueIdentifierKey = "UniqueIdentifier";
 inline constexpr const char* kKRXDeviceProductTypeKey = "ProductType";
 inline constexpr const char* kKRXDeviceSystemReleaseTypeKey = "SystemReleaseType";
 inline constexpr const char* kKRXDeviceHostUUIDKey = "HostUUID";
+inline constexpr const char* kKRXDeviceModelNumberKey = "ModelNumber";
+inline constexpr const char* kKRXDeviceMarketingPartNumberKey = "MarketingPartNumber";
+inline constexpr const char* kKRXDeviceRegionInfoKey = "RegionInfo";
+inline constexpr const char* kKRXDeviceInverseUniqueIdentifierKey = "InverseUniqueIdentifier";
+// The store demo switch of the settings, which wins over the device file once it is set.
+inline constexpr const char* kKRXDemoSettingsDomain = "com.zelto.demo-settings";
 inline constexpr const char* kKRXDevicePath = "/etc/vimmera/device.plist";
 
 std::string serialNumber();
@@ -36,6 +42,13 @@ std::string uniqueIdentifier();
 std::string productType();
 // "Customer", "Beta" …; "" counts as missing.
 std::string systemReleaseType();
+// What the About screen shows of the box: "" when the device file does not say.
+std::string modelNumber();
+std::string marketingPartNumber();
+// Appended to the part number ("LL/A").
+std::string regionInfo();
+// The identifier the usage-data screen shows for support.
+std::string inverseUniqueID();
 bool supports1080pOutput();
 // The box's host UUID as 32 lower-case hex digits: the device file's "HostUUID" (16 bytes of data,
 // or their hex digits, dashes allowed), else the system's machine id; nullopt when neither holds
@@ -47,6 +60,8 @@ std::optional<std::string> hostUUID();
 // or learn its serial. The secret is made on the first use; "" when the keychain fails in any
 // other way than not holding it yet (a new secret would change every channel's identifier).
 std::string channelIdentifierForNamespace(const std::string& nameSpace);
+// "StoreDemoMode" of kKRXDemoSettingsDomain when that holds a number (the Settings switch, which
+// holds after a restart), else the device file's.
 bool isStoreDemoMode();
 
 // A maker-internal build: fixed when the program is built, never read from a file or a setting.

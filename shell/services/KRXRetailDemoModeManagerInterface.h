@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 // Store demo mode. The owner installs it with setShared() at start-up; while none is, the start-up
 // step that needs it is logged and skipped.
@@ -8,6 +9,8 @@ class KRXRetailDemoModeManagerInterface {
 public:
     virtual ~KRXRetailDemoModeManagerInterface() = default;
     virtual void checkAndStart() = 0;
+    // Where the store demo keeps what it fetched; leaving demo mode deletes it. "" for none.
+    virtual std::string retailDemoCacheDir() { return ""; }
 
     // Not owned.
     static KRXRetailDemoModeManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -2,10 +2,13 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPowerManager.h"
+#include "platform/services/KRXPreferences.h"
 #include "platform/services/SystemApplicationService.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -42,6 +45,42 @@ TEST(KRXDeviceRunningSystem, EachBoxRootHasItsOwnRunningSystem) {
         EXPECT_EQ(KRXDevice::systemVersion(), version);
     }
     EXPECT_FALSE(KRXPowerManager::isDeviceAsleep());
+}
+
+TEST(KRXDeviceFacts, AboutFactsComeFromTheDeviceFileAndAreEmptyWithoutIt) {
+    vtest::TestRoot root;
+    EXPECT_EQ(KRXDevice::modelNumber(), "");
+    EXPECT_EQ(KRXDevice::inverseUniqueID(), "");
+    writeDevice(root, pf::Value::dictionary({{"ModelNumber", "V1469"}, {"MarketingPartNumber", "MD199"},
+                                             {"RegionInfo", "LL/A"}, {"InverseUniqueIdentifier", "0123456789abcdef"},
+                                             {"SerialNumber", 7}}));
+    EXPECT_EQ(KRXDevice::modelNumber(), "V1469");
+    EXPECT_EQ(KRXDevice::marketingPartNumber(), "MD199");
+    EXPECT_EQ(KRXDevice::regionInfo(), "LL/A");
+    EXPECT_EQ(KRXDevice::inverseUniqueID(), "0123456789abcdef");
+    EXPECT_EQ(KRXDevice::serialNumber(), "") << "a number where a string belongs counts as missing";
+}
+
+// The Settings switch writes the demo domain and restarts: its value must hold over the device
+// file's, either way, while a box whose switch was never used keeps what its device file says.
+TEST(KRXDeviceFacts, TheDemoSwitchWinsOverTheDeviceFileOnceSet) {
+    struct Case {
+        std::optional<bool> file;
+        std::optional<bool> demoDomain;
+        bool expected;
+    };
+    for (const Case& c : {Case{std::nullopt, std::nullopt, false}, Case{true, std::nullopt, true},
+                          Case{true, false, false}, Case{false, true, true}, Case{std::nullopt, true, true}}) {
+        vtest::TestRoot root;
+        if (c.file) writeDevice(root, pf::Value::dictionary({{"StoreDemoMode", *c.file}}));
+        pf::Ref<KRXPreferences> demo = KRXPreferences::preferencesForDomain(KRXDevice::kKRXDemoSettingsDomain);
+        if (c.demoDomain) {
+            demo->setBoolForKey(*c.demoDomain, "StoreDemoMode");
+            ASSERT_TRUE(demo->synchronize());
+        }
+        EXPECT_EQ(KRXDevice::isStoreDemoMode(), c.expected)
+            << "file " << (c.file ? int(*c.file) : -1) << " domain " << (c.demoDomain ? int(*c.demoDomain) : -1);
+    }
 }
 
 TEST(SystemApplicationService, ShutDownGoesToTheInstalledHandlerOnly) {

@@ -14,14 +14,7 @@ namespace {
 using vtest::NetworkTest;
 
 pf::NetworkServiceRecord service(pf::NetworkServiceType type, std::string name, std::string mac) {
-    pf::NetworkServiceRecord record;
-    record.type = type;
-    record.systemName = std::move(name);
-    record.hardwareAddress = std::move(mac);
-    record.identifier = "service-" + record.systemName;
-    record.setupUsesDHCP = true;
-    record.linkActive = true;
-    return record;
+    return vtest::networkService(type, std::move(name), std::move(mac));
 }
 
 pf::NetworkServiceRecord ethernet(std::string name, std::string mac) {

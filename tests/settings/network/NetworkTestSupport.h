@@ -20,6 +20,18 @@
 
 namespace vtest {
 
+// A service of the configuration store with its link up, set up by DHCP.
+inline pf::NetworkServiceRecord networkService(pf::NetworkServiceType type, std::string name, std::string mac) {
+    pf::NetworkServiceRecord record;
+    record.type = type;
+    record.systemName = std::move(name);
+    record.hardwareAddress = std::move(mac);
+    record.identifier = "service-" + record.systemName;
+    record.setupUsesDHCP = true;
+    record.linkActive = true;
+    return record;
+}
+
 // A fresh box root with the fake network services installed, the Wi-Fi manager set up anew on
 // them, every "GX…" notification and the network log lines kept.
 class NetworkTest : public testing::Test {
