@@ -79,7 +79,9 @@ protected:
         if (code != LMFourCC("prog")) return;
         auto* report = reinterpret_cast<const LMPlaylistProgressReport*>(argument);
         EXPECT_EQ(report->tag, LMFourCC("mtsr"));
-        static_cast<PlaylistHandlerTest*>(refcon)->progress.push_back(report->message);
+        auto* test = static_cast<PlaylistHandlerTest*>(refcon);
+        test->progress.push_back(report->message);
+        ++test->progressCount;
     }
 
     // Answers each playlist by the last part of its path; every path stands for one test's own
@@ -141,6 +143,7 @@ protected:
     LMPlayPluginRecord* record = nullptr;
     LMMessageReceiverRecord receiver{};
     std::vector<LMFourCharCode> progress;
+    std::atomic<int> progressCount{0};
     std::vector<std::string> asked;  // the addresses the stream's plug-in was asked about
     uint32_t capabilities = 0;
 };
@@ -256,9 +259,12 @@ TEST_F(PlaylistHandlerTest, ARedirectTheStreamRefusesLeavesTheSpecAsItWas) {
 TEST_F(PlaylistHandlerTest, AHeldReplyIsGivenUpAtTheDeadlineAndNotKept) {
     mctest::ManualUpTimeClock clock;
     std::thread later([&] {
-        // Once the playlist was asked for, the deadline passes.
+        // Once the playlist was asked for, a second before the deadline it still waits (the step
+        // after it reports); then the deadline passes.
         EXPECT_TRUE(mctest::eventually([&] { return server.requestCount() == 1; }));
+        const int before = progressCount;
         clock.advanceSeconds(kLMPlaylistFetchDeadlineSeconds - 1);
+        EXPECT_TRUE(mctest::eventually([&] { return progressCount > before; }));
         clock.advanceSeconds(1);
     });
     const std::string url = server.url("/slow/held.pls");
