@@ -213,6 +213,12 @@ TEST_F(PlaylistHandlerTest, TheFirstWebEntryAnswersAndAPlaylistIsFetchedOnce) {
     EXPECT_EQ(progress.back(), LMFourCC("dprm"));
 }
 
+TEST_F(PlaylistHandlerTest, AnEntryNoPlugInTakesHasNoHandler) {
+    fake->row(9).passBits = 0;
+    EXPECT_EQ(trackInfo(server.url("/untaken/radio.pls")), kLMPlaylistNoHandlerErr);
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(PlaylistHandlerTest, EachFormatGivesItsFirstWebEntry) {
     struct Case {
         const char* path;
