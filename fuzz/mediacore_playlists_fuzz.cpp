@@ -1,8 +1,9 @@
 // Playlist files come from the network: any bytes, read as PLS, M3U or M3U8, with or without a
-// playlist file to resolve paths against, parse without a crash, and every entry handed over
-// keeps to its limits.
+// playlist file to resolve paths against, or as an RMP package, parse without a crash, and every
+// entry handed over keeps to its limits.
 #include "mediacore/library/LMMediaInfo.h"
 #include "mediacore/library/LMPlaylistFiles.h"
+#include "mediacore/players/LMPlaylistRMP.h"
 #include "platform/base/Check.h"
 
 #include <cstddef>
@@ -18,6 +19,12 @@ OSStatus checkEntry(LMFourCharCode kind, const LMPlaylistFileEntry* entry, const
     else PF_CHECK(kind == kLMPlaylistEntryFile && LMFileRefIsValid(&entry->file));
     if (info) PF_CHECK(info->name[0] <= 255);
     return 0;
+}
+
+OSStatus checkPackageEntry(LMFourCharCode kind, const LMPlaylistFileEntry* entry, const LMMediaInfoBasic* info,
+                           void* user) {
+    PF_CHECK(kind == kLMPlaylistEntryWeb && info && entry->urlLength <= 255 && (info->maskA & 0xC800) == 0xC800);
+    return checkEntry(kind, entry, info, user);
 }
 
 // An empty folder holding the playlist file paths are resolved against.
@@ -44,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (mode & 3) {
     case 0: (void)LMPlaylistParsePLS(text.c_str(), base, checkEntry, nullptr); break;
     case 1: (void)LMPlaylistParseM3U(text.c_str(), base, checkEntry, nullptr, false); break;
-    default: (void)LMPlaylistParseM3U(text.c_str(), base, checkEntry, nullptr, true); break;
+    case 2: (void)LMPlaylistParseM3U(text.c_str(), base, checkEntry, nullptr, true); break;
+    default:
+        // A package's addresses are built within 255 bytes, and always carry what it gives.
+        (void)LMPlaylistParseRMP(text.data(), text.size(), checkPackageEntry, nullptr);
+        break;
     }
     return 0;
 }

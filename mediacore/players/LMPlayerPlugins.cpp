@@ -2,6 +2,7 @@
 
 #include "mediacore/library/LMMediaInfo.h"
 #include "mediacore/players/LMPlaySpec.h"
+#include "mediacore/players/LMPlaylistHandler.h"
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMPluginHost.h"
 #include "mediacore/runtime/LMThread.h"
@@ -97,7 +98,9 @@ void LMPlayerPluginServices::playerPluginsUnregisterOwner(LMPlugin* owner) {
     }
 }
 
-OSStatus LMPlayerPluginServices::playlistHandlerPluginMain(LMFourCharCode, void*, void*) { return kLMNoErr; }
+OSStatus LMPlayerPluginServices::playlistHandlerPluginMain(LMFourCharCode message, void* block, void* refcon) {
+    return LMPlaylistHandlerHostMain(message, block, refcon);
+}
 
 void LMSetPlayerPluginServices(LMPlayerPluginServices* services) { installed.store(services); }
 

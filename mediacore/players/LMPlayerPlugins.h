@@ -27,7 +27,7 @@ public:
     virtual OSStatus playerPluginRegister(LMPlugin* owner, void* block);
     // Sends 'clr ' to every registered play plug-in of `owner` and removes them.
     virtual void playerPluginsUnregisterOwner(LMPlugin* owner);
-    // The main entry of the built-in playlist-file plug-in. Built-in: accepts every message.
+    // The main entry of the built-in playlist-file plug-in (LMPlaylistHandlerHostMain).
     virtual OSStatus playlistHandlerPluginMain(LMFourCharCode message, void* block, void* refcon);
 };
 

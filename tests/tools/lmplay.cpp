@@ -1,7 +1,8 @@
 // By hand: what the library makes of a stream location.
 //   lmplay URL
 // Prints the file type of the URL, the location's kind description and short text, the play
-// plug-ins registered (index and name) and the status of opening a player for it.
+// plug-ins registered (index and name), for a playlist's address its first web entry (or what
+// stopped its download), and the status of opening a player for it.
 
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMContext.h"
@@ -12,7 +13,9 @@
 #include "mediacore/players/LMPlayRequest.h"
 #include "mediacore/players/LMPlayTypes.h"
 #include "mediacore/players/LMPlayerPlugins.h"
+#include "mediacore/players/LMPlaylistHandler.h"
 #include "mediacore/players/PlayerHandler.h"
+#include "mediacore/runtime/LMPluginHost.h"
 #include "mediacore/runtime/LMString.h"
 
 #include <cstdio>
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lmplay: no library\n");
         return 1;
     }
+    // The library's own play plug-in, as the media core's start registers it.
+    (void)LMPluginRegisterBuiltIn(context, LMPlaylistHandlerPluginMain, nullptr, true);  // listed below when it came
     LMTrack* track = LMTrackCreate(database, kLMLocationHTTP, nullptr, nullptr, 0, 0);
     LMTrackLocation* location = track ? track->locations : nullptr;
     if (!location || LMTrackLocationSetLocationString(location, argv[1]) != kLMNoErr ||
@@ -58,10 +63,17 @@ int main(int argc, char** argv) {
     for (LMPlayPluginRecord* record = LMPlayerPluginGetFirst(); record; record = record->next)
         std::printf(" %d %.*s", record->pluginIndex, int(record->name[0]), reinterpret_cast<const char*>(record->name + 1));
     std::printf("\n");
+    if (LMPlaylistHandlerCanHandle(spec.url) == kLMNoErr) {
+        LMPlaySpec entry = spec;
+        OSStatus resolved = LMPlaylistHandlerResolve(context, &entry);
+        if (resolved == kLMNoErr) std::printf("first web entry\t%s\n", entry.url);
+        else std::printf("playlist status\t%d\n", int(resolved));
+    }
     OSStatus status = 0;
     std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayerSimple(location, 0, &status);
     std::printf("open status\t%d\n", int(status));
     handler.reset();
+    LMPluginsUnload(true);
     while (LMDatabase* first = LMContextGetFirstDatabase(context)) LMDatabaseDispose(first);
     LMContextFree(context);
     return status == kLMNoErr ? 0 : 1;
