@@ -58,6 +58,7 @@
 #include "settings/parental/GXParentalControlManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
+#include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
@@ -240,6 +241,8 @@ int main(int argc, char** argv) {
         [](const pf::Ref<pf::Object>& collection) -> pf::Ref<pf::Object> {
             return GXStreamingPhotoCollection::collectionWithKRXMediaCollection(pf::dynamicCast<KRXDataCollection>(collection));
         });
+    // Metadata blocks and channel rows show the photo feature's likes badge.
+    KRXLikesBadgeView::installMaker();
     // The settings store and reopen the screen saver's photo source through the archiver.
     KRXScreenSaverArchiver::installShared();
     // The photo sources it reopens show the photo library's own controls.
