@@ -30,9 +30,9 @@ pf::Ref<pf::Animation> KRXPhotoCarouselViewUIDelegateFullScreenImpl::carouselVie
     const double cx = W * anchor.x, cy = H * anchor.y;
     pf::Rect bounds = pf::Rect::zero, imageFrame = pf::Rect::zero;
     if (_imagePositioningDetails) _imagePositioningDetails(item, bounds, imageFrame);
-    const KRXPhotoCarouselPosition& centre = KRXPhotoCarouselPositionTable::record(KRXPhotoCarouselPositionTable::kCentre);
-    const double centreX = cx + GXScaleWidthToScreen(centre.x());
-    const double z = GXScaleWidthToScreen(centre.z());
+    using Table = KRXPhotoCarouselPositionTable;
+    const double centreX = cx + GXScaleWidthToScreen(Table::value(Table::kCenterPosition, Table::kX));
+    const double z = GXScaleWidthToScreen(Table::value(Table::kCenterPosition, Table::kZ));
     const bool forward = context.direction() == KRXCarouselViewUIOpDirectionForward;
     double startX = centreX, targetX = centreX;
     if (position == context.itemsConfig().rangeOfFocusablePositions.location)

@@ -16,6 +16,7 @@
 #include <cmath>
 
 namespace items = KRXPhotoCarouselItems;
+using Table = KRXPhotoCarouselPositionTable;
 
 namespace {
 
@@ -29,12 +30,12 @@ pf::Transform3D scaled(double s) { return pf::Transform3D::makeScale(s, s, 1); }
 KRXCarouselViewItemsConfig KRXPhotoCarouselViewUIDelegateTransitionImpl::carouselViewItemsConfigForContext(
     KRXCarouselView&, KRXCarouselViewUIOpContext& context) {
     const double duration = context.type() == KRXCarouselViewUIOpTypeUIDelegateChanged ? _setupAnimationDuration : 0;
-    return {KRXPhotoCarouselPositionTable::kCount, {KRXPhotoCarouselPositionTable::kCentre, 1}, duration};
+    return {uint32_t(Table::kNumberOfPositions), {uint32_t(Table::kCenterPosition), 1}, duration};
 }
 
 void KRXPhotoCarouselViewUIDelegateTransitionImpl::carouselViewConfigurePerspectiveForContext(
     KRXCarouselView& carousel, KRXCarouselViewUIOpContext&) {
-    KRXPhotoCarouselPositionTable::configurePerspective(carousel);
+    Table::configurePerspective(carousel);
 }
 
 KRXPhotoCarouselViewUIDelegateTransitionImpl::Placement KRXPhotoCarouselViewUIDelegateTransitionImpl::placementForPosition(
@@ -43,20 +44,19 @@ KRXPhotoCarouselViewUIDelegateTransitionImpl::Placement KRXPhotoCarouselViewUIDe
     const double W = bounds.size.width, H = bounds.size.height;
     const pf::Point anchor = carousel.anchorPoint();
     const double cx = W * anchor.x, cy = H * anchor.y;
-    const KRXPhotoCarouselPosition& record =
-        KRXPhotoCarouselPositionTable::record(std::min(position, KRXPhotoCarouselPositionTable::kCount - 1));
+    const int32_t r = int32_t(std::min(position, uint32_t(Table::kNumberOfPositions - 1)));
     const pf::Size preferred = KRXNormToSize(_preferredImageSize);
     const double pw = preferred.width, ph = preferred.height;
     const double PH = std::ceil(ph * (_reflectionAmount + 1));
-    const double x = GXScaleWidthToScreen(record.x());
+    const double x = GXScaleWidthToScreen(Table::value(r, Table::kX));
     const pf::Point itemAnchor = item.anchorPoint();
 
     Placement placement;
-    placement.z = GXScaleWidthToScreen(record.z());
+    placement.z = GXScaleWidthToScreen(Table::value(r, Table::kZ));
     placement.position = GXPixelAlignedPosition({cx + x, cy}, {0, 0, pw, PH}, itemAnchor);
-    placement.leftShadow = record.leftShadow();
-    placement.rightShadow = record.rightShadow();
-    placement.commentsShroud = record.shroud();
+    placement.leftShadow = Table::value(r, Table::kLeftShadow);
+    placement.rightShadow = Table::value(r, Table::kRightShadow);
+    placement.commentsShroud = Table::value(r, Table::kShroud);
     placement.baseSize = {pw, PH};
     if (position != centrePosition) {
         // Behind the centre photo, darkened, in full screen.
@@ -80,7 +80,7 @@ KRXPhotoCarouselViewUIDelegateTransitionImpl::Placement KRXPhotoCarouselViewUIDe
     placement.commentsTransform = scaled(s2);
     placement.fullScreenBadgeTransform = scaled(1 / s1);
     placement.commentsBadgeTransform = scaled(1 / s2);
-    placement.fullScreenShroud = record.shroud();
+    placement.fullScreenShroud = Table::value(r, Table::kShroud);
     return placement;
 }
 

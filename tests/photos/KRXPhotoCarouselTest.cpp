@@ -68,15 +68,15 @@ TEST_F(KRXPhotoCarouselTest, PositionTableHoldsTheFiveSlots) {
     struct Row { float x, z, shroud, left, right; };
     const Row expected[] = {{-1129, -764, 0.2f, 0, 0}, {-438, -378, 0, 1, 0}, {0, 0, 0, 1, 1},
                             {438, -378, 0, 0, 1}, {1129, -764, 0.2f, 0, 0}};
-    ASSERT_EQ(5u, KRXPhotoCarouselPositionTable::kCount);
-    for (uint32_t p = 0; p < 5; ++p) {
-        const auto& r = KRXPhotoCarouselPositionTable::record(p);
-        EXPECT_EQ(expected[p].x, r.x()) << p;
-        EXPECT_EQ(expected[p].z, r.z()) << p;
-        EXPECT_EQ(expected[p].shroud, r.shroud()) << p;
-        EXPECT_EQ(expected[p].left, r.leftShadow()) << p;
-        EXPECT_EQ(expected[p].right, r.rightShadow()) << p;
-        for (int unused : {1, 3, 4, 5, 6}) EXPECT_EQ(0, r.fields[size_t(unused)]);
+    using Table = KRXPhotoCarouselPositionTable;
+    ASSERT_EQ(5, Table::kNumberOfPositions);
+    for (int32_t p = 0; p < 5; ++p) {
+        EXPECT_EQ(expected[p].x, Table::value(p, Table::kX)) << p;
+        EXPECT_EQ(expected[p].z, Table::value(p, Table::kZ)) << p;
+        EXPECT_EQ(expected[p].shroud, Table::value(p, Table::kShroud)) << p;
+        EXPECT_EQ(expected[p].left, Table::value(p, Table::kLeftShadow)) << p;
+        EXPECT_EQ(expected[p].right, Table::value(p, Table::kRightShadow)) << p;
+        for (int unused : {1, 3, 4, 5, 6}) EXPECT_EQ(0, Table::kRecords[p][unused]);
     }
     KRXPhotoCarouselPositionTable::configurePerspective(*carousel);
     EXPECT_DOUBLE_EQ(-1.0 / 1000, carousel->layer()->sublayerTransform().m34);
