@@ -10,6 +10,12 @@
 #include "photos/KRXSingleCommentView.h"
 
 #include "media/images/GXURLImageProxy.h"
+#include "media/model/GXPhotoMediaAsset.h"
+#include "platform/foundation/FileSystem.h"
+#include "tests/photos/PlaceholderPictures.h"
+#include "tests/photos/ShippedStrings.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/ui/GallerySheet.h"
 #include "platform/foundation/Clock.h"
 #include "tests/photos/ServedPhotos.h"
 #include "tests/support/ui/UIHarnessTest.h"
@@ -293,3 +299,91 @@ TEST_F(KRXFullScreenPhotoBrowserTest, WithoutMetadataTheHeaderAndCommentsStayEmp
     browser->updatePhotoAtIndexUpdatedPhoto(2, pf::Value("p2b"));
     EXPECT_EQ(pf::Value("p2b"), browser->selectedPhoto());
 }
+
+namespace {
+
+// The browser over photo files of three shapes, with comments and likes, in the shipped
+// texts, for a person to look at.
+class KRXFullScreenPhotoBrowserGallery : public ShippedStringsTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        useSize(GetParam() * 16 / 9, GetParam());
+        copyPlaceholderPictures(root(), {"CountBubble", "SlideshowSingle", "SlideshowSingleEmpty", "SlideshowSingleStrokeEmpty",
+                                         "smile-on", "smile-off", "PlayIndicator"});
+    }
+    pf::Ref<GXPhotoMediaAsset> photoFile(int i, int w, int h) {
+        const std::string path = root().path() + "/photo" + std::to_string(i) + ".jpg";
+        EXPECT_TRUE(pf::writeFileAtomically(path, vtest::markedJPEG(w, h)));
+        auto asset = pf::make<GXPhotoMediaAsset>();
+        asset->setArtID("photo" + std::to_string(i));
+        asset->setThumbURL(path);
+        asset->setCoverArtURL(path);
+        asset->setFullURL(path);
+        sizes.push_back({double(w), double(h)});
+        return asset;
+    }
+    std::vector<pf::Ref<GXPhotoMediaAsset>> assets;
+    std::vector<pf::Size> sizes;
+};
+
+}  // namespace
+
+TEST_P(KRXFullScreenPhotoBrowserGallery, FullScreenCommentsAndTheChangeBetween) {
+    loadShippedStrings();
+    const int shapes[][2] = {{600, 400}, {640, 360}, {360, 640}, {600, 400}, {640, 360}};
+    std::vector<pf::Value> photos;
+    for (int i = 0; i < 5; ++i) {
+        assets.push_back(photoFile(i, shapes[i][0], shapes[i][1]));
+        photos.emplace_back(int64_t(i));
+    }
+    auto browser = Browser::initWithType(KRXFullScreenPhotoBrowserTypeSwitchable);
+    browser->setShouldDisplayFullScreenCommentsBadge(true);
+    browser->setPhotoDetails([](const pf::Value&) {
+        Browser::PhotoDetails details;
+        details.commentStatus = 2;
+        return details;
+    });
+    browser->setPhotoAssetDetails([this](const pf::Value& photo) {
+        const size_t i = size_t(photo.intValue());
+        return Browser::PhotoAssetDetails{float(sizes[i].width), float(sizes[i].height), assets[i]->imageProxy()};
+    });
+    browser->setPhotoMetadataDetails([](const pf::Value&, int32_t* index) {
+        Browser::PhotoMetadataDetails details;
+        details.contributorLine = "Shared by Ann Example";
+        details.liked = true;
+        details.likeStatus = "You and 2 others like this";
+        details.totalCommentCount = 2;
+        auto caption = pf::make<KRXSingleCommentView>();
+        caption->setTextString("A walk by the lake");
+        details.captionView = caption;
+        for (const char* text : {"Lovely light!", "Where is this?"}) {
+            auto comment = pf::make<KRXSingleCommentView>();
+            comment->setTextString(text);
+            comment->setFooterString("Bo, yesterday");
+            comment->setShowsDivider(true);
+            details.commentViews.push_back(comment);
+        }
+        if (index) *index = 0;
+        return details;
+    });
+    browser->setOnMetadataRequiresUpdate([](Browser& b) { b.reloadPhotoMetadata(); });
+    browser->setLikeImageUrlDefaultURL(std::nullopt, std::nullopt);
+    ui().pushController(browser);
+    browser->setPhotosInitialIndex(photos, 1);
+    ui().settle();
+    std::vector<pf::Ref<pf::Image>> shots;
+    shots.push_back(ui().screenshot());  // full screen, 16:9, with its badge
+    ui().press(kGXRemoteDownButton);
+    ui().advance(0.5);
+    shots.push_back(ui().screenshot());  // mid-change
+    ui().settle();
+    ASSERT_EQ("ReadyToBegin", browser->photoDetailView()->transitionState());
+    shots.push_back(ui().screenshot());  // comments mode: caption, like status and comments
+    ui().press(kGXRemoteRightButton);
+    ui().settle();
+    shots.push_back(ui().screenshot());  // the next photo, 9:16
+    vtest::writeGallerySheet(shots, "photo-fullscreen", GetParam());
+    for (size_t i = 1; i < shots.size(); ++i) EXPECT_NE(shots[i]->pngData(), shots[i - 1]->pngData()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KRXFullScreenPhotoBrowserGallery, testing::Values(720, 1080));
