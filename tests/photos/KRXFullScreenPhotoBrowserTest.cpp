@@ -5,6 +5,7 @@
 #include "photos/KRXPhotoMetadataCommentView.h"
 #include "photos/KRXPhotoMetadataHeaderView.h"
 #include "photos/KRXPhotoMetadataViewConfigurator.h"
+#include "photos/KRXPhotoPlayerSwapViewController.h"
 #include "photos/KRXPhotoSwapView.h"
 #include "photos/KRXScrollingCommentsView.h"
 #include "photos/KRXSingleCommentView.h"
@@ -12,6 +13,7 @@
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXPhotoMediaAsset.h"
 #include "platform/foundation/FileSystem.h"
+#include "tests/photos/ClipPlayers.h"
 #include "tests/photos/PlaceholderPictures.h"
 #include "tests/photos/ShippedStrings.h"
 #include "tests/support/TestImages.h"
@@ -387,3 +389,36 @@ TEST_P(KRXFullScreenPhotoBrowserGallery, FullScreenCommentsAndTheChangeBetween) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, KRXFullScreenPhotoBrowserGallery, testing::Values(720, 1080));
+
+// The video at index 3 plays in its cell through the player manager's movie player.
+class KRXFullScreenPhotoBrowserVideoTest : public KRXFullScreenPhotoBrowserTest {
+protected:
+    void SetUp() override {
+        ui();
+        scope.manager->registerPlayerClass<ClipPlayer>();
+        pf::checkedCast<ClipPlayer>(scope.manager->videoPlayer())->clock = [this] { return ui().now(); };
+    }
+    ManagerScope scope;
+};
+
+TEST_F(KRXFullScreenPhotoBrowserVideoTest, AnotherPhotoStopsTheVideoUnlessItsAssetMovedThere) {
+    open(KRXFullScreenPhotoBrowserTypeSwitchable, 3);
+    auto clip = pf::make<Clip>("v3");
+    browser->startPlaybackForSelectedPhotoWithMediaAsset(clip);
+    ui().runUntilIdle();
+    ASSERT_NE(nullptr, browser->playerVC());
+    EXPECT_EQ(3, clip->playbackMetadata()[Browser::kSwapPlayerActiveIndexKey].intValue());
+    EXPECT_EQ(detail().carousel()->selectedItem(), browser->playerVC()->swapView());
+    EXPECT_TRUE(browser->playerVC()->transportEnabled());  // full screen, no change running
+    // The same asset again only notes the index.
+    browser->startPlaybackForSelectedPhotoWithMediaAsset(clip);
+    EXPECT_EQ(clip.get(), browser->playerVC()->mediaAsset().get());
+
+    // The asset now belongs to photo 4: moving there keeps it playing.
+    clip->setPlaybackMetadataValueForKey(pf::Value(4), Browser::kSwapPlayerActiveIndexKey);
+    browser->setSelectedIndex(4);
+    ASSERT_NE(nullptr, browser->playerVC());
+    // Any other photo stops it.
+    browser->setSelectedIndex(5);
+    EXPECT_EQ(nullptr, browser->playerVC());
+}
