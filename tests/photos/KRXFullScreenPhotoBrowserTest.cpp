@@ -21,6 +21,7 @@
 #include "platform/foundation/Clock.h"
 #include "tests/photos/ServedPhotos.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controls/GXImageControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -176,6 +177,19 @@ TEST_F(KRXFullScreenPhotoBrowserTest, SelectOnAPhotoEntersCommentsModeThroughThe
     ASSERT_NE(nullptr, comments);
     EXPECT_EQ(3u, comments->commentViews().size());
     EXPECT_FALSE(comments->valueForKey(Browser::kCaptionIsShowingInCommentsKey).boolValue());
+
+    // The like button: the picture of a photo not liked, the status's label, the owner told.
+    GXControl* actions = header->actionsView();
+    ASSERT_EQ(2u, actions->subviews().size());
+    auto* likeImage = dynamic_cast<GXImageControl*>(actions->subviews()[0].get());
+    ASSERT_NE(nullptr, likeImage);
+    EXPECT_EQ("smile-off", imageName(likeImage->imageProxy()));
+    EXPECT_EQ("DontLikePhoto", actions->subviews()[1]->accessibilityLabel());
+    int likes = 0;
+    browser->setOnLikeSelection([&](Browser&) { ++likes; });
+    ASSERT_TRUE(actions->selectionHandler());
+    EXPECT_TRUE(actions->selectionHandler()->handleSelectionForControl(*actions));
+    EXPECT_EQ(1, likes);
 
     // Menu goes back to full screen with the back sound, and is consumed.
     ui().clearRecords();

@@ -192,6 +192,23 @@ TEST_F(KRXPhotoDetailViewTest, NewPhotosAbortAChangeAndShowTheBadge) {
     EXPECT_EQ("1@0", photos->installs.back());
 }
 
+TEST_F(KRXPhotoDetailViewTest, ABadgeChangedDuringAChangeShowsWhenFullScreenReturns) {
+    open();
+    view->setCarouselType(KRXPhotoCarouselTypeComments);
+    ui().advance(1.2);
+    ASSERT_EQ("ReadyToBegin", view->transitionState());
+    view->setCarouselType(KRXPhotoCarouselTypeFullScreen);
+    ui().advance(0.3);
+    ASSERT_EQ("Animating", view->transitionState());
+    auto badge = sized(40, 30);
+    view->updateCommentsBadgeWithAnimationDuration(badge, 0.5);
+    EXPECT_EQ(nullptr, badge->superview());
+    ui().advance(1);
+    EXPECT_EQ("ReadyToBegin", view->transitionState());
+    EXPECT_EQ(view.get(), badge->superview());
+    EXPECT_EQ(1.0, badge->alpha());
+}
+
 TEST_F(KRXPhotoDetailViewTest, DeactivationDiscardsAChangeInAnyOfItsStates) {
     struct Case { const char* state; double wait; };
     for (const Case& c : {Case{"ReloadingBeforeAnimation", 0}, Case{"Animating", 0.3}, Case{"ReloadingAfterEnd", 1.0},
