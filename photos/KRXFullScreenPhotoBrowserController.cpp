@@ -218,10 +218,10 @@ uint32_t KRXFullScreenPhotoBrowserController::numberOfItemsForCarouselView(KRXCa
 }
 
 pf::Ref<GXControl> KRXFullScreenPhotoBrowserController::carouselViewItemAtIndex(KRXCarouselView&, uint32_t index) {
-    return _itemAtIndex(index);
+    return _itemAtIndex(index, true);
 }
 
-pf::Ref<GXControl> KRXFullScreenPhotoBrowserController::_itemAtIndex(uint32_t index) {
+pf::Ref<GXControl> KRXFullScreenPhotoBrowserController::_itemAtIndex(uint32_t index, bool forCarousel) {
     if (index >= _photos.size()) return nullptr;
     const pf::Value& photo = _photos[index];
     const PhotoDetails details = _detailsOf(photo);
@@ -233,7 +233,7 @@ pf::Ref<GXControl> KRXFullScreenPhotoBrowserController::_itemAtIndex(uint32_t in
 
     pf::Ref<GXControl> item;
     bool fullSized = false;
-    if (_detailView->isTransitioning()) {
+    if (forCarousel && _detailView->isTransitioning()) {
         std::string key = asset.imageProxy ? asset.imageProxy->imageIDForImageSize(GXImageSizeDefault).value_or("") : "";
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "|%u", index);
@@ -286,7 +286,7 @@ pf::Ref<GXControl> KRXFullScreenPhotoBrowserController::_itemAtIndex(uint32_t in
     }
     if (!details.isVideo) return item;
     auto swap = items::swapViewForVideoItem(item, fullSized ? fullSize : commentsSize);
-    if (int32_t(index) == _detailView->carousel()->selectedIndex() && _playerVC)
+    if (forCarousel && int32_t(index) == _detailView->carousel()->selectedIndex() && _playerVC)
         _playerVC->setSwapView(pf::checkedCast<KRXPhotoSwapView>(swap));
     return swap;
 }
@@ -328,8 +328,8 @@ pf::IRef<KRXCarouselViewUIDelegate> KRXFullScreenPhotoBrowserController::carouse
 
 void KRXFullScreenPhotoBrowserController::_handleSelectionChangeWithPhotosUpdated(bool photosUpdated) {
     pf::Ref<KRXFullScreenPhotoBrowserController> protectedThis(this);
-    if (_playerVC && _playerVC->mediaAsset() &&
-        _playerVC->mediaAsset()->playbackMetadata()[kSwapPlayerActiveIndexKey].intValue(-1) != _selectedIndex)
+    if (_playerVC && (!_playerVC->mediaAsset() ||
+                      _playerVC->mediaAsset()->playbackMetadata()[kSwapPlayerActiveIndexKey].intValue(-1) != _selectedIndex))
         _stopPlayer();
     if (!_inCommentsMode()) {
         _updateCommentsBadgeWithAnimationDuration(photosUpdated ? 0 : 0.5);
@@ -623,7 +623,7 @@ void KRXFullScreenPhotoBrowserController::_transitionEnded() {
     } else if (_playerVC) {
         _playerVC->setTransportEnabled(false);
     }
-    _postFocusContextChangeLater(_detailView.get());
+    GXAXPostFocusContextChange(_detailView.get());
 }
 
 void KRXFullScreenPhotoBrowserController::wasPopped() {
@@ -640,8 +640,9 @@ void KRXFullScreenPhotoBrowserController::wasPopped() {
 
 std::string KRXFullScreenPhotoBrowserController::accessibilityLabel() const {
     if (!_isWithinPhotos(_selectedIndex)) return {};
+    // A fresh item of its own, kept from the change's controls and from a playing video.
     auto* self = const_cast<KRXFullScreenPhotoBrowserController*>(this);
-    pf::Ref<GXControl> item = self->_itemAtIndex(uint32_t(_selectedIndex));
+    pf::Ref<GXControl> item = self->_itemAtIndex(uint32_t(_selectedIndex), false);
     const std::string itemLabel = item ? item->accessibilityLabel() : std::string();
     KRXPhotoMetadataHeaderView* header = photoMetadataView()->headerPart();
     std::vector<std::string> labels;

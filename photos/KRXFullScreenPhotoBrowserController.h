@@ -160,7 +160,8 @@ private:
     PhotoAssetDetails _assetDetailsOf(const pf::Value& photo) const;
     double _aspectOf(const PhotoAssetDetails& details) const;
     pf::Size _commentsImageSize() const;
-    pf::Ref<GXControl> _itemAtIndex(uint32_t index);
+    // For the carousel the item joins a running change's controls and a playing video's cell.
+    pf::Ref<GXControl> _itemAtIndex(uint32_t index, bool forCarousel);
     void _handleSelectionChangeWithPhotosUpdated(bool photosUpdated);
     int32_t _updatePhotoSelectionTimestamp();
     void _markCommentsViewedIfDwelled();

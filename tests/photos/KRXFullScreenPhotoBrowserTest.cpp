@@ -137,6 +137,8 @@ TEST_F(KRXFullScreenPhotoBrowserTest, StartsWithItsDefaultsAndTakesOnlyWebLikeIm
 TEST_F(KRXFullScreenPhotoBrowserTest, SelectOnAPhotoEntersCommentsModeThroughTheTransition) {
     open(KRXFullScreenPhotoBrowserTypeSwitchable);
     ASSERT_EQ("ReadyToBegin", detail().transitionState());
+    EXPECT_NE(std::string::npos, browser->accessibilityLabel().find("caption of p0"));
+    EXPECT_EQ("FotorillFullScreenPhotoHint", browser->accessibilityHint());
     const double start = ui().now();
     press(kGXRemotePlayPauseSelectButton);
     EXPECT_EQ("ReloadingBeforeAnimation", detail().transitionState());
@@ -151,6 +153,10 @@ TEST_F(KRXFullScreenPhotoBrowserTest, SelectOnAPhotoEntersCommentsModeThroughThe
     EXPECT_EQ(1u, browser->transitioningInfo().controls.count("p0|0"));
     EXPECT_EQ(centre, browser->carouselViewItemAtIndex(*carousel, 0).get());
     EXPECT_EQ((pf::Rect{0, 0, 1080, 821}), KRXPhotoCarouselItems::photoBounds(*centre));  // full size while leaving
+    // The screen reader's label makes an item of its own, outside the change's controls.
+    const size_t controls = browser->transitioningInfo().controls.size();
+    (void)browser->accessibilityLabel();
+    EXPECT_EQ(controls, browser->transitioningInfo().controls.size());
 
     // Sideways presses move nothing while the photos move.
     ui().advance(start + 0.3 - ui().now());
