@@ -5,6 +5,13 @@
 #include "HeadlessStage.h"
 #include "app/vimmera/UIHarness.h"
 #include "photos/GXPhotoControlFactory.h"
+#include "photos/KRXFullScreenPhotoBrowserController.h"
+#include "photos/KRXPhotoDetailView.h"
+#include "platform/graphics/Animation.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/widgets/KRXCarouselView.h"
+#include "ui/widgets/KRXCarouselViewDataSource.h"
+#include "ui/widgets/KRXCarouselViewUIDelegate.h"
 #include "photos/KRXDPAPPhotoBrowserController.h"
 #include "photos/KRXPhotoBrowserView.h"
 #include "tests/photos/SharedPhotoLibrary.h"
@@ -341,3 +348,85 @@ void SharedAlbumReloadAndScroll(benchmark::State& state) {
     state.counters["plain_loaded_cells"] = double(grid->subviews().size());
 }
 BENCHMARK(SharedAlbumReloadAndScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+namespace {
+
+// A row of plain controls, one per photo, placed side by side: what a carousel reload costs
+// without the browser.
+class PlainRow final : public pf::Object, public KRXCarouselViewDataSource, public KRXCarouselViewUIDelegate {
+public:
+    uint32_t numberOfItemsForCarouselView(KRXCarouselView&) override { return kPhotos; }
+    pf::Ref<GXControl> carouselViewItemAtIndex(KRXCarouselView&, uint32_t) override {
+        auto item = GXImageControl::imageControl();
+        item->setBounds({0, 0, 663, 504});
+        return item;
+    }
+    KRXCarouselViewItemsConfig carouselViewItemsConfigForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {
+        return {5, {2, 1}, 0};
+    }
+    void carouselViewConfigurePerspectiveForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {}
+    pf::Ref<pf::Animation> carouselViewSetPositionOfItemToPositionAtIndexContext(KRXCarouselView&, GXControl& item,
+                                                                                 uint32_t position,
+                                                                                 KRXCarouselViewUIOpContext&) override {
+        item.setCenter({640.0 + 438 * (double(position) - 2), 468});
+        return nullptr;
+    }
+    static constexpr uint32_t kPhotos = 50;
+};
+
+}  // namespace
+
+// The full-screen photo browser over 50 photos: ten changes between full screen and comments
+// mode (Select, then Menu), each with its cross-faded reloads and the movement, against ten
+// reloads of a plain carousel of the same photos over the same time on the clock. The ratio is
+// what the browser's transition adds to reloading its carousel.
+void FullScreenBrowserModeChanges(benchmark::State& state) {
+    vbench::HeadlessStage stage("photos_bench", 1280, 720);
+    vimmera::UIHarness& ui = *stage.ui;
+    constexpr double kChange = 1.2;  // longer than a change: two fades of 0.2 s and 0.7 s of movement
+    auto browser = KRXFullScreenPhotoBrowserController::initWithType(KRXFullScreenPhotoBrowserTypeSwitchable);
+    browser->setPhotoAssetDetails([](const pf::Value& photo) {
+        return KRXFullScreenPhotoBrowserController::PhotoAssetDetails{
+            3000, 2000, pf::IRef<GXImageProxy>(pf::make<OneImageProxy>("photo" + std::to_string(photo.intValue())))};
+    });
+    browser->setOnMetadataRequiresUpdate([](KRXFullScreenPhotoBrowserController& b) { b.reloadPhotoMetadata(); });
+    std::vector<pf::Value> photos;
+    for (uint32_t i = 0; i < PlainRow::kPhotos; ++i) photos.emplace_back(int64_t(i));
+    ui.pushController(browser);
+    browser->setPhotosInitialIndex(photos, 25);
+    ui.settle();
+
+    auto row = pf::make<PlainRow>();
+    auto carousel = pf::make<KRXCarouselView>();
+    carousel->setFrame({0, 0, 1280, 720});
+    carousel->setDataSource(pf::IWeak<KRXCarouselViewDataSource>(row));
+    carousel->setUIDelegate(pf::IWeak<KRXCarouselViewUIDelegate>(row));
+    auto plainScreen = pf::make<GXViewController>();
+    plainScreen->setView(carousel);
+
+    int changes = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (int i = 0; i < 10; ++i) {
+                ui.press(i % 2 == 0 ? kGXRemotePlayPauseSelectButton : kGXRemoteMenuButton);
+                ui.advance(kChange);
+                ++changes;
+            }
+        },
+        [&] {
+            ui.pushController(plainScreen);
+            ui.runUntilIdle();
+            for (int i = 0; i < 10; ++i) {
+                carousel->reload();
+                ui.advance(kChange);
+            }
+            ui.stack().removeController(plainScreen);
+            ui.runUntilIdle();
+        },
+        0);
+    if (browser->photoDetailView()->transitionState() != "ReadyToBegin") state.SkipWithError("a change did not end");
+    state.counters["mode_changes"] = double(changes) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["photos"] = double(browser->photos().size());
+}
+BENCHMARK(FullScreenBrowserModeChanges)->Unit(benchmark::kMillisecond)->Iterations(2);

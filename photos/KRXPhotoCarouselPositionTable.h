@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class KRXCarouselView;
+
 // The five places of the photo carousel in its comments mode, left to right, around the
 // carousel's anchor: the selected photo in the centre, two receding photos on each side. Each
 // record holds ten values; x and z (1280-wide design units), the shroud and the left and right
@@ -25,4 +27,6 @@ struct KRXPhotoCarouselPositionTable {
 
     // The value of a field at a position (0 to 4).
     static constexpr float value(int32_t position, Field field) { return kRecords[position][field]; }
+    // Gives the carousel's layer the row's perspective, without implicit animation.
+    static void configurePerspective(KRXCarouselView& carousel);
 };
