@@ -251,7 +251,6 @@ bool copyKindTexts(LMTrackLocation* source, LMTrackLocation* copy) {
     case kLMLocationFILE: {
         LMTrackLocationClearFileTexts(copy);
         if (source->state != 1 && LMTrackLocationPrepare(source, 0) != kLMNoErr) return false;
-        if (source->state != 1) return false;
         copy->payload = source->payload;
         LMDatabaseMessageBlock block{};
         block.words[0] = reinterpret_cast<uintptr_t>(copy);
@@ -283,7 +282,7 @@ void finishIndexes(LMTrack* source, LMTrack* track) {
 }
 
 // Asks the destination for its own item. Null: go on copying.
-LMTrackLocation* existingItem(LMTrackLocation* source, LMDatabase* destination, bool* replaced) {
+LMTrackLocation* existingItem(LMTrackLocation* source, LMDatabase* destination) {
     LMDatabaseMessageBlock block{};
     block.words[0] = reinterpret_cast<uintptr_t>(source);
     if (LMDatabaseSendMessage(destination, LMFourCC("tdfi"), &block) != kLMNoErr) return nullptr;
@@ -291,7 +290,6 @@ LMTrackLocation* existingItem(LMTrackLocation* source, LMDatabase* destination, 
     if (!LMTrackLocationIsValid(match)) return nullptr;
     if (block.wordBytes(kLMFindItemReplaceWord)[0]) {
         (void)LMTrackLocationRequestDelete(match);
-        *replaced = true;
         return nullptr;
     }
     (void)LMTrackLocationMergeState(source->track->locations, match->track->locations);
@@ -348,8 +346,7 @@ LMTrackLocation* LMDatabaseCopyTrack(LMTrack* source, LMTrackLocation* location,
     if (destination != origin) {
         if ((origin->flags & kLMDatabaseRefusesCopies) && !(options & kLMCopyDespiteRefusal)) return nullptr;
         if (!(destination->flags & kLMDatabaseReadOnlySource) && !(options & kLMCopyNoLookup)) {
-            bool replaced = false;
-            if (LMTrackLocation* match = existingItem(location, destination, &replaced)) return match;
+            if (LMTrackLocation* match = existingItem(location, destination)) return match;
         }
     }
     LMDatabaseMessageBlock ask{};

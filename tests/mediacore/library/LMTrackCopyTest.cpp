@@ -525,6 +525,52 @@ TEST_F(TrackLookupURLTest, APlaylistAddsTheURLsOneTrack) {
     EXPECT_EQ(destination->trackCount, 1u);
 }
 
+// An entry copied into another database's playlist stands for the track's copy there.
+TEST_F(CopyTrackTest, APlaylistOfAnotherDatabaseGetsTheCopy) {
+    LMPlaylist* from = nullptr;
+    LMPlaylist* to = nullptr;
+    ASSERT_EQ(LMPlaylistCreate(source, LMFourCC("file"), 0, nullptr, &from), 0);
+    ASSERT_EQ(LMPlaylistCreate(destination, LMFourCC("file"), 0, nullptr, &to), 0);
+    LMTrack* original = track(source);
+    ASSERT_EQ(LMTrackSetName(original, UStr(u"Song")), 0);
+    LMPlaylistEntry* entry = LMPlaylistAddTrack(from, original, nullptr, 0);
+    ASSERT_NE(entry, nullptr);
+    LMPlaylistEntry* copy = LMPlaylistCopyEntry(entry, to, nullptr, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->track->database, destination);
+    EXPECT_EQ(textOf(copy->track, LMTrackText::name), u"Song");
+    attachAnswer = -1;
+    EXPECT_EQ(LMPlaylistCopyEntry(entry, to, nullptr, 0), nullptr);
+    EXPECT_EQ(LMPlaylistGetTrackCount(to), 1);
+}
+
+// In a local library another quality of the same video takes the copy's location.
+TEST_F(CopyTrackTest, AnotherQualityOfTheVideoTakesTheCopy) {
+    auto video = [&](LMDatabase* d, const std::string& name, uint32_t qualityClass) {
+        LMTrack* t = fileTrack(d, name, 1);
+        EXPECT_TRUE(LMTrackEnsureExtraInfo(t));
+        t->extraInfo->storedKindCode = 6;
+        t->extraInfo->storedMediaKind = 0x2;
+        EXPECT_EQ(LMTrackLocationSetStoreSongID(t->locations, 99), 1);
+        EXPECT_TRUE(LMTrackLocationEnsureMediaInfo(t->locations));
+        t->locations->mediaInfo->videoQualityClass = qualityClass;
+        return t;
+    };
+    LMTrack* high = video(destination, "Film 720.m4v", 1);
+    LMTrack* standard = video(source, "Film.m4v", 0);
+    destination->options &= uint8_t(~0x2);
+    LMTrackLocation* plain = LMDatabaseCopyTrack(standard, nullptr, destination, kLMCopyNoLookup);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain->track, high);  // only a local library looks
+    (void)LMTrackRequestDelete(plain->track);
+
+    destination->options |= 0x2;
+    LMTrackLocation* merged = LMDatabaseCopyTrack(standard, nullptr, destination, kLMCopyNoLookup);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->track, high);
+    EXPECT_EQ(LMTrackFindLocationByQuality(high, 0), merged);
+}
+
 using TrackLookupFlavourTest = CopyTrackFixture;
 
 TEST_F(TrackLookupFlavourTest, DerivedFromKindQualityAndBitRate) {
