@@ -9,6 +9,7 @@
 #include "mediacore/library/LMPlaylistPresentation.h"
 #include "mediacore/library/LMSortText.h"
 #include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackCopy.h"
 #include "mediacore/library/LMTrackMatch.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 
@@ -244,8 +245,13 @@ LMPlaylistEntry* copyInto(LMPlaylistEntry* entry, LMPlaylist* to, LMPlaylistGrou
         return copy;
     }
     LMTrack* track = entry->track;
-    // A track of another database is copied by the file code, which is not here yet.
-    if (!LMTrackIsValid(track) || track->database != to->database) return nullptr;
+    if (!LMTrackIsValid(track)) return nullptr;
+    // A track of another database is entered as its counterpart there, made or found by the copy.
+    if (track->database != to->database) {
+        LMTrackLocation* counterpart = LMDatabaseCopyTrack(track, nullptr, to->database, options);
+        if (!counterpart) return nullptr;
+        track = counterpart->track;
+    }
     LMPlaylistEntry* copy = LMPlaylistAddTrack(to, track, &position, 0);
     *last = copy;
     return copy;

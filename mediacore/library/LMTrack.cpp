@@ -386,6 +386,13 @@ bool LMTrackEnsurePlayInfo(LMTrack* track) {
     return LMTrackIsValid(track) && ensure(track, track->playInfo, kLMPoolTrackPlayInfo);
 }
 
+void LMTrackUseDefaultExtensions(LMTrack* track) {
+    if (!track) return;
+    track->extraInfo = &defaultExtraInfo;
+    track->showInfo = &defaultShowInfo;
+    track->playInfo = &defaultPlayInfo;
+}
+
 void LMTrackNoteChanged(LMTrack* track, const LMBitSet256* changes) {
     if (!LMTrackIsValid(track) || !changes) return;
     static const uint32_t kStatistics[] = {22, 23, 68, 69, 95, 93, 15, 10, 37, 124, 0};

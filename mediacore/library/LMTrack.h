@@ -192,6 +192,9 @@ void LMTrackReleaseTexts(LMTrack* track);
 bool LMTrackEnsureExtraInfo(LMTrack* track);
 bool LMTrackEnsureShowInfo(LMTrack* track);
 bool LMTrackEnsurePlayInfo(LMTrack* track);
+// Points the three extension records at the shared defaults without freeing anything (a record
+// copied from another track).
+void LMTrackUseDefaultExtensions(LMTrack* track);
 bool LMTrackIsValid(const LMTrack* track);
 // The item-pool block size for a database holding `trackCount` tracks.
 uint32_t LMTrackPoolBlockCount(uint32_t trackCount);

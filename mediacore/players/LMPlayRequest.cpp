@@ -1,10 +1,13 @@
 #include "mediacore/players/LMPlayRequest.h"
 
+#include "mediacore/library/LMTrackCopy.h"
+
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackCopy.h"
 #include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/players/PlayerHandler.h"
 #include "mediacore/runtime/LMFileRef.h"
@@ -255,8 +258,28 @@ LMTrackLocation* LMContextFindLocationForPlaySpec(AppContext* context, const voi
     uint32_t trackID = 0;
     std::memcpy(&trackID, static_cast<const uint8_t*>(reference) + 4, sizeof trackID);
     if (trackID) return LMContextFindLocationByRef(context, reference);
-    // Finding a location by its media in each database comes with the database walk.
-    (void)kind;
-    (void)spec;
+    if (!spec) return nullptr;
+    // Without a track, the location naming the same media in any database.
+    LMLocationSpecFile file{spec->file, {0, 0}};
+    LMLocationURLPayload url{};
+    const void* payload = nullptr;
+    switch (kind) {
+    case kLMLocationFILE: case kLMLocationMFIL: payload = &file; break;
+    case kLMLocationCD: payload = &spec->disc; break;
+    case kLMLocationDWNL: payload = &spec->download; break;
+    case kLMLocationMBUF: payload = &spec->buffer; break;
+    case kLMLocationHTTP: case kLMLocationSHRD:
+        url.length = uint32_t(strnlen(spec->url, kLMLocationURLMax));
+        std::memcpy(url.url, spec->url, url.length);
+        payload = &url;
+        break;
+    default: return nullptr;
+    }
+    // 'FILE' reads its record as a file payload, the start of `file`.
+    LMTrackLocationSpec locationSpec{};
+    if (LMTrackLocationSpecMake(kind, payload, &locationSpec) != kLMNoErr) return nullptr;
+    std::memcpy(locationSpec.reference, reference, sizeof locationSpec.reference);
+    for (LMDatabase* database = LMContextGetFirstDatabase(context); database; database = LMDatabaseGetNext(database))
+        if (LMTrackLocation* found = LMDatabaseFindLocationBySpec(database, kind, &locationSpec)) return found;
     return nullptr;
 }
