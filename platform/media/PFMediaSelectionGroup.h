@@ -15,6 +15,8 @@ inline constexpr const char* PFMediaCharacteristicContainsOnlyForcedSubtitles = 
 inline constexpr const char* PFMediaCharacteristicIsMainProgramContent = "public.main-program-content";
 inline constexpr const char* PFMediaCharacteristicIsAuxiliaryContent = "public.auxiliary-content";
 inline constexpr const char* PFMediaCharacteristicEasyToRead = "public.easy-to-read";
+// An audio rendition of more than two channels.
+inline constexpr const char* PFMediaCharacteristicContainsSurroundSound = "com.zelto.surround-sound";
 
 // One rendition the user may pick: an audio language, a subtitle language, forced or for the
 // deaf and hard of hearing. Immutable.
@@ -49,6 +51,25 @@ private:
     int _trackIndex;
 };
 
+// What a player prefers while a group's choice is left to it: languages in order, then, among
+// the options of the first language that has any, those with the most of the characteristics.
+// Immutable.
+class PFMediaSelectionCriteria final : public pf::Object {
+public:
+    PFMediaSelectionCriteria(std::vector<std::string> preferredLanguages,
+                             std::vector<std::string> preferredMediaCharacteristics);
+    const std::vector<std::string>& preferredLanguages() const { return _languages; }
+    const std::vector<std::string>& preferredMediaCharacteristics() const { return _characteristics; }
+
+    bool isEqual(const pf::Object& other) const override;
+    std::string description() const override;
+
+private:
+    ~PFMediaSelectionCriteria() override;
+    std::vector<std::string> _languages;
+    std::vector<std::string> _characteristics;
+};
+
 // The options of one characteristic (audible or legible), one of which plays at a time.
 class PFMediaSelectionGroup final : public pf::Object {
 public:
@@ -59,6 +80,11 @@ public:
     const std::vector<pf::Ref<PFMediaSelectionOption>>& options() const { return _options; }
     PFMediaSelectionOption* defaultOption() const { return _defaultOption.get(); }
     bool allowsEmptySelection() const { return _allowsEmptySelection; }
+    // The option the criteria choose: the first of the first preferred language (compared
+    // canonically, region ignored) among those with the most preferred characteristics; a
+    // video-description option only when asked for. Null when no option is in any of the
+    // languages.
+    pf::Ref<PFMediaSelectionOption> optionMatchingCriteria(const PFMediaSelectionCriteria& criteria) const;
 
     static std::vector<pf::Ref<PFMediaSelectionOption>> mediaSelectionOptionsFromArrayWithLocale(
         const std::vector<pf::Ref<PFMediaSelectionOption>>& options, const std::string& languageCode);

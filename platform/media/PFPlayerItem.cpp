@@ -249,6 +249,7 @@ void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf
         changeValueForKey("loadedTimeRanges", [&] { _loadedTimeRanges = whole; });
     }
     applyPlaylistFacts();
+    applySelectionsOnceReady();
     changeValueForKey("status", [&] { _status = PFPlayerItemStatusReadyToPlay; });
     // Until a stream reports its buffer, what is there is taken to be enough.
     setBufferFlags(true, true, false);
@@ -622,7 +623,26 @@ pf::Ref<PFMediaSelectionOption> PFPlayerItem::selectedMediaOptionInMediaSelectio
     if (!group) return nullptr;
     auto it = _selectedOptions.find(group->characteristic());
     if (it != _selectedOptions.end()) return it->second;
+    if (_player && _player->appliesMediaSelectionCriteriaAutomatically())
+        if (pf::Ref<PFMediaSelectionCriteria> criteria = _player->mediaSelectionCriteriaForMediaCharacteristic(group->characteristic()))
+            if (pf::Ref<PFMediaSelectionOption> chosen = group->optionMatchingCriteria(*criteria)) return chosen;
     return pf::Ref<PFMediaSelectionOption>(group->defaultOption());
+}
+
+void PFPlayerItem::mediaSelectionCriteriaDidChange(const std::string& characteristic) {
+    if (_selectedOptions.count(characteristic)) return;
+    if (pf::Ref<PFMediaSelectionGroup> group = _asset->mediaSelectionGroupForMediaCharacteristic(characteristic))
+        applySelection(group.get());
+}
+
+void PFPlayerItem::applySelectionsOnceReady() {
+    for (const char* characteristic : {PFMediaCharacteristicAudible, PFMediaCharacteristicLegible}) {
+        pf::Ref<PFMediaSelectionGroup> group = _asset->mediaSelectionGroupForMediaCharacteristic(characteristic);
+        if (!group) continue;
+        // The stream starts on the group's default; only another choice needs telling.
+        pf::Ref<PFMediaSelectionOption> chosen = selectedMediaOptionInMediaSelectionGroup(group.get());
+        if (_selectedOptions.count(characteristic) || chosen.get() != group->defaultOption()) applySelection(group.get());
+    }
 }
 
 void PFPlayerItem::applySelection(PFMediaSelectionGroup* group) {

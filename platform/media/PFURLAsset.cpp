@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,9 @@ std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std:
             start = comma + 1;
         }
         if (media["FORCED"].stringValue() == "YES") characteristics.push_back(PFMediaCharacteristicContainsOnlyForcedSubtitles);
+        // CHANNELS="6" or "16/JOC": the count comes first.
+        if (audio && std::atoi(media["CHANNELS"].stringValue().c_str()) > 2)
+            characteristics.push_back(PFMediaCharacteristicContainsSurroundSound);
         if (type == "CLOSED-CAPTIONS") characteristics.push_back(PFMediaCharacteristicTranscribesSpokenDialogForAccessibility);
         auto option = pf::make<PFMediaSelectionOption>(audio ? PFMediaTypeAudio : PFMediaTypeSubtitle,
                                                        media["LANGUAGE"].stringValue(), media["NAME"].stringValue(),
@@ -113,6 +117,18 @@ std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std:
         groups[PFMediaCharacteristicLegible] =
             pf::make<PFMediaSelectionGroup>(PFMediaCharacteristicLegible, legible, legibleDefault, true);
     return groups;
+}
+
+// The master playlist's data tags with a value, as metadata of the asset.
+std::vector<pf::Ref<PFMetadataItem>> sessionDataItems(const pf::MediaLoadContext::PlaylistFacts& facts) {
+    std::vector<pf::Ref<PFMetadataItem>> items;
+    for (const pf::Value& entry : facts.sessionData) {
+        std::string id = entry["DATA-ID"].stringValue(), value = entry["VALUE"].stringValue();
+        if (id.empty() || !entry["VALUE"].isString()) continue;
+        items.push_back(PFMetadataItem::metadataItemWithKeyKeySpaceValueLoader(
+            pf::Value(id), PFMetadataKeySpaceSessionData, [value] { return pf::Value(value); }));
+    }
+    return items;
 }
 
 // Header fields, cookies and loaders reach the discoverer's sources through the load context.
@@ -341,7 +357,10 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
                 for (const auto& item : reading.items) result.metadata.append(pf::Ref<pf::Object>(item));
                 for (const auto& format : reading.formats) result.metadataFormats.append(format);
             }
-            result.selectionGroups = selectionGroups(found.tracks, context->playlistFacts());
+            pf::MediaLoadContext::PlaylistFacts facts = context->playlistFacts();
+            if (wantsMetadata)
+                for (auto& item : sessionDataItems(facts)) result.metadata.append(pf::Ref<pf::Object>(std::move(item)));
+            result.selectionGroups = selectionGroups(found.tracks, facts);
             for (const auto& [characteristic, group] : result.selectionGroups) result.characteristics.append(characteristic);
             if (!found.chapters.empty()) {
                 std::vector<pf::Ref<PFTimedMetadataGroup>> chapters;
