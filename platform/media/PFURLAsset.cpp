@@ -176,6 +176,13 @@ Discovery discover(const pf::URL& url) {
                 if (gst_tag_list_get_string(tags, GST_TAG_LANGUAGE_CODE, &code)) language = code;
                 g_free(code);
             }
+            // A stream's tags may come after the discoverer has answered; its own note of the
+            // language is there from the start.
+            const gchar* noted = nullptr;
+            if (GST_IS_DISCOVERER_AUDIO_INFO(stream)) noted = gst_discoverer_audio_info_get_language(GST_DISCOVERER_AUDIO_INFO(stream));
+            else if (GST_IS_DISCOVERER_SUBTITLE_INFO(stream))
+                noted = gst_discoverer_subtitle_info_get_language(GST_DISCOVERER_SUBTITLE_INFO(stream));
+            if (language.empty() && noted) language = noted;
             auto track = pf::make<PFAssetTrack>(trackID++, type, subType, language);
             if (GST_IS_DISCOVERER_VIDEO_INFO(stream)) {
                 auto* video = GST_DISCOVERER_VIDEO_INFO(stream);

@@ -50,6 +50,11 @@ std::vector<pf::Ref<PFMediaSelectionOption>> KRXAudioOption::sortedMediaSelectio
     return sorted;
 }
 
+const std::vector<std::string>& KRXAudioOption::ac3MediaSubTypes() {
+    static const auto* types = new std::vector<std::string>{"ac-3", "ec-3"};
+    return *types;
+}
+
 bool KRXAudioOption::isEqual(const pf::Object& other) const {
     if (this == &other) return true;
     auto* option = dynamic_cast<const KRXAudioOption*>(&other);

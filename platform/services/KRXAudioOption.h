@@ -34,6 +34,9 @@ public:
                                                                                    bool surround,
                                                                                    bool videoDescriptions);
 
+    // The format sub-types of AC-3 audio, which the output may take undecoded.
+    static const std::vector<std::string>& ac3MediaSubTypes();
+
     // Two options of the same rendition are the same option.
     bool isEqual(const pf::Object& other) const override;
     std::string description() const override { return _displayString; }
