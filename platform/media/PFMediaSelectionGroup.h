@@ -38,6 +38,14 @@ public:
     bool isPlayable() const { return true; }
     // Which stream of its kind this option plays, -1 when it is a rendition the stream picks.
     int trackIndex() const { return _trackIndex; }
+    // A rendition of a master playlist: its GROUP-ID and its playlist's absolute URL ("" for
+    // one carried in the variant's own streams). Set once, by whoever reads the playlist.
+    const std::string& renditionGroupID() const { return _groupID; }
+    const std::string& renditionURL() const { return _renditionURL; }
+    void setRendition(std::string groupID, std::string url) {
+        _groupID = std::move(groupID);
+        _renditionURL = std::move(url);
+    }
 
     bool isEqual(const pf::Object& other) const override;
     std::string description() const override;
@@ -49,6 +57,7 @@ private:
     std::string _displayName;
     std::vector<std::string> _characteristics;
     int _trackIndex;
+    std::string _groupID, _renditionURL;
 };
 
 // What a player prefers while a group's choice is left to it: languages in order, then, among

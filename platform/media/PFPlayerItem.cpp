@@ -182,6 +182,11 @@ void PFPlayerItem::prepareForPlayback() {
     }
     _loadContext = _pipeline->loadContext();
     _pipeline->setPlaybackEndTime(_forwardEndTime);
+    // A rendition chosen (or preferred) before the item opens plays from the start.
+    if (pf::Ref<PFMediaSelectionGroup> audible = _asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicAudible))
+        if (pf::Ref<PFMediaSelectionOption> option = selectedMediaOptionInMediaSelectionGroup(audible.get());
+            option && option->trackIndex() < 0)
+            applySelection(audible.get());
     _preparedAt = pf::Clock::currentUptime();
     _pipeline->prepare();
 }
@@ -650,7 +655,11 @@ void PFPlayerItem::applySelection(PFMediaSelectionGroup* group) {
     pf::Ref<PFMediaSelectionOption> option = selectedMediaOptionInMediaSelectionGroup(group);
     std::string type = group->characteristic() == PFMediaCharacteristicAudible ? PFMediaTypeAudio : PFMediaTypeSubtitle;
     int index = option ? option->trackIndex() : -1;
-    // A rendition of a stream (index -1 with an option) is the demuxer's to pick.
-    if (option && index < 0) return;
+    if (option && index < 0) {
+        // A rendition of a master playlist: the demuxer reads the chosen one's playlist.
+        if (type == PFMediaTypeAudio && !option->renditionURL().empty())
+            _pipeline->selectRendition("AUDIO", option->renditionGroupID(), option->renditionURL());
+        return;
+    }
     _pipeline->selectTrack(type, index);
 }

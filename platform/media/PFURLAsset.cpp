@@ -69,7 +69,8 @@ void collectChapters(GList* entries, std::vector<Chapter>& chapters) {
 }
 
 // The choices an asset offers: the renditions its master playlist names, else its own tracks.
-std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std::vector<pf::Ref<PFAssetTrack>>& tracks,
+std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const pf::URL& url,
+                                                                      const std::vector<pf::Ref<PFAssetTrack>>& tracks,
                                                                       const pf::MediaLoadContext::PlaylistFacts& facts) {
     std::vector<pf::Ref<PFMediaSelectionOption>> audible, legible;
     pf::Ref<PFMediaSelectionOption> audibleDefault, legibleDefault;
@@ -93,6 +94,9 @@ std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std:
         auto option = pf::make<PFMediaSelectionOption>(audio ? PFMediaTypeAudio : PFMediaTypeSubtitle,
                                                        media["LANGUAGE"].stringValue(), media["NAME"].stringValue(),
                                                        std::move(characteristics), -1);
+        if (media["URI"].isString())
+            if (pf::URL rendition = url.resolve(media["URI"].stringValue()))
+                option->setRendition(media["GROUP-ID"].stringValue(), rendition.absoluteString());
         bool isDefault = media["DEFAULT"].stringValue() == "YES";
         (audio ? audible : legible).push_back(option);
         if (isDefault) (audio ? audibleDefault : legibleDefault) = option;
@@ -367,7 +371,7 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
             pf::MediaLoadContext::PlaylistFacts facts = context->playlistFacts();
             if (wantsMetadata)
                 for (auto& item : sessionDataItems(facts)) result.metadata.append(pf::Ref<pf::Object>(std::move(item)));
-            result.selectionGroups = selectionGroups(found.tracks, facts);
+            result.selectionGroups = selectionGroups(url, found.tracks, facts);
             for (const auto& [characteristic, group] : result.selectionGroups) result.characteristics.append(characteristic);
             if (!found.chapters.empty()) {
                 std::vector<pf::Ref<PFTimedMetadataGroup>> chapters;

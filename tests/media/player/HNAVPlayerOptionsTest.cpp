@@ -398,3 +398,14 @@ TEST_F(HNAVPlayerOptionsTest, ADifferentSoundFormatReportWhileAVideoPlaysPausesA
     EXPECT_EQ(formatEvents(), (std::vector<std::string>{std::string(E::Pause) + " {FormatsChanged}", E::ActiveAudioRouteChanged}));
     EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePaused);
 }
+
+TEST_F(HNAVPlayerOptionsTest, AMasterPlaylistsAudioRenditionsAreListedAndTheDefaultAudioLanguageChoosesOne) {
+    ASSERT_NE(vtest::TestMedia::hlsWithAudioRenditions(root.path(), 4), "");
+    vtest::MediaFileServer server(root.path());
+    facade->setDefaultAudioLanguage(std::string("fr"));
+    cue(pf::make<EngineAsset>(server.url("/master.m3u8"), GXMediaType::movie()));
+    EXPECT_EQ(texts(player->audioOptions()), (std::vector<std::string>{"English", "Français"}));
+    ASSERT_TRUE(player->selectedAudioOption());
+    EXPECT_EQ(player->selectedAudioOption()->description(), "Français");
+    EXPECT_EQ(texts(player->subtitleOptions()), std::vector<std::string>{"Off"});
+}

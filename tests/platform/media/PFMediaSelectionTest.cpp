@@ -1,4 +1,6 @@
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/HTTPCookie.h"
+#include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFMetadataItem.h"
@@ -178,4 +180,87 @@ TEST(PFMediaSelection, AMasterPlaylistsDataTagsWithAValueBecomeMetadataItemsOfTh
     item->loadValuesAsynchronouslyForKeysCompletionHandler({"value"}, [&] { valueLoaded = true; });
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return valueLoaded.load(); }));
     EXPECT_EQ(item->stringValue(), "2");
+}
+
+namespace {
+
+
+class PFMediaSelectionRenditions : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(vtest::TestMedia::hlsWithAudioRenditions(root.path(), 20).empty());
+        pf::HTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(pf::HTTPCookie::cookieWithProperties(pf::Value::dictionary(
+            {{pf::PFHTTPCookieName, "session"}, {pf::PFHTTPCookieValue, "abc"}, {pf::PFHTTPCookieDomain, "127.0.0.1"},
+             {pf::PFHTTPCookiePath, "/"}})));
+        asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/master.m3u8")));
+        bool loaded = false;
+        asset->loadValuesAsynchronouslyForKeysCompletionHandler({"availableMediaCharacteristicsWithMediaSelectionOptions"},
+                                                                [&] { loaded = true; });
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return loaded; }));
+        afterLoad = server.requests().size();  // the asset's own reading looks at every rendition
+        audible = asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicAudible);
+        ASSERT_TRUE(audible);
+        ASSERT_EQ(names(audible->options()), (std::vector<std::string>{"English", "Français"}));
+        ASSERT_EQ(audible->defaultOption(), audible->options()[0].get());
+        EXPECT_EQ(audible->options()[1]->renditionURL(), server.url("/fr/media.m3u8"));
+        EXPECT_EQ(audible->options()[1]->renditionGroupID(), "aud");
+    }
+    void TearDown() override {
+        if (player) player->removeAllItems();
+        for (const auto& r : server.requests())
+            EXPECT_NE(r.header("Cookie").value_or("").find("session=abc"), std::string::npos) << r.target;
+    }
+
+    // What the item fetched under `prefix` (segments only, or playlists too).
+    size_t requestsUnder(const std::string& prefix, bool segmentsOnly = false) const {
+        auto requests = server.requests();
+        size_t n = 0;
+        for (size_t i = afterLoad; i < requests.size(); ++i)
+            if (requests[i].target.rfind(prefix, 0) == 0 && (!segmentsOnly || requests[i].target.find(".ts") != std::string::npos))
+                ++n;
+        return n;
+    }
+
+    vtest::TestRoot root;
+    vtest::MediaFileServer server{root.path()};
+    size_t afterLoad = 0;
+    pf::Ref<PFURLAsset> asset;
+    pf::Ref<PFMediaSelectionGroup> audible;
+    pf::Ref<PFQueuePlayer> player;
+};
+
+}  // namespace
+
+TEST_F(PFMediaSelectionRenditions, ChoosingAnotherRenditionWhilePlayingMovesTheLoadsToItsPlaylist) {
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
+    player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->play();
+    // Playing, some way in.
+    ASSERT_TRUE(vtest::runMainLoopUntil(
+        [&] { return item->status() == PFPlayerItemStatusReadyToPlay && item->currentTime().seconds() >= 1; }, 30));
+    EXPECT_GE(requestsUnder("/en/", true), 1u);
+    EXPECT_EQ(requestsUnder("/fr/"), 0u);
+
+    item->selectMediaOptionInMediaSelectionGroup(audible->options()[1], audible.get());
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return requestsUnder("/fr/", true) >= 1; }, 30));
+    EXPECT_EQ(requestsUnder("/fr/media.m3u8"), 1u);
+    size_t english = requestsUnder("/en/", true), french = requestsUnder("/fr/", true);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return requestsUnder("/fr/", true) > french; }, 30));
+    EXPECT_EQ(requestsUnder("/en/", true), english) << "the English rendition is no longer fetched";
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return item->status() != PFPlayerItemStatusUnknown; }, 30));
+    EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
+    EXPECT_EQ(item->selectedMediaOptionInMediaSelectionGroup(audible.get()), audible->options()[1]);
+    EXPECT_GE(item->currentTime().seconds(), 1.0) << "on from where it was";
+}
+
+TEST_F(PFMediaSelectionRenditions, APreferredRenditionPlaysFromTheStart) {
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
+    player = PFQueuePlayer::queuePlayerWithItems({});
+    player->setAppliesMediaSelectionCriteriaAutomatically(true);
+    player->setMediaSelectionCriteriaForMediaCharacteristic(
+        pf::make<PFMediaSelectionCriteria>(std::vector<std::string>{"fr"}, std::vector<std::string>{}), PFMediaCharacteristicAudible);
+    player->insertItemAfterItem(item, nullptr);
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return requestsUnder("/fr/", true) >= 2; }, 30));
+    EXPECT_EQ(requestsUnder("/en/"), 0u);
 }
