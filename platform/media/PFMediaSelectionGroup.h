@@ -19,7 +19,7 @@ inline constexpr const char* PFMediaCharacteristicEasyToRead = "public.easy-to-r
 inline constexpr const char* PFMediaCharacteristicContainsSurroundSound = "com.zelto.surround-sound";
 
 // One rendition the user may pick: an audio language, a subtitle language, forced or for the
-// deaf and hard of hearing. Immutable.
+// deaf and hard of hearing. Immutable once the reader that made it has named its rendition.
 class PFMediaSelectionOption final : public pf::Object {
 public:
     PFMediaSelectionOption(std::string mediaType, std::string extendedLanguageTag, std::string displayName,
