@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 pf::Ref<PFMediaSelectionOption> rendition(const char* type, const char* language, const char* name,
@@ -197,7 +199,9 @@ protected:
         asset->loadValuesAsynchronouslyForKeysCompletionHandler({"availableMediaCharacteristicsWithMediaSelectionOptions"},
                                                                 [&] { loaded = true; });
         ASSERT_TRUE(vtest::runMainLoopUntil([&] { return loaded; }));
-        afterLoad = server.requests().size();  // the asset's own reading looks at every rendition
+        // The asset's own reading looks at every rendition; what the item fetches comes after.
+        ASSERT_TRUE(PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::seconds(30)));
+        afterLoad = server.requests().size();
         audible = asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicAudible);
         ASSERT_TRUE(audible);
         ASSERT_EQ(names(audible->options()), (std::vector<std::string>{"English", "Français"}));
