@@ -26,6 +26,10 @@ public:
         return {};
     }
 
+    // Whether the channel's pages are the media store's feed (its information says so); false
+    // without information.
+    virtual bool isLumoraFeedMerchant() const { return false; }
+
     // The value under `key` in the "metadata" entry of the channel's information; null when
     // there is none.
     virtual pf::Value infoMetadataValue(const std::string& key) const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,9 +129,21 @@ public:
 
     // Options. The current item's lists and the channel's subtitle filter belong to that item:
     // a new item starts without them.
-    std::vector<pf::Ref<pf::Object>> audioOptions() const override { return _selectableAudioOptions; }
+    // Subtitles: off, then (when the item has any) automatic and its renditions; the filter
+    // narrows that list, and automatic stays only while it keeps every option.
+    std::vector<pf::Ref<pf::Object>> subtitleOptions() const override { return _filteredSubtitleOptions(); }
     SubtitleOptionFilter subtitleOptionFilter() const override { return _subtitleOptionFilter; }
-    void setSubtitleOptionFilter(SubtitleOptionFilter filter) override { _subtitleOptionFilter = std::move(filter); }
+    void setSubtitleOptionFilter(SubtitleOptionFilter filter) override;
+    // Never null: off without a ready item.
+    pf::Ref<pf::Object> selectedSubtitleOption() const override;
+    void setSelectedSubtitleOption(const pf::Ref<pf::Object>& option) override;
+    // Empty until the ready item's list is built.
+    std::vector<pf::Ref<pf::Object>> audioOptions() const override { return _selectableAudioOptions; }
+    // Null without a ready item or a selected rendition.
+    pf::Ref<pf::Object> selectedAudioOption() const override;
+    void setSelectedAudioOption(const pf::Ref<pf::Object>& option) override;
+    // Passes AC-3 through to the output, only while the item's audio is AC-3.
+    void setAC3Enabled(bool enabled) override;
 
     // Buffering.
     bool supportsBufferedRange() const override { return true; }
@@ -254,8 +267,8 @@ public:
     void _postErrorNotificationImmediately(const pf::Ref<pf::Error>& error) override;
     void _addLookAheadPlayerItem() override;
     void _removeLookAheadPlayerItem() override;
-    void _handleSoundFormatSelectionAfterPause(const pf::Value&) override {}
-    void _updateSelectedAudioOptionAndSelectableAudioOptionsForRouteChange() override {}
+    void _handleSoundFormatSelectionAfterPause(const pf::Value& userInfo) override;
+    void _updateSelectedAudioOptionAndSelectableAudioOptionsForRouteChange() override;
     void _sendBufferSufficientToPlayNotification() override;
     pf::Ref<pf::Timer> _quilsDownloadStalledTimer() const override { return _quilsDownloadStalledTimerRef; }
     void _setQuilsDownloadStalledTimer(pf::Ref<pf::Timer> timer) override;
@@ -289,13 +302,24 @@ public:
     // creation until the teardown.
     void _subtitleSettingsChanged(pf::Notification* notification);
     void _videoDescriptionsSettingsChanged(pf::Notification* notification);
-    // The audio and subtitle options of the current item. They do nothing until the options
-    // are built.
-    virtual void _updateAudioOptions() {}
-    virtual void _updateSubtitleOptions() {}
+    // The audio and subtitle options of the current item.
+    virtual void _updateAudioOptions();
+    virtual void _updateSubtitleOptions();
+    // Keeps the subtitle choice inside the filtered list.
+    void _updateSelectedSubtitleOption();
+    std::vector<pf::Ref<pf::Object>> _unfilteredSubtitleOptions() const { return _selectableSubtitleOptions; }
+    std::vector<pf::Ref<pf::Object>> _filteredSubtitleOptions() const;
     // Null returns the audible group to the platform's automatic choice.
-    virtual void _selectAVAudioOption(const pf::Ref<PFMediaSelectionOption>& option) { (void)option; }
+    virtual void _selectAVAudioOption(const pf::Ref<PFMediaSelectionOption>& option);
     virtual bool _currentMediaAssetIsDuzurazAsset() const { return false; }
+    bool _currentAudioOptionIsAC3() const;
+    // A change of the output's accepted formats while a video plays pauses it; once paused, the
+    // audio choice is made again as for a new route.
+    void handleSoundFormatChangeWhilePlayingVideo();
+    static void _deactivateAudioSession();
+    // The formats the output accepted at the last report; none before the first.
+    const std::optional<std::set<std::string>>& _cachedLastAudioFormatsSet() const { return _cachedLastAudioFormats; }
+    void _setCachedLastAudioFormatsSet(std::set<std::string> formats) { _cachedLastAudioFormats = std::move(formats); }
 
     // Recovery of a stalled download through a second player.
     void _quilsDownloadStalledTimerFired();
@@ -382,6 +406,7 @@ protected:
     pf::Ref<PFMediaSelectionOption> _selectedAVSubtitleOption;
     std::vector<pf::Ref<pf::Object>> _selectableAudioOptions, _selectableSubtitleOptions;
     SubtitleOptionFilter _subtitleOptionFilter;
+    std::optional<std::set<std::string>> _cachedLastAudioFormats;
     float _volume = -1;
     bool _muted = false;
     int _externalPlayerState = 0;

@@ -427,7 +427,7 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
     _observingSpeakerSelection = false;
     if (!KRXVideoCacheManager::sharedInstance()->isAssetLoading(stoppedMedia.get())) _deleteAllDownloadKeyCookies();
     _setConstantAudioOuputEnabled(true);
-    pf::RunLoop::current()->performAfterDelay(0, [] { (void)pf::AudioSession::sharedInstance()->setActiveError(false); });
+    pf::RunLoop::current()->performAfterDelay(0, [] { HNAVPlayer::_deactivateAudioSession(); });
     _cancelMusicScrub();
     if (KRXMelviraManager* melvira = KRXMelviraManager::sharedInstance())
         melvira->disableSelectedRouteWithDelay(float(pf::AudioSession::sharedInstance()->outputLatency()));

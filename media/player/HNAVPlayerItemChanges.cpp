@@ -547,7 +547,6 @@ void HNAVPlayer::_updateChapters() {}
 double HNAVPlayer::_nextChapterMark() const { return elapsedTime(); }
 double HNAVPlayer::_previousChapterMark() const { return elapsedTime(); }
 bool HNAVPlayer::_useDateForChapterSeeking() const { return false; }
-void HNAVPlayer::_audioFormatsDidChange() {}
 
 void HNAVPlayer::_initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine) {
     GXStateMachine::registerStateMachine(machine);

@@ -242,6 +242,7 @@ void GstMediaPipeline::prepare() {
         });
         return;
     }
+    _prepared = true;
     GstStateChangeReturn result = gst_element_set_state(_playbin, GST_STATE_PAUSED);
     // A live source does not preroll; it is ready as soon as it runs.
     if (result == GST_STATE_CHANGE_NO_PREROLL)
@@ -315,7 +316,14 @@ void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error, bo
     Ref<GstMediaPipeline> protectedThis(this);
     switch (type) {
     case GST_MESSAGE_ASYNC_DONE:
-        if (!_ready) {
+        if (_reopenPosition && _ready) {
+            // Prerolled on the other rendition: on from where it was, at the rate it had.
+            long long position = *_reopenPosition;
+            _reopenPosition.reset();
+            seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+            applyState();
+        } else if (!_ready) {
+            _reopenPosition.reset();
             becomeReady();
         } else if (_seeking) {
             _seeking = false;
@@ -422,6 +430,19 @@ int64_t GstMediaPipeline::droppedVideoFrames() const {
     if (dropped < 0) return -1;
     for (const auto& [element, count] : _upstreamDrops) dropped += count;
     return dropped;
+}
+
+void GstMediaPipeline::selectRendition(const std::string& type, const std::string& groupID, const std::string& url) {
+    if (!_loadContext || !_loadContext->setChosenRendition(type, groupID, url)) return;
+    // Master playlist not yet read: it will be read with the choice.
+    if (!_playbin || !_prepared || _loadContext->playlistFacts().bandwidths.empty()) return;
+    // The demuxer reads the master playlist once, when it opens: it opens again, and the source
+    // reads the master anew with the chosen rendition in place of the variant's playlist.
+    gint64 position = 0;
+    if (_ready) gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
+    _reopenPosition = position;
+    gst_element_set_state(_playbin, GST_STATE_READY);
+    gst_element_set_state(_playbin, GST_STATE_PAUSED);
 }
 
 void GstMediaPipeline::applyState() {

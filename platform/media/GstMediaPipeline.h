@@ -4,6 +4,7 @@
 #include "platform/media/MediaPipeline.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 typedef struct _GstElement GstElement;
@@ -37,6 +38,7 @@ public:
     // Where audio goes in place of the shared sink choice; takes effect before prepare().
     void setAudioSink(GstElement* sink);
     Ref<MediaLoadContext> loadContext() const override { return _loadContext; }
+    void selectRendition(const std::string& type, const std::string& groupID, const std::string& url) override;
     int64_t droppedVideoFrames() const override;
 
 private:
@@ -60,6 +62,9 @@ private:
     double _rate = 0;
     double _segmentRate = 1;
     bool _seeking = false;
+    // Opening again on another rendition: where to go on once prerolled.
+    std::optional<long long> _reopenPosition;
+    bool _prepared = false;
     long long _endTime = -1;  // nanoseconds; -1 for the media's own end
     bool seekFrom(long long position, int flags);
     // Frames left out by elements before the sink (decoders answering lateness), by element.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <sstream>
 
 namespace pf {
@@ -156,6 +157,14 @@ Ref<MediaLoadContext> MediaLoadContext::contextForURL(const URL& url) {
     return nullptr;
 }
 
+bool MediaLoadContext::setChosenRendition(const std::string& type, const std::string& groupID, const std::string& url) {
+    std::lock_guard lock(_mutex);
+    std::string& chosen = _chosenRenditions[type + " " + groupID];
+    if (chosen == url) return false;
+    chosen = url;
+    return true;
+}
+
 std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::string& text) {
     std::istringstream lines(text);
     std::string line;
@@ -163,6 +172,12 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
     bool isMedia = false;
     double pendingDuration = -1;
     std::optional<int64_t> pendingBandwidth;
+    std::string pendingAudioGroup;  // AUDIO of the variant whose URI comes next
+    std::map<std::string, std::string> chosen;
+    {
+        std::lock_guard lock(_mutex);
+        chosen = _chosenRenditions;
+    }
     std::optional<Date> firstDate;
     double total = 0;
     bool endList = false;
@@ -174,6 +189,34 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
     std::map<std::string, double> durations;
     std::map<std::string, double> starts;
     bool inherit = _options.inheritQuery;
+
+    // With a rendition chosen in a group the demuxer is given that one alone: the group's other
+    // renditions are left out, and a variant that is itself one of them (audio only) reads the
+    // chosen playlist, which is then not named a second time.
+    std::map<std::string, std::set<std::string>> renditionsOfGroup;  // AUDIO GROUP-ID → playlist URLs
+    std::set<std::string> audioOnlyGroups;
+    if (!chosen.empty()) {
+        std::istringstream scan(text);
+        std::string audioGroup;
+        std::vector<std::pair<std::string, std::string>> variants;  // group, URL
+        while (std::getline(scan, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (startsWith(line, "#EXT-X-MEDIA:")) {
+                Value m = parsePlaylistAttributes(std::string_view(line).substr(13));
+                if (m["TYPE"].stringValue() == "AUDIO" && m["URI"].isString())
+                    if (URL uri = playlistURL.resolve(m["URI"].stringValue()))
+                        renditionsOfGroup[m["GROUP-ID"].stringValue()].insert(uri.absoluteString());
+            } else if (startsWith(line, "#EXT-X-STREAM-INF:")) {
+                audioGroup = parsePlaylistAttributes(std::string_view(line).substr(18))["AUDIO"].stringValue();
+            } else if (!line.empty() && line[0] != '#') {
+                if (URL variant = playlistURL.resolve(line); variant && !audioGroup.empty())
+                    variants.emplace_back(audioGroup, variant.absoluteString());
+                audioGroup.clear();
+            }
+        }
+        for (const auto& [group, url] : variants)
+            if (renditionsOfGroup[group].count(url)) audioOnlyGroups.insert(group);
+    }
 
     // A URI="…" attribute of a tag, with the query inherited.
     auto rewriteAttributeURI = [&](std::string tagLine) {
@@ -200,10 +243,19 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
             } else if (startsWith(line, "#EXT-X-STREAM-INF:")) {
                 Value attributes = parsePlaylistAttributes(std::string_view(line).substr(18));
                 pendingBandwidth = std::atoll(attributes["BANDWIDTH"].stringValue().c_str());
+                pendingAudioGroup = attributes["AUDIO"].stringValue();
                 bandwidths.push_back(*pendingBandwidth);
             } else if (startsWith(line, "#EXT-X-MEDIA:")) {
                 media.push_back(parsePlaylistAttributes(std::string_view(line).substr(13)));
-                emitted = rewriteAttributeURI(line);
+                const Value& m = media.back();
+                std::string group = m["GROUP-ID"].stringValue();
+                auto choice = chosen.find("AUDIO " + group);
+                URL uri = m["URI"].isString() ? playlistURL.resolve(m["URI"].stringValue()) : URL();
+                if (m["TYPE"].stringValue() == "AUDIO" && choice != chosen.end() && uri &&
+                    (uri.absoluteString() != choice->second || audioOnlyGroups.count(group)))
+                    emitted.clear();
+                else
+                    emitted = rewriteAttributeURI(line);
             } else if (startsWith(line, "#EXT-X-SESSION-DATA:")) {
                 sessionData.push_back(parsePlaylistAttributes(std::string_view(line).substr(20)));
             } else if (startsWith(line, "#EXT-X-PROGRAM-DATE-TIME:")) {
@@ -222,6 +274,14 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
             URL resolved = playlistURL.resolve(line);
             if (resolved) origins.push_back(originOf(resolved));
             if (inherit) emitted = inheritQuery(playlistURL, line);
+            if (pendingBandwidth && !pendingAudioGroup.empty()) {
+                auto choice = chosen.find("AUDIO " + pendingAudioGroup);
+                URL variant = playlistURL.resolve(line);
+                if (choice != chosen.end() && variant && renditionsOfGroup[pendingAudioGroup].count(variant.absoluteString())) {
+                    emitted = inherit ? inheritQuery(playlistURL, choice->second) : choice->second;
+                    if (URL replaced = URL::URLWithString(choice->second)) origins.push_back(originOf(replaced));
+                }
+            }
             URL fetched = playlistURL.resolve(emitted);
             if (pendingBandwidth && fetched) variantBandwidths[fetched.absoluteString()] = *pendingBandwidth;
             if (pendingDuration >= 0 && fetched) {
@@ -230,6 +290,7 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
                 total += pendingDuration;
             }
             pendingBandwidth.reset();
+            pendingAudioGroup.clear();
             pendingDuration = -1;
         }
         out += emitted;

@@ -93,6 +93,11 @@ public:
     // gets: with query inheritance on, every URI without a query takes the playlist's.
     std::string readPlaylist(const URL& playlistURL, const std::string& text);
     void noteTransfer(Transfer transfer);
+    // The rendition chosen in a group of a master playlist (type "AUDIO", its GROUP-ID, its
+    // playlist's absolute URL). The demuxer plays one variant at a time: a variant whose playlist
+    // is one of the group's renditions (an audio-only presentation) is read as the chosen
+    // rendition's. Answers whether the choice changed.
+    bool setChosenRendition(const std::string& type, const std::string& groupID, const std::string& url);
     // Called, on the loading thread and outside the context's lock, after each transfer or
     // playlist read.
     void setChangeObserver(std::function<void()> observer);
@@ -120,6 +125,7 @@ private:
     std::vector<Transfer> _transfers;
     PlaylistFacts _facts;
     std::vector<TimedTag> _timedTags;
+    std::map<std::string, std::string> _chosenRenditions;  // "TYPE GROUP-ID" → absolute URL
     size_t _timedTagsDropped = 0;
     std::optional<double> _streamEpoch;  // the stream time of the item's time 0
     std::function<void()> _observer;

@@ -1,5 +1,7 @@
 #include "platform/media/PFMediaSelectionGroup.h"
 
+#include "platform/services/Internationalization.h"
+
 #include <algorithm>
 
 PFMediaSelectionOption::PFMediaSelectionOption(std::string mediaType, std::string extendedLanguageTag,
@@ -36,6 +38,25 @@ std::string PFMediaSelectionOption::description() const {
     return "<PFMediaSelectionOption " + _mediaType + " " + _languageTag + " \"" + _displayName + "\">";
 }
 
+PFMediaSelectionCriteria::PFMediaSelectionCriteria(std::vector<std::string> preferredLanguages,
+                                                   std::vector<std::string> preferredMediaCharacteristics)
+    : _languages(std::move(preferredLanguages)), _characteristics(std::move(preferredMediaCharacteristics)) {}
+
+PFMediaSelectionCriteria::~PFMediaSelectionCriteria() = default;
+
+bool PFMediaSelectionCriteria::isEqual(const pf::Object& other) const {
+    auto* criteria = dynamic_cast<const PFMediaSelectionCriteria*>(&other);
+    return criteria && criteria->_languages == _languages && criteria->_characteristics == _characteristics;
+}
+
+std::string PFMediaSelectionCriteria::description() const {
+    std::string text = "<PFMediaSelectionCriteria languages:";
+    for (const auto& language : _languages) text += " " + language;
+    text += " characteristics:";
+    for (const auto& characteristic : _characteristics) text += " " + characteristic;
+    return text + ">";
+}
+
 PFMediaSelectionGroup::PFMediaSelectionGroup(std::string characteristic,
                                              std::vector<pf::Ref<PFMediaSelectionOption>> options,
                                              pf::Ref<PFMediaSelectionOption> defaultOption, bool allowsEmptySelection)
@@ -62,4 +83,32 @@ std::vector<pf::Ref<PFMediaSelectionOption>> PFMediaSelectionGroup::mediaSelecti
                         [&](const std::string& c) { return option->hasMediaCharacteristic(c); }))
             found.push_back(option);
     return found;
+}
+
+pf::Ref<PFMediaSelectionOption> PFMediaSelectionGroup::optionMatchingCriteria(const PFMediaSelectionCriteria& criteria) const {
+    const auto& wanted = criteria.preferredMediaCharacteristics();
+    bool wantsDescriptions = std::find(wanted.begin(), wanted.end(), PFMediaCharacteristicDescribesVideoForAccessibility) !=
+                             wanted.end();
+    for (const std::string& language : criteria.preferredLanguages()) {
+        std::string target = pf::languageIdentifierWithoutRegion(language);
+        pf::Ref<PFMediaSelectionOption> best;
+        int bestScore = 0;
+        for (const auto& option : _options) {
+            if (option->extendedLanguageTag().empty() ||
+                pf::languageIdentifierWithoutRegion(option->extendedLanguageTag()) != target)
+                continue;
+            // Each wanted characteristic counts two; a description of the picture nobody asked
+            // for costs one, so a plain rendition of the language wins over it.
+            int score = 0;
+            for (const auto& characteristic : wanted) score += option->hasMediaCharacteristic(characteristic) ? 2 : 0;
+            if (!wantsDescriptions && option->hasMediaCharacteristic(PFMediaCharacteristicDescribesVideoForAccessibility))
+                score -= 1;
+            if (!best || score > bestScore) {
+                best = option;
+                bestScore = score;
+            }
+        }
+        if (best) return best;
+    }
+    return nullptr;
 }

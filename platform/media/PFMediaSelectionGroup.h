@@ -15,9 +15,11 @@ inline constexpr const char* PFMediaCharacteristicContainsOnlyForcedSubtitles = 
 inline constexpr const char* PFMediaCharacteristicIsMainProgramContent = "public.main-program-content";
 inline constexpr const char* PFMediaCharacteristicIsAuxiliaryContent = "public.auxiliary-content";
 inline constexpr const char* PFMediaCharacteristicEasyToRead = "public.easy-to-read";
+// An audio rendition of more than two channels.
+inline constexpr const char* PFMediaCharacteristicContainsSurroundSound = "com.zelto.surround-sound";
 
 // One rendition the user may pick: an audio language, a subtitle language, forced or for the
-// deaf and hard of hearing. Immutable.
+// deaf and hard of hearing. Immutable once the reader that made it has named its rendition.
 class PFMediaSelectionOption final : public pf::Object {
 public:
     PFMediaSelectionOption(std::string mediaType, std::string extendedLanguageTag, std::string displayName,
@@ -36,6 +38,14 @@ public:
     bool isPlayable() const { return true; }
     // Which stream of its kind this option plays, -1 when it is a rendition the stream picks.
     int trackIndex() const { return _trackIndex; }
+    // A rendition of a master playlist: its GROUP-ID and its playlist's absolute URL ("" for
+    // one carried in the variant's own streams). Set once, by whoever reads the playlist.
+    const std::string& renditionGroupID() const { return _groupID; }
+    const std::string& renditionURL() const { return _renditionURL; }
+    void setRendition(std::string groupID, std::string url) {
+        _groupID = std::move(groupID);
+        _renditionURL = std::move(url);
+    }
 
     bool isEqual(const pf::Object& other) const override;
     std::string description() const override;
@@ -47,6 +57,26 @@ private:
     std::string _displayName;
     std::vector<std::string> _characteristics;
     int _trackIndex;
+    std::string _groupID, _renditionURL;
+};
+
+// What a player prefers while a group's choice is left to it: languages in order, then, among
+// the options of the first language that has any, those with the most of the characteristics.
+// Immutable.
+class PFMediaSelectionCriteria final : public pf::Object {
+public:
+    PFMediaSelectionCriteria(std::vector<std::string> preferredLanguages,
+                             std::vector<std::string> preferredMediaCharacteristics);
+    const std::vector<std::string>& preferredLanguages() const { return _languages; }
+    const std::vector<std::string>& preferredMediaCharacteristics() const { return _characteristics; }
+
+    bool isEqual(const pf::Object& other) const override;
+    std::string description() const override;
+
+private:
+    ~PFMediaSelectionCriteria() override;
+    std::vector<std::string> _languages;
+    std::vector<std::string> _characteristics;
 };
 
 // The options of one characteristic (audible or legible), one of which plays at a time.
@@ -59,6 +89,11 @@ public:
     const std::vector<pf::Ref<PFMediaSelectionOption>>& options() const { return _options; }
     PFMediaSelectionOption* defaultOption() const { return _defaultOption.get(); }
     bool allowsEmptySelection() const { return _allowsEmptySelection; }
+    // The option the criteria choose: the first of the first preferred language (compared
+    // canonically, region ignored) among those with the most preferred characteristics; a
+    // video-description option only when asked for. Null when no option is in any of the
+    // languages.
+    pf::Ref<PFMediaSelectionOption> optionMatchingCriteria(const PFMediaSelectionCriteria& criteria) const;
 
     static std::vector<pf::Ref<PFMediaSelectionOption>> mediaSelectionOptionsFromArrayWithLocale(
         const std::vector<pf::Ref<PFMediaSelectionOption>>& options, const std::string& languageCode);

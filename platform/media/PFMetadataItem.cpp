@@ -18,6 +18,11 @@ pf::Ref<PFMetadataItem> PFMetadataItem::metadataItemWithKeyKeySpaceValueLoader(p
     return item;
 }
 
+std::string PFMetadataItem::identifier() const {
+    std::string key = _key.isString() ? _key.stringValue() : _key.description();
+    return _keySpace + "/" + key;
+}
+
 pf::Value PFMetadataItem::value() const {
     std::lock_guard lock(_loadMutex);
     return _value;

@@ -16,6 +16,8 @@ inline constexpr const char* PFMetadataKeySpaceID3 = "org.id3";
 // The store's MP4 format: four-character keys such as "©nam" and "covr".
 inline constexpr const char* PFMetadataKeySpaceStore = "itsk";
 inline constexpr const char* PFMetadataKeySpaceCommon = "comn";
+// A master playlist's data tags, keyed by their DATA-ID.
+inline constexpr const char* PFMetadataKeySpaceSessionData = "org.hls.session-data";
 inline constexpr const char* PFMetadataFormatID3Metadata = "org.id3";
 inline constexpr const char* PFMetadataFormatStoreMetadata = "com.zelto.storemetadata";
 
@@ -41,6 +43,8 @@ public:
 
     const pf::Value& key() const { return _key; }
     const std::string& keySpace() const { return _keySpace; }
+    // The key space and the key as one text: "org.hls.session-data/com.zelto.hls.pre-roll.count".
+    std::string identifier() const;
     // "title", "artwork" … when the key has a common meaning, else "".
     const std::string& commonKey() const { return _commonKey; }
     const std::string& locale() const { return _locale; }

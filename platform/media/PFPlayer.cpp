@@ -3,6 +3,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
+#include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFPlayerLayer.h"
 
@@ -111,13 +112,17 @@ void PFPlayer::clearAudioPlaybackRateLimits() {
     _maxAudioRate = std::numeric_limits<float>::infinity();
 }
 
-void PFPlayer::setMediaSelectionCriteriaForMediaCharacteristic(pf::Value criteria, const std::string& characteristic) {
-    if (criteria.isNull()) _selectionCriteria.removeObjectForKey(characteristic);
-    else _selectionCriteria.setObjectForKey(std::move(criteria), characteristic);
+void PFPlayer::setMediaSelectionCriteriaForMediaCharacteristic(pf::Ref<PFMediaSelectionCriteria> criteria,
+                                                                const std::string& characteristic) {
+    if (!criteria) _selectionCriteria.erase(characteristic);
+    else _selectionCriteria[characteristic] = std::move(criteria);
+    if (_currentItem) _currentItem->mediaSelectionCriteriaDidChange(characteristic);
 }
 
-pf::Value PFPlayer::mediaSelectionCriteriaForMediaCharacteristic(const std::string& characteristic) const {
-    return _selectionCriteria[characteristic];
+pf::Ref<PFMediaSelectionCriteria> PFPlayer::mediaSelectionCriteriaForMediaCharacteristic(
+    const std::string& characteristic) const {
+    auto it = _selectionCriteria.find(characteristic);
+    return it == _selectionCriteria.end() ? nullptr : it->second;
 }
 
 pf::Ref<pf::Object> PFPlayer::addPeriodicTimeObserverForIntervalQueueUsingBlock(pf::MediaTime interval,

@@ -6,8 +6,11 @@
 #include "platform/media/MediaTime.h"
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
+class PFMediaSelectionCriteria;
 class PFPlayerItem;
 class PFPlayerLayer;
 
@@ -65,9 +68,12 @@ public:
     void setAllowsOutOfBandTextTrackRendering(bool v) { _outOfBandText = v; }
     bool appliesMediaSelectionCriteriaAutomatically() const { return _appliesCriteria; }
     void setAppliesMediaSelectionCriteriaAutomatically(bool v) { _appliesCriteria = v; }
-    // Preferred languages and characteristics per media characteristic ("public.audible" …).
-    void setMediaSelectionCriteriaForMediaCharacteristic(pf::Value criteria, const std::string& characteristic);
-    pf::Value mediaSelectionCriteriaForMediaCharacteristic(const std::string& characteristic) const;
+    // Preferred languages and characteristics per media characteristic ("public.audible" …);
+    // null clears them. While the player applies them automatically, an item's automatic choice
+    // in that group follows them, the current item's at once.
+    void setMediaSelectionCriteriaForMediaCharacteristic(pf::Ref<PFMediaSelectionCriteria> criteria,
+                                                         const std::string& characteristic);
+    pf::Ref<PFMediaSelectionCriteria> mediaSelectionCriteriaForMediaCharacteristic(const std::string& characteristic) const;
     bool allowsOlventVideo() const { return _allowsOlventVideo; }
     void setAllowsOlventVideo(bool v) { _allowsOlventVideo = v; }
 
@@ -116,7 +122,7 @@ private:
     bool _outOfBandText = false;
     bool _appliesCriteria = false;
     bool _allowsOlventVideo = true;
-    pf::Value _selectionCriteria = pf::Value::dictionary();
+    std::map<std::string, pf::Ref<PFMediaSelectionCriteria>> _selectionCriteria;
     std::vector<pf::Ref<pf::Object>> _timeObservers;
     std::vector<pf::Weak<PFPlayerLayer>> _layers;
 };

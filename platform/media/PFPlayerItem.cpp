@@ -182,6 +182,11 @@ void PFPlayerItem::prepareForPlayback() {
     }
     _loadContext = _pipeline->loadContext();
     _pipeline->setPlaybackEndTime(_forwardEndTime);
+    // A rendition chosen (or preferred) before the item opens plays from the start.
+    if (pf::Ref<PFMediaSelectionGroup> audible = _asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicAudible))
+        if (pf::Ref<PFMediaSelectionOption> option = selectedMediaOptionInMediaSelectionGroup(audible.get());
+            option && option->trackIndex() < 0)
+            applySelection(audible.get());
     _preparedAt = pf::Clock::currentUptime();
     _pipeline->prepare();
 }
@@ -249,6 +254,7 @@ void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf
         changeValueForKey("loadedTimeRanges", [&] { _loadedTimeRanges = whole; });
     }
     applyPlaylistFacts();
+    applySelectionsOnceReady();
     changeValueForKey("status", [&] { _status = PFPlayerItemStatusReadyToPlay; });
     // Until a stream reports its buffer, what is there is taken to be enough.
     setBufferFlags(true, true, false);
@@ -622,7 +628,26 @@ pf::Ref<PFMediaSelectionOption> PFPlayerItem::selectedMediaOptionInMediaSelectio
     if (!group) return nullptr;
     auto it = _selectedOptions.find(group->characteristic());
     if (it != _selectedOptions.end()) return it->second;
+    if (_player && _player->appliesMediaSelectionCriteriaAutomatically())
+        if (pf::Ref<PFMediaSelectionCriteria> criteria = _player->mediaSelectionCriteriaForMediaCharacteristic(group->characteristic()))
+            if (pf::Ref<PFMediaSelectionOption> chosen = group->optionMatchingCriteria(*criteria)) return chosen;
     return pf::Ref<PFMediaSelectionOption>(group->defaultOption());
+}
+
+void PFPlayerItem::mediaSelectionCriteriaDidChange(const std::string& characteristic) {
+    if (_selectedOptions.count(characteristic)) return;
+    if (pf::Ref<PFMediaSelectionGroup> group = _asset->mediaSelectionGroupForMediaCharacteristic(characteristic))
+        applySelection(group.get());
+}
+
+void PFPlayerItem::applySelectionsOnceReady() {
+    for (const char* characteristic : {PFMediaCharacteristicAudible, PFMediaCharacteristicLegible}) {
+        pf::Ref<PFMediaSelectionGroup> group = _asset->mediaSelectionGroupForMediaCharacteristic(characteristic);
+        if (!group) continue;
+        // The stream starts on the group's default; only another choice needs telling.
+        pf::Ref<PFMediaSelectionOption> chosen = selectedMediaOptionInMediaSelectionGroup(group.get());
+        if (_selectedOptions.count(characteristic) || chosen.get() != group->defaultOption()) applySelection(group.get());
+    }
 }
 
 void PFPlayerItem::applySelection(PFMediaSelectionGroup* group) {
@@ -630,7 +655,11 @@ void PFPlayerItem::applySelection(PFMediaSelectionGroup* group) {
     pf::Ref<PFMediaSelectionOption> option = selectedMediaOptionInMediaSelectionGroup(group);
     std::string type = group->characteristic() == PFMediaCharacteristicAudible ? PFMediaTypeAudio : PFMediaTypeSubtitle;
     int index = option ? option->trackIndex() : -1;
-    // A rendition of a stream (index -1 with an option) is the demuxer's to pick.
-    if (option && index < 0) return;
+    if (option && index < 0) {
+        // A rendition of a master playlist: the demuxer reads the chosen one's playlist.
+        if (type == PFMediaTypeAudio && !option->renditionURL().empty())
+            _pipeline->selectRendition("AUDIO", option->renditionGroupID(), option->renditionURL());
+        return;
+    }
     _pipeline->selectTrack(type, index);
 }

@@ -153,6 +153,8 @@ public:
     void selectMediaOptionInMediaSelectionGroup(pf::Ref<PFMediaSelectionOption> option, PFMediaSelectionGroup* group);
     void selectMediaOptionAutomaticallyInMediaSelectionGroup(PFMediaSelectionGroup* group);
     pf::Ref<PFMediaSelectionOption> selectedMediaOptionInMediaSelectionGroup(PFMediaSelectionGroup* group) const;
+    // The player's criteria for a characteristic changed: an automatic choice there follows.
+    void mediaSelectionCriteriaDidChange(const std::string& characteristic);
 
     // What the item's loads did, taken now; null until something was loaded over a network.
     pf::Ref<PFPlayerItemAccessLog> accessLog() const;
@@ -245,6 +247,8 @@ private:
     size_t _notedVariants = 0;
     std::map<std::string, pf::Ref<PFMediaSelectionOption>> _selectedOptions;  // by characteristic; absent: automatic; null: none
     void applySelection(PFMediaSelectionGroup* group);
+    // Once the stream plays: each choice made or chosen by criteria reaches it.
+    void applySelectionsOnceReady();
     pf::MediaTime _forwardEndTime, _reverseEndTime;
     double _forwardBufferDuration = 0;
     bool _networkWhilePaused = false, _prerollRateChange = false, _prerollSeek = false;

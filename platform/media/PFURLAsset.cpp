@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,7 +69,8 @@ void collectChapters(GList* entries, std::vector<Chapter>& chapters) {
 }
 
 // The choices an asset offers: the renditions its master playlist names, else its own tracks.
-std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std::vector<pf::Ref<PFAssetTrack>>& tracks,
+std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const pf::URL& url,
+                                                                      const std::vector<pf::Ref<PFAssetTrack>>& tracks,
                                                                       const pf::MediaLoadContext::PlaylistFacts& facts) {
     std::vector<pf::Ref<PFMediaSelectionOption>> audible, legible;
     pf::Ref<PFMediaSelectionOption> audibleDefault, legibleDefault;
@@ -85,10 +87,16 @@ std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std:
             start = comma + 1;
         }
         if (media["FORCED"].stringValue() == "YES") characteristics.push_back(PFMediaCharacteristicContainsOnlyForcedSubtitles);
+        // CHANNELS="6" or "16/JOC": the count comes first.
+        if (audio && std::atoi(media["CHANNELS"].stringValue().c_str()) > 2)
+            characteristics.push_back(PFMediaCharacteristicContainsSurroundSound);
         if (type == "CLOSED-CAPTIONS") characteristics.push_back(PFMediaCharacteristicTranscribesSpokenDialogForAccessibility);
         auto option = pf::make<PFMediaSelectionOption>(audio ? PFMediaTypeAudio : PFMediaTypeSubtitle,
                                                        media["LANGUAGE"].stringValue(), media["NAME"].stringValue(),
                                                        std::move(characteristics), -1);
+        if (media["URI"].isString())
+            if (pf::URL rendition = url.resolve(media["URI"].stringValue()))
+                option->setRendition(media["GROUP-ID"].stringValue(), rendition.absoluteString());
         bool isDefault = media["DEFAULT"].stringValue() == "YES";
         (audio ? audible : legible).push_back(option);
         if (isDefault) (audio ? audibleDefault : legibleDefault) = option;
@@ -113,6 +121,18 @@ std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std:
         groups[PFMediaCharacteristicLegible] =
             pf::make<PFMediaSelectionGroup>(PFMediaCharacteristicLegible, legible, legibleDefault, true);
     return groups;
+}
+
+// The master playlist's data tags with a value, as metadata of the asset.
+std::vector<pf::Ref<PFMetadataItem>> sessionDataItems(const pf::MediaLoadContext::PlaylistFacts& facts) {
+    std::vector<pf::Ref<PFMetadataItem>> items;
+    for (const pf::Value& entry : facts.sessionData) {
+        std::string id = entry["DATA-ID"].stringValue(), value = entry["VALUE"].stringValue();
+        if (id.empty() || !entry["VALUE"].isString()) continue;
+        items.push_back(PFMetadataItem::metadataItemWithKeyKeySpaceValueLoader(
+            pf::Value(id), PFMetadataKeySpaceSessionData, [value] { return pf::Value(value); }));
+    }
+    return items;
 }
 
 // Header fields, cookies and loaders reach the discoverer's sources through the load context.
@@ -160,6 +180,13 @@ Discovery discover(const pf::URL& url) {
                 if (gst_tag_list_get_string(tags, GST_TAG_LANGUAGE_CODE, &code)) language = code;
                 g_free(code);
             }
+            // A stream's tags may come after the discoverer has answered; its own note of the
+            // language is there from the start.
+            const gchar* noted = nullptr;
+            if (GST_IS_DISCOVERER_AUDIO_INFO(stream)) noted = gst_discoverer_audio_info_get_language(GST_DISCOVERER_AUDIO_INFO(stream));
+            else if (GST_IS_DISCOVERER_SUBTITLE_INFO(stream))
+                noted = gst_discoverer_subtitle_info_get_language(GST_DISCOVERER_SUBTITLE_INFO(stream));
+            if (language.empty() && noted) language = noted;
             auto track = pf::make<PFAssetTrack>(trackID++, type, subType, language);
             if (GST_IS_DISCOVERER_VIDEO_INFO(stream)) {
                 auto* video = GST_DISCOVERER_VIDEO_INFO(stream);
@@ -341,7 +368,10 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
                 for (const auto& item : reading.items) result.metadata.append(pf::Ref<pf::Object>(item));
                 for (const auto& format : reading.formats) result.metadataFormats.append(format);
             }
-            result.selectionGroups = selectionGroups(found.tracks, context->playlistFacts());
+            pf::MediaLoadContext::PlaylistFacts facts = context->playlistFacts();
+            if (wantsMetadata)
+                for (auto& item : sessionDataItems(facts)) result.metadata.append(pf::Ref<pf::Object>(std::move(item)));
+            result.selectionGroups = selectionGroups(url, found.tracks, facts);
             for (const auto& [characteristic, group] : result.selectionGroups) result.characteristics.append(characteristic);
             if (!found.chapters.empty()) {
                 std::vector<pf::Ref<PFTimedMetadataGroup>> chapters;

@@ -3,7 +3,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/prefs/PreferenceStore.h"
 
+#include <unicode/localematcher.h>
+#include <unicode/locid.h>
 #include <unicode/uloc.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
 
 #include <map>
 
@@ -45,6 +50,73 @@ std::string canonicalLanguageIdentifier(const std::string& name) {
     uloc_toLanguageTag(canonical, tag, sizeof tag, true, &status);
     if (U_FAILURE(status) || std::string(tag) == "und") return name;
     return tag;
+}
+
+std::string languageIdentifierWithoutRegion(const std::string& name) {
+    std::string canonical = canonicalLanguageIdentifier(name);
+    UErrorCode status = U_ZERO_ERROR;
+    char id[ULOC_FULLNAME_CAPACITY];
+    uloc_forLanguageTag(canonical.c_str(), id, sizeof id, nullptr, &status);
+    if (U_FAILURE(status)) return canonical;
+    char language[ULOC_LANG_CAPACITY], script[ULOC_SCRIPT_CAPACITY];
+    status = U_ZERO_ERROR;
+    int32_t languageLength = uloc_getLanguage(id, language, sizeof language, &status);
+    if (U_FAILURE(status) || languageLength <= 0) return canonical;
+    status = U_ZERO_ERROR;
+    int32_t scriptLength = uloc_getScript(id, script, sizeof script, &status);
+    std::string result(language, size_t(languageLength));
+    if (U_SUCCESS(status) && scriptLength > 0) result += "-" + std::string(script, size_t(scriptLength));
+    return result;
+}
+
+std::string displayNameOfLanguage(const std::string& language, const std::string& displayLanguage) {
+    std::string tag = canonicalLanguageIdentifier(language);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
+    if (U_FAILURE(status) || std::string(locale.getLanguage()).empty()) return language;
+    status = U_ZERO_ERROR;
+    icu::Locale in = icu::Locale::forLanguageTag(canonicalLanguageIdentifier(displayLanguage), status);
+    if (U_FAILURE(status)) in = icu::Locale::getEnglish();
+    icu::UnicodeString name;
+    locale.getDisplayName(in, name);
+    std::string text;
+    name.toUTF8String(text);
+    // ICU answers the code itself for a language it has no name for.
+    if (text.empty() || text == locale.getLanguage()) return language;
+    return text;
+}
+
+LocaleMatcher::LocaleMatcher(std::vector<std::string> available) : _available(std::move(available)) {}
+
+std::vector<std::string> LocaleMatcher::bestMatchesForPreferredLanguages(const std::vector<std::string>& preferred) const {
+    std::vector<icu::Locale> supported;
+    std::vector<size_t> indexOfSupported;  // into _available, for the entries ICU could read
+    for (size_t i = 0; i < _available.size(); ++i) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale locale = icu::Locale::forLanguageTag(canonicalLanguageIdentifier(_available[i]), status);
+        if (U_FAILURE(status) || std::string(locale.getLanguage()).empty()) continue;
+        supported.push_back(locale);
+        indexOfSupported.push_back(i);
+    }
+    std::vector<std::string> matches;
+    if (supported.empty()) return matches;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::LocaleMatcher::Builder builder;
+    builder.setSupportedLocales(supported.begin(), supported.end()).setNoDefaultLocale();
+    icu::LocaleMatcher matcher = builder.build(status);
+    if (U_FAILURE(status)) return matches;
+    for (const std::string& language : preferred) {
+        status = U_ZERO_ERROR;
+        icu::Locale desired = icu::Locale::forLanguageTag(canonicalLanguageIdentifier(language), status);
+        if (U_FAILURE(status) || std::string(desired.getLanguage()).empty()) continue;
+        status = U_ZERO_ERROR;
+        icu::LocaleMatcher::Result result = matcher.getBestMatchResult(desired, status);
+        int32_t index = result.getSupportedIndex();
+        if (U_FAILURE(status) || index < 0) continue;
+        const std::string& match = _available[indexOfSupported[size_t(index)]];
+        if (std::find(matches.begin(), matches.end(), match) == matches.end()) matches.push_back(match);
+    }
+    return matches;
 }
 
 }  // namespace pf

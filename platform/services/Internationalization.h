@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 
 #include <string>
+#include <vector>
 
 namespace pf {
 
@@ -18,5 +19,25 @@ inline constexpr const char* kSystemLanguageDidChangeNotification = "PFSystemLan
 // The canonical language identifier of a localization or language name: "French" and "fr"
 // give "fr", "en_GB" gives "en-GB", "zh-Hans" stays "zh-Hans". Unknown text is returned as given.
 std::string canonicalLanguageIdentifier(const std::string& name);
+
+// The canonical identifier with its region left out: "fr-CA" and "fr_CA" give "fr", "zh-Hant-TW"
+// gives "zh-Hant". Text that names no language is returned canonicalised as far as it goes.
+std::string languageIdentifierWithoutRegion(const std::string& name);
+
+// The name of a language (a language identifier) in the language `displayLanguage`: "fr" in
+// "en" is "French". The identifier itself when the language has no name there.
+std::string displayNameOfLanguage(const std::string& language, const std::string& displayLanguage);
+
+// Which of a list of available languages suit a list of preferred ones: for each preferred
+// language in turn its closest acceptable available one, each at most once, in the available
+// list's spelling. A preferred language without an acceptable match adds nothing.
+class LocaleMatcher {
+public:
+    explicit LocaleMatcher(std::vector<std::string> available);
+    std::vector<std::string> bestMatchesForPreferredLanguages(const std::vector<std::string>& preferred) const;
+
+private:
+    std::vector<std::string> _available;
+};
 
 }  // namespace pf

@@ -187,9 +187,9 @@ public:
     void setPreferVideoDescriptions(bool prefer) override;
     pf::Value availableDefaultSubtitleLanguages();
     pf::Value availableDefaultAudioLanguages();
-    std::optional<std::string> defaultSubtitleLanguage();
+    std::optional<std::string> defaultSubtitleLanguage() override;
     void setDefaultSubtitleLanguage(const std::optional<std::string>& code) override;
-    std::optional<std::string> defaultAudioLanguage();
+    std::optional<std::string> defaultAudioLanguage() override;
     void setDefaultAudioLanguage(const std::optional<std::string>& code);
     // The saved option of an item: the dictionary; a null value (the null marker) when the user
     // chose none; nullopt when nothing was saved.

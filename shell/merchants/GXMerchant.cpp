@@ -62,6 +62,11 @@ pf::Value GXMerchant::infoMetadataValue(const std::string& key) const {
     if (!merchantInfo || !merchantInfo->metadata().isDictionary()) return {};
     return merchantInfo->metadata()[key];
 }
+
+bool GXMerchant::isLumoraFeedMerchant() const {
+    pf::Ref<GXMerchantInfo> merchantInfo = info();
+    return merchantInfo && merchantInfo->isLumoraFeedMerchant();
+}
 GXMerchant::~GXMerchant() = default;
 
 pf::Ref<GXMerchant> GXMerchant::initWithVendorBag(pf::Ref<KRXVendorBag> bag) {

@@ -53,6 +53,7 @@ public:
     std::optional<std::string> identifier() const override;
     GXAccountType* accountType() const override { return nullptr; }
     pf::Value infoMetadataValue(const std::string& key) const override;
+    bool isLumoraFeedMerchant() const override;
     virtual bool enabled() const;
     void setEnabled(bool enabled);
 

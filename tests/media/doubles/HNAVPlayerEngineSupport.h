@@ -118,7 +118,9 @@ public:
     void setPreferredAudioFormat(int64_t) override {}
     void setAudioOutputQuality(int64_t) override {}
     void setConstantAudioOutputEnabled(bool enabled) override { given.push_back(enabled); }
+    int32_t preferredAudioFormat() override { return preferredFormat; }
     std::vector<bool> given;
+    int32_t preferredFormat = 0;  // 1: surround
 };
 
 class StopDelegate final : public pf::Object, public GXPlayerDelegate, public HNAVPlayerDelegate {

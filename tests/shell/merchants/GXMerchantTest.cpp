@@ -94,11 +94,17 @@ TEST_F(MerchantTest, TheApplianceDescriptionOfAMerchant) {
                                 {"privacy", privacy}})},
     };
     for (const auto& c : cases) {
+        // What the media model asks of the channel, through its interface.
+        pf::Ref<GXMerchant> merchant = merchantWithBag(c.bag);
+        EXPECT_EQ(static_cast<const GXMerchantInterface&>(*merchant).isLumoraFeedMerchant(),
+                  c.bag["lumora-client-enabled"].boolValue())
+            << c.name;
         pf::Value definitions = merchantWithBag(c.bag)->appDefinitions();
         ASSERT_EQ(definitions.count(), 1u) << c.name;
         EXPECT_EQ(definitions[0], c.expected) << c.name << "\n" << definitions[0].description();
     }
     EXPECT_EQ(pf::make<GXMerchant>()->appDefinitions(), pf::Value::array({pf::Value::dictionary()}));
+    EXPECT_FALSE(pf::make<GXMerchant>()->isLumoraFeedMerchant()) << "without information";
 }
 
 TEST_F(MerchantTest, TheInfoReadsItsBagsValues) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <tuple>
+#include <utility>
 
 namespace vtest {
 
@@ -90,6 +91,33 @@ std::string TestMedia::hls(const std::string& folder, double seconds, bool singl
                 "-f lavfi -i testsrc=size=160x120:rate=25:duration=" + d + " -f lavfi -i sine=frequency=440:duration=" + d +
                     " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0 -c:a aac"
                     " -shortest -f hls -hls_time 1 -hls_playlist_type vod " + segments);
+}
+
+std::string TestMedia::hlsWithAudioRenditions(const std::string& folder, double seconds) {
+    std::string d = std::to_string(seconds);
+    for (const auto& [language, frequency] : {std::pair<const char*, int>{"en", 440}, {"fr", 660}}) {
+        std::string sub = folder + "/" + language;
+        if (!run("mkdir -p " + quoted(sub))) return "";
+        if (make(sub, "media.m3u8",
+                 "-f lavfi -i sine=frequency=" + std::to_string(frequency) + ":duration=" + d +
+                     " -c:a aac -f hls -hls_time 1 -hls_playlist_type vod -hls_segment_filename " +
+                     quoted(sub + "/seg%d.ts"))
+                .empty())
+            return "";
+    }
+    std::string master = folder + "/master.m3u8";
+    FILE* f = std::fopen(master.c_str(), "w");
+    if (!f) return "";
+    std::fputs("#EXTM3U\n"
+               "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",LANGUAGE=\"en\",NAME=\"English\",DEFAULT=YES,AUTOSELECT=YES,"
+               "URI=\"en/media.m3u8\"\n"
+               "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",LANGUAGE=\"fr\",NAME=\"Français\",DEFAULT=NO,AUTOSELECT=YES,"
+               "URI=\"fr/media.m3u8\"\n"
+               "#EXT-X-STREAM-INF:BANDWIDTH=140000,CODECS=\"mp4a.40.2\",AUDIO=\"aud\"\n"
+               "en/media.m3u8\n",
+               f);
+    std::fclose(f);
+    return master;
 }
 
 std::string TestMedia::mkvWithChoices(const std::string& folder, const std::string& name) {

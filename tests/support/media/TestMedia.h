@@ -26,6 +26,12 @@ struct TestMedia {
     // path.
     static std::string hls(const std::string& folder, double seconds, bool singleFile = false);
 
+    // An audio-only HLS presentation of `seconds` in 1 s segments with two audio renditions in
+    // one group: "master.m3u8" names "en/media.m3u8" (440 Hz, the default and the variant's
+    // playlist) and "fr/media.m3u8" (660 Hz) in `EXT-X-MEDIA`, each rendition's segments
+    // "seg0.ts" … beside its playlist. Answers the master playlist's path.
+    static std::string hlsWithAudioRenditions(const std::string& folder, double seconds);
+
     // A Matroska file of test pattern with an English and a French audio track, English
     // subtitles and two chapters, "Opening" (0-1 s) and "Second" (1-2 s).
     static std::string mkvWithChoices(const std::string& folder, const std::string& name);

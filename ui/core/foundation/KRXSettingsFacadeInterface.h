@@ -54,8 +54,11 @@ public:
     virtual void setSubtitleRenderMode(int64_t mode) { (void)mode; }
     virtual bool preferSDHOverRegularSubtitles() { return false; }
     virtual void setPreferSDHOverRegularSubtitles(bool prefer) { (void)prefer; }
-    // None clears it.
+    // The languages the user chose for subtitles and for audio (a language code); none when
+    // unset, and without a facade. None clears it.
+    virtual std::optional<std::string> defaultSubtitleLanguage() { return std::nullopt; }
     virtual void setDefaultSubtitleLanguage(const std::optional<std::string>& code) { (void)code; }
+    virtual std::optional<std::string> defaultAudioLanguage() { return std::nullopt; }
     // Whether the user prefers described video; setting it posts
     // KRXSettingsFacadeVideoDescriptionsChangedNotification. Without a facade: no, and changes go
     // nowhere.
