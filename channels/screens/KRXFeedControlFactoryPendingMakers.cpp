@@ -134,20 +134,6 @@ pf::Ref<GXControl> F::_baseballLineScoreWithBanners(KRXFeedElement& element) { r
 pf::Ref<GXControl> F::_baseballLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_actionButton(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_actionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_dashedActionButton(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_dashedActionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_addToFavoritesActionButton(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_addToFavoritesActionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_mediaBadges(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_mediaBadges(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_starRating(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_starRating(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_rottenTomatoesRating(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_rottenTomatoesRating(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_progressBar(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_progressBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_subScroller(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_subScroller(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_photoBatch(KRXFeedElement& element) { return noMakerYet(element); }
@@ -168,9 +154,5 @@ pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, KR
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_actionButtonUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_actionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Value F::_shelfHeight(KRXFeedElement& element) { return noHeightYet(element); }
 pf::Value F::_shelfHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
