@@ -31,6 +31,18 @@ using F = KRXFeedControlFactory;
 
 class KRXFeedControlFactoryButtonsTest : public FeedMakerTest {
 protected:
+    // The theme's pictures, and the table that names the star pictures.
+    void SetUp() override {
+        linkThemePictures();
+        std::filesystem::create_symlink(std::string(VIMMERA_SOURCE_RESOURCES) + "/Localizable.plist",
+                                        root().path() + "/Applications/Vimmera.app/Localizable.plist");
+        purgeCachedLocalizedWQUData();
+        FeedMakerTest::SetUp();
+    }
+    void TearDown() override {
+        FeedMakerTest::TearDown();
+        purgeCachedLocalizedWQUData();
+    }
     pf::Ref<GXControl> make(const char* xml) { return make(std::string(xml)); }
     pf::Ref<GXControl> make(const std::string& xml) {
         auto made = element(xml);
@@ -157,7 +169,9 @@ TEST_F(KRXFeedControlFactoryButtonsTest, StarsRoundToHalvesAndTheUserSetRatingHa
         ASSERT_EQ(panel->subviews().size(), 1u) << "no label";
         auto stars = pf::dynamicCast<GXImageControl>(panel->subviews()[0]);
         ASSERT_TRUE(stars);
-        EXPECT_EQ(stars->image(), GXThemeInfo::sharedTheme()->starRatingImageForString(c.picture).get()) << c.xml;
+        auto expected = GXThemeInfo::sharedTheme()->starRatingImageForString(c.picture);
+        EXPECT_TRUE(expected) << c.picture;
+        EXPECT_EQ(stars->image(), expected.get()) << c.xml;
         const double count = c.picture == "YT4.0_Scale" ? 4.0 : c.picture == "YT5.0_Scale" ? 5.0 : 3.5;
         EXPECT_EQ(stars->accessibilityLabel(), GXAccessibilityStarRatingString(float(count))) << c.xml;
     }
