@@ -4,7 +4,7 @@
 // prints the page's required image URLs instead, one a line, for a 720-line display unless told.
 // pagedump --controls [--height 720|1080] [--screenshot OUT.png] FILE | URL asks the control factory for the screen of
 // the page's root and prints the screen's control tree on the program's headless user interface,
-// as `vimmera --dump` writes it. On failure one line "error <domain> <code>" and exit status 1.
+// as `vimmera --dump` writes it; a root whose screen has no maker yet shows its parts' controls. On failure one line "error <domain> <code>" and exit status 1.
 // URLs may only name the loopback host.
 
 #include "app/common/FixedDisplayHeight.h"
@@ -70,6 +70,27 @@ bool isLoopback(const pf::URL& url) {
 
 // The page's screen alone on the headless user interface of the display's size.
 // With a screenshot path, the screen is also drawn into that PNG file.
+// A root whose screen has no maker yet shows the controls of its parts one under another, each
+// at the height it asks for, so that the parts' makers can be seen on a page of their own.
+pf::Ref<GXControl> partsColumn(KRXFeedRootElement& root, pf::Size screen) {
+    std::vector<pf::Ref<GXControl>> parts;
+    for (const auto& child : root.childElements())
+        if (auto part = KRXFeedControlFactory::controlForFeedElement(*child)) parts.push_back(part);
+    if (parts.empty()) return nullptr;
+    std::cerr << "pagedump: no screen for " << root.type() << " yet; its parts one under another\n";
+    auto column = GXControl::control();
+    column->setFrame({0, 0, screen.width, screen.height});
+    double top = screen.height;
+    for (const auto& part : parts) {
+        pf::Size size = part->sizeThatFits({screen.width, 0});
+        if (size.height <= 0) size.height = screen.height / 8;
+        top -= size.height;
+        part->setFrame({0, top, screen.width, size.height});
+        column->addSubview(part);
+    }
+    return column;
+}
+
 int printControls(KRXFeedRootElement& root, const std::string& height, const std::string& screenshot) {
     vimmera::UIHarness::Options options;
     if (height == "1080") {
@@ -78,6 +99,7 @@ int printControls(KRXFeedRootElement& root, const std::string& height, const std
     }
     vimmera::UIHarness ui(options);
     pf::Ref<GXControl> control = KRXFeedControlFactory::controlForFeedElement(root);
+    if (!control) control = partsColumn(root, {double(options.width), double(options.height)});
     if (!control) return fail("KRXFeedControlFactory", 0);
     pf::Ref<GXControl> screen = pf::dynamicCast<GXController>(control);
     if (!screen) screen = GXController::controllerWithContentControl(control);

@@ -116,8 +116,9 @@ void KRXBannerView::layoutSubcontrols() {
     } else {
         double titleHeight = 0;
         if (_titleView) {
-            titleHeight = std::min(_titleView->renderedSizeWithMaxSize({textWidth, gridHeight(kTitleHeight)}).height,
-                                   gridHeight(kTitleHeight));
+            // Measured without a height limit, since a box lower than the first line measures
+            // nothing, then held to the title's line.
+            titleHeight = std::min(_titleView->renderedSizeWithMaxSize({textWidth, 0}).height, gridHeight(kTitleHeight));
             _titleView->setFrame({placed(x0, cw, textWidth), top - titleHeight, textWidth, titleHeight});
         }
         if (_subtitleView) {

@@ -80,24 +80,10 @@ pf::Ref<GXControl> F::_showcase(KRXFeedElement& element) { return noMakerYet(ele
 pf::Ref<GXControl> F::_showcase(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_superShowcase(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_superShowcase(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_simpleHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_simpleHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_imageHeaderDeprecated(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_imageHeaderDeprecated(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_tabWithTitle(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_tabWithTitle(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_tumblerListHeader(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_tumblerListHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_metadataTitleHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_metadataTitleHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_bannerHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_bannerHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_imageHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_imageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_imageHeaderWithButtons(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_imageHeaderWithButtons(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_dynamicImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_dynamicImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_signInSignOutMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
@@ -108,14 +94,6 @@ pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(KRXFeedElement& element)
 pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_headToHeadBanner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_textDivider(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_textDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_horizontalDivider(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_horizontalDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_collectionDivider(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_collectionDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_smallCollectionDivider(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_smallCollectionDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageWithLabels(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageWithLabels(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBanners(KRXFeedElement& element) { return noMakerYet(element); }
