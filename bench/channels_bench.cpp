@@ -18,12 +18,15 @@
 // movie posters in place with the same artwork against making 1,000 new ones from the same data.
 // Shelves: making a 20-item dictionary shelf 1,000 times through the control factory against
 // 1,000 bare media shelves given one data source of the same page.
+// Banners: 1,000 full layouts of a banner with every part against 1,000 layouts of a
+// GXPanelControl holding the same children.
 
 #include "Compare.h"
 
 #include "shell/merchants/KRXDictionaryFeedResource.h"
 #include "shell/merchants/KRXFeedEvaluator.h"
 #include "shell/merchants/KRXPreferenceFeedResource.h"
+#include "channels/screens/KRXBannerView.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedDataSource.h"
 #include "channels/screens/KRXImagePosterDecorator.h"
@@ -57,6 +60,8 @@
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXPanelControl.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXPosterOverlayControl.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controls/GXControl.h"
@@ -232,6 +237,59 @@ void ThousandDictionaryShelves(benchmark::State& state) {
         4.0);
 }
 BENCHMARK(ThousandDictionaryShelves)->Iterations(10)->Unit(benchmark::kMillisecond);
+// The parts of a banner: title, subtitle, footer and summary texts, decorator, rating, a row of
+// controls for buttons and a strip for badges.
+struct BannerParts {
+    std::vector<pf::Ref<GXTextControl>> texts;
+    pf::Ref<GXImageControl> decorator, rating;
+    pf::Ref<GXControl> buttons, badges;
+
+    BannerParts() {
+        for (const char* string : {"The Show", "Season 2", "New episodes on Fridays", "What the show is about."}) {
+            auto text = GXTextControl::textControl();
+            text->setTextWithAttributes(string, GXTextAttributesForFontStyle(23, 0, nullptr, 0, 3));
+            texts.push_back(text);
+        }
+        decorator = GXImageControl::imageControl();
+        rating = GXImageControl::imageControl();
+        buttons = GXControl::control();
+        badges = GXControl::control();
+    }
+    std::vector<pf::Ref<GXControl>> all() const {
+        std::vector<pf::Ref<GXControl>> controls(texts.begin(), texts.end());
+        for (const auto& control : {pf::Ref<GXControl>(decorator), pf::Ref<GXControl>(rating), buttons, badges})
+            controls.push_back(control);
+        return controls;
+    }
+};
+
+void ThousandBannerLayouts(benchmark::State& state) {
+    BannerParts bannerParts, panelParts;
+    auto banner = pf::make<KRXBannerView>();
+    banner->setTitleView(bannerParts.texts[0]);
+    banner->setSubtitleView(bannerParts.texts[1]);
+    banner->setFooterView(bannerParts.texts[2]);
+    banner->setSummaryView(bannerParts.texts[3]);
+    banner->setDecoratorImage(bannerParts.decorator);
+    banner->setRatingView(bannerParts.rating);
+    banner->setButtonsPanel(bannerParts.buttons);
+    banner->setBadgesView(bannerParts.badges);
+    banner->setImageTitleAlignment(1);
+    banner->setFrame({0, 0, 1280, 400});
+    auto panel = pf::make<GXPanelControl>();
+    for (const auto& control : panelParts.all()) panel->addSubview(control);
+    panel->setFrame({0, 0, 1280, 400});
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (int i = 0; i < 1000; ++i) banner->layoutSubcontrols();
+        },
+        [&] {
+            for (int i = 0; i < 1000; ++i) panel->layoutSubcontrols();
+        },
+        3.0);
+}
+BENCHMARK(ThousandBannerLayouts)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void DecoratedPoster(benchmark::State& state) {
     std::vector<uint32_t> pixels(size_t(600) * 900);

@@ -1,8 +1,8 @@
 // detailgallery VIEW [--height 720|1080] [--screenshot OUT.png]: lays out one of the channel
 // pages' detail, header and shelf views from a built-in fixture on a headless screen and prints
 // the frame tree. VIEW is item-detail:STYLE:MODE, shelf-list, action-collection, dynamic-header,
-// overlay:MODE, adorned-shelf, related-tile, pill:COLOR, progress:PERCENT, or gallery (the small
-// views side by side). Exit 2 on an unknown view or a screenshot that cannot be written.
+// overlay:MODE, adorned-shelf, related-tile, pill:COLOR, progress:PERCENT, banner:ALIGNMENT
+// (center, left or right), image-header, or gallery (the small views side by side). Exit 2 on an unknown view or a screenshot that cannot be written.
 #include "app/vimmera/UIHarness.h"
 #include "channels/pages/GXAdornedMediaShelfView.h"
 #include "channels/pages/KRXActionCollectionView.h"
@@ -10,12 +10,14 @@
 #include "channels/pages/KRXItemDetailView.h"
 #include "channels/pages/KRXRelatedPlaybackVideoView.h"
 #include "channels/pages/KRXShelfListView.h"
+#include "channels/screens/KRXBannerView.h"
 #include "platform/base/IndexPath.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
+#include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXCoverArtPreviewControl.h"
 #include "ui/controls/GXImageControl.h"
@@ -23,6 +25,7 @@
 #include "ui/controls/GXPosterOverlayControl.h"
 #include "ui/controls/GXReflectionControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/controls/KRXImageHeaderView.h"
 #include "ui/controls/KRXImageHeaderViewButton.h"
 #include "ui/controls/KRXPillView.h"
 #include "ui/controls/KRXProgressBarView.h"
@@ -189,6 +192,45 @@ pf::Ref<GXControl> progress(float percent) {
     return bar;
 }
 
+std::vector<pf::Ref<KRXImageHeaderViewButton>> headerButtons() {
+    std::vector<pf::Ref<KRXImageHeaderViewButton>> buttons;
+    for (const char* title : {"Play", "Trailer", "Add to Up Next"}) {
+        auto button = pf::make<KRXImageHeaderViewButton>();
+        button->setTitle(title);
+        button->setPadding(KRXNormFromWidth(18, kKRXReferenceResolution1080));
+        buttons.push_back(button);
+    }
+    return buttons;
+}
+
+// A banner of every part, its texts in the column its alignment gives.
+pf::Ref<GXControl> banner(const std::string& alignment) {
+    auto view = pf::make<KRXBannerView>();
+    view->setImageTitleAlignment(alignment == "center" ? 1 : alignment == "right" ? 2 : 0);
+    const int32_t textAlignment = alignment == "center" ? 2 : alignment == "right" ? 1 : 0;
+    auto title = GXTextControl::textControl();
+    title->setTextWithAttributes("The Banner", GXTextAttributesForFontStyle(72, 6, nullptr, textAlignment, 1));
+    view->setTitleView(title);
+    auto subtitle = GXTextControl::textControl();
+    subtitle->setTextWithAttributes("A subtitle under the title", GXTextAttributesForFontStyle(23, 0, nullptr, textAlignment, 3));
+    view->setSubtitleView(subtitle);
+    view->setDecoratorImage(picture(200, 100, 0x604020));
+    view->setButtonsPanel(pf::make<KRXImageHeaderViewButtonsPanel>(headerButtons()));
+    view->setFooterView(text("Footer text of the banner", 23));
+    view->setSummaryView(text("A summary of what the page shows, in a line or two.", 20));
+    view->setPadding({0, 0, KRXNormFromHeight(6, kKRXReferenceResolution1080), 0});
+    return view;
+}
+
+// An image header with its row of buttons and the gradient.
+pf::Ref<GXControl> imageHeader() {
+    auto header = pf::make<KRXImageHeaderView>();
+    header->setImage(artwork(1920, 720, 0x203040));
+    header->setShouldDisplayGradient(true);
+    header->setButtons(headerButtons());
+    return header;
+}
+
 // Places a view at its fitting size (or the given size) with its top-left corner at (x, top).
 void place(GXControl& screen, const pf::Ref<GXControl>& view, double x, double top, pf::Size size = {}) {
     if (size == pf::Size{}) size = view->sizeThatFits({screen.bounds().size.width - x, top});
@@ -229,6 +271,15 @@ bool build(const std::string& name, GXControl& screen, pf::Ref<Rows>& rows) {
         place(screen, pill(argument(1).value_or(0)), s(100), s(400));
     } else if (kind == "progress") {
         place(screen, progress(float(argument(1).value_or(50))), s(100), s(400), {s(300), s(12)});
+    } else if (kind == "banner") {
+        const size_t colon = name.find(':');
+        const std::string alignment = colon == std::string::npos ? "left" : name.substr(colon + 1);
+        if (alignment != "center" && alignment != "left" && alignment != "right") return false;
+        auto view = banner(alignment);
+        place(screen, view, 0, full.height, view->sizeThatFits({full.width, 0}));
+    } else if (kind == "image-header") {
+        auto header = imageHeader();
+        place(screen, header, 0, full.height, header->sizeThatFits({full.width, full.height}));
     } else if (kind == "gallery") {
         place(screen, dynamicHeader({full.width, s(260)}), 0, full.height, {full.width, s(260)});
         // Each overlay over a poster-sized panel, since its background is painted into the

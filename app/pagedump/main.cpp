@@ -4,8 +4,8 @@
 // prints the page's required image URLs instead, one a line, for a 720-line display unless told.
 // pagedump --controls [--height 720|1080] [--screenshot OUT.png] FILE | URL asks the control factory for the screen of
 // the page's root and prints the screen's control tree on the program's headless user interface,
-// as `vimmera --dump` writes it; for a page whose kind of screen is not written yet, the controls
-// of the page's items in a column. On failure one line "error <domain> <code>" and exit status 1.
+// as `vimmera --dump` writes it; for a root whose screen has no maker yet, the controls of its
+// parts one under another. On failure one line "error <domain> <code>" and exit status 1.
 // URLs may only name the loopback host.
 
 #include "app/common/FixedDisplayHeight.h"
@@ -69,31 +69,34 @@ bool isLoopback(const pf::URL& url) {
            (host == "127.0.0.1" || host == "localhost");
 }
 
-// While no screen is written for the page's kind, the controls the factory makes of the page's
-// own items, one under the other, so that those makers can be looked at by hand; null when it
-// makes none.
-pf::Ref<GXControl> columnOfItemControls(KRXFeedElement& root, double width) {
-    std::vector<pf::Ref<GXControl>> column;
-    double top = 0;
-    for (const pf::Ref<KRXFeedElement>& item : root.childElements()) {
-        pf::Ref<GXControl> control = KRXFeedControlFactory::controlForFeedElement(*item);
-        if (!control) continue;
-        double height = control->frame().size.height;
-        if (height <= 0) height = KRXFeedControlFactory::preferredHeightForElement(*item);
-        if (height <= 0) height = control->sizeThatFits({width, 0}).height;
-        control->setFrame({0, top, width, height});
-        top += height;
-        column.push_back(control);
-    }
-    if (column.empty()) return nullptr;
-    auto holder = pf::make<GXControl>();
-    holder->setFrame({0, 0, width, top});
-    holder->setControls(column);
-    return holder;
-}
-
 // The page's screen alone on the headless user interface of the display's size.
 // With a screenshot path, the screen is also drawn into that PNG file.
+// A root whose screen has no maker yet shows the controls of its parts one under another, each
+// at the height it asks for, so that the parts' makers can be seen on a page of their own.
+pf::Ref<GXControl> partsColumn(KRXFeedRootElement& root, pf::Size screen) {
+    std::vector<std::pair<pf::Ref<GXControl>, double>> parts;
+    for (const auto& child : root.childElements())
+        if (auto part = KRXFeedControlFactory::controlForFeedElement(*child)) {
+            // The height the part was made at, else the one its element asks for, else its fit.
+            double height = part->frame().size.height;
+            if (height <= 0) height = KRXFeedControlFactory::preferredHeightForElement(*child);
+            if (height <= 0) height = part->sizeThatFits({screen.width, 0}).height;
+            if (height <= 0) height = screen.height / 8;
+            parts.emplace_back(part, height);
+        }
+    if (parts.empty()) return nullptr;
+    std::cerr << "pagedump: no screen for " << root.type() << " yet; its parts one under another\n";
+    auto column = GXControl::control();
+    column->setFrame({0, 0, screen.width, screen.height});
+    double top = screen.height;
+    for (const auto& [part, height] : parts) {
+        top -= height;
+        part->setFrame({0, top, screen.width, height});
+        column->addSubview(part);
+    }
+    return column;
+}
+
 int printControls(KRXFeedRootElement& root, const std::string& height, const std::string& screenshot) {
     vimmera::UIHarness::Options options;
     if (height == "1080") {
@@ -102,7 +105,7 @@ int printControls(KRXFeedRootElement& root, const std::string& height, const std
     }
     vimmera::UIHarness ui(options);
     pf::Ref<GXControl> control = KRXFeedControlFactory::controlForFeedElement(root);
-    if (!control) control = columnOfItemControls(root, options.width);
+    if (!control) control = partsColumn(root, {double(options.width), double(options.height)});
     if (!control) return fail("KRXFeedControlFactory", 0);
     pf::Ref<GXControl> screen = pf::dynamicCast<GXController>(control);
     if (!screen) screen = GXController::controllerWithContentControl(control);

@@ -93,6 +93,13 @@ public:
         GXControl& control, const pf::Value& dictionary, const pf::Ref<GXMerchant>& merchant,
         const std::optional<std::string>& templateName);
 
+    // The text laid over an image header (title or subtitle) or a dynamic image header, by the
+    // page's alignment name ("left", "center", "right").
+    static pf::Ref<GXControl> textOverlayForImageHeaderAlignment(const std::string& text, bool title,
+                                                                 const std::string& alignment);
+    static pf::Ref<GXControl> textOverlayForDynamicImageHeaderAlignment(const std::string& text, bool title,
+                                                                        const std::string& alignment);
+
     // In the current screen's units; 0 when the type has none.
     static float preferredHeightForElement(KRXFeedElement& element);
     static float preferredHeightForDictionary(const pf::Value& dictionary);

@@ -66,89 +66,31 @@ pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYe
 pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_simpleHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_simpleHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_imageHeaderDeprecated(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_imageHeaderDeprecated(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_tabWithTitle(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_tabWithTitle(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_tumblerListHeader(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_tumblerListHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_metadataTitleHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_metadataTitleHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_bannerHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_bannerHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_imageHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_imageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_imageHeaderWithButtons(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_imageHeaderWithButtons(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_dynamicImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_dynamicImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_signInSignOutMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_signInSignOutMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_mediaParade(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_mediaParade(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_crossFadePreview(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_crossFadePreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_keyedPreview(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_keyedPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_longDescriptionPreview(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_longDescriptionPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_headToHeadBanner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_imagePreview(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_imagePreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_mediaPreview(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_mediaPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_textDivider(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_textDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_horizontalDivider(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_horizontalDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_collectionDivider(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_collectionDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_smallCollectionDivider(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_smallCollectionDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageWithLabels(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageWithLabels(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBanners(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_actionButton(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_actionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_dashedActionButton(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_dashedActionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_addToFavoritesActionButton(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_addToFavoritesActionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_mediaBadges(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_mediaBadges(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_starRating(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_starRating(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_rottenTomatoesRating(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_rottenTomatoesRating(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_progressBar(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_progressBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_textDetail(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_textDetail(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_actionButtonUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_actionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }

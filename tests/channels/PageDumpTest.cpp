@@ -118,4 +118,13 @@ TEST(PageDump, APageOfCollectionsWithoutItsScreenShowsTheCollectionsInAColumn) {
     }
 }
 
+TEST(PageDump, APageWhoseScreenHasNoMakerYetShowsItsParts) {
+    const std::string page = std::string(VIMMERA_SOURCE_RESOURCES) + "/../tests/channels/screens/headers.xml";
+    const DumpRun dump = pagedump("--controls' '" + page);
+    EXPECT_EQ(dump.status, 0);
+    for (const char* shown : {"GXHeaderControl", "KRXImageHeaderView", "    KRXBannerView", "GXHorizontalDividerControl",
+                              "GXMetadataPreviewControl"})
+        EXPECT_NE(dump.output.find(shown), std::string::npos) << shown << "\n" << dump.output;
+}
+
 }  // namespace

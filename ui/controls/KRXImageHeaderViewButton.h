@@ -1,51 +1,36 @@
 #pragma once
 
-#include "platform/graphics/AttributedString.h"
-#include "platform/services/KRXNormalization.h"
-#include "ui/controls/GXTextControl.h"
-#include "ui/core/controls/GXControl.h"
-#include "ui/core/theme/GXTextAttributes.h"
+#include "platform/base/Value.h"
+#include "ui/controls/KRXThreePartHorizontalStretchView.h"
 
 #include <string>
 
-// The image-header button of channel pages, in the small form the control library uses: a
-// focusable title with an inner margin each side. Header-only, so the control library that
-// shows it links no channel code.
-class KRXImageHeaderViewButton : public GXControl {
+namespace pf {
+class AttributedString;
+}
+
+// The action button of image headers and banners: a pill of three pictures behind its title,
+// which swaps to the focused pictures (cross-fading) and the focused text colours on focus.
+class KRXImageHeaderViewButton : public KRXThreePartHorizontalStretchView {
 public:
-    KRXImageHeaderViewButton() : _titleControl(GXTextControl::textControl()) {
-        addSubview(_titleControl);
-        setAcceptsFocus(true);
-    }
+    KRXImageHeaderViewButton();
 
-    void setTitle(const std::string& title) {
-        _titleControl->setTextWithAttributes(title, GXTextAttributesForFontStyle(20, 0, nullptr, 2, 3));
-        setNeedsLayout();
-    }
-    std::string title() const { return _titleControl->text(); }
-    // A normalised width kept clear on each side of the title.
-    void setPadding(double padding) {
-        _padding = padding;
-        setNeedsLayout();
-    }
-    double padding() const { return _padding; }
+    // The theme's unfocused button attributes; focus re-applies the title with its own.
+    void setTitle(const std::string& title);
+    void setTitleWithAttributes(const std::string& title, const pf::Value& attributes);
+    // Empty (null) without a title.
+    std::string title() const;
+    pf::AttributedString* titleWithAttributes() const;
 
-    pf::Size sizeThatFits(pf::Size) const override {
-        pf::Size text = _titleControl->renderedSizeWithMaxSize({0, 0});
-        return {text.width + 2 * KRXNormToWidth(_padding), text.height};
-    }
-    void layoutSubcontrols() override {
-        pf::Size size = bounds().size;
-        const double inset = KRXNormToWidth(_padding);
-        _titleControl->setFrame({inset, 0, std::max(0.0, size.width - 2 * inset), size.height});
-    }
+    void controlWasFocused() override;
+    void controlWasUnfocused() override;
     bool isAccessibilityElement() const override { return true; }
-    std::string accessibilityLabel() const override { return title(); }
+    std::vector<std::string> accessibilityTraitsList() const override { return {"Button"}; }
+    std::string accessibilityLabel() const override;
 
 protected:
-    ~KRXImageHeaderViewButton() override = default;
+    ~KRXImageHeaderViewButton() override;
 
 private:
-    pf::Ref<GXTextControl> _titleControl;
-    double _padding = 0;
+    void _configureImagesForFocused(bool focused);
 };

@@ -25,6 +25,8 @@ TEST(DetailGallery, LaysOutEachViewAtBothSizes) {
         {"dynamic-header", "KRXDynamicImageHeaderView"},  {"overlay:1", "GXPosterOverlayControl"},
         {"adorned-shelf", "GXAdornedMediaShelfView"},     {"related-tile", "KRXRelatedPlaybackVideoView"},
         {"pill:7", "KRXPillView"},                        {"progress:40", "KRXProgressBarView"},
+        {"banner:left", "KRXBannerView"},                 {"banner:right", "KRXBannerView"},
+        {"image-header", "KRXImageHeaderViewButtonsPanel"},
     };
     for (const char* height : {"720", "1080"})
         for (const auto& test : cases) {
@@ -34,6 +36,11 @@ TEST(DetailGallery, LaysOutEachViewAtBothSizes) {
             EXPECT_NE(run.output.find(test.shows), std::string::npos) << run.output;
         }
     EXPECT_EQ(detailgallery("no-such-view").status, 2);
+    EXPECT_EQ(detailgallery("banner:middle").status, 2);
+    // A centred banner's title takes the 808-point column in the middle of the 1920 screen.
+    auto centred = detailgallery("banner:center --height 1080");
+    EXPECT_NE(centred.output.find("GXTextControl (556, 291, 808 x 90) text=\"The Banner\""), std::string::npos)
+        << centred.output;
 }
 
 // Writes the gallery of the small views every run, for a person to look at before merging.

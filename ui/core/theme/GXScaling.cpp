@@ -19,8 +19,10 @@ ScreenSize screenSize() {
     return {float(bounds.size.width), float(bounds.size.height)};
 }
 
-float scaleX(float x, const ScreenSize& s) { return std::ceil(s.width * (x / kDesignWidth)); }
-float scaleY(float y, const ScreenSize& s) { return std::ceil(s.height * (y / kDesignHeight)); }
+// Multiplied before dividing, in double: 46 of 720 lines is exactly 69 of 1080, not 69.000004
+// rounded up to 70.
+float scaleX(float x, const ScreenSize& s) { return float(std::ceil(double(s.width) * x / kDesignWidth)); }
+float scaleY(float y, const ScreenSize& s) { return float(std::ceil(double(s.height) * y / kDesignHeight)); }
 float unscaleX(float x, const ScreenSize& s) { return std::ceil(x / s.width * kDesignWidth); }
 float unscaleY(float y, const ScreenSize& s) { return std::ceil(y / s.height * kDesignHeight); }
 
