@@ -110,20 +110,6 @@ protected:
         if (top() != general.get()) ui().stack().removeController(pf::Ref<GXController>(top()));
         ui().settle();
     }
-    // As whileModal, for a dialog that an event still to be handled posts.
-    void onceModal(std::function<void()> steps) {
-        pf::RunLoop::current()->perform([this, steps = std::move(steps)]() mutable {
-            if (!GXDialog::isInModalLoop()) return onceModal(std::move(steps));
-            ui().settle();
-            steps();
-            ui().settle();
-            if (GXDialog::isInModalLoop()) {
-                ADD_FAILURE() << "the dialog is still up";
-                GXDialog::setIsInModalLoop(false);
-            }
-            pf::RunLoop::current()->stop();
-        });
-    }
     // The shutdown request comes once both resets have answered, on threads of their own.
     bool waitForShutDown() {
         // Each turn waits for the main queue to be handed work.

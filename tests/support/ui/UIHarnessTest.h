@@ -53,15 +53,13 @@ protected:
     // Runs the steps once a modal dialog's loop has started (call it before the call that posts
     // the dialog); a dialog still up afterwards fails the test.
     void whileModal(std::function<void()> steps) {
-        pf::RunLoop::current()->perform([this, steps = std::move(steps)] {
-            ui().settle();
-            steps();
-            ui().settle();
-            if (GXDialog::isInModalLoop()) {
-                ADD_FAILURE() << "the dialog is still up";
-                GXDialog::setIsInModalLoop(false);
-            }
-            pf::RunLoop::current()->stop();
+        pf::RunLoop::current()->perform([this, steps = std::move(steps)] { runModalSteps(steps); });
+    }
+    // As whileModal, for a dialog that an event still to be handled posts: the steps wait for its loop.
+    void onceModal(std::function<void()> steps) {
+        pf::RunLoop::current()->perform([this, steps = std::move(steps)]() mutable {
+            if (!GXDialog::isInModalLoop()) return onceModal(std::move(steps));
+            runModalSteps(steps);
         });
     }
 
@@ -84,6 +82,17 @@ protected:
     }
 
 private:
+    // The steps with the dialog up; a dialog still up afterwards fails the test. Ends the loop.
+    void runModalSteps(const std::function<void()>& steps) {
+        ui().settle();
+        steps();
+        ui().settle();
+        if (GXDialog::isInModalLoop()) {
+            ADD_FAILURE() << "the dialog is still up";
+            GXDialog::setIsInModalLoop(false);
+        }
+        pf::RunLoop::current()->stop();
+    }
     static void gatherLayers(PFLayer* layer, std::vector<pf::Ref<PFLayer>>& layers) {
         if (!layer) return;
         layers.emplace_back(layer);
