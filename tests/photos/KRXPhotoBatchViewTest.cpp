@@ -6,6 +6,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/widgets/KRXImageUtilities.h"
+#include "tests/photos/PhotoBatchViews.h"
 #include "tests/photos/PhotoViewScreen.h"
 #include "tests/photos/ShippedStrings.h"
 #include "tests/support/ui/UIHarnessTest.h"
@@ -22,53 +23,9 @@
 
 namespace L = KRXPhotoBatchLayout;
 
+using namespace photobatch;
+
 namespace {
-
-constexpr double kEps = 1e-6;
-constexpr pf::Size kLandscape{1500, 1000}, kPortrait{1000, 1500}, kSquare{1000, 1000};
-
-class Photo final : public pf::Object {
-public:
-    explicit Photo(pf::Size size) : size(size) {}
-    const pf::Size size;
-};
-
-class Score final : public pf::Object, public pf::KeyValueObserving {
-public:
-    pf::Value valueForKey(const std::string& key) const override { return key == "value" ? _value : pf::Value(); }
-    void setValueForKey(const pf::Value& value, const std::string& key) override {
-        if (key == "value") changeValueForKey("value", [&] { _value = value; });
-    }
-
-private:
-    pf::Value _value;
-};
-
-std::vector<pf::Ref<pf::Object>> photos(const std::vector<pf::Size>& sizes) {
-    std::vector<pf::Ref<pf::Object>> items;
-    for (auto size : sizes) items.push_back(pf::make<Photo>(size));
-    return items;
-}
-
-std::vector<pf::Ref<pf::Object>> photos(size_t count, pf::Size size = kLandscape) {
-    return photos(std::vector<pf::Size>(count, size));
-}
-
-// A batch view whose photo controls are counted as they are made.
-pf::Ref<KRXPhotoBatchView> batchView(std::vector<pf::Ref<pf::Object>> items, bool caption, int* made = nullptr) {
-    auto view = pf::make<KRXPhotoBatchView>();
-    view->setPhotoSizeHandler([](pf::Object& item) { return static_cast<Photo&>(item).size; });
-    view->setPhotoControlHandler([made](pf::Object& item) {
-        if (made) ++*made;
-        auto control = GXControl::control();
-        control->setAcceptsFocus(true);
-        control->setObject(pf::Ref<pf::Object>(&item));
-        return control;
-    });
-    if (caption) view->setDescriptionView(pf::make<KRXPhotoBatchDescriptionView>());
-    view->setItems(std::move(items));
-    return view;
-}
 
 void expectRect(const pf::Rect& actual, const pf::Rect& expected) {
     EXPECT_NEAR(actual.origin.x, expected.origin.x, kEps);
