@@ -280,6 +280,14 @@ TEST_F(KRXPhotoBatchViewTest, AFocusedChildOfAnUnfocusedBatchSetsTheSelection) {
     EXPECT_EQ(score->valueForKey("value").intValue(), 3);
 }
 
+TEST_F(KRXPhotoBatchViewTest, At1080LinesTheBlockAndCaptionScale) {
+    useSize(1920, 1080);
+    ui();
+    // The block is at most 825 high and the caption band 45.
+    EXPECT_EQ(batchView(photos(1), true)->sizeThatFits({1920, 1000}), (pf::Size{825, 870}));
+    EXPECT_EQ(batchView(photos(7), true)->sizeThatFits({1920, 845}), (pf::Size{1610, 845}));
+}
+
 class KRXPhotoBatchDescriptionViewTest : public ShippedStringsTest {
 protected:
     static std::string text(const pf::AttributedString* s) { return s ? s->string() : "(none)"; }
@@ -323,6 +331,10 @@ TEST_F(KRXPhotoBatchDescriptionViewTest, CaptionsOfDescribedAndDatedBatches) {
         SCOPED_TRACE(d.text);
         EXPECT_EQ(view->dayText(d.date), d.text);
     }
+    // Three days back is this year's day and month unless the year turned since.
+    const pf::Date recent = now.dateByAddingTimeInterval(-3 * 86400.0);
+    const bool thisYear = stringFromDateWithSkeleton(recent, "y") == stringFromDateWithSkeleton(now, "y");
+    EXPECT_EQ(view->dayText(recent), stringFromDateWithSkeleton(recent, thisYear ? "EEEMMMd" : "MMMdyyyy"));
     EXPECT_NE(GXLocalizedString("TodayDate"), "TodayDate");
     EXPECT_NE(GXLocalizedString("YesterdayDate"), "YesterdayDate");
 }
