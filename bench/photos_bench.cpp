@@ -14,7 +14,9 @@
 #include "ui/widgets/KRXCarouselViewUIDelegate.h"
 #include "photos/KRXDPAPPhotoBrowserController.h"
 #include "photos/KRXPhotoBrowserView.h"
+#include "tests/photos/PhotoBatchViews.h"
 #include "tests/photos/SharedPhotoLibrary.h"
+#include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -430,3 +432,45 @@ void FullScreenBrowserModeChanges(benchmark::State& state) {
     state.counters["photos"] = double(browser->photos().size());
 }
 BENCHMARK(FullScreenBrowserModeChanges)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A batch of 600 photos laid out and scrolled end to end, its active part a screen wide moving a
+// quarter screen at a time (the view makes and drops photo controls only at the part's edges),
+// against building the same 600 poster controls once. The ratio is what presenting block by
+// block costs beside making every control.
+void PhotoBatchScrollAcross(benchmark::State& state) {
+    vbench::HeadlessStage stage("photos_bench", 1280, 720);
+    vimmera::UIHarness& ui = *stage.ui;
+    constexpr size_t kPhotos = 600;
+    auto batch = photobatch::batchView({}, true);
+    batch->setPhotoControlHandler([](pf::Object&) -> pf::Ref<GXControl> { return GXPosterControl::control(); });
+    batch->setItems(photobatch::photos(kPhotos));
+    const pf::Size size = batch->sizeThatFits({1e9, 580});
+    batch->setFrame({0, 0, size.width, size.height});
+    auto screen = GXControl::control();
+    screen->setFrame({0, 0, 1280, 720});
+    screen->addSubview(batch);
+    auto controller = pf::make<GXViewController>();
+    controller->setView(screen);
+    ui.pushController(controller);
+    ui.runUntilIdle();
+    size_t presented = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (double x = 0; x + 1280 <= size.width; x += 320) {
+                batch->activateBlocksInRect({x, 0, 1280, size.height});
+                batch->layoutIfNeeded();
+                presented = std::max(presented, batch->photoViews().size());
+            }
+        },
+        [&] {
+            std::vector<pf::Ref<GXControl>> controls;
+            controls.reserve(kPhotos);
+            for (size_t i = 0; i < kPhotos; ++i) controls.push_back(GXPosterControl::control());
+            benchmark::DoNotOptimize(controls.data());
+        },
+        0);
+    state.counters["batch_width"] = size.width;
+    state.counters["most_presented"] = double(presented);
+}
+BENCHMARK(PhotoBatchScrollAcross)->Unit(benchmark::kMillisecond)->Iterations(5);

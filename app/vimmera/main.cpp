@@ -6,6 +6,7 @@
 #include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/PerformanceTestRun.h"
+#include "app/vimmera/PhotoBatchViews.h"
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
@@ -252,6 +253,8 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Channel pages show photo batches and comment badges with the photo feature's views.
+    installPhotoBatchViews();
     // Markup applications' documents become controls and template screens.
     KRXInstallMarkupControlFactory();
     GXInstallPhotoBrowserBannerButtonMaker();
