@@ -350,6 +350,13 @@ public:
     void registerDefaultParameterItems();
     bool setValueForKey(const pf::Value& value, const std::string& key) override;
 
+    // --- Media (Duzuraz+Media.cpp): every call goes to the playback manager ------------------
+    // The open's parameters: `params` with the ids and bookmark entries of a "zide" address
+    // (replacing given ones) and the assistive-audio flag when the box supports it.
+    pf::Value mediaOpenParameters(const std::optional<std::string>& url, const pf::Value& params);
+    // Its outcome arrives as DuzurazDidMediaOpenNotification or DuzurazDidFailMediaOpenNotification.
+    void mediaOpenParams(const std::optional<std::string>& url, const pf::Value& params);
+
     // --- Posting (every facade notification reaches its observers on the main thread, once,
     // in the order of the posts) ------------------------------------------------------------
     // With an "error" entry only the error is posted.

@@ -1,0 +1,627 @@
+#include "Duzuraz/DuzurazPlaybackManager.h"
+
+#include "Duzuraz/Duzuraz.h"
+#include "Duzuraz/DuzurazError.h"
+#include "Duzuraz/DuzurazMedia.h"
+#include "Duzuraz/DuzurazNotifications.h"
+#include "Duzuraz/HttpCookieManager.h"
+#include "Duzuraz/PlaylistBuilder.h"
+#include "Duzuraz/ServiceRequest.h"
+#include "Duzuraz/URLEncode.h"
+#include "platform/base/Strings.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/network/InterfaceCounters.h"
+#include "platform/services/KRXLog.h"
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
+#include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
+#include "vaz/vurozu-core/src/VazLib.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <chrono>
+
+namespace {
+
+// Error codes of the facade's own domain that the open and the close use.
+constexpr int64_t kErrorOpenFailed = 139;
+constexpr int64_t kErrorNotSignedIn = 113;
+constexpr int64_t kErrorNetworking = 108;
+constexpr int64_t kErrorBadTitle = 144;
+constexpr int64_t kErrorAlreadyOpen = 145;
+constexpr int64_t kErrorNothingToClose = 146;
+constexpr int64_t kErrorOpenRunning = 147;
+constexpr int64_t kErrorServiceMessage = 2000;
+
+// Reading a number that came as a number or as decimal text.
+int64_t integerOf(const pf::Value& value) {
+    if (value.isString()) return pf::intValue(value.stringValue());
+    return value.intValue();
+}
+
+double wallNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void post(const std::string& name, const pf::Value& userInfo = pf::Value()) {
+    Duzuraz::sharedInstance()->postNotificationNameObjectUserInfo(name, nullptr, userInfo);
+}
+
+pf::Value errorInfo(const pf::Ref<pf::Error>& error) {
+    return pf::Value::dictionary({{DuzurazNotificationUserInfoError, pf::Value(pf::Ref<pf::Object>(error))}});
+}
+
+// A bookmark lives on the service: anything else would let a feed make the box fetch an address
+// of its choosing.
+bool isServiceBookmarkURL(const std::string& text) {
+    const pf::URL url = pf::URL::URLWithString(text);
+    if (!url || pf::lowercase(url.scheme()) != "https") return false;
+    const std::string host = pf::lowercase(url.host());
+    if (host.empty()) return false;
+    const std::optional<std::string> api = Duzuraz::sharedInstance()->apiServerHostname();
+    // The API host may be named with its port.
+    const std::string authority = url.port() >= 0 ? host + ":" + std::to_string(url.port()) : host;
+    if (api && (pf::lowercase(*api) == host || pf::lowercase(*api) == authority)) return true;
+    const std::string domain = kDuzurazServiceDomain;
+    return host == domain || (host.size() > domain.size() && host.ends_with("." + domain));
+}
+
+}  // namespace
+
+bool DuzurazPlaybackCore::isRegistered() {
+    duzuraz::VazLib* lib = Duzuraz::sharedInstance()->vazLib();
+    return lib && lib->isRegistered();
+}
+
+void DuzurazPlaybackCore::open(uint32_t titleId, int32_t trackerId, const pf::Value& params) {
+    DuzurazMedia::sharedInstance()->openTrackIdParamsPlaybackType(titleId, trackerId, params, pf::Value(int64_t(1)));
+}
+
+// --- Listener -------------------------------------------------------------------------------
+
+namespace duzuraz::velorn {
+
+void DuzurazMediaControlListener::openComplete(void* details) {
+    if (!details) return;
+    const auto* movie = static_cast<const mediacontrol::MovieDetails*>(details);
+    DuzurazPlaybackManager::sharedInstance()->mediaOpenComplete(movie->snapshot(), movie->movieDownloader());
+}
+
+void DuzurazMediaControlListener::subtitlesDidStartLoad() {
+    DuzurazPlaybackManager::sharedInstance()->mediaWillLoadSubtitles();
+}
+
+void DuzurazMediaControlListener::subtitlesDidFinishLoad(void* subtitles) {
+    DuzurazPlaybackManager::sharedInstance()->mediaDidLoadSubtitles(subtitles);
+}
+
+void DuzurazMediaControlListener::subtitlesDidFailWithError(int32_t trackIndex, DZErrors error) {
+    DuzurazPlaybackManager::sharedInstance()->mediaDidFailLoadSubtitles(
+        trackIndex, DuzurazError::vizoErrorWithCodeUnderlyingError(error, nullptr));
+}
+
+}  // namespace duzuraz::velorn
+
+// --- Manager --------------------------------------------------------------------------------
+
+pf::Ref<DuzurazPlaybackManager> DuzurazPlaybackManager::sharedInstance() {
+    static const pf::Ref<DuzurazPlaybackManager> instance = pf::make<DuzurazPlaybackManager>();
+    return instance;
+}
+
+DuzurazPlaybackManager::DuzurazPlaybackManager() : mCore(std::make_shared<DuzurazPlaybackCore>()) {}
+
+DuzurazPlaybackManager::~DuzurazPlaybackManager() {
+    if (mMediaControl && mMediaControlListener) mMediaControl->removeListener(*mMediaControlListener);
+}
+
+void DuzurazPlaybackManager::resetForTesting() {
+    {
+        std::lock_guard guard(mLock);
+        mCore = std::make_shared<DuzurazPlaybackCore>();
+        mOpenNotificationSent = false;
+        mIsAc3Enabled = false;
+        mMovieDetails = pf::Value();
+        mMovieDownloader.reset();
+        mErrorStack = pf::Value::array();
+        mReportableActionId = pf::Value();
+        mNetworkInterfaceType = 0;
+        mSampleReportWindow = 10.0;
+    }
+    mState.store(0);
+    mPlaybackCommandInProgress.store(false);
+}
+
+void DuzurazPlaybackManager::setCoreForTesting(std::shared_ptr<DuzurazPlaybackCore> core) {
+    std::lock_guard guard(mLock);
+    mCore = core ? std::move(core) : std::make_shared<DuzurazPlaybackCore>();
+}
+
+std::shared_ptr<DuzurazPlaybackCore> DuzurazPlaybackManager::core() const {
+    std::lock_guard guard(mLock);
+    return mCore;
+}
+
+void DuzurazPlaybackManager::setMediaControl(std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl) {
+    auto listener = std::make_unique<duzuraz::velorn::DuzurazMediaControlListener>();
+    std::lock_guard guard(mLock);
+    // The old listener leaves the control it was added to before it goes.
+    if (mMediaControl && mMediaControlListener) mMediaControl->removeListener(*mMediaControlListener);
+    mMediaControlListener = std::move(listener);
+    mMediaControl = std::move(mediaControl);
+    if (mMediaControl) mMediaControl->addListener(*mMediaControlListener);
+}
+
+std::shared_ptr<duzuraz::mediacontrol::IMediaControl> DuzurazPlaybackManager::mediaControl() const {
+    std::lock_guard guard(mLock);
+    return mMediaControl;
+}
+
+bool DuzurazPlaybackManager::openNotificationSent() const {
+    std::lock_guard guard(mLock);
+    return mOpenNotificationSent;
+}
+bool DuzurazPlaybackManager::isAc3Enabled() const {
+    std::lock_guard guard(mLock);
+    return mIsAc3Enabled;
+}
+pf::Value DuzurazPlaybackManager::movieDetails() const {
+    std::lock_guard guard(mLock);
+    return mMovieDetails;
+}
+pf::Value DuzurazPlaybackManager::reportableActionId() const {
+    std::lock_guard guard(mLock);
+    return mReportableActionId;
+}
+pf::Value DuzurazPlaybackManager::errorStack() const {
+    std::lock_guard guard(mLock);
+    return mErrorStack;
+}
+double DuzurazPlaybackManager::sampleReportWindow() const {
+    std::lock_guard guard(mLock);
+    return mSampleReportWindow;
+}
+int32_t DuzurazPlaybackManager::networkInterfaceType() const {
+    std::lock_guard guard(mLock);
+    return mNetworkInterfaceType;
+}
+void DuzurazPlaybackManager::setNetworkInterfaceType(int32_t type) {
+    std::lock_guard guard(mLock);
+    mNetworkInterfaceType = type;
+}
+
+int64_t DuzurazPlaybackManager::bytesForInterface() const {
+    static const char* const kTypes[] = {nullptr, "wifi", "wired", "mobile"};
+    const int32_t type = networkInterfaceType();
+    if (type < 1 || type > 3) return -1;
+    const std::optional<uint64_t> bytes = pf::InterfaceCounters::shared().receivedBytesForType(kTypes[type]);
+    return bytes ? static_cast<int64_t>(*bytes) : -1;
+}
+
+// --- Open -----------------------------------------------------------------------------------
+
+void DuzurazPlaybackManager::open(const pf::Value& params) {
+    duzuraz::PlaylistBuilder::sharedInstance().reset();
+    if (auto downloads = duzuraz::mediacontrol::ContentHeaderDownloaderManager::sharedInstance()) {
+        downloads->resetTimingValues();
+        downloads->setMovieHeaderDownloaderInPlayback(nullptr);
+    }
+    {
+        std::lock_guard guard(mLock);
+        const pf::Value& encoding = params[DuzurazMediaOpenParamAudioEncoding];
+        const int64_t value = integerOf(encoding);
+        mIsAc3Enabled = !encoding.isNull() && value != 0 && value != 1;
+    }
+    pf::Ref<DuzurazPlaybackManager> self(this);
+    pf::Thread::detachNewThreadWithNameBlock("DuzurazPlaybackOpen", [self, params] { self->openAsync(params); });
+}
+
+void DuzurazPlaybackManager::refuseOpen(int64_t code, Refusal refusal) {
+    const pf::Value info = errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(code, nullptr));
+    if (refusal != Refusal::KeepProgress && refusal != Refusal::ClearProgressOnly) {
+        postMediaOpenFailureClearProgress(info, true);
+        return;
+    }
+    // Another open, or a title playing, stays as it was: only this open's own flag goes.
+    if (refusal == Refusal::ClearProgressOnly) {
+        std::lock_guard command(mPlaybackCommandLock);
+        mPlaybackCommandInProgress.store(false);
+    }
+    postMediaOpenFailureClearProgress(info, false);
+}
+
+void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
+    pf::Value coreParams = pf::Value::dictionary();
+    {
+        std::unique_lock command(mPlaybackCommandLock);
+        if (mPlaybackCommandInProgress.load()) {
+            command.unlock();
+            refuseOpen(kErrorOpenRunning, Refusal::KeepProgress);
+            return;
+        }
+        mPlaybackCommandInProgress.store(true);
+        if (!core()->isRegistered()) {
+            command.unlock();
+            refuseOpen(kErrorNotSignedIn, Refusal::ClearProgressOnly);
+            return;
+        }
+        if (mState.load() != 0) {
+            command.unlock();
+            refuseOpen(kErrorAlreadyOpen, Refusal::ClearProgressOnly);
+            return;
+        }
+        mState.store(1);
+    }
+
+    // The sample window is whole seconds of the service's milliseconds; a value that gives no
+    // whole second, or no number at all, leaves the usual ten.
+    double window = 10.0;
+    if (std::shared_ptr<duzuraz::config::SystemData> system = duzuraz::config::SystemDataRegistry::instance().get()) {
+        const auto parameters = system->serviceParameters("streaming");
+        if (auto found = parameters.find("bwSampleWindow"); found != parameters.end())
+            if (std::optional<uint64_t> ms = pf::parseUnsigned(found->second); ms && *ms >= 1000)
+                window = static_cast<double>(*ms / 1000);
+    }
+    const int64_t pollBytes = bytesForInterface();
+    {
+        std::lock_guard guard(mLock);
+        mLastKnownMappedVideoBitrate = 0;
+        mObservedBitrate = 0;
+        mLastNumAccessLogEvents = 0;
+        mTotalBytesTransferred = 0;
+        mLastBwEntryTime = wallNow();
+        mPollBytesStart = pollBytes;
+        mOpenNotificationSent = false;
+        mStalled = false;
+        mTotalNumberOfStalls = 0;
+        mLastBwEntryBytes = mPollBytesStart;
+        mSampleReportWindow = window;
+        mBwEntry = std::make_unique<duzuraz::ase::BwEntry>();
+        mBwEntry->intervalMs = static_cast<uint32_t>(window * 1000);
+        mBwEntry->samples.reserve(static_cast<size_t>(30.0 / window) + 1);
+        mPollNetworkInterface = true;
+    }
+
+    if (!params.containsKey(DuzurazMediaOpenMovieId)) {
+        refuseOpen(kErrorBadTitle, Refusal::Reset);
+        return;
+    }
+    const int64_t movieId = integerOf(params[DuzurazMediaOpenMovieId]);
+    const int64_t episodeId =
+        params.containsKey(DuzurazMediaOpenEpisodeId) ? integerOf(params[DuzurazMediaOpenEpisodeId]) : -1;
+    const int64_t trackerId =
+        params.containsKey(DuzurazMediaOpenTrackerId) ? integerOf(params[DuzurazMediaOpenTrackerId]) : -1;
+    const int64_t titleId = episodeId > 0 ? episodeId : movieId;
+
+    for (const auto& [key, value] : params.dictionaryValue()) {
+        if (key == DuzurazMediaOpenMovieId || key == DuzurazMediaOpenEpisodeId || key == DuzurazMediaOpenTrackerId)
+            continue;
+        if (key == DuzurazMediaOpenParamAudioEncoding || key == DuzurazMediaOpenParam1080p) {
+            if (value.isNumber()) coreParams.setObjectForKey(pf::toString(value.intValue()), key);
+            continue;
+        }
+        if (key == DuzurazMediaOpenParamNetwork) {
+            std::optional<std::string> json;
+            if (value.isDictionary() || value.isArray()) json = pf::JSONStringWithObject(value);
+            if (!json)
+                json = pf::JSONStringWithObject(
+                    pf::Value::dictionary({{DuzurazMediaOpenParamNetworkType, value.stringValue()}}));
+            coreParams.setObjectForKey(urlEncodeByReplacingPercentEscapesUsingEncoding(json.value_or("")), key);
+            continue;
+        }
+        coreParams.setObjectForKey(value, key);
+    }
+
+    {
+        std::lock_guard guard(mLock);
+        mSubtitlesTrackIndex = -1;
+        mAudioTrackIndex = -1;
+        mErrorStack = pf::Value::array();
+        mReportableActionId = pf::Value();
+    }
+    {
+        std::lock_guard guard(mSubtitlesProcessingLock);
+        mSubtitlesProcessing.store(false);
+    }
+    pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
+    if (facade->cookiesDirty()) {
+        facade->setActivationTokensFromHttpCookies();
+        facade->setCookiesDirty(false);
+    }
+    core()->open(static_cast<uint32_t>(titleId), static_cast<int32_t>(trackerId), coreParams);
+}
+
+void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
+                                               std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> downloader) {
+    if (mState.load() != 1) {
+        {
+            std::lock_guard command(mPlaybackCommandLock);
+            mPlaybackCommandInProgress.store(false);
+        }
+        _KRXLog(3, kKRXSystemLog, "mediaOpenComplete, ignored");
+        return;
+    }
+    pf::Value kept;
+    {
+        std::lock_guard guard(mLock);
+        if (mOpenNotificationSent) return;
+        mOpenNotificationSent = true;
+        mState.store(2);
+        mMovieDetails = capitalizeSubtitlesForMovieDetails(details);
+        mMovieDownloader = std::move(downloader);
+        kept = mMovieDetails;
+    }
+    postMediaOpenSuccess(kept);
+    buffering(0, false);
+}
+
+void DuzurazPlaybackManager::buffering(double, bool) {
+    // The initial buffering's start: its bytes and time measure the first bandwidth.
+    const int64_t bytes = bytesForInterface();
+    std::lock_guard guard(mLock);
+    mBufferingStartBytes = bytes;
+    mBufferingStartTime = wallNow();
+}
+
+void DuzurazPlaybackManager::postMediaOpenSuccess(const pf::Value& details) {
+    {
+        std::lock_guard command(mPlaybackCommandLock);
+        mPlaybackCommandInProgress.store(false);
+    }
+    post(DuzurazDidMediaOpenNotification, details);
+}
+
+void DuzurazPlaybackManager::postMediaOpenFailureClearProgress(const pf::Value& userInfo, bool clearProgress) {
+    {
+        std::lock_guard command(mPlaybackCommandLock);
+        if (clearProgress) {
+            mPlaybackCommandInProgress.store(false);
+            mState.store(0);
+            std::lock_guard guard(mLock);
+            mMovieDetails = pf::Value();
+            mMovieDownloader.reset();
+        }
+    }
+    post(DuzurazDidFailMediaOpenNotification, userInfo);
+}
+
+void DuzurazPlaybackManager::postMediaOpenFailure(int32_t code) {
+    // The bridge's refusal is one more outcome of the open: it counts as the one announced.
+    {
+        std::lock_guard guard(mLock);
+        if (mOpenNotificationSent) return;
+        mOpenNotificationSent = true;
+    }
+    const pf::Ref<pf::Error> underlying = DuzurazError::vizoErrorWithCodeUnderlyingError(static_cast<uint32_t>(code), nullptr);
+    const int64_t mapped = static_cast<uint32_t>(code) == static_cast<uint32_t>(duzuraz::DZErr_BadParameter) ? kErrorBadTitle
+                                                                                                     : kErrorOpenFailed;
+    postMediaOpenFailureClearProgress(errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(mapped, underlying)),
+                                      true);
+}
+
+void DuzurazPlaybackManager::postMediaCloseFailure() {
+    mState.store(0);
+    {
+        std::lock_guard guard(mLock);
+        mMovieDetails = pf::Value();
+        mMovieDownloader.reset();
+    }
+    post(DuzurazDidFailMediaCloseNotification,
+         errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorNothingToClose, nullptr)));
+}
+
+void DuzurazPlaybackManager::mediaDidClose() {
+    mState.store(0);
+    {
+        std::lock_guard guard(mLock);
+        mMovieDetails = pf::Value();
+        mMovieDownloader.reset();
+    }
+    post(DuzurazDidMediaCloseNotification);
+}
+
+void DuzurazPlaybackManager::mediaDidFailOpen(const pf::Value& report) {
+    {
+        std::lock_guard guard(mLock);
+        if (mOpenNotificationSent) return;
+        mOpenNotificationSent = true;
+        if (!report.isNull()) mErrorStack.append(report);
+    }
+    postMediaOpenFailureClearProgress(errorInfo(createErrorFromStack()), true);
+}
+
+void DuzurazPlaybackManager::mediaDidHandleZadoError(const pf::Value& report) {
+    if (report.isNull()) return;
+    bool abort = false;
+    {
+        std::lock_guard guard(mLock);
+        mErrorStack.append(report);
+        if (!report.containsKey("actionId")) return;
+        const int64_t action = integerOf(report["actionId"]);
+        switch (action) {
+        case 4: case 5: case 6: case 8: case 9: case 10: case 12:
+            mReportableActionId = report;
+            break;
+        case 11:
+            if (mState.load() == 2) {
+                abort = true;
+                if (mReportableActionId.isNull()) mReportableActionId = report;
+            } else {
+                mReportableActionId = report;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (abort) post(DuzurazAbortPlaybackNotification);
+}
+
+pf::Ref<pf::Error> DuzurazPlaybackManager::createErrorFromStack() {
+    const pf::Value stack = errorStack();
+    // The reports name titles and servers, never the identity; a query is never part of them.
+    _KRXLog(3, kKRXSystemLog, "errorStack = %@", stack.description());
+    pf::Ref<pf::Error> shown;
+    pf::Ref<pf::Error> library;
+    pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
+    for (const pf::Value& entry : stack.arrayValue()) {
+        const std::string& type = entry["type"].stringValue();
+        if (type == "zadoerror") {
+            std::optional<std::string> message;
+            if (!entry["message"].stringValue().empty()) message = entry["message"].stringValue();
+            if (entry["origin"].stringValue() == "reportNetworkingError") {
+                shown = DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorNetworking, shown);
+                continue;
+            }
+            if (!entry.containsKey("actionId")) continue;
+            const int64_t action = integerOf(entry["actionId"]);
+            auto signOut = [&] {
+                facade->forceLogoutUser(true);
+                shown = DuzurazError::duzurazErrorWithCodeExtraUserInfoLocalizedDescriptionUnderlyingError(
+                    kErrorNotSignedIn, entry, std::nullopt, shown);
+            };
+            switch (action) {
+            case 0: case 1: case 2: case 11:
+                _KRXLog(3, kKRXSystemLog, "Got unexpected actionId (%d) in mediaDidFailOpen.", static_cast<int>(action));
+                break;
+            case 3: case 9:
+                if (message)
+                    shown = DuzurazError::duzurazErrorWithCodeExtraUserInfoLocalizedDescriptionUnderlyingError(
+                        kErrorServiceMessage, entry, message, shown);
+                break;
+            case 4: case 8: case 12:
+                signOut();
+                break;
+            case 5: case 6: case 10:
+                if (facade->vazLib() && !facade->vazLib()->isRegistered()) signOut();
+                break;
+            default:
+                break;
+            }
+        } else if (type == "error") {
+            library = DuzurazError::vizoErrorWithCodeExtraUserInfoUnderlyingError(integerOf(entry["error"]), entry, nullptr);
+        }
+    }
+    if (shown) return shown;
+    return DuzurazError::duzurazErrorWithCodeExtraUserInfoLocalizedDescriptionUnderlyingError(
+        kErrorOpenFailed, pf::Value(), std::nullopt, library);
+}
+
+void DuzurazPlaybackManager::clearErrorStack() {
+    std::lock_guard guard(mLock);
+    mErrorStack = pf::Value::array();
+}
+
+void DuzurazPlaybackManager::mediaWillAuthorize() { post(DuzurazWillMediaAuthorizeNotification); }
+void DuzurazPlaybackManager::mediaDidAuthorize() { post(DuzurazDidMediaAuthorizeNotification); }
+void DuzurazPlaybackManager::mediaWillCdnSelect() { post(DuzurazWillMediaCdnSelectNotification); }
+void DuzurazPlaybackManager::mediaDidCdnSelect() { post(DuzurazDidMediaCdnSelectNotification); }
+void DuzurazPlaybackManager::mediaWillBuildPlaylists() { post(DuzurazWillMediaBuildPlaylistsNotification); }
+void DuzurazPlaybackManager::mediaDidBuildPlaylists() { post(DuzurazDidMediaBuildPlaylistsNotification); }
+void DuzurazPlaybackManager::mediaDidSetSpeed(float speed) {
+    post(DuzurazDidMediaSetSpeedNotification,
+         pf::Value::dictionary({{DuzurazNotificationUserInfoSpeed, static_cast<double>(speed)}}));
+}
+
+int32_t DuzurazPlaybackManager::fetchBookmark(const std::optional<std::string>& url) {
+    if (!url || !isServiceBookmarkURL(*url)) return -1;
+    std::optional<pf::URLRequest> request =
+        Duzuraz::sharedInstance()->urlRequestParamsWithHttpMethod(url, pf::Value(), std::string("GET"));
+    if (!request) return -1;
+    const ServiceReply reply = sendServiceRequest(*request);
+    if (reply.status != 200 || !reply.body) return -1;
+    const std::optional<std::string> text = serviceReplyText(reply.body);
+    if (!text) return -1;
+    const std::vector<std::string> opened = pf::split(*text, "<bookmarkTimeSec>");
+    if (opened.size() != 2) return -1;
+    const std::vector<std::string> closed = pf::split(opened[1], "</bookmarkTimeSec>");
+    if (closed.size() != 2) return -1;
+    return static_cast<int32_t>(pf::intValue(closed[0]));
+}
+
+// --- Subtitle loads and capitalisation --------------------------------------------------------
+
+void DuzurazPlaybackManager::mediaDidLoadSubtitles(void*) {
+    std::lock_guard guard(mSubtitlesProcessingLock);
+    mSubtitlesProcessing.store(false);
+}
+
+void DuzurazPlaybackManager::mediaDidFailLoadSubtitles(int32_t, const pf::Ref<pf::Error>&) {
+    std::lock_guard guard(mSubtitlesProcessingLock);
+    mSubtitlesProcessing.store(false);
+}
+
+pf::Value DuzurazPlaybackManager::trackWithCapitalizedDescriptionFromTrack(const pf::Value& track) {
+    pf::Value copy = track;
+    const std::string& description = track["description"].stringValue();
+    if (description.empty()) return copy;
+    // The first code point alone changes; its upper case may take more than one.
+    int32_t offset = 0;
+    UChar32 first = 0;
+    U8_NEXT(description.data(), offset, static_cast<int32_t>(description.size()), first);
+    if (first < 0) return copy;
+    UChar source[2];
+    int32_t sourceLength = 0;
+    U16_APPEND_UNSAFE(source, sourceLength, first);
+    UChar upper[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t upperLength = u_strToUpper(upper, 8, source, sourceLength, "", &status);
+    if (U_FAILURE(status)) return copy;
+    char utf8[32];
+    int32_t utf8Length = 0;
+    u_strToUTF8(utf8, sizeof utf8, &utf8Length, upper, upperLength, &status);
+    if (U_FAILURE(status)) return copy;
+    copy.setObjectForKey(std::string(utf8, static_cast<size_t>(utf8Length)) + description.substr(offset), "description");
+    return copy;
+}
+
+pf::Value DuzurazPlaybackManager::capitalizeTracks(const pf::Value& tracks) {
+    pf::Value out = pf::Value::array();
+    for (const pf::Value& track : tracks.arrayValue()) out.append(trackWithCapitalizedDescriptionFromTrack(track));
+    return out;
+}
+
+pf::Value DuzurazPlaybackManager::capitalizeAudioTracksArray(const pf::Value& tracks) { return capitalizeTracks(tracks); }
+
+pf::Value DuzurazPlaybackManager::capitalizeTrackCombination(const pf::Value& combination) {
+    pf::Value copy = combination;
+    if (combination.containsKey("audio"))
+        copy.setObjectForKey(trackWithCapitalizedDescriptionFromTrack(combination["audio"]), "audio");
+    if (combination.containsKey("subtitles"))
+        copy.setObjectForKey(capitalizeTracks(combination["subtitles"]), "subtitles");
+    return copy;
+}
+
+pf::Value DuzurazPlaybackManager::capitalizeSubtitlesForTrackCombinationArray(const pf::Value& combinations) {
+    pf::Value out = pf::Value::array();
+    for (const pf::Value& combination : combinations.arrayValue()) out.append(capitalizeTrackCombination(combination));
+    return out;
+}
+
+pf::Value DuzurazPlaybackManager::capitalizeSubtitlesForMovieDetails(const pf::Value& details) {
+    pf::Value copy = details;
+    copy.setObjectForKey(capitalizeSubtitlesForTrackCombinationArray(details["subtitles"]), "subtitles");
+    copy.setObjectForKey(capitalizeAudioTracksArray(details["audio"]), "audio");
+    return copy;
+}
+
+// --- Host -----------------------------------------------------------------------------------
+
+void DuzurazPlaybackManagerHost::mediaDidSetSpeed(float speed) { manager()->mediaDidSetSpeed(speed); }
+void DuzurazPlaybackManagerHost::mediaDidAuthorize() { manager()->mediaDidAuthorize(); }
+void DuzurazPlaybackManagerHost::mediaWillCdnSelect() { manager()->mediaWillCdnSelect(); }
+void DuzurazPlaybackManagerHost::mediaWillAuthorize() { manager()->mediaWillAuthorize(); }
+void DuzurazPlaybackManagerHost::mediaWillBuildPlaylists() { manager()->mediaWillBuildPlaylists(); }
+void DuzurazPlaybackManagerHost::mediaDidBuildPlaylists() { manager()->mediaDidBuildPlaylists(); }
+int64_t DuzurazPlaybackManagerHost::fetchBookmark(const std::string& url) { return manager()->fetchBookmark(url); }
+std::shared_ptr<duzuraz::mediacontrol::IMediaControl> DuzurazPlaybackManagerHost::mediaControl() {
+    return manager()->mediaControl();
+}
+void DuzurazPlaybackManagerHost::postMediaOpenFailure(int32_t code) { manager()->postMediaOpenFailure(code); }
+void DuzurazPlaybackManagerHost::postMediaCloseFailure() { manager()->postMediaCloseFailure(); }
+void DuzurazPlaybackManagerHost::mediaDidClose() { manager()->mediaDidClose(); }
