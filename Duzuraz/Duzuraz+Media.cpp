@@ -41,3 +41,37 @@ pf::Value Duzuraz::mediaOpenParameters(const std::optional<std::string>& url, co
 void Duzuraz::mediaOpenParams(const std::optional<std::string>& url, const pf::Value& params) {
     DuzurazPlaybackManager::sharedInstance()->open(mediaOpenParameters(url, params));
 }
+
+void Duzuraz::mediaClose() { DuzurazPlaybackManager::sharedInstance()->close(); }
+void Duzuraz::mediaStop(double seconds) { DuzurazPlaybackManager::sharedInstance()->stop(seconds); }
+void Duzuraz::mediaPlay(double seconds) { DuzurazPlaybackManager::sharedInstance()->play(seconds); }
+void Duzuraz::mediaPause(double seconds) { DuzurazPlaybackManager::sharedInstance()->pause(seconds); }
+void Duzuraz::mediaUnpause(double seconds) { DuzurazPlaybackManager::sharedInstance()->unpause(seconds); }
+void Duzuraz::mediaReposition(double seconds) { DuzurazPlaybackManager::sharedInstance()->reposition(seconds); }
+void Duzuraz::mediaEndReason(double seconds, const std::optional<std::string>& reason) {
+    DuzurazPlaybackManager::sharedInstance()->end(seconds, reason);
+}
+void Duzuraz::mediaTrickplay(bool on) { DuzurazPlaybackManager::sharedInstance()->setTrickplay(on); }
+
+void Duzuraz::mediaAsyncWithParamsCompletion(const pf::Value& params,
+                                             const std::function<void(const pf::Value&, const pf::Value&)>& completion) {
+    pf::Value item = params["preCacheItems"];
+    if (item.isArray()) item = item.count() ? item[0] : pf::Value();
+    auto textOf = [](const pf::Value& value) -> std::optional<std::string> {
+        if (value.isString()) return value.stringValue();
+        if (value.isNumber()) return pf::toString(value.intValue());
+        return std::nullopt;
+    };
+    if (item.isDictionary()) {
+        const std::optional<std::string> movieId = textOf(item[DuzurazMediaPrefetchMovieId]);
+        if (movieId) {
+            pf::Value args = pf::Value::dictionary({{DuzurazMediaPrefetchMovieId, *movieId}});
+            if (std::optional<std::string> duration = textOf(item[DuzurazMediaPrefetchDuration]))
+                args.setObjectForKey(*duration, DuzurazMediaPrefetchDuration);
+            DuzurazPlaybackManager::sharedInstance()->prefetch(args);
+        } else {
+            _KRXLog(3, kKRXSystemLog, "Prefetch item without a usable movieid, nothing prefetched");
+        }
+    }
+    if (completion) completion(pf::Value(), pf::Value());
+}

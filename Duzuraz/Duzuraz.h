@@ -356,6 +356,19 @@ public:
     pf::Value mediaOpenParameters(const std::optional<std::string>& url, const pf::Value& params);
     // Its outcome arrives as DuzurazDidMediaOpenNotification or DuzurazDidFailMediaOpenNotification.
     void mediaOpenParams(const std::optional<std::string>& url, const pf::Value& params);
+    void mediaClose();
+    void mediaStop(double seconds);
+    void mediaPlay(double seconds);
+    void mediaPause(double seconds);
+    void mediaUnpause(double seconds);
+    void mediaReposition(double seconds);
+    void mediaEndReason(double seconds, const std::optional<std::string>& reason);
+    void mediaTrickplay(bool on);
+    // Prefetches the first of "preCacheItems" when it names a title; the completion runs once,
+    // before the call returns, with nothing.
+    void mediaAsyncWithParamsCompletion(const pf::Value& params,
+                                        const std::function<void(const pf::Value&, const pf::Value&)>& completion);
+    pf::Value mediaHlsFlags() const { return hlsFlags(); }
 
     // --- Posting (every facade notification reaches its observers on the main thread, once,
     // in the order of the posts) ------------------------------------------------------------

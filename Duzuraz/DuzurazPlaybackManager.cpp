@@ -8,6 +8,7 @@
 #include "Duzuraz/PlaylistBuilder.h"
 #include "Duzuraz/ServiceRequest.h"
 #include "Duzuraz/URLEncode.h"
+#include "Duzuraz/VelornManifestUtilities.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Thread.h"
@@ -17,6 +18,7 @@
 #include "platform/services/KRXLog.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
+#include "vaz/vurozu-core/src/MediaControl/IStreamingNotifiee.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
 #include "vaz/vurozu-core/src/VazLib.h"
 
@@ -24,7 +26,9 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -82,6 +86,19 @@ void DuzurazPlaybackCore::open(uint32_t titleId, int32_t trackerId, const pf::Va
     DuzurazMedia::sharedInstance()->openTrackIdParamsPlaybackType(titleId, trackerId, params, pf::Value(int64_t(1)));
 }
 
+void DuzurazPlaybackCore::command(const std::string& name, int32_t ms) {
+    pf::Ref<DuzurazMedia> media = DuzurazMedia::sharedInstance();
+    if (name == "play") media->play(ms);
+    else if (name == "pause") media->pause(ms);
+    else if (name == "unpause") media->unpause(ms);
+    else if (name == "reposition") media->reposition(ms);
+    else if (name == "stop") media->stop(ms);
+}
+
+void DuzurazPlaybackCore::close() { DuzurazMedia::sharedInstance()->close(); }
+
+void DuzurazPlaybackCore::prefetch(const pf::Value& args) { DuzurazMedia::sharedInstance()->prefetch(args); }
+
 // --- Listener -------------------------------------------------------------------------------
 
 namespace duzuraz::velorn {
@@ -132,7 +149,10 @@ void DuzurazPlaybackManager::resetForTesting() {
         mReportableActionId = pf::Value();
         mNetworkInterfaceType = 0;
         mSampleReportWindow = 10.0;
+        mLastKnownMappedVideoBitrate = 0;
+        mPlaylistDetails.reset();
     }
+    mTrickplayIsOn.store(false);
     mState.store(0);
     mPlaybackCommandInProgress.store(false);
 }
@@ -353,7 +373,10 @@ void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
         mOpenNotificationSent = true;
         mState.store(2);
         mMovieDetails = capitalizeSubtitlesForMovieDetails(details);
-        mMovieDownloader = std::move(downloader);
+        mMovieDownloader = downloader;
+        mPlaylistDetails = std::make_shared<duzuraz::mediacontrol::MovieDetails>();
+        for (const auto& [key, value] : mMovieDetails.dictionaryValue()) mPlaylistDetails->setObjectForKey(value, key);
+        mPlaylistDetails->setMovieDownloader(std::move(downloader));
         kept = mMovieDetails;
     }
     postMediaOpenSuccess(kept);
@@ -385,6 +408,7 @@ void DuzurazPlaybackManager::postMediaOpenFailureClearProgress(const pf::Value& 
             std::lock_guard guard(mLock);
             mMovieDetails = pf::Value();
             mMovieDownloader.reset();
+            mPlaylistDetails.reset();
         }
     }
     post(DuzurazDidFailMediaOpenNotification, userInfo);
@@ -410,6 +434,7 @@ void DuzurazPlaybackManager::postMediaCloseFailure() {
         std::lock_guard guard(mLock);
         mMovieDetails = pf::Value();
         mMovieDownloader.reset();
+        mPlaylistDetails.reset();
     }
     post(DuzurazDidFailMediaCloseNotification,
          errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorNothingToClose, nullptr)));
@@ -421,6 +446,7 @@ void DuzurazPlaybackManager::mediaDidClose() {
         std::lock_guard guard(mLock);
         mMovieDetails = pf::Value();
         mMovieDownloader.reset();
+        mPlaylistDetails.reset();
     }
     post(DuzurazDidMediaCloseNotification);
 }
@@ -544,6 +570,154 @@ int32_t DuzurazPlaybackManager::fetchBookmark(const std::optional<std::string>& 
     return static_cast<int32_t>(pf::intValue(closed[0]));
 }
 
+// --- Commands and playlists -----------------------------------------------------------------
+
+namespace {
+
+// Seconds to the library's milliseconds, the fraction dropped.
+int32_t millisecondsOf(double seconds) { return static_cast<int32_t>(seconds * 1000); }
+
+// The key of "/KEY.m3u8?query": the text before the first ".m3u8", its piece after the first "/".
+std::optional<std::string> keyOfPath(const std::string& path) {
+    const std::string head = path.substr(0, path.find(".m3u8"));
+    const std::vector<std::string> pieces = pf::split(head, "/");
+    if (pieces.size() < 2) return std::nullopt;
+    return pieces[1];
+}
+
+}  // namespace
+
+duzuraz::mediacontrol::IMediaControl* DuzurazPlaybackManager::innerControl() const {
+    std::lock_guard guard(mLock);
+    return mMediaControl ? mMediaControl->getInternalMediaControl() : nullptr;
+}
+
+duzuraz::mediacontrol::IStreamingNotifiee* DuzurazPlaybackManager::streamingNotifiee() const {
+    return dynamic_cast<duzuraz::mediacontrol::IStreamingNotifiee*>(innerControl());
+}
+
+std::shared_ptr<const duzuraz::ase::Manifest> DuzurazPlaybackManager::manifest() const {
+    std::lock_guard guard(mLock);
+    return mMovieDownloader ? mMovieDownloader->manifest : nullptr;
+}
+
+uint32_t DuzurazPlaybackManager::lastKnownMappedVideoBitrate() const {
+    std::lock_guard guard(mLock);
+    return mLastKnownMappedVideoBitrate;
+}
+
+void DuzurazPlaybackManager::command(const char* name, int32_t ms) {
+    if (mState.load() == 2) core()->command(name, ms);
+}
+
+void DuzurazPlaybackManager::play(double seconds) { command("play", seconds < 0 ? 0 : millisecondsOf(seconds)); }
+void DuzurazPlaybackManager::pause(double seconds) { command("pause", millisecondsOf(seconds)); }
+void DuzurazPlaybackManager::unpause(double seconds) { command("unpause", millisecondsOf(seconds)); }
+void DuzurazPlaybackManager::reposition(double seconds) { command("reposition", millisecondsOf(seconds)); }
+void DuzurazPlaybackManager::stop(double seconds) { command("stop", millisecondsOf(seconds)); }
+
+void DuzurazPlaybackManager::end(double seconds, const std::optional<std::string>& reason) {
+    int32_t playing = 2;
+    if (!mState.compare_exchange_strong(playing, 3)) return;
+    if (reason) {
+        if (duzuraz::mediacontrol::IStreamingNotifiee* notifiee = streamingNotifiee())
+            notifiee->startplayFailure(duzuraz::DZErr_MC_DevicePlaybackError, *reason);
+        return;
+    }
+    core()->command("stop", millisecondsOf(seconds));
+}
+
+void DuzurazPlaybackManager::close() {
+    const auto began = std::chrono::steady_clock::now();
+    for (;;) {
+        int32_t state = mState.load();
+        if (state == 1 && mState.compare_exchange_strong(state, 4)) {
+            if (duzuraz::mediacontrol::IMediaControl* inner = innerControl()) inner->abortOpen();
+            // The title's header downloads get what is left of the close's time; the close goes on
+            // whether they finished or not.
+            if (auto downloads = duzuraz::mediacontrol::ContentHeaderDownloaderManager::sharedInstance())
+                (void)downloads->waitForPlaybackMovieToFinishDownload(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+            core()->close();
+            return;
+        }
+        if ((state == 2 || state == 3) && mState.compare_exchange_strong(state, 4)) {
+            core()->close();
+            return;
+        }
+        if (state == 0) {
+            // An open that is just being admitted is caught within this short look.
+            if (std::chrono::steady_clock::now() - began < std::chrono::milliseconds(200)) {
+                std::this_thread::yield();
+                continue;
+            }
+            postMediaCloseFailure();
+            return;
+        }
+        if (state != 1 && state != 2 && state != 3) {
+            postMediaCloseFailure();
+            return;
+        }
+    }
+}
+
+void DuzurazPlaybackManager::prefetch(const pf::Value& args) { core()->prefetch(args); }
+
+std::optional<std::string> DuzurazPlaybackManager::playlistForRequestedM3u8(const std::string& path) {
+    std::lock_guard command(mPlaybackCommandLock);
+    if (mState.load() != 2) return std::nullopt;
+    const std::optional<std::string> key = keyOfPath(path);
+    if (!key) return std::nullopt;
+    const std::optional<std::string> master = Duzuraz::sharedInstance()->masterM3u8Prefix();
+    std::shared_ptr<duzuraz::mediacontrol::MovieDetails> details;
+    {
+        std::lock_guard guard(mLock);
+        if (master && *key == *master) {
+            const pf::Value& text = mMovieDetails[*master];
+            if (!text.isString()) return std::nullopt;
+            if (auto downloads = duzuraz::mediacontrol::ContentHeaderDownloaderManager::sharedInstance())
+                downloads->setTimingReturnMasterPlaylist(static_cast<uint64_t>(wallNow() * 1000));
+            return text.stringValue();
+        }
+        details = mPlaylistDetails;
+    }
+    if (!details) return std::nullopt;
+    return duzuraz::PlaylistBuilder::sharedInstance().buildVariantPlaylist(*details, *key);
+}
+
+void DuzurazPlaybackManager::selectedPlaylist(const std::string& path) {
+    std::lock_guard command(mPlaybackCommandLock);
+    if (mState.load() != 2) return;
+    const std::optional<std::string> key = keyOfPath(path);
+    if (!key) return;
+    const std::vector<std::string> parts = pf::split(*key, "_");
+    const std::shared_ptr<const duzuraz::ase::Manifest> titleManifest = manifest();
+    if (parts[0] == "video" && parts.size() >= 2) {
+        // The key names bits a second; the field and the manifest's streams are in kbps.
+        const int64_t bps = pf::intValue(parts[1]);
+        const uint32_t kbps = static_cast<uint32_t>(std::max<int64_t>(bps, 0) / 1000);
+        {
+            std::lock_guard guard(mLock);
+            mLastKnownMappedVideoBitrate = kbps;
+        }
+        _KRXLog(5, kKRXSystemLog, "chgstrm initial bitrate %i", static_cast<int>(bps));
+        if (!titleManifest) return;
+        const uint32_t track = duzuraz::VelornManifestUtilities::findVideoTrackIndex(titleManifest);
+        const uint32_t stream = duzuraz::VelornManifestUtilities::findStreamIndex(titleManifest, track, kbps);
+        streamSelected(static_cast<int32_t>(track), static_cast<int32_t>(stream));
+    } else if (parts[0] == "audio" && parts.size() >= 4) {
+        if (!titleManifest) return;
+        const uint32_t track = duzuraz::VelornManifestUtilities::findTrackIndexFromDownloadableId(titleManifest, parts[3]);
+        streamSelected(static_cast<int32_t>(track), 0);
+    }
+}
+
+void DuzurazPlaybackManager::streamSelected(int32_t trackIndex, int32_t streamIndex) {
+    if (mState.load() < 1) return;
+    if (duzuraz::mediacontrol::IStreamingNotifiee* notifiee = streamingNotifiee())
+        notifiee->streamSelected(trackIndex, streamIndex);
+}
+
 // --- Subtitle loads and capitalisation --------------------------------------------------------
 
 void DuzurazPlaybackManager::mediaDidLoadSubtitles(void*) {
@@ -625,3 +799,7 @@ std::shared_ptr<duzuraz::mediacontrol::IMediaControl> DuzurazPlaybackManagerHost
 void DuzurazPlaybackManagerHost::postMediaOpenFailure(int32_t code) { manager()->postMediaOpenFailure(code); }
 void DuzurazPlaybackManagerHost::postMediaCloseFailure() { manager()->postMediaCloseFailure(); }
 void DuzurazPlaybackManagerHost::mediaDidClose() { manager()->mediaDidClose(); }
+std::optional<std::string> DuzurazPlaybackManagerHost::playlistForRequestedM3u8(const std::string& path) {
+    return manager()->playlistForRequestedM3u8(path);
+}
+void DuzurazPlaybackManagerHost::selectedPlaylist(const std::string& path) { manager()->selectedPlaylist(path); }

@@ -47,10 +47,22 @@ public:
     virtual ~DuzurazPlaybackCore() = default;
     virtual bool isRegistered();
     virtual void open(uint32_t titleId, int32_t trackerId, const pf::Value& params);
+    // "play", "pause", "unpause", "reposition" or "stop" at that position.
+    virtual void command(const std::string& name, int32_t ms);
+    virtual void close();
+    virtual void prefetch(const pf::Value& args);
 };
 
+inline constexpr const char* DuzurazMediaPrefetchMovieId = "movieid";
+inline constexpr const char* DuzurazMediaPrefetchDuration = "duration";
+
 namespace duzuraz::mediacontrol {
+class IStreamingNotifiee;
+class MovieDetails;
 class MovieHeaderDownloader;
+}
+namespace duzuraz::ase {
+class Manifest;
 }
 
 namespace duzuraz::velorn {
@@ -136,6 +148,29 @@ public:
     pf::Ref<pf::Error> createErrorFromStack();
     void clearErrorStack();
 
+    // --- Commands (positions in seconds; only while a title is open) -----------------------
+    void play(double seconds);
+    void pause(double seconds);
+    void unpause(double seconds);
+    void reposition(double seconds);
+    void stop(double seconds);
+    // With a reason the library hears of a playback failure and gets no stop.
+    void end(double seconds, const std::optional<std::string>& reason);
+    // The close's success arrives as mediaDidClose; a close with nothing to close fails with 146.
+    void close();
+    void setTrickplay(bool on) { mTrickplayIsOn.store(on); }
+    bool trickplay() const { return mTrickplayIsOn.load(); }
+    void prefetch(const pf::Value& args);
+
+    // The playlist at a "dzhls" path ("/KEY.m3u8", maybe with a query) while a title is open;
+    // none otherwise. Playlists are built one at a time.
+    std::optional<std::string> playlistForRequestedM3u8(const std::string& path);
+    // The player chose that playlist: a video or audio key tells the library the stream.
+    void selectedPlaylist(const std::string& path);
+    void streamSelected(int32_t trackIndex, int32_t streamIndex);
+    // Kbps of the video playlist last chosen.
+    uint32_t lastKnownMappedVideoBitrate() const;
+
     // Received bytes of the interface of the current network type; -1 when unknown.
     int64_t bytesForInterface() const;
 
@@ -173,6 +208,10 @@ private:
     void refuseOpen(int64_t code, Refusal refusal);
     void buffering(double seconds, bool stall);
     std::shared_ptr<DuzurazPlaybackCore> core() const;
+    void command(const char* name, int32_t ms);
+    duzuraz::mediacontrol::IMediaControl* innerControl() const;
+    duzuraz::mediacontrol::IStreamingNotifiee* streamingNotifiee() const;
+    std::shared_ptr<const duzuraz::ase::Manifest> manifest() const;
 
     // Fields that the open's thread, the library's threads and the caller share are under mLock
     // unless atomic; the command lock keeps the open's admission and the playlist requests apart.
@@ -191,6 +230,8 @@ private:
     std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mMediaControl;
     std::unique_ptr<duzuraz::velorn::DuzurazMediaControlListener> mMediaControlListener;
     std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> mMovieDownloader;
+    // The details the variant playlists are built from.
+    std::shared_ptr<duzuraz::mediacontrol::MovieDetails> mPlaylistDetails;
     pf::Value mErrorStack;
     pf::Value mReportableActionId;
     int32_t mSubtitlesTrackIndex = 0;
@@ -226,6 +267,8 @@ public:
     void postMediaOpenFailure(int32_t code) override;
     void postMediaCloseFailure() override;
     void mediaDidClose() override;
+    std::optional<std::string> playlistForRequestedM3u8(const std::string& path) override;
+    void selectedPlaylist(const std::string& path) override;
 
 private:
     static pf::Ref<DuzurazPlaybackManager> manager() { return DuzurazPlaybackManager::sharedInstance(); }
