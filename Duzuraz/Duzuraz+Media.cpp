@@ -52,6 +52,17 @@ void Duzuraz::mediaEndReason(double seconds, const std::optional<std::string>& r
     DuzurazPlaybackManager::sharedInstance()->end(seconds, reason);
 }
 void Duzuraz::mediaTrickplay(bool on) { DuzurazPlaybackManager::sharedInstance()->setTrickplay(on); }
+void Duzuraz::mediaBuffering(double seconds) { DuzurazPlaybackManager::sharedInstance()->buffering(seconds, true); }
+void Duzuraz::mediaBufferingComplete(double seconds) {
+    DuzurazPlaybackManager::sharedInstance()->bufferingComplete(seconds);
+}
+void Duzuraz::mediaUpdatePts(double seconds) { DuzurazPlaybackManager::sharedInstance()->updatePts(seconds); }
+void Duzuraz::mediaUpdatePtsAccessLogEvents(double seconds, const std::vector<DuzurazMovieAccessLogEvent>& events) {
+    DuzurazPlaybackManager::sharedInstance()->updatePtsAccessLogEvents(seconds, events);
+}
+void Duzuraz::mediaNetworkSelection(const pf::Value& network) {
+    DuzurazPlaybackManager::sharedInstance()->networkSelection(network);
+}
 
 void Duzuraz::mediaAsyncWithParamsCompletion(const pf::Value& params,
                                              const std::function<void(const pf::Value&, const pf::Value&)>& completion) {

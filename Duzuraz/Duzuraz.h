@@ -116,6 +116,8 @@ inline constexpr double kDuzurazAccountFlowTimeout = 120;
 //     │                                                       ▼
 //     └──── bridge stopped: shutdown, DidStop ◄──── 3 stopping ◄── stop (2)
 //     2 ──stopToTerminate──► 0, without a notification.
+struct DuzurazMovieAccessLogEvent;
+
 class Duzuraz final : public pf::Object, public DuzurazKeyValueCoding {
 public:
     static pf::Ref<Duzuraz> sharedInstance();
@@ -364,6 +366,12 @@ public:
     void mediaReposition(double seconds);
     void mediaEndReason(double seconds, const std::optional<std::string>& reason);
     void mediaTrickplay(bool on);
+    // A stall during playback.
+    void mediaBuffering(double seconds);
+    void mediaBufferingComplete(double seconds);
+    void mediaUpdatePts(double seconds);
+    void mediaUpdatePtsAccessLogEvents(double seconds, const std::vector<DuzurazMovieAccessLogEvent>& events);
+    void mediaNetworkSelection(const pf::Value& network);
     // Prefetches the first of "preCacheItems" when it names a title; the completion runs once,
     // before the call returns, with nothing.
     void mediaAsyncWithParamsCompletion(const pf::Value& params,

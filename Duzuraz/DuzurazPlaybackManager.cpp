@@ -150,6 +150,14 @@ void DuzurazPlaybackManager::resetForTesting() {
         mNetworkInterfaceType = 0;
         mSampleReportWindow = 10.0;
         mLastKnownMappedVideoBitrate = 0;
+        mMonotonicClock = nullptr;
+        mWallClock = nullptr;
+        mBwEntry = newBwEntry();
+        mStalled = false;
+        mTotalNumberOfStalls = 0;
+        mTotalBytesTransferred = 0;
+        mObservedBitrate = 0;
+        mPollNetworkInterface = true;
         mPlaylistDetails.reset();
     }
     mTrickplayIsOn.store(false);
@@ -294,16 +302,14 @@ void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
         mObservedBitrate = 0;
         mLastNumAccessLogEvents = 0;
         mTotalBytesTransferred = 0;
-        mLastBwEntryTime = wallNow();
+        mLastBwEntryTime = monotonicNow();
         mPollBytesStart = pollBytes;
         mOpenNotificationSent = false;
         mStalled = false;
         mTotalNumberOfStalls = 0;
         mLastBwEntryBytes = mPollBytesStart;
         mSampleReportWindow = window;
-        mBwEntry = std::make_unique<duzuraz::ase::BwEntry>();
-        mBwEntry->intervalMs = static_cast<uint32_t>(window * 1000);
-        mBwEntry->samples.reserve(static_cast<size_t>(30.0 / window) + 1);
+        mBwEntry = newBwEntry();
         mPollNetworkInterface = true;
     }
 
@@ -381,14 +387,6 @@ void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
     }
     postMediaOpenSuccess(kept);
     buffering(0, false);
-}
-
-void DuzurazPlaybackManager::buffering(double, bool) {
-    // The initial buffering's start: its bytes and time measure the first bandwidth.
-    const int64_t bytes = bytesForInterface();
-    std::lock_guard guard(mLock);
-    mBufferingStartBytes = bytes;
-    mBufferingStartTime = wallNow();
 }
 
 void DuzurazPlaybackManager::postMediaOpenSuccess(const pf::Value& details) {
@@ -718,6 +716,243 @@ void DuzurazPlaybackManager::streamSelected(int32_t trackIndex, int32_t streamIn
         notifiee->streamSelected(trackIndex, streamIndex);
 }
 
+// --- Progress -------------------------------------------------------------------------------
+
+namespace {
+
+// The trace's records are reported once they span this long.
+constexpr double kTraceSpanSeconds = 30.0;
+
+}  // namespace
+
+void DuzurazPlaybackManager::setClocksForTesting(std::function<double()> monotonic, std::function<double()> wall) {
+    std::lock_guard guard(mLock);
+    mMonotonicClock = std::move(monotonic);
+    mWallClock = std::move(wall);
+}
+
+double DuzurazPlaybackManager::monotonicNow() const {
+    std::function<double()> clock;
+    {
+        std::lock_guard guard(mLock);
+        clock = mMonotonicClock;
+    }
+    if (clock) return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double DuzurazPlaybackManager::wallClockNow() const {
+    std::function<double()> clock;
+    {
+        std::lock_guard guard(mLock);
+        clock = mWallClock;
+    }
+    return clock ? clock() : wallNow();
+}
+
+// Under mLock.
+std::unique_ptr<duzuraz::ase::BwEntry> DuzurazPlaybackManager::newBwEntry() const {
+    auto entry = std::make_unique<duzuraz::ase::BwEntry>();
+    entry->intervalMs = static_cast<uint32_t>(mSampleReportWindow * 1000);
+    // Appending never reallocates within one span.
+    entry->samples.reserve(static_cast<size_t>(kTraceSpanSeconds / mSampleReportWindow) + 1);
+    return entry;
+}
+
+int64_t DuzurazPlaybackManager::bytes() {
+    std::lock_guard guard(mLock);
+    if (!mPollNetworkInterface) return mTotalBytesTransferred;
+    const int64_t counter = bytesForInterface();
+    if (counter < 0) return -1;
+    // A counter that could not be read at the open counts from when it first could.
+    if (mPollBytesStart < 0) {
+        mPollBytesStart = counter;
+        if (mLastBwEntryBytes < 0) mLastBwEntryBytes = 0;
+    }
+    return counter - mPollBytesStart;
+}
+
+void DuzurazPlaybackManager::updatePts(double seconds) {
+    if (seconds < 0 || mState.load() != 2) return;
+    const double now = monotonicNow();
+    const int64_t total = bytes();
+    std::unique_ptr<duzuraz::ase::BwEntry> finished;
+    bool stalledNow = false;
+    {
+        std::lock_guard guard(mLock);
+        const double window = mSampleReportWindow;
+        const double elapsed = now - mLastBwEntryTime;
+        int64_t windows = elapsed > 0 ? static_cast<int64_t>(elapsed / window) : 0;
+        if (windows > 0) {
+            const int64_t delta = total - mLastBwEntryBytes;
+            if (total < 0 || delta < 0) {
+                // Nothing to measure over this stretch: the next window starts here.
+                mLastBwEntryTime = now;
+                mLastBwEntryBytes = total < 0 ? mLastBwEntryBytes : total;
+            } else {
+                // A long gap is worth at most one span of samples.
+                windows = std::min<int64_t>(windows, static_cast<int64_t>(kTraceSpanSeconds / window) + 1);
+                const auto sample = static_cast<uint32_t>(static_cast<double>(delta) * (window / elapsed));
+                const auto nowUs = static_cast<int64_t>(wallClockNow() * 1000000);
+                if (mBwEntry->samples.empty()) mBwEntry->startUs = static_cast<uint64_t>(nowUs);
+                mBwEntry->samples.insert(mBwEntry->samples.end(), static_cast<size_t>(windows), sample);
+                mLastBwEntryTime += static_cast<double>(windows) * window;
+                mLastBwEntryBytes += windows * static_cast<int64_t>(sample);
+                const duzuraz::ase::AseTimeVal span = duzuraz::ase::AseTimeVal::elapsed(
+                    duzuraz::ase::AseTimeVal(nowUs), duzuraz::ase::AseTimeVal(static_cast<int64_t>(mBwEntry->startUs)));
+                if (!span.isInfinite() && span.us() >= static_cast<int64_t>(kTraceSpanSeconds * 1000000)) {
+                    mBwEntry->endUs = static_cast<uint64_t>(nowUs);
+                    finished = std::exchange(mBwEntry, newBwEntry());
+                }
+            }
+        }
+        stalledNow = mStalled;
+    }
+    duzuraz::mediacontrol::IStreamingNotifiee* notifiee = streamingNotifiee();
+    if (finished && notifiee) notifiee->aggregateTrace(*finished);
+    if (notifiee) {
+        notifiee->updatePts(static_cast<uint32_t>(millisecondsOf(seconds)), stalledNow);
+        std::lock_guard guard(mLock);
+        mStalled = false;
+    }
+}
+
+void DuzurazPlaybackManager::updatePtsAccessLogEvents(double seconds,
+                                                      const std::vector<DuzurazMovieAccessLogEvent>& events) {
+    {
+        std::lock_guard guard(mLock);
+        mPollNetworkInterface = false;
+    }
+    if (mState.load() != 2 || events.empty()) return;
+    const DuzurazMovieAccessLogEvent& last = events.back();
+    if (const std::shared_ptr<const duzuraz::ase::Manifest> titleManifest = manifest()) {
+        const uint32_t kbps = duzuraz::VelornManifestUtilities::findNorminalKbpsFromPeakBps(
+            titleManifest, static_cast<uint32_t>(std::max(last.indicatedBitrate, 0.0)));
+        if (kbps != 0 && kbps != duzuraz::VelornManifestUtilities::kNotFound && kbps != lastKnownMappedVideoBitrate()) {
+            const uint32_t track = duzuraz::VelornManifestUtilities::findVideoTrackIndex(titleManifest);
+            const uint32_t stream = duzuraz::VelornManifestUtilities::findStreamIndex(titleManifest, track, kbps);
+            streamSelected(static_cast<int32_t>(track), static_cast<int32_t>(stream));
+            std::lock_guard guard(mLock);
+            mLastKnownMappedVideoBitrate = kbps;
+        }
+    }
+    {
+        std::lock_guard guard(mLock);
+        mLastNumAccessLogEvents = static_cast<uint32_t>(events.size());
+        mTotalBytesTransferred = 0;
+        int64_t segments = 0, stalls = 0;
+        for (size_t i = 0; i < events.size(); ++i) {
+            mTotalBytesTransferred += events[i].numberOfBytesTransferred;
+            segments += events[i].numberOfSegmentsDownloaded + (i + 1 == events.size() ? 1 : 0);
+            stalls += events[i].numberOfStalls;
+        }
+        if (stalls > mTotalNumberOfStalls) {
+            mStalled = true;
+            mTotalNumberOfStalls = static_cast<int32_t>(stalls);
+        }
+        mObservedBitrate = 0;
+        if (segments != 0)
+            for (size_t i = 0; i < events.size(); ++i) {
+                const float weight =
+                    static_cast<float>(events[i].numberOfSegmentsDownloaded + (i + 1 == events.size() ? 1 : 0)) /
+                    static_cast<float>(segments);
+                mObservedBitrate += events[i].observedBitrate * weight;
+            }
+    }
+    updatePts(seconds);
+}
+
+void DuzurazPlaybackManager::buffering(double seconds, bool stall) {
+    if (mState.load() > 0)
+        if (duzuraz::mediacontrol::IStreamingNotifiee* notifiee = streamingNotifiee())
+            notifiee->buffering(static_cast<uint32_t>(millisecondsOf(seconds)), stall);
+    if (stall) return;
+    {
+        std::lock_guard guard(mLock);
+        mPollNetworkInterface = true;
+    }
+    const double now = monotonicNow();
+    const int64_t total = bytes();
+    std::lock_guard guard(mLock);
+    mBufferingStartTime = now;
+    mBufferingStartBytes = total;
+}
+
+void DuzurazPlaybackManager::bufferingComplete(double seconds) {
+    if (mState.load() < 1) return;
+    const int64_t total = bytes();
+    const double now = monotonicNow();
+    double start = 0;
+    int64_t startBytes = 0;
+    {
+        std::lock_guard guard(mLock);
+        start = mBufferingStartTime;
+        startBytes = mBufferingStartBytes;
+    }
+    if (duzuraz::mediacontrol::IStreamingNotifiee* notifiee = streamingNotifiee()) {
+        const double elapsed = now - start;
+        const double kbps =
+            elapsed > 0 ? static_cast<double>(total - startBytes) / elapsed * 8 * 0.0009765625 : 0.0;
+        notifiee->bufferingComplete(static_cast<uint32_t>(millisecondsOf(seconds)), kbps);
+    }
+    std::lock_guard guard(mLock);
+    mLastBwEntryBytes = total;
+    mLastBwEntryTime = now;
+}
+
+void DuzurazPlaybackManager::networkSelection(const pf::Value& network) {
+    if (mState.load() <= 0 || !network.isDictionary()) return;
+    setNetworkInterfaceType(networkTypeStringToType(network[DuzurazNetworkType].stringValue()));
+    if (duzuraz::mediacontrol::IStreamingNotifiee* notifiee = streamingNotifiee())
+        notifiee->networkSelection(pf::JSONStringWithObject(network).value_or("{}"));
+}
+
+int32_t DuzurazPlaybackManager::networkTypeStringToType(const std::string& type) {
+    if (type == DuzurazNetworkTypeWifi) return 1;
+    if (type == DuzurazNetworkTypeEthernet) return 2;
+    if (type == DuzurazNetworkTypeMobile) return 3;
+    return 0;
+}
+
+uint32_t DuzurazPlaybackManager::bitrate() const {
+    std::lock_guard guard(mLock);
+    return mState.load() == 2 ? static_cast<uint32_t>(mObservedBitrate) : 0;
+}
+
+uint32_t DuzurazPlaybackManager::currentStreamBitrate() const {
+    std::lock_guard guard(mLock);
+    return mState.load() == 2 ? mLastKnownMappedVideoBitrate : 0;
+}
+
+int64_t DuzurazPlaybackManager::totalBytesTransferred() const {
+    std::lock_guard guard(mLock);
+    return mTotalBytesTransferred;
+}
+double DuzurazPlaybackManager::observedBitrate() const {
+    std::lock_guard guard(mLock);
+    return mObservedBitrate;
+}
+bool DuzurazPlaybackManager::stalled() const {
+    std::lock_guard guard(mLock);
+    return mStalled;
+}
+bool DuzurazPlaybackManager::pollNetworkInterface() const {
+    std::lock_guard guard(mLock);
+    return mPollNetworkInterface;
+}
+double DuzurazPlaybackManager::lastBwEntryTime() const {
+    std::lock_guard guard(mLock);
+    return mLastBwEntryTime;
+}
+int64_t DuzurazPlaybackManager::lastBwEntryBytes() const {
+    std::lock_guard guard(mLock);
+    return mLastBwEntryBytes;
+}
+std::vector<uint32_t> DuzurazPlaybackManager::bwSamples() const {
+    std::lock_guard guard(mLock);
+    return mBwEntry ? mBwEntry->samples : std::vector<uint32_t>();
+}
+
 // --- Subtitle loads and capitalisation --------------------------------------------------------
 
 void DuzurazPlaybackManager::mediaDidLoadSubtitles(void*) {
@@ -803,3 +1038,5 @@ std::optional<std::string> DuzurazPlaybackManagerHost::playlistForRequestedM3u8(
     return manager()->playlistForRequestedM3u8(path);
 }
 void DuzurazPlaybackManagerHost::selectedPlaylist(const std::string& path) { manager()->selectedPlaylist(path); }
+void DuzurazPlaybackManagerHost::networkSelection(const pf::Value& network) { manager()->networkSelection(network); }
+double DuzurazPlaybackManagerHost::observedBitrate() { return manager()->observedBitrate(); }

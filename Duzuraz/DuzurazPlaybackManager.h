@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The parameters of an open.
 inline constexpr const char* DuzurazMediaOpenMovieId = "movieId";
@@ -51,6 +53,22 @@ public:
     virtual void command(const std::string& name, int32_t ms);
     virtual void close();
     virtual void prefetch(const pf::Value& args);
+};
+
+inline constexpr const char* DuzurazNetworkType = "nettype";
+inline constexpr const char* DuzurazNetworkTypeWifi = "wifi";
+inline constexpr const char* DuzurazNetworkTypeEthernet = "wired";
+inline constexpr const char* DuzurazNetworkTypeMobile = "mobile";
+
+// One entry of the player's access log, as the channel's media asset copies it.
+struct DuzurazMovieAccessLogEvent {
+    double indicatedBitrate = 0;  // bits a second
+    double observedBitrate = 0;   // bits a second
+    int32_t numberOfStalls = 0;
+    int64_t numberOfBytesTransferred = 0;
+    double durationWatched = 0;
+    int32_t numberOfSegmentsDownloaded = 0;
+    double segmentsDownloadedDuration = 0;
 };
 
 inline constexpr const char* DuzurazMediaPrefetchMovieId = "movieid";
@@ -171,6 +189,32 @@ public:
     // Kbps of the video playlist last chosen.
     uint32_t lastKnownMappedVideoBitrate() const;
 
+    // --- Progress (positions in seconds) ---------------------------------------------------
+    // While playing: the position to the library with the stall flag, and a bandwidth sample for
+    // every whole window passed; a record spanning 30 s goes to the library's trace.
+    void updatePts(double seconds);
+    // The access log's bytes, stalls and weighted observed bitrate, then the position.
+    void updatePtsAccessLogEvents(double seconds, const std::vector<DuzurazMovieAccessLogEvent>& events);
+    // A stall, or (stall false) the initial buffering, which measures the first throughput.
+    void buffering(double seconds, bool stall);
+    void bufferingComplete(double seconds);
+    void networkSelection(const pf::Value& network);
+    static int32_t networkTypeStringToType(const std::string& type);
+    // Bytes of this title so far; -1 while the interface counter cannot be read.
+    int64_t bytes();
+    uint32_t bitrate() const;
+    uint32_t currentStreamBitrate() const;  // kbps
+    int64_t totalBytesTransferred() const;
+    double observedBitrate() const;
+    bool stalled() const;
+    bool pollNetworkInterface() const;
+    // The sampling state, for the bandwidth tests.
+    double lastBwEntryTime() const;
+    int64_t lastBwEntryBytes() const;
+    std::vector<uint32_t> bwSamples() const;
+    // Monotonic and wall-clock seconds; null restores the system's clocks.
+    void setClocksForTesting(std::function<double()> monotonic, std::function<double()> wall);
+
     // Received bytes of the interface of the current network type; -1 when unknown.
     int64_t bytesForInterface() const;
 
@@ -206,8 +250,10 @@ private:
     void postMediaOpenFailureClearProgress(const pf::Value& userInfo, bool clearProgress);
     enum class Refusal { KeepProgress, ClearProgressOnly, Reset };
     void refuseOpen(int64_t code, Refusal refusal);
-    void buffering(double seconds, bool stall);
     std::shared_ptr<DuzurazPlaybackCore> core() const;
+    double monotonicNow() const;
+    double wallClockNow() const;
+    std::unique_ptr<duzuraz::ase::BwEntry> newBwEntry() const;
     void command(const char* name, int32_t ms);
     duzuraz::mediacontrol::IMediaControl* innerControl() const;
     duzuraz::mediacontrol::IStreamingNotifiee* streamingNotifiee() const;
@@ -250,6 +296,7 @@ private:
     double mBufferingStartTime = 0;
     double mSampleReportWindow = 10.0;
     std::shared_ptr<DuzurazPlaybackCore> mCore;
+    std::function<double()> mMonotonicClock, mWallClock;
 };
 
 // The manager as the client library's playback host: what the library's open, authorization and
@@ -264,6 +311,8 @@ public:
     void mediaDidBuildPlaylists() override;
     int64_t fetchBookmark(const std::string& url) override;
     std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl() override;
+    void networkSelection(const pf::Value& network) override;
+    double observedBitrate() override;
     void postMediaOpenFailure(int32_t code) override;
     void postMediaCloseFailure() override;
     void mediaDidClose() override;
