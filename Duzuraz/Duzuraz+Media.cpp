@@ -86,3 +86,8 @@ void Duzuraz::mediaAsyncWithParamsCompletion(const pf::Value& params,
     }
     if (completion) completion(pf::Value(), pf::Value());
 }
+
+void Duzuraz::mediaAudioSelect(const pf::Value& request) { DuzurazPlaybackManager::sharedInstance()->audioSelect(request); }
+void Duzuraz::mediaSubtitlesSelect(const pf::Value& request) {
+    DuzurazPlaybackManager::sharedInstance()->subtitlesSelect(request);
+}

@@ -372,6 +372,8 @@ public:
     void mediaUpdatePts(double seconds);
     void mediaUpdatePtsAccessLogEvents(double seconds, const std::vector<DuzurazMovieAccessLogEvent>& events);
     void mediaNetworkSelection(const pf::Value& network);
+    void mediaAudioSelect(const pf::Value& request);
+    void mediaSubtitlesSelect(const pf::Value& request);
     // Prefetches the first of "preCacheItems" when it names a title; the completion runs once,
     // before the call returns, with nothing.
     void mediaAsyncWithParamsCompletion(const pf::Value& params,

@@ -11,6 +11,7 @@
 #include "Duzuraz/VelornManifestUtilities.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
@@ -27,6 +28,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -159,7 +161,12 @@ void DuzurazPlaybackManager::resetForTesting() {
         mObservedBitrate = 0;
         mPollNetworkInterface = true;
         mPlaylistDetails.reset();
+        mAudioSelectLanguage.reset();
+        mAudioSelectDescription.reset();
+        mLastSubtitleFailureIndex = 0;
+        mLastSubtitleFailure = nullptr;
     }
+    cancelUpdateTimer();
     mTrickplayIsOn.store(false);
     mState.store(0);
     mPlaybackCommandInProgress.store(false);
@@ -960,9 +967,191 @@ void DuzurazPlaybackManager::mediaDidLoadSubtitles(void*) {
     mSubtitlesProcessing.store(false);
 }
 
-void DuzurazPlaybackManager::mediaDidFailLoadSubtitles(int32_t, const pf::Ref<pf::Error>&) {
+void DuzurazPlaybackManager::mediaDidFailLoadSubtitles(int32_t trackIndex, const pf::Ref<pf::Error>& error) {
+    {
+        std::lock_guard guard(mLock);
+        mLastSubtitleFailureIndex = trackIndex;
+        mLastSubtitleFailure = error;
+    }
     std::lock_guard guard(mSubtitlesProcessingLock);
     mSubtitlesProcessing.store(false);
+}
+
+int32_t DuzurazPlaybackManager::lastSubtitleFailureIndex() const {
+    std::lock_guard guard(mLock);
+    return mLastSubtitleFailureIndex;
+}
+
+pf::Ref<pf::Error> DuzurazPlaybackManager::lastSubtitleFailure() const {
+    std::lock_guard guard(mLock);
+    return mLastSubtitleFailure;
+}
+
+// --- Audio and subtitle selection -------------------------------------------------------------
+
+namespace {
+
+// Ticks of the audio wait, and how long it lasts.
+constexpr double kAudioSelectTick = 0.5;
+constexpr double kAudioSelectTimeout = 10.0;
+constexpr int64_t kErrorSubtitleRefused = 137;
+constexpr int64_t kErrorNoMediaControl = 143;
+
+}  // namespace
+
+std::string DuzurazSubtitle::description() const {
+    char times[96];
+    std::snprintf(times, sizeof times, ": startTime = %f, endTime = %f, text = ", mStartTime, mEndTime);
+    return "DuzurazSubtitle" + std::string(times) + mText;
+}
+
+void DuzurazPlaybackManager::audioSelect(const pf::Value& request) {
+    pf::Ref<DuzurazPlaybackManager> self(this);
+    pf::Thread::detachNewThreadWithNameBlock("DuzurazAudioSelect", [self, request] { self->audioSelectAsync(request); });
+}
+
+void DuzurazPlaybackManager::audioSelectAsync(const pf::Value& request) {
+    {
+        std::lock_guard guard(mLock);
+        const pf::Value& language = request[DuzurazAudioEntryAudioBcp47];
+        mAudioSelectLanguage = language.isString() ? std::optional<std::string>(language.stringValue()) : std::nullopt;
+        const pf::Value& description = request[DuzurazAudioEntryAudioDescription];
+        mAudioSelectDescription =
+            description.isString() ? std::optional<std::string>(description.stringValue()) : std::nullopt;
+    }
+    if (!audioSelectAvailable()) resetUpdateTimer();
+}
+
+bool DuzurazPlaybackManager::audioSelectAvailable() {
+    std::optional<std::string> language, description;
+    bool ac3 = false;
+    {
+        std::lock_guard guard(mLock);
+        language = mAudioSelectLanguage;
+        description = mAudioSelectDescription;
+        ac3 = mIsAc3Enabled;
+    }
+    if (!language || mState.load() < 1) return false;
+    duzuraz::mediacontrol::IMediaControl* inner = innerControl();
+    if (!inner) return false;
+    const std::vector<duzuraz::mediacontrol::IMediaControl::AudioTrackInfo> tracks = inner->getAudioTrackList(false);
+    if (tracks.empty()) return false;
+    const bool byDescription = description && Duzuraz::sharedInstance()->supportTitleAudioSelection();
+    int64_t firstMatch = -1, chosen = -1;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const auto& track = tracks[i];
+        if (track.language != *language) continue;
+        if (byDescription && track.languageDescription != *description) continue;
+        if (firstMatch < 0) firstMatch = static_cast<int64_t>(i);
+        if ((ac3 && track.channels == 6) || (!ac3 && track.channels == 2)) {
+            chosen = static_cast<int64_t>(i);
+            break;
+        }
+    }
+    const int64_t index = chosen >= 0 ? chosen : firstMatch;
+    // An index of -1 goes as the inner control's refusal would.
+    if (index < 0 || inner->selectAudioTrack(static_cast<uint32_t>(index)) != duzuraz::DZErr_OK) return false;
+    bool allowsOff = false;
+    // A track without subtitles is selected all the same: its empty list is the answer.
+    const std::vector<std::string> languages = inner->getSubtitlesForLanguage(*language, allowsOff);
+    mediaDidSelectAudioAllowsOff(languages, allowsOff);
+    return true;
+}
+
+void DuzurazPlaybackManager::mediaDidSelectAudioAllowsOff(const std::vector<std::string>& languages, bool allowsOff) {
+    pf::Value list = pf::Value::array();
+    for (const std::string& language : languages) list.append(language);
+    post(DuzurazDidMediaSelectAudioNotification,
+         pf::Value::dictionary(
+             {{DuzurazSubtitleEntryResponseLanguages, list}, {DuzurazSubtitleEntryResponseAllowsOffOption, allowsOff}}));
+}
+
+void DuzurazPlaybackManager::resetUpdateTimer() {
+    if (!pf::Thread::isMainThread()) {
+        pf::Ref<DuzurazPlaybackManager> self(this);
+        pf::RunLoop::performOnMainThread([self] { self->resetUpdateTimer(); });
+        return;
+    }
+    cancelUpdateTimer();
+    pf::Ref<DuzurazPlaybackManager> self(this);
+    pf::Ref<pf::Timer> timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
+        kAudioSelectTick, true, [self](pf::Timer*) { self->updateSubtitleCheck(); });
+    std::lock_guard guard(mLock);
+    mAudioSelectTimeCount = 0;
+    mAudioSelectTimer = timer;
+}
+
+void DuzurazPlaybackManager::cancelUpdateTimer() {
+    pf::Ref<pf::Timer> timer;
+    {
+        std::lock_guard guard(mLock);
+        timer = std::exchange(mAudioSelectTimer, nullptr);
+    }
+    if (timer) timer->invalidate();
+}
+
+bool DuzurazPlaybackManager::audioSelectTimerRunning() const {
+    std::lock_guard guard(mLock);
+    return mAudioSelectTimer && mAudioSelectTimer->isValid();
+}
+
+void DuzurazPlaybackManager::updateSubtitleCheck() {
+    if (audioSelectAvailable()) {
+        cancelUpdateTimer();
+        return;
+    }
+    bool expired = false;
+    {
+        std::lock_guard guard(mLock);
+        mAudioSelectTimeCount += kAudioSelectTick;
+        expired = mAudioSelectTimeCount >= kAudioSelectTimeout;
+    }
+    if (!expired) return;
+    cancelUpdateTimer();
+    post(DuzurazDidMediaFailSelectAudioNotification);
+}
+
+void DuzurazPlaybackManager::subtitlesSelect(const pf::Value& request) {
+    pf::Ref<DuzurazPlaybackManager> self(this);
+    pf::Thread::detachNewThreadWithNameBlock("DuzurazSubtitlesSelect",
+                                             [self, request] { self->subtitlesSelectAsync(request); });
+}
+
+void DuzurazPlaybackManager::subtitlesSelectAsync(const pf::Value& request) {
+    int64_t code = 0;
+    int32_t reported = -1;
+    if (mState.load() < 1) {
+        code = kErrorNothingToClose;
+    } else if (duzuraz::mediacontrol::IMediaControl* inner = innerControl(); !inner) {
+        code = kErrorNoMediaControl;
+    } else {
+        pf::Value used;
+        std::optional<std::string> audioLanguage;
+        {
+            std::lock_guard guard(mLock);
+            used = mMovieDetails[DuzurazNotificationUserInfoUsedSubtitleTracks];
+            audioLanguage = mAudioSelectLanguage;
+        }
+        int32_t index = -1;
+        const pf::Value& name = request[DuzurazSubtitleEntryResponseName];
+        const pf::Value& tag = request[DuzurazSubtitleEntryResponseBcp47];
+        if (name.isString() && tag.isString() && audioLanguage)
+            index = inner->getSubtitleIndex(*audioLanguage, name.stringValue(), tag.stringValue(),
+                                            request[DuzurazSubtitleEntryResponseForced].boolValue(),
+                                            request[DuzurazSubtitleEntryResponseSdh].boolValue());
+        duzuraz::DZErrors result;
+        if (index >= 0 && used.count() > static_cast<size_t>(index)) {
+            const pf::Value& entry = used[static_cast<size_t>(index)];
+            result = inner->selectSubtitleTrack(index, true,
+                                                entry.isString() ? entry.stringValue() : pf::toString(entry.intValue()));
+            reported = index;
+        } else {
+            result = inner->selectSubtitleTrack(-1, true, std::string());
+            reported = index < 0 ? index : -1;
+        }
+        if (result != duzuraz::DZErr_OK) code = kErrorSubtitleRefused;
+    }
+    if (code) mediaDidFailLoadSubtitles(reported, DuzurazError::duzurazErrorWithCodeUnderlyingError(code, nullptr));
 }
 
 pf::Value DuzurazPlaybackManager::trackWithCapitalizedDescriptionFromTrack(const pf::Value& track) {

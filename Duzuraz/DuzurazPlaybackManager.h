@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/Timer.h"
 #include "vaz/vurozu-core/src/MediaControl/IMediaControl.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 #include "vaz/vurozu-core/src/Streaming/TransportRecords.h"
@@ -69,6 +70,30 @@ struct DuzurazMovieAccessLogEvent {
     double durationWatched = 0;
     int32_t numberOfSegmentsDownloaded = 0;
     double segmentsDownloadedDuration = 0;
+};
+
+inline constexpr const char* DuzurazAudioEntryAudioBcp47 = "bcp47";
+inline constexpr const char* DuzurazAudioEntryAudioDescription = "description";
+inline constexpr const char* DuzurazSubtitleEntryResponseName = "name";
+inline constexpr const char* DuzurazSubtitleEntryResponseBcp47 = "bcp47";
+inline constexpr const char* DuzurazSubtitleEntryResponseForced = "forced";
+inline constexpr const char* DuzurazSubtitleEntryResponseSdh = "sdh";
+inline constexpr const char* DuzurazSubtitleEntryResponseLanguages = "languages";
+inline constexpr const char* DuzurazSubtitleEntryResponseAllowsOffOption = "allowsOffOption";
+
+// One subtitle line with its times in seconds.
+class DuzurazSubtitle final : public pf::Object {
+public:
+    DuzurazSubtitle(std::string text, float startTime, float endTime)
+        : mText(std::move(text)), mStartTime(startTime), mEndTime(endTime) {}
+    const std::string& text() const { return mText; }
+    float startTime() const { return mStartTime; }
+    float endTime() const { return mEndTime; }
+    std::string description() const;
+
+private:
+    std::string mText;
+    float mStartTime, mEndTime;
 };
 
 inline constexpr const char* DuzurazMediaPrefetchMovieId = "movieid";
@@ -218,10 +243,32 @@ public:
     // Received bytes of the interface of the current network type; -1 when unknown.
     int64_t bytesForInterface() const;
 
+    // --- Audio and subtitles ----------------------------------------------------------------
+    // On a thread of its own: selects the track of "bcp47" (and "description" where titles choose
+    // audio by it), or waits for it, ticking every 0.5 s, for 10 s at most.
+    void audioSelect(const pf::Value& request);
+    void audioSelectAsync(const pf::Value& request);
+    // True when the asked track was selected and its subtitle languages announced.
+    bool audioSelectAvailable();
+    void resetUpdateTimer();
+    void cancelUpdateTimer();
+    // One tick of the wait.
+    void updateSubtitleCheck();
+    bool audioSelectTimerRunning() const;
+    void mediaDidSelectAudioAllowsOff(const std::vector<std::string>& languages, bool allowsOff);
+    // On a thread of its own: the subtitle track of "name" and "bcp47" beside the asked audio, or
+    // off; failures reach only mediaDidFailLoadSubtitles.
+    void subtitlesSelect(const pf::Value& request);
+    void subtitlesSelectAsync(const pf::Value& request);
+
     // The subtitle loads; nothing is announced.
     void mediaWillLoadSubtitles() {}
     void mediaDidLoadSubtitles(void* subtitles);
     void mediaDidFailLoadSubtitles(int32_t trackIndex, const pf::Ref<pf::Error>& error);
+    bool subtitlesProcessing() const { return mSubtitlesProcessing.load(); }
+    // The last subtitle failure's track index and error, for the selection tests.
+    int32_t lastSubtitleFailureIndex() const;
+    pf::Ref<pf::Error> lastSubtitleFailure() const;
 
     // The capitalised copy of the details the open completion keeps: the first character of each
     // audio and subtitle description in upper case.
@@ -297,6 +344,11 @@ private:
     double mSampleReportWindow = 10.0;
     std::shared_ptr<DuzurazPlaybackCore> mCore;
     std::function<double()> mMonotonicClock, mWallClock;
+    std::optional<std::string> mAudioSelectLanguage, mAudioSelectDescription;
+    pf::Ref<pf::Timer> mAudioSelectTimer;
+    int32_t mLastSubtitleFailureIndex = 0;
+    pf::Ref<pf::Error> mLastSubtitleFailure;
+    double mAudioSelectTimeCount = 0;
 };
 
 // The manager as the client library's playback host: what the library's open, authorization and

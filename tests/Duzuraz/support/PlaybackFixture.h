@@ -68,6 +68,23 @@ class RecordingInnerControl final : public vaztest::RecordingMediaControl,
 public:
     explicit RecordingInnerControl(std::shared_ptr<RecordingCore> core) : mCore(std::move(core)) {}
     void abortOpen() override { mCore->note("abortOpen"); }
+    duzuraz::DZErrors selectAudioTrack(uint32_t index) override {
+        mCore->note("selectAudioTrack " + std::to_string(index));
+        return duzuraz::DZErr_OK;
+    }
+    std::vector<std::string> getSubtitlesForLanguage(const std::string&, bool& allowsOff) const override {
+        allowsOff = offered.allowsOff;
+        return offered.languages;
+    }
+    int32_t getSubtitleIndex(const std::string& audio, const std::string& name, const std::string& tag, bool forced,
+                             bool sdh) const override {
+        mCore->note("getSubtitleIndex " + audio + " " + name + " " + tag + (forced ? " forced" : "") + (sdh ? " sdh" : ""));
+        return offered.subtitleIndex;
+    }
+    duzuraz::DZErrors selectSubtitleTrack(int32_t index, bool onDevice, const std::string& selection) override {
+        mCore->note("selectSubtitleTrack " + std::to_string(index) + (onDevice ? " device" : "") + " '" + selection + "'");
+        return offered.subtitleResult;
+    }
     void updatePts(uint32_t ms, bool flag) override {
         mCore->note("updatePts " + std::to_string(ms) + (flag ? " stalled" : ""));
     }
@@ -92,6 +109,14 @@ public:
     void aggregateTrace(const duzuraz::ase::BwEntry& entry) override {
         mCore->note("aggregateTrace " + std::to_string(entry.samples.size()));
     }
+
+    // What the engine offers: set before the calls that read it.
+    struct Offered {
+        std::vector<std::string> languages;
+        bool allowsOff = false;
+        int32_t subtitleIndex = -1;
+        duzuraz::DZErrors subtitleResult = duzuraz::DZErr_OK;
+    } offered;
 
 private:
     std::shared_ptr<RecordingCore> mCore;
