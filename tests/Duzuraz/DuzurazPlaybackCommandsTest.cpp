@@ -1,9 +1,6 @@
 #include "tests/Duzuraz/support/PlaybackFixture.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
-#include "vaz/vurozu-core/src/Streaming/Manifest.h"
-#include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
-#include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
 
 #include <chrono>
 #include <memory>
@@ -96,25 +93,31 @@ TEST_F(PlaybackCommands, CloseByState) {
     EXPECT_EQ(core->takeCalls(), std::vector<std::string>{});
 }
 
-TEST_F(PlaybackCommands, PlaylistsAreServedWhileOpenAndTheChoiceReported) {
-    // Video streams of 1750 and 3000 kbps, an audio track whose stream is 70001043.
-    auto manifest = std::make_shared<duzuraz::ase::Manifest>();
-    auto addTrack = [&](int mediaType, std::vector<std::pair<int64_t, int32_t>> streams) {
-        auto track = std::make_shared<duzuraz::ase::ManifestTrack>(manifest);
-        track->setMediaType(mediaType);
-        for (const auto& [id, kbps] : streams) {
-            auto stream = std::make_shared<duzuraz::ase::ManifestStream>(track);
-            stream->setStreamKey((mediaType == 0 ? "24585 " : "12 ") + std::to_string(id));
-            stream->setNominalBitrate(kbps);
-            track->getStreams().push_back(stream);
+TEST_F(PlaybackCommands, CloseRightAfterAnOpenCatchesIt) {
+    installMediaControl();
+    for (int round = 0; round < 5; ++round) {
+        clearPosted();
+        facade->mediaOpenParams("zide:///play?movieid=7", pf::Value::dictionary());
+        playback->close();
+        drainMainLoop();
+        if (count(DuzurazDidFailMediaCloseNotification) == 0) {
+            // The admission came within the close's look: the open is abandoned, then closed.
+            EXPECT_EQ(playback->state(), 4) << round;
+            std::vector<std::string> calls = core->takeCalls();
+            ASSERT_GE(calls.size(), 2u) << round;
+            EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+                      (std::vector<std::string>{"abortOpen", "close"}));
+        } else {
+            ASSERT_TRUE(core->waitForOpens(static_cast<size_t>(round) + 1));
         }
-        manifest->getTracks().push_back(track);
-    };
-    addTrack(0, {{70001042, 64}});
-    addTrack(0, {{70001043, 96}});
-    addTrack(1, {{70001045, 1750}, {70001046, 3000}});
-    auto downloader = std::make_shared<duzuraz::mediacontrol::MovieHeaderDownloader>(1, UINT64_MAX);
-    downloader->manifest = manifest;
+        playback->mediaDidClose();
+        resetPlayback();
+        (void)core->takeCalls();
+    }
+}
+
+TEST_F(PlaybackCommands, PlaylistsAreServedWhileOpenAndTheChoiceReported) {
+    auto downloader = duzuraztest::titleDownloader();
     const std::string master = "#EXTM3U\n#EXT-X-VERSION:6\n";
     const std::string key = facade->masterM3u8Prefix().value_or("index");
     const pf::Value details = pf::Value::dictionary({{"url", "dzhls://127.0.0.1/" + key + ".m3u8"}, {key, master}});

@@ -40,13 +40,14 @@ protected:
     }
     ~PlaybackProgress() override { pf::InterfaceCounters::setShared(nullptr); }
 
-    void openPlaying() {
+    void openPlaying(std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> downloader = nullptr) {
         counters.set("wifi", 0);
         playback->setNetworkInterfaceType(1);
         playback->setClocksForTesting([this] { return now; }, [this] { return now; });
         installMediaControl();
         openRunning();
-        playback->mediaOpenComplete(pf::Value::dictionary({{"url", "dzhls://127.0.0.1/index.m3u8"}}));
+        playback->mediaOpenComplete(pf::Value::dictionary({{"url", "dzhls://127.0.0.1/index.m3u8"}}),
+                                    std::move(downloader));
         drainMainLoop();
         ASSERT_EQ(playback->state(), 2);
         (void)core->takeCalls();
@@ -131,6 +132,35 @@ TEST_F(PlaybackProgress, AccessLogGivesBytesStallsAndObservedBitrate) {
     EXPECT_EQ(playback->totalBytesTransferred(), 0);
     EXPECT_FALSE(playback->stalled());
     EXPECT_EQ(core->takeCalls(), std::vector<std::string>{});
+}
+
+TEST_F(PlaybackProgress, AccessLogReportsOnlyRealChangesOfTheVariant) {
+    openPlaying(duzuraztest::titleDownloader());
+    auto announcing = [](double indicated) {
+        DuzurazMovieAccessLogEvent made;
+        made.indicatedBitrate = indicated;
+        return made;
+    };
+    auto host = std::make_shared<DuzurazPlaybackManagerHost>();
+    host->selectedPlaylist("/video_3000000_70001046.m3u8");
+    EXPECT_EQ(core->takeCalls(), std::vector<std::string>{"streamSelected 2 1"});
+    EXPECT_EQ(playback->currentStreamBitrate(), 3000u);
+    const struct {
+        double indicated;
+        std::vector<std::string> calls;
+        uint32_t kbps;
+    } reports[] = {
+        {100000000, {"updatePts 1000"}, 3000},  // the variant already chosen
+        {1000, {"streamSelected 2 0", "updatePts 1000"}, 1750},  // under every peak: the lowest
+        {1000, {"updatePts 1000"}, 1750},
+    };
+    for (const auto& r : reports) {
+        playback->updatePtsAccessLogEvents(1.0, {announcing(r.indicated)});
+        EXPECT_EQ(core->takeCalls(), r.calls) << r.indicated;
+        EXPECT_EQ(playback->currentStreamBitrate(), r.kbps) << r.indicated;
+    }
+    playback->setState(3);
+    EXPECT_EQ(playback->currentStreamBitrate(), 0u) << "only while playing";
 }
 
 TEST_F(PlaybackProgress, InitialBufferingMeasuresTheThroughput) {

@@ -6,7 +6,11 @@
 #include "tests/Duzuraz/support/AccountServiceFixture.h"
 #include "tests/vaz/support/RecordingMediaControl.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/IStreamingNotifiee.h"
+#include "vaz/vurozu-core/src/Streaming/Manifest.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
 
 #include <atomic>
 #include <chrono>
@@ -60,6 +64,29 @@ private:
     std::condition_variable mChanged;
     std::vector<Open> mOpens;
 };
+
+// A title's header downloads with a manifest of two audio tracks (streams 70001042 at 64 kbps,
+// 70001043 at 96) and video streams 70001045 at 1750 kbps and 70001046 at 3000 (track 2).
+inline std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> titleDownloader() {
+    auto manifest = std::make_shared<duzuraz::ase::Manifest>();
+    auto addTrack = [&](int mediaType, std::vector<std::pair<int64_t, int32_t>> streams) {
+        auto track = std::make_shared<duzuraz::ase::ManifestTrack>(manifest);
+        track->setMediaType(mediaType);
+        for (const auto& [id, kbps] : streams) {
+            auto stream = std::make_shared<duzuraz::ase::ManifestStream>(track);
+            stream->setStreamKey((mediaType == 0 ? "24585 " : "12 ") + std::to_string(id));
+            stream->setNominalBitrate(kbps);
+            track->getStreams().push_back(stream);
+        }
+        manifest->getTracks().push_back(track);
+    };
+    addTrack(0, {{70001042, 64}});
+    addTrack(0, {{70001043, 96}});
+    addTrack(1, {{70001045, 1750}, {70001046, 3000}});
+    auto downloader = std::make_shared<duzuraz::mediacontrol::MovieHeaderDownloader>(1, UINT64_MAX);
+    downloader->manifest = manifest;
+    return downloader;
+}
 
 // The engine behind the media control: the streaming notifiee's calls and the open's abort go to
 // the core's record.
