@@ -116,6 +116,8 @@ inline constexpr double kDuzurazAccountFlowTimeout = 120;
 //     │                                                       ▼
 //     └──── bridge stopped: shutdown, DidStop ◄──── 3 stopping ◄── stop (2)
 //     2 ──stopToTerminate──► 0, without a notification.
+struct DuzurazMovieAccessLogEvent;
+
 class Duzuraz final : public pf::Object, public DuzurazKeyValueCoding {
 public:
     static pf::Ref<Duzuraz> sharedInstance();
@@ -349,6 +351,34 @@ public:
     // Start parameters by key; filled by the reset.
     void registerDefaultParameterItems();
     bool setValueForKey(const pf::Value& value, const std::string& key) override;
+
+    // --- Media (Duzuraz+Media.cpp): every call goes to the playback manager ------------------
+    // The open's parameters: `params` with the ids and bookmark entries of a "zide" address
+    // (replacing given ones) and the assistive-audio flag when the box supports it.
+    pf::Value mediaOpenParameters(const std::optional<std::string>& url, const pf::Value& params);
+    // Its outcome arrives as DuzurazDidMediaOpenNotification or DuzurazDidFailMediaOpenNotification.
+    void mediaOpenParams(const std::optional<std::string>& url, const pf::Value& params);
+    void mediaClose();
+    void mediaStop(double seconds);
+    void mediaPlay(double seconds);
+    void mediaPause(double seconds);
+    void mediaUnpause(double seconds);
+    void mediaReposition(double seconds);
+    void mediaEndReason(double seconds, const std::optional<std::string>& reason);
+    void mediaTrickplay(bool on);
+    // A stall during playback.
+    void mediaBuffering(double seconds);
+    void mediaBufferingComplete(double seconds);
+    void mediaUpdatePts(double seconds);
+    void mediaUpdatePtsAccessLogEvents(double seconds, const std::vector<DuzurazMovieAccessLogEvent>& events);
+    void mediaNetworkSelection(const pf::Value& network);
+    void mediaAudioSelect(const pf::Value& request);
+    void mediaSubtitlesSelect(const pf::Value& request);
+    // Prefetches the first of "preCacheItems" when it names a title; the completion runs once,
+    // before the call returns, with nothing.
+    void mediaAsyncWithParamsCompletion(const pf::Value& params,
+                                        const std::function<void(const pf::Value&, const pf::Value&)>& completion);
+    pf::Value mediaHlsFlags() const { return hlsFlags(); }
 
     // --- Posting (every facade notification reaches its observers on the main thread, once,
     // in the order of the posts) ------------------------------------------------------------

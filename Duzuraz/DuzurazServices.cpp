@@ -2,6 +2,7 @@
 
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazNotifications.h"
+#include "Duzuraz/DuzurazPlaybackManager.h"
 #include "Duzuraz/HttpCookieManager.h"
 #include "Duzuraz/PeriodicWorkerThread.h"
 
@@ -49,6 +50,21 @@ void DuzurazServices::cancelPeriodicWorker() {
     if (pf::Ref<PeriodicWorkerThread> worker = Duzuraz::sharedInstance()->periodicWorkerThread()) worker->cancel();
 }
 
+int DuzurazServices::playbackState() { return DuzurazPlaybackManager::sharedInstance()->state(); }
+
 void DuzurazServices::setMediaControl(std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl) {
-    Duzuraz::sharedInstance()->setMediaControl(std::move(mediaControl));
+    DuzurazPlaybackManager::sharedInstance()->setMediaControl(std::move(mediaControl));
+}
+
+void DuzurazServices::mediaDidHandleZadoError(const pf::Value& event) {
+    DuzurazPlaybackManager::sharedInstance()->mediaDidHandleZadoError(event);
+}
+
+void DuzurazServices::mediaDidFailOpen(const pf::Value& event) {
+    DuzurazPlaybackManager::sharedInstance()->mediaDidFailOpen(event);
+}
+
+pf::Value DuzurazServices::reportableActionId() {
+    const pf::Value id = DuzurazPlaybackManager::sharedInstance()->reportableActionId();
+    return id.isDictionary() ? id : pf::Value::dictionary();
 }

@@ -4,8 +4,7 @@
 
 // The facade's services as this folder has them so far: the configuration service's refresh, the
 // periodic worker, the cookies (the shared cookie store), the account service's requests, the
-// login-required check and the user upgrade are real; the playback manager answers as the facade
-// does without one (nothing plays) until its item overrides these calls. Installed by
+// login-required check, the user upgrade and the playback manager are real. Installed by
 // DuzurazInstallStartupService().
 class DuzurazServices : public DuzurazFacadeServices {
 public:
@@ -23,6 +22,10 @@ public:
     void startPeriodicWorker(double interval) override;
     // Ends the worker's thread at once and takes its timer off the main loop.
     void cancelPeriodicWorker() override;
-    int playbackState() override { return 0; }
+    // The playback manager's.
+    int playbackState() override;
     void setMediaControl(std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl) override;
+    void mediaDidHandleZadoError(const pf::Value& event) override;
+    void mediaDidFailOpen(const pf::Value& event) override;
+    pf::Value reportableActionId() override;
 };

@@ -5,6 +5,7 @@
 #include "Duzuraz/DuzurazNotifications.h"
 #include "Duzuraz/DuzurazPlaylistBridge.h"
 #include "Duzuraz/DuzurazPlaylistSettings.h"
+#include "Duzuraz/DuzurazPlaybackManager.h"
 #include "Duzuraz/DuzurazServices.h"
 #include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/PlaylistBuilder.h"
@@ -111,6 +112,7 @@ void DuzurazInstallStartupService() {
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
     DuzurazFacadeServices::setShared(std::make_shared<DuzurazServices>());
     duzuraz::DuzurazPlaylistHost::setSharedInstance(std::make_shared<duzuraz::DuzurazPlaylistBridge>());
+    duzuraz::DuzurazPlaybackHost::setSharedInstance(std::make_shared<DuzurazPlaybackManagerHost>());
     // The master playlist's key and the figures of the applied configuration, read afresh for
     // every playlist.
     duzuraz::PlaylistBuilder::sharedInstance().setSettingsSource(DuzurazPlaylistSettings);
