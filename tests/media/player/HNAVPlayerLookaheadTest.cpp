@@ -6,6 +6,7 @@
 #include "media/engine/KRXPlayerMediaTime.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
+#include "media/model/GXMerchantInterface.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/HNAVPlaylist.h"
 #include "platform/media/PFMetadataItem.h"
@@ -41,6 +42,27 @@ public:
 
     std::string url;
     Completion pending;
+};
+
+class NamedMerchant final : public pf::Object, public GXMerchantInterface {
+public:
+    explicit NamedMerchant(std::optional<std::string> n) : name(std::move(n)) {}
+    std::optional<std::string> identifier() const override { return name; }
+    GXAccountType* accountType() const override { return nullptr; }
+    std::optional<std::string> name;
+
+private:
+    ~NamedMerchant() override = default;
+};
+
+class MerchantSong final : public GXBaseMediaAsset {
+public:
+    explicit MerchantSong(pf::IRef<GXMerchantInterface> m) : GXBaseMediaAsset(nullptr), channel(std::move(m)) {}
+    std::optional<std::string> assetID() const override { return std::string("s"); }
+    std::optional<std::string> mediaURL() const override { return std::string("http://127.0.0.1:9/s.m4a"); }
+    pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::song(); }
+    pf::IRef<GXMerchantInterface> merchant() const override { return channel; }
+    pf::IRef<GXMerchantInterface> channel;
 };
 
 class HNAVPlayerLookaheadTest : public testing::Test {
@@ -199,4 +221,21 @@ TEST_F(HNAVPlayerLookaheadTest, NoNextItemStaysIdle) {
     post("Add lookahead item event");
     EXPECT_EQ(lookaheadState(), kHNAVPlayerLookaheadIdleState);
     EXPECT_FALSE(player->_lookaheadPlayerItemBeingLoaded);
+}
+
+TEST_F(HNAVPlayerLookaheadTest, OnlyTheDuzurazMerchantsMediaIsADuzurazAsset) {
+    struct Case {
+        std::optional<std::string> merchant;  // nullopt: no merchant at all
+        bool duzuraz;
+    };
+    for (const Case& c : {Case{"duzuraz", true}, Case{"lmrs", false}, Case{std::nullopt, false}}) {
+        SCOPED_TRACE(c.merchant.value_or("none"));
+        pf::IRef<GXMerchantInterface> merchant;
+        if (c.merchant) merchant = pf::IRef<GXMerchantInterface>(pf::make<NamedMerchant>(c.merchant));
+        pf::Ref<pf::Error> error;
+        ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {pf::make<MerchantSong>(merchant)}, &error));
+        EXPECT_EQ(player->_currentMediaAssetIsDuzurazAsset(), c.duzuraz);
+    }
+    player->_setPlaylist(nullptr);
+    EXPECT_FALSE(player->_currentMediaAssetIsDuzurazAsset()) << "no media";
 }
