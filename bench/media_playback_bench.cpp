@@ -2,8 +2,9 @@
 // from a set media request to playing a local HLS presentation beside a bare playbin reaching
 // PLAYING on the same URL, the 0.2 s time update beside enqueueing its two notifications bare,
 // the playback screen over a playing player beside a bare screen with the same picture, and the
-// transport bar's progress update beside formatting its two times alone, and a video the video
-// cache prepared to its first frame beside the same video started cold.
+// transport bar's progress update beside formatting its two times alone, a video the video
+// cache prepared to its first frame beside the same video started cold, and the gap between two
+// songs with the look-ahead beside the same songs without it.
 #include "media/engine/GXFPRange.h"
 #include "media/engine/KRXVideoCacheManager.h"
 #include "media/model/GXMediaPlayerTypes.h"
@@ -11,6 +12,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/Image.h"
 #include "platform/foundation/Notification.h"
@@ -328,5 +330,80 @@ void BM_CachePreparedVideoToFirstFrame(benchmark::State& state) {
     KRXVideoCacheManager::setPlayableAlertPoster(nullptr);
 }
 BENCHMARK(BM_CachePreparedVideoToFirstFrame)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The system player with its look-ahead machine left unwired: the next song is loaded only once
+// the current one has ended.
+class PlayerWithoutLookahead final : public HNAVPlayer {
+public:
+    void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine) override {
+        GXStateMachine::registerStateMachine(machine);
+    }
+};
+
+// Two served one-second songs, made once.
+struct TwoSongs {
+    TwoSongs() {
+        if (vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A").empty() ||
+            vtest::TestMedia::m4a(root.path(), "b.m4a", 1, "B").empty())
+            return;
+        server = std::make_unique<vtest::MediaFileServer>(root.path());
+    }
+    vtest::TestRoot root;
+    std::unique_ptr<vtest::MediaFileServer> server;
+};
+
+// Seconds from the player's move to the second song until it plays, or a negative number when
+// it never does.
+double gapBetweenTwoSongs(const pf::Ref<HNAVPlayer>& player, const TwoSongs& songs) {
+    pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
+    manager->_resetForTesting();
+    manager->registerPlayerClass<HNAVPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+    auto a = pf::make<EngineAsset>(songs.server->url("/a.m4a"), GXMediaType::song());
+    auto b = pf::make<EngineAsset>(songs.server->url("/b.m4a"), GXMediaType::song());
+    std::optional<double> changedAt;
+    auto center = pf::NotificationCenter::defaultCenter();
+    pf::Ref<pf::Object> token = center->addObserverForNameObjectQueueUsingBlock(
+        GXMPCurrentAssetChanged, player.get(), nullptr, [&](pf::Notification*) {
+            if (!changedAt) changedAt = pf::Clock::currentUptime();
+        });
+    pf::Ref<pf::Error> error;
+    player->setMediaAtIndexInTrackList(0, {a, b}, &error);
+    player->cueMediaWithError(&error);
+    player->setStateWithError(kGXMediaPlayerStatePlaying, &error);
+    bool playing = vtest::runMainLoopUntil(
+        [&] {
+            return changedAt && player->media().object().get() == static_cast<pf::Object*>(b.get()) &&
+                   player->stateMachine()->currentState().value_or("") == HNAVState::Playing;
+        },
+        20);
+    double gap = playing ? pf::Clock::currentUptime() - *changedAt : -1;
+    center->removeObserver(token.get());
+    player->setStateWithError(kGXMediaPlayerStateStopped, &error);
+    manager->_resetForTesting();
+    return gap;
+}
+
+// Bar: with the look-ahead the second song is already loaded and queued when the first ends, so
+// the way from the move to the second song until it plays takes at most half the time it takes
+// when the song is loaded only then.
+void BM_GapBetweenTwoSongsWithTheLookahead(benchmark::State& state) {
+    gst_init(nullptr, nullptr);
+    static TwoSongs songs;
+    if (!songs.server) {
+        state.SkipWithError("the songs could not be made");
+        return;
+    }
+    bool failed = false;
+    auto measure = [&](pf::Ref<HNAVPlayer> player) {
+        double gap = gapBetweenTwoSongs(player, songs);
+        if (gap < 0) failed = true;
+        return std::max(gap, 0.0);
+    };
+    vbench::compareMeasuredRounds(
+        state, [&] { return measure(HNAVPlayer::make<EnginePlayer>()); },
+        [&] { return measure(HNAVPlayer::make<PlayerWithoutLookahead>()); }, 0.5);
+    if (failed) state.SkipWithError("a second song never played");
+}
+BENCHMARK(BM_GapBetweenTwoSongsWithTheLookahead)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/media/PFMediaSelectionGroup.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -22,6 +23,7 @@ class GXFPRange;
 class GXKeyValueObservingRegistry;
 class GXStateMachine;
 class HNVideoVisualControl;
+class PFAsset;
 class PFMetadataItem;
 class PFPlayer;
 class PFURLAsset;
@@ -311,7 +313,7 @@ public:
     std::vector<pf::Ref<pf::Object>> _filteredSubtitleOptions() const;
     // Null returns the audible group to the platform's automatic choice.
     virtual void _selectAVAudioOption(const pf::Ref<PFMediaSelectionOption>& option);
-    virtual bool _currentMediaAssetIsDuzurazAsset() const { return false; }
+    virtual bool _currentMediaAssetIsDuzurazAsset() const;
     bool _currentAudioOptionIsAC3() const;
     // A change of the output's accepted formats while a video plays pauses it; once paused, the
     // audio choice is made again as for a new route.
@@ -362,13 +364,22 @@ public:
     virtual void _fetchHLSChapterInfo() {}
     // The bookmark timer's: it saves while an item plays; started with playback and with a loaded
     // item, stopped by a pause and by a change of item.
-    virtual void _startBookmarkTimerIfNeeded() {}
-    virtual void _stopBookmarkTimer() {}
+    virtual void _startBookmarkTimerIfNeeded();
+    virtual void _stopBookmarkTimer();
+    // Seconds between saves: the store bag's, else 300.
+    double _bookmarkSaveInterval() const;
     void _bookmarkSaverTimerFired() { _saveBookmarkWithShouldAttemptToUpdatePlaycount(false); }
     // Whether `time` lies within 2 s of the end of what is buffered.
     bool _isTimeNearForwardEdgeOfBuffer(const pf::MediaTime& time) const;
     void _updateTrickPlayPlayer();
     virtual void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine);
+    // Builds the look-ahead item of `asset` and starts loading its keys; answers the machine's
+    // next state.
+    std::string _loadLookaheadAVAssetKeysForAsset(const pf::IRef<GXMediaAsset>& asset);
+    // The store's stream metadata of an asset (rolls, skip ranges, advisories, feature times,
+    // rating badge), read in two passes after its keys have loaded.
+    static bool _needToLoadBlockingMetadataKeysForAsset(PFAsset* asset);
+    void _loadBlockingMetadataKeysForAssetWithCompletion(const pf::Ref<PFAsset>& asset, std::function<void()> completion);
 
     HNAVPlayer();
 
@@ -422,6 +433,8 @@ protected:
     pf::Ref<PFPlayerItem> _playerItemBeingLoaded;
     // The next item, made ahead while its keys load and not yet queued (the look-ahead machine's).
     pf::Ref<PFPlayerItem> _lookaheadPlayerItemBeingLoaded;
+    // Repeats on the monotonic clock while an item plays; none otherwise.
+    pf::Ref<pf::Timer> _bookmarkSaverTimer;
     bool _observersAddedToAVPlayer = false;
     pf::Ref<pf::Object> _timeObserverToken;
     pf::Ref<pf::Timer> _queuePrimeTimer;

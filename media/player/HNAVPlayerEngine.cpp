@@ -293,7 +293,12 @@ void HNAVPlayer::_loadKeysAsynchronouslyDuringInitialization(bool during) {
                 player->_playerItemBeingLoaded = nullptr;
                 return;
             }
-            player->_finishLoadingBlockingKeysForAssetDuringInitialization(asset, during);
+            pf::Ref<PFAsset> loaded = item->asset();
+            if (!HNAVPlayer::_needToLoadBlockingMetadataKeysForAsset(loaded.get()))
+                return player->_finishLoadingBlockingKeysForAssetDuringInitialization(asset, during);
+            player->_loadBlockingMetadataKeysForAssetWithCompletion(loaded, [player, asset, during] {
+                player->_finishLoadingBlockingKeysForAssetDuringInitialization(asset, during);
+            });
         });
     });
 }
@@ -304,13 +309,19 @@ bool HNAVPlayer::_verifyKeysAreLoadedAlwaysPostForceAdvance(const std::vector<st
     if (!asset) return false;
     for (const auto& key : keys) {
         pf::Ref<pf::Error> error;
-        if (asset->statusOfValueForKeyError(key, &error) != PFKeyValueStatusLoaded) {
-            const char* event = alwaysPostForceAdvance ? E::GenericFailureForceAdvance : E::GenericFailure;
-            pf::Value userInfo = error ? pf::Value::dictionary({{HNErrorKey, pf::Value(pf::Ref<pf::Object>(error))}})
-                                       : pf::Value();
-            _postDelayedEventWithContextUserInfo(event, pf::Value(), userInfo);
-            return false;
-        }
+        int status = asset->statusOfValueForKeyError(key, &error);
+        if (status == PFKeyValueStatusLoaded) continue;
+        // Still loading: a later completion answers.
+        if (status != PFKeyValueStatusFailed && status != PFKeyValueStatusCancelled) return false;
+        _playerItemBeingLoaded = nullptr;
+        // An item that cannot load is passed over; only a reset of the media services is
+        // handled as such.
+        std::string event = alwaysPostForceAdvance ? std::string(E::GenericFailureForceAdvance) : _eventForError(error);
+        if (event == E::GenericFailure) event = E::GenericFailureForceAdvance;
+        pf::Value userInfo = pf::Value::dictionary();
+        if (error) userInfo.setObjectForKey(pf::Value(pf::Ref<pf::Object>(error)), HNErrorKey);
+        _postDelayedEventWithContextUserInfo(event, pf::Value(), userInfo);
+        return false;
     }
     return true;
 }

@@ -535,7 +535,7 @@ std::string HNAVPlayer::_handleGenericErrorUnderlyingError(bool forceAdvance, co
     return S::InitializedNoMedia;
 }
 
-// Interim answers of the look-ahead, chapter and option parts.
+// Interim answers of the chapter parts.
 
 void HNAVPlayer::_setChapters(std::vector<pf::Ref<GXChapter>> chapters) {
     for (const auto& old : _chapters)
@@ -547,7 +547,3 @@ void HNAVPlayer::_updateChapters() {}
 double HNAVPlayer::_nextChapterMark() const { return elapsedTime(); }
 double HNAVPlayer::_previousChapterMark() const { return elapsedTime(); }
 bool HNAVPlayer::_useDateForChapterSeeking() const { return false; }
-
-void HNAVPlayer::_initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine) {
-    GXStateMachine::registerStateMachine(machine);
-}

@@ -76,6 +76,7 @@ public:
     using HNAVPlayer::_playlistEndAction;
     using HNAVPlayer::_playerItemBeingLoaded;
     using HNAVPlayer::_loadKeysAsynchronouslyDuringInitialization;
+    using HNAVPlayer::_bookmarkSaverTimer;
 };
 
 // The program plays through the manager, and the play list asks the manager's registered video

@@ -27,7 +27,7 @@ public:
         std::vector<std::string> keys = std::exchange(_pending, {});
         LoadResult result = values;
         for (const std::string& key : failing)
-            result.failures[key] = pf::Error::withDescription(PFMediaErrorDomain, PFMediaErrorCannotOpen, "scripted");
+            result.failures[key] = pf::Error::withDescription(PFMediaErrorDomain, failureCode, "scripted");
         finishLoading(keys, std::move(result));
     }
 
@@ -36,6 +36,7 @@ public:
 
     LoadResult values;
     std::set<std::string> failing;
+    int failureCode = PFMediaErrorCannotOpen;
 
 private:
     void startLoadingKeys(const std::vector<std::string>& keys) override {

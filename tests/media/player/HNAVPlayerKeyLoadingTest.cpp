@@ -98,24 +98,30 @@ TEST_F(HNAVPlayerKeyLoadingTest, AStartPositionIsAFractionOfAUsableDurationElseT
 TEST_F(HNAVPlayerKeyLoadingTest, AKeyThatFailsIsReportedAndNothingIsQueued) {
     struct Case {
         bool during;
+        int code;
         const char* event;
     };
-    // Only the first item's failure may stop playback; a primed one is skipped.
-    for (const Case& c : {Case{true, E::GenericFailure}, Case{false, E::GenericFailureForceAdvance}}) {
-        SCOPED_TRACE(c.during);
+    // An item that cannot load is passed over; only the first item's reset of the media
+    // services is handled as one.
+    for (const Case& c : {Case{true, PFMediaErrorCannotOpen, E::GenericFailureForceAdvance},
+                          Case{false, PFMediaErrorCannotOpen, E::GenericFailureForceAdvance},
+                          Case{true, PFMediaErrorMediaServicesWereReset, E::MediaServicesReset},
+                          Case{false, PFMediaErrorMediaServicesWereReset, E::GenericFailureForceAdvance}}) {
+        SCOPED_TRACE(testing::Message() << c.during << " " << c.code);
         player = HNAVPlayer::make<EnginePlayer>();
         seen.clear();
         seenUserInfo.clear();
         auto asset = pf::make<KeyLoadingAsset>();
         asset->failing = {"duration"};
+        asset->failureCode = c.code;
         auto item = startLoading(asset, c.during);
-        record({E::GenericFailure, E::GenericFailureForceAdvance, E::MediaResourceLoaded});
+        record({E::GenericFailure, E::GenericFailureForceAdvance, E::MediaServicesReset, E::MediaResourceLoaded});
         asset->finishLoadingKeys();
         drain();
         ASSERT_EQ(seen, std::vector<std::string>{c.event});
         auto error = seenUserInfo[0][HNErrorKey].objectValueAs<pf::Error>();
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->code(), PFMediaErrorCannotOpen);
+        EXPECT_EQ(error->code(), c.code);
         EXPECT_FALSE(player->_playerItemBeingLoaded);
         EXPECT_FALSE(player->_currentItemRef);
         EXPECT_FALSE(queued(item));
