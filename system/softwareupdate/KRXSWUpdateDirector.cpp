@@ -123,8 +123,8 @@ pf::Ref<KRXSWUpdateDirector> KRXSWUpdateDirector::makeForTesting(Engine engine) 
     return pf::make<KRXSWUpdateDirector>(std::move(engine));
 }
 
-void KRXSWUpdateDirector::resetSharedForTesting() {
-    sharedSlot() = nullptr;
+void KRXSWUpdateDirector::setSharedForTesting(pf::Ref<KRXSWUpdateDirector> director) {
+    sharedSlot() = std::move(director);
 }
 
 KRXSWUpdateDirector::Engine KRXSWUpdateDirector::engineOf(const pf::Ref<KRXSWUpdateEngine>& engine) {

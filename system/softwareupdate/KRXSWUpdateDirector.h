@@ -52,8 +52,8 @@ public:
 
     // A director over the given engine, not shared.
     static pf::Ref<KRXSWUpdateDirector> makeForTesting(Engine engine);
-    // Drops the shared director (its observers go with it).
-    static void resetSharedForTesting();
+    // Puts a director made for testing in the shared place; null drops it (its observers go).
+    static void setSharedForTesting(pf::Ref<KRXSWUpdateDirector> director);
 
     void startManualUpdateCheck(bool showOptions);
     void startBackgroundUpdateCheck();

@@ -136,7 +136,7 @@ TEST_F(SWUDirectorTest, MadeItRegistersHistoryClientAndRestartsSleepCountdownOnP
     history->setHistoryItem("https://updates.test/catalogue.xml", {kKRXSWUTextEntryHistoryClient},
                             {"com.zelto.vimmera.swupdate.url"});
     auto answer = history->historyForClients({kKRXSWUTextEntryHistoryClient}, {"com.zelto.vimmera.swupdate.url"});
-    ASSERT_TRUE(answer);
+    ASSERT_TRUE(answer && !answer->empty());
     EXPECT_EQ(answer->front(), "https://updates.test/catalogue.xml");
 }
 
