@@ -5,7 +5,6 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoopObserver.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/KRXPreferences.h"
@@ -15,7 +14,7 @@
 #include "system/softwareupdate/KRXSWUScreenMakers.h"
 #include "system/softwareupdate/KRXSWUSlowUpdateRebootController.h"
 #include "system/softwareupdate/KRXSWUpdateEngine.h"
-#include "tests/support/ui/UIHarnessTest.h"
+#include "tests/system/softwareupdate/SWUModalAnswer.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXDialog.h"
@@ -56,7 +55,7 @@ public:
     bool answer = false;
 };
 
-class SWUDirectorTest : public vtest::UIHarnessTest {
+class SWUDirectorTest : public vtest::SWUModalTest {
 protected:
     void SetUp() override {
         ui().captureLog({"KRXSWU", "KRXSWUDebug"}, 6);
@@ -76,7 +75,7 @@ protected:
         KRXSWUInternalOptions::setShared(nullptr);
         KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
         GXDialog::autoDismissAllDialogs();
-        vtest::UIHarnessTest::TearDown();
+        vtest::SWUModalTest::TearDown();
     }
 
     KRXSWUpdateDirector& director() { return *_director; }
@@ -93,24 +92,7 @@ protected:
 
     // Posts the notification, then answers the dialog it brings with the steps.
     void postAnswering(const char* name, Value info, std::function<void()> steps) {
-        post(name, std::move(info));
-        answerWhenModal(std::move(steps));
-        EXPECT_FALSE(GXDialog::isInModalLoop());
-    }
-    // The director posts its dialogs from a queued block, a turn after the notification: the
-    // steps are queued once the dialog's own loop has started.
-    void answerWhenModal(std::function<void()> steps) {
-        auto pending = std::make_shared<std::function<void()>>(std::move(steps));
-        auto loop = pf::RunLoop::current();
-        auto observer = pf::make<pf::RunLoopObserver>(pf::RunLoopObserver::Entry, true, [this, pending](uint32_t) {
-            if (!GXDialog::isInModalLoop() || !*pending) return;
-            whileModal(std::exchange(*pending, nullptr));
-        });
-        loop->addObserver(observer.get(), pf::kRunLoopDefaultMode);
-        ui().settle();
-        loop->removeObserver(observer.get(), pf::kRunLoopDefaultMode);
-        observer->invalidate();
-        EXPECT_FALSE(*pending) << "no dialog came";
+        answering([&] { post(name, std::move(info)); }, std::move(steps));
     }
     // The option `index` places below the default focus.
     void choose(int index) {
