@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXDevice.h"
+#include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/KRXPreferences.h"
@@ -93,7 +94,12 @@ public:
         auto* director = KRXSWUpdateDirector::existingInstance();
         return director && director->areUpdateChecksHeldOff();
     }
-    void start() override { (void)KRXSWUpdateDirector::sharedInstance(); }
+    void start() override {
+        if (KRXSWUpdateDirector::existingInstance()) return;
+        (void)KRXSWUpdateDirector::sharedInstance();
+        // The start-up's own line: the checks come from the scheduler once the clock is right.
+        _KRXLog(3, kKRXSystemLog, "software update: engine started");
+    }
 };
 
 }  // namespace
