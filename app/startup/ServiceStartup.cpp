@@ -32,7 +32,8 @@
 #include "shell/services/VQLumoraContextInterface.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
-#include "system/softwareupdate/KRXSWUpdateEngine.h"
+#include "system/softwareupdate/KRXSWUChecker.h"
+#include "system/softwareupdate/KRXSWUpdateDirector.h"
 
 #include <atomic>
 #include <memory>
@@ -134,59 +135,6 @@ public:
     void enable() override { KRXScreenSaverManager::sharedInstance()->enable(); }
 };
 
-// MARK: Software update
-
-// Until the update director exists, its start-up step makes the update engine and runs its
-// automatic check a little after start-up and then once a day; nothing holds checks off.
-class SoftwareUpdate final : public KRXSWUpdateDirectorInterface {
-public:
-    static constexpr double kFirstCheckDelay = 10;
-    static constexpr double kCheckInterval = 24 * 60 * 60;
-
-    bool areUpdateChecksHeldOff() override { return false; }
-    void start() override {
-        if (_engine) return;
-        _engine = pf::make<KRXSWUpdateEngine>();
-        _finished = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-            KRXSWUCheckFinished, nullptr, nullptr, [](pf::Notification* notification) {
-                const pf::Value& info = notification->userInfo();
-                auto error = info[KRXSWUFailedErrorKey].objectValueAs<pf::Error>();
-                // A box without the network or a catalogue fails every check: that stays out of
-                // the default log, which already says the engine started.
-                if (error)
-                    _KRXLog(5, kKRXSystemLog, "software update: check failed: %@", error);
-                else
-                    _KRXLog(kServiceLogLevel, kKRXSystemLog, "software update: checked, %@",
-                            std::string(info[KRXSWUAvailableKey].boolValue() ? "a newer version is available"
-                                                                              : "no newer version"));
-            });
-        _engine->processEvent("init");
-        _KRXLog(kServiceLogLevel, kKRXSystemLog, "software update: engine started");
-        scheduleCheck(kFirstCheckDelay);
-    }
-    void reset() {
-        if (_timer) _timer->invalidate();
-        _timer = nullptr;
-        if (_finished) pf::NotificationCenter::defaultCenter()->removeObserver(_finished.get());
-        _finished = nullptr;
-        _engine = nullptr;
-    }
-
-private:
-    void scheduleCheck(double delay) {
-        _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(delay, false, [this](pf::Timer*) {
-            // A check, a download or an installation already under way is left to finish.
-            if (_engine && _engine->currentState() == std::optional<std::string>("idle"))
-                _engine->processEvent("auto-check-fired");
-            scheduleCheck(kCheckInterval);
-        });
-    }
-
-    pf::Ref<KRXSWUpdateEngine> _engine;
-    pf::Ref<pf::Timer> _timer;
-    pf::Ref<pf::Object> _finished;
-};
-
 // The favourites list, read from the default key-value store once the store is monitored.
 class Favorites final : public KRXFavoritesManagerInterface {
 public:
@@ -229,7 +177,6 @@ struct Services {
     Favorites favorites;
     Podcasts podcasts;
     MediaLibrary mediaLibrary;
-    SoftwareUpdate softwareUpdate;
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
     PhotoFeatures photoFeatures;
@@ -248,7 +195,8 @@ void installStartedServices() {
     KRXPushNotificationServerInterface::setShared(&s.pushServer);
     KRXKeyValueStoreUtilitiesInterface::setShared(&s.keyValueStores);
     VQLumoraContextInterface::setShared(&s.mediaLibrary);
-    KRXSWUpdateDirectorInterface::setShared(&s.softwareUpdate);
+    // The update director and its check scheduler; the shell's "software update" step makes the director.
+    KRXSWUpdateDirector::installStartupService();
     KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
     KRXFavoritesManagerInterface::setShared(&s.favorites);
@@ -273,6 +221,9 @@ void uninstallStartedServicesForTesting() {
     VQLumoraContextInterface::setShared(nullptr);
     KRXHalvernDataClientInterface::setShared(nullptr);
     KRXSWUpdateDirectorInterface::setShared(nullptr);
+    KRXSWUCheckerInterface::setShared(nullptr);
+    KRXSWUChecker::resetForTesting();
+    KRXSWUpdateDirector::setSharedForTesting(nullptr);
     KRXSettingsMigratorInterface::setShared(nullptr);
     KRXScreenSaverManagerInterface::setShared(nullptr);
     KRXFavoritesManagerInterface::setShared(nullptr);
@@ -282,7 +233,6 @@ void uninstallStartedServicesForTesting() {
     KRXStoreOfferPlaybackInterface::setShared(nullptr);
     KRXPodcastManager::setSingleton(nullptr);
     s.keyValueStores.reset();
-    s.softwareUpdate.reset();
     KRXPushNotificationServer::sharedInstance()->stop();
 }
 

@@ -39,6 +39,8 @@ public:
     virtual void scheduleInitialCheck() {}
     virtual void scheduleNormalPeriodicCheck() {}
     virtual void emitConfiguration() {}
+    // The box is about to sleep: with automatic updates on, the check timer after the sleep delay.
+    virtual void scheduleOnSleepCheck() {}
 };
 
 class KRXSWUDiagnosticMonitorInterface : public KRXSWUSharedSlot<KRXSWUDiagnosticMonitorInterface> {

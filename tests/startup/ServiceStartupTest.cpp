@@ -21,6 +21,10 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXProcessManager.h"
 #include "platform/services/KRXPushNotificationServer.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "system/softwareupdate/KRXSWUNeighbours.h"
+#include "system/softwareupdate/KRXSWUpdateEngine.h"
 #include "platform/services/NetworkUtilities.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
@@ -294,7 +298,7 @@ TEST_F(ServiceStartup, WithTheInternetAndAnOptedInAccountTheRadioAndTheCloudLibr
     QVURLBag::setVerifier(nullptr);
 }
 
-TEST_F(ServiceStartup, TheUpdateEngineChecksTheCatalogueSoonAfterStartUp) {
+TEST_F(ServiceStartup, TheUpdateDirectorStartsAndTheSchedulersFirstCheckReadsTheCatalogue) {
     vtest::UpdateServer server;
     KRXDevice::reloadForTesting();
     ASSERT_TRUE(pf::createDirectory(root().pathFor("etc/vimmera"), true));
@@ -307,11 +311,20 @@ TEST_F(ServiceStartup, TheUpdateEngineChecksTheCatalogueSoonAfterStartUp) {
     server.publishCatalogue("catalogue.xml", V::array());
     pf::NetworkUtilities::setAvailabilityForTesting(true, true);
 
+    std::vector<pf::Value> finished;
+    auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        KRXSWUCheckFinished, nullptr, nullptr, [&](pf::Notification* n) { finished.push_back(n->userInfo()); });
     launch();
     EXPECT_EQ(lines("software update: "), (std::vector<std::string>{"software update: engine started"}));
-    ui().advance(11);
-    EXPECT_TRUE(logged("software update: checked"));
-    EXPECT_EQ(lines("software update: checked"), (std::vector<std::string>{"software update: checked, no newer version"}));
+    // The scheduler's first check comes 5 minutes after the clock is known to be right.
+    ASSERT_TRUE(KRXSWUCheckerInterface::shared());
+    KRXSWUCheckerInterface::shared()->scheduleInitialCheck();
+    ui().advance(301);
+    EXPECT_TRUE(spin([&] { return !finished.empty(); }));
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(finished[0][KRXSWUAvailableKey].boolValue());
+    EXPECT_TRUE(finished[0][KRXSWUFailedErrorKey].isNull());
+    pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
 
     as::setSigningKeyForTesting(std::nullopt);
     as::setExtraTrustAnchorFileForTesting("");
