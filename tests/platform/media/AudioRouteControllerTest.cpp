@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace {
 
@@ -40,10 +39,7 @@ protected:
     }
     // The module's index.
     std::string addSpeaker(const std::string& name, const std::string& properties) {
-        std::string index =
-            _daemon.pactl({"load-module", "module-null-sink", "sink_name=" + name, "sink_properties='" + properties + "'"});
-        while (!index.empty() && index.back() == '\n') index.pop_back();
-        return index;
+        return _daemon.addSink(name, properties);
     }
     size_t count(const std::string& name) const {
         size_t n = 0;
@@ -63,16 +59,7 @@ protected:
             if (route[pf::kAudioRouteUIDKey].stringValue() == uid) return route;
         return {};
     }
-    // The sink the one playing stream plays to, by name.
-    std::string streamSink() {
-        std::map<std::string, std::string> sinkByIndex;
-        std::istringstream sinks(_daemon.pactl({"list", "short", "sinks"}));
-        for (std::string index, name, rest; sinks >> index >> name && std::getline(sinks, rest);) sinkByIndex[index] = name;
-        std::istringstream streams(_daemon.pactl({"list", "short", "sink-inputs"}));
-        std::string index, sink;
-        if (!(streams >> index >> sink)) return "";
-        return sinkByIndex[sink];
-    }
+    std::string streamSink() { return _daemon.firstStreamSink(); }
 
     vtest::TestRoot _root;
     vtest::PrivatePulseAudio _daemon;
