@@ -6,7 +6,7 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXLog.h"
@@ -88,7 +88,7 @@ std::optional<int32_t> HNOlventAgent::olventUIStartPresentationOutputParams(cons
     }
     olventUIActivity();
     // The sender's presentation sound plays on the box, not on the chosen speakers.
-    if (KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    if (KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
         speakers && speakers->areAlternateSpeakersSelected())
         speakers->disableSelectedRoute();
     _KRXForceLog(5, kLog, "Olvent starting presentation");

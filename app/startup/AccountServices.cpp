@@ -12,6 +12,7 @@
 #include "accounts/VQLumoraStoreAccount.h"
 #include "accounts/VQLumoraStoreAuthenticationManager.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "receiver/VQMelviraAccount.h"
 #include "shell/services/GXAccountManagerInterface.h"
 #include "shell/services/KRXPFUserNotificationCenterInterface.h"
 
@@ -75,6 +76,8 @@ void installAccountServices() {
         return pf::Ref<GXAuthenticationManager>(pf::make<VQLumoraLanshareAuthenticationManager>());
     });
     GXAccountManager::registerAccountClassName(KRXParvelAccount::kArchiveClassName, GXAccountClass::of<KRXParvelAccount>());
+    // The wireless speakers' passwords, one account per speaker.
+    GXAccountManager::registerAccountClassName(VQMelviraAccount::kArchiveClassName, GXAccountClass::of<VQMelviraAccount>());
     GXAuthenticationManager::registerManagerClass("KRXParvelAuthenticationManager", [] {
         return pf::Ref<GXAuthenticationManager>(pf::make<KRXParvelAuthenticationManager>());
     });

@@ -63,6 +63,7 @@
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
+#include "receiver/KRXMelviraManager.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "sharing/server/KRXTapdeckManager.h"
@@ -302,6 +303,8 @@ int main(int argc, char** argv) {
     KRXRedDotCachingTask::installStartupService();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
+    // The wireless speakers: the players and the start-up step find the manager from now on.
+    (void)KRXMelviraManager::sharedInstance();
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
     // It registers the cloud photo data client with the data server and connects it.

@@ -6,7 +6,7 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/playback-ui/GXChapterGridItem.h"
 #include "media/playback-ui/GXVideoChapterProvider.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/player/KRXMelviraNotifications.h"
 #include "media/player/KRXMelviraProvider.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -86,7 +86,7 @@ GXChapterSubtitleAudioPickerControl::GXChapterSubtitleAudioPickerControl() {
     _preview = pf::make<GXCoverArtPreviewControl>();
     addSubview(_preview);
     _createCSAPicker();
-    if (KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance()) speakers->setDiscoveryActiveForVisibleList(true);
+    if (KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared()) speakers->setDiscoveryActiveForVisibleList(true);
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserverSelectorNameObject(this, &GXChapterSubtitleAudioPickerControl::_speakerListChanged,
                                           KRXMelviraSpeakerUpdateNotification, nullptr);
@@ -98,7 +98,7 @@ GXChapterSubtitleAudioPickerControl::~GXChapterSubtitleAudioPickerControl() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (_chapterProvider) _chapterProvider->stopMonitoring();
     if (_speakerSelectionTimer) _speakerSelectionTimer->invalidate();
-    if (KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance()) speakers->setDiscoveryActiveForVisibleList(false);
+    if (KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared()) speakers->setDiscoveryActiveForVisibleList(false);
 }
 
 pf::Ref<GXChapterSubtitleAudioPickerControl> GXChapterSubtitleAudioPickerControl::controlWithPlayer(
@@ -417,7 +417,7 @@ bool GXChapterSubtitleAudioPickerControl::_selectSpeaker(GXControl& control) {
         GXSoundHandler::playSound(kLimitSound);
         return true;
     }
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     const pf::Value route = speakers ? speakers->pickableRouteForUID(control.name()) : pf::Value();
     if (route.isNull()) {
         // A speaker that went away between showing and choosing: nothing to switch to.

@@ -5,7 +5,7 @@
 #include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -239,7 +239,7 @@ bool GXDescriptionOverlayControl::_pressAndHoldOptionAvailable() {
     if (_player && (_player->hasRealChapters() || _player->subtitleOptions().size() > 1 ||
                     _player->audioOptions().size() > 1))
         return true;
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     return speakers && speakers->pickableSpeakers().size() > 1;
 }
 

@@ -1,7 +1,7 @@
 #include "media/playback-ui/GXMusicNowPlayingLayer.h"
 
 #include "media/playback-ui/GXMusicNowPlayingTransportLayer.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/player/KRXMelviraNotifications.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -434,7 +434,7 @@ void GXMusicNowPlayingLayer::layoutSubcontrols() {
         xr -= float(size.width) + (gapAfter ? gap : 0);
         placedAny = true;
     };
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     place("SpeakerIconLayer", speakers && speakers->isActivelyUsingAlternateSpeakers(), true);
     place("ShuffleIconLayer", _shuffleState && !_isRadio, true);
     place("RepeatIconLayer", _repeatState && !_isRadio, true);

@@ -5,7 +5,7 @@
 #include "media/model/GXChapterGroup.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/playback-ui/GXTransportLayer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Notification.h"
@@ -267,7 +267,7 @@ void GXTransportControl::_showTransport() {
         _transportLayer->setPlayerStateHidden(false);
         _transportLayer->setUseWideLeftEndCap(false);
     }
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     const bool alternateSpeakers = speakers && speakers->isActivelyUsingAlternateSpeakers();
     _transportLayer->setUseWideRightEndCap(alternateSpeakers);
     setNeedsLayout();

@@ -5,7 +5,7 @@
 #include "media/player/KRXCloudMusicIdleStopMonitor.h"
 #include "platform/media/PulseAudioSystemController.h"
 
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -80,7 +80,7 @@ void GXAudioDeviceManager::setPreferredAudioFormat(int64_t format) {
 }
 
 int32_t GXAudioDeviceManager::preferredAudioFormat() {
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     if (speakers && speakers->areAlternateSpeakersSelected()) return 0;
     KRXSettingsFacadeInterface* settings = KRXSettingsFacadeInterface::shared();
     const int64_t setting = settings ? settings->audioFormatSetting() : kAutomaticFormat;

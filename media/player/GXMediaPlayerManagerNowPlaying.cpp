@@ -18,7 +18,7 @@
 #include "media/player/GXPeriodicMetadataRetrieval.h"
 #include "media/player/GXScreenSaverNotifications.h"
 #include "media/player/GXVolumeControl.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/base/Date.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -285,7 +285,7 @@ void GXMediaPlayerManager::_updateNowPlayingMetaDataWithImage(pf::Ref<KRXImage> 
     pf::Ref<GXMediaPlayer> player = activePlayer();
     pf::Value info = player ? copyNowPlayingMetadataForPlayerForSystemNowPlaying(player, true) : pf::Value::dictionary();
     if (!image) image = loadedImage(_nowPlayingImageProxy);
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     const bool png = speakers && speakers->destinationIsVimmera() && player && isLive(player->media());
     _nowPlayingQueue->async([info = std::move(info), image = std::move(image), png]() mutable {
         if (image && image->image()) {
@@ -507,7 +507,7 @@ bool GXMediaPlayerManager::handleVolumeRemoteAction(int32_t action) {
     } else {
         return false;
     }
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     if (KRXMelviraVolumeSlider* slider = speakers ? speakers->onScreenVolumeSlider() : nullptr)
         slider->setValue(shown);
     else

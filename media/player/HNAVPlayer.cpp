@@ -11,7 +11,7 @@
 #include "media/player/HNAVPlayerStateMachine.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "media/trickplay/HNVideoVisualControl.h"
@@ -563,7 +563,7 @@ bool HNAVPlayer::isAssetReadyToPlay(const pf::IRef<GXMediaAsset>& asset) const {
 
 bool HNAVPlayer::supportsVolumeControl() const {
     if (playingVisualContent()) return false;
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     return speakers && speakers->areAlternateSpeakersSelected();
 }
 

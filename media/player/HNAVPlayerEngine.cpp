@@ -21,7 +21,7 @@
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "media/player/KRXApplyPreferredAudioSelectionCriteria.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/player/KRXMelviraNotifications.h"
 #include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
@@ -201,7 +201,7 @@ std::string HNAVPlayer::_initializePlayer() {
         return S::NoContentError;
     }
     pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, kFennickResolutionFailed, nullptr);
-    if (KRXMelviraManager* melvira = KRXMelviraManager::sharedInstance()) melvira->enableSelectedRoute();
+    if (KRXMelviraManagerInterface* melvira = KRXMelviraManagerInterface::shared()) melvira->enableSelectedRoute();
     pf::Ref<pf::Error> soundCheckError;
     if (!pf::AudioSession::sharedInstance()->setForceSoundCheckError(GXMediaUtilities::isQuenbyMediaAsset(*asset),
                                                                      &soundCheckError))
@@ -440,7 +440,7 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
     _setConstantAudioOuputEnabled(true);
     pf::RunLoop::current()->performAfterDelay(0, [] { HNAVPlayer::_deactivateAudioSession(); });
     _cancelMusicScrub();
-    if (KRXMelviraManager* melvira = KRXMelviraManager::sharedInstance())
+    if (KRXMelviraManagerInterface* melvira = KRXMelviraManagerInterface::shared())
         melvira->disableSelectedRouteWithDelay(float(pf::AudioSession::sharedInstance()->outputLatency()));
     if (notifyListeners) _setExternalPlayerState(kGXMediaPlayerStateStopped);
 }
@@ -487,7 +487,7 @@ std::string HNAVPlayer::_pause() {
     _setAVPlayerRate(0);
     _setExternalPlayerState(kGXMediaPlayerStatePaused);
     pf::AudioSession::sharedInstance()->setSilenced(true);
-    KRXMelviraManager* melvira = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* melvira = KRXMelviraManagerInterface::shared();
     if (melvira && melvira->areAlternateSpeakersSelected()) _setConstantAudioOuputEnabled(false);
     return S::Paused;
 }

@@ -11,7 +11,7 @@
 #include "media/model/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
@@ -325,7 +325,7 @@ std::string HNAVPlayer::_goToNextMediaWithReason(int32_t reason) {
     if (_playerRef && !_playerRef->items().empty()) {
         pf::Ref<PFQueuePlayer> player = _playerRef;
         pf::RunLoop::current()->perform([player] { player->advanceToNextItem(); }, pf::kRunLoopDefaultMode);
-        KRXMelviraManager* melvira = KRXMelviraManager::sharedInstance();
+        KRXMelviraManagerInterface* melvira = KRXMelviraManagerInterface::shared();
         if (melvira && melvira->isActivelyUsingAlternateSpeakers()) pf::AudioSession::sharedInstance()->setSilenced(true);
     } else {
         _postDelayedEventWithHighPriority(E::PlayerItemWillChange);

@@ -8,7 +8,7 @@
 #include "media/player/HNAVPlayerRates.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -115,7 +115,7 @@ pf::MediaTime trickPlayTime(Ops& ops) {
 }
 
 bool alternateSpeakersSelected() {
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     return speakers && speakers->areAlternateSpeakersSelected();
 }
 
@@ -167,7 +167,7 @@ Body resumeAs(int32_t resumeState) {
 
 // Play from pause: wireless speakers get a short delayed seek to fill before sound starts.
 std::string playFromPaused(const Call& c) {
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     if (!speakers || !speakers->isActivelyUsingAlternateSpeakers()) return c.ops._startPlayback();
     float position = float(c.ops._cachedPlayerTime().seconds());
     float leadIn = position - 0.001f;
@@ -224,7 +224,7 @@ std::string routeChangedWhilePaused(const Call& c) {
         c.ops._setConstantAudioOuputEnabled(false);
         return c.state;
     }
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     const pf::Value& oldRoute = c.userInfo.objectForKey(KRXMelviraSpeakerWasSelectedOldSpeakerKey);
     if (!speakers || oldRoute.isNull() || speakers->speakerIsDefaultRoute(oldRoute)) return c.state;
     // The speakers played ahead of the box's output by its latency: step back by as much.

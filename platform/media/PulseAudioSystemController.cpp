@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace pf {
 
@@ -50,6 +51,8 @@ struct PulseAudioSystemController::Connection {
         bool success = false;
         SinkState sink;
         std::string defaultSink;
+        std::vector<AudioSink> sinks;
+        std::vector<uint32_t> streams;
         void finish(bool ok) {
             std::lock_guard guard(lock);
             finished = true;
@@ -70,7 +73,10 @@ struct PulseAudioSystemController::Connection {
     static void stateChanged(pa_context* context, void* data) {
         auto* self = static_cast<Connection*>(data);
         pa_context_state_t state = pa_context_get_state(context);
-        if (state == PA_CONTEXT_READY) self->everReady = true;
+        if (state == PA_CONTEXT_READY) {
+            self->everReady = true;
+            self->subscribe(context);
+        }
         if (state == PA_CONTEXT_FAILED) self->lost(context);
     }
 
@@ -104,6 +110,29 @@ struct PulseAudioSystemController::Connection {
             this);
     }
 
+    // Outputs coming, going or changing, and a new default, reach the handler.
+    std::mutex handlerLock;
+    std::function<void()> sinksChanged;
+
+    void subscribe(pa_context* context) {
+        pa_context_set_subscribe_callback(
+            context,
+            [](pa_context*, pa_subscription_event_type_t type, uint32_t, void* data) {
+                auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+                if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SERVER) return;
+                auto* self = static_cast<Connection*>(data);
+                std::function<void()> handler;
+                {
+                    std::lock_guard guard(self->handlerLock);
+                    handler = self->sinksChanged;
+                }
+                if (handler) handler();
+            },
+            this);
+        auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+        if (pa_operation* operation = pa_context_subscribe(context, mask, nullptr, nullptr)) pa_operation_unref(operation);
+    }
+
     bool ready() const { return context && pa_context_get_state(context) == PA_CONTEXT_READY; }
 
     // Runs `start` under the lock (it returns the operation or null) and waits for `call`.
@@ -125,7 +154,7 @@ struct PulseAudioSystemController::Connection {
         return call.finished && call.success;
     }
 
-    bool defaultSink(SinkState* sink) {
+    std::string defaultSinkName() {
         Call serverCall;
         bool ok = run(serverCall, [&] {
             return pa_context_get_server_info(
@@ -137,11 +166,71 @@ struct PulseAudioSystemController::Connection {
                 },
                 &serverCall);
         });
-        if (!ok || serverCall.defaultSink.empty()) return false;
+        return ok ? serverCall.defaultSink : std::string();
+    }
+
+    std::optional<std::vector<AudioSink>> sinks() {
+        Call call;
+        bool ok = run(call, [&] {
+            return pa_context_get_sink_info_list(
+                context,
+                [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+                    auto* call = static_cast<Call*>(data);
+                    if (eol != 0) {
+                        call->finish(eol > 0);
+                        return;
+                    }
+                    if (!info || !info->name) return;
+                    AudioSink sink{info->name, {}};
+                    void* state = nullptr;
+                    while (const char* key = pa_proplist_iterate(info->proplist, &state))
+                        if (const char* value = pa_proplist_gets(info->proplist, key)) sink.properties[key] = value;
+                    call->sinks.push_back(std::move(sink));
+                },
+                &call);
+        });
+        if (!ok) return std::nullopt;
+        return std::move(call.sinks);
+    }
+
+    bool routeTo(const std::string& name) {
+        Call setCall;
+        if (!run(setCall, [&] {
+                return pa_context_set_default_sink(context, name.c_str(), &Connection::finished, &setCall);
+            }))
+            return false;
+        Call listCall;
+        bool listed = run(listCall, [&] {
+            return pa_context_get_sink_input_info_list(
+                context,
+                [](pa_context*, const pa_sink_input_info* info, int eol, void* data) {
+                    auto* call = static_cast<Call*>(data);
+                    if (eol != 0) {
+                        call->finish(eol > 0);
+                        return;
+                    }
+                    if (info) call->streams.push_back(info->index);
+                },
+                &listCall);
+        });
+        // The new default stands even where a stream would not move.
+        for (uint32_t stream : listed ? listCall.streams : std::vector<uint32_t>{}) {
+            Call moveCall;
+            (void)run(moveCall, [&] {
+                return pa_context_move_sink_input_by_name(context, stream, name.c_str(), &Connection::finished,
+                                                          &moveCall);
+            });
+        }
+        return true;
+    }
+
+    bool defaultSink(SinkState* sink) {
+        std::string name = defaultSinkName();
+        if (name.empty()) return false;
         Call sinkCall;
-        ok = run(sinkCall, [&] {
+        bool ok = run(sinkCall, [&] {
             return pa_context_get_sink_info_by_name(
-                context, serverCall.defaultSink.c_str(),
+                context, name.c_str(),
                 [](pa_context*, const pa_sink_info* info, int eol, void* data) {
                     auto* call = static_cast<Call*>(data);
                     if (eol != 0) {
@@ -270,6 +359,17 @@ std::optional<bool> PulseAudioSystemController::outputAcceptsAC3() {
     SinkState sink;
     if (!_connection->defaultSink(&sink)) return std::nullopt;
     return sink.acceptsAC3;
+}
+
+std::optional<std::vector<AudioSink>> PulseAudioSystemController::sinks() { return _connection->sinks(); }
+
+std::string PulseAudioSystemController::defaultSinkName() { return _connection->defaultSinkName(); }
+
+bool PulseAudioSystemController::routeOutputToSink(const std::string& name) { return _connection->routeTo(name); }
+
+void PulseAudioSystemController::setSinksChangedHandler(std::function<void()> handler) {
+    std::lock_guard guard(_connection->handlerLock);
+    _connection->sinksChanged = std::move(handler);
 }
 
 std::optional<double> PulseAudioSystemController::outputLatency() {

@@ -12,7 +12,8 @@ namespace pf {
 // sink exists. Other categories stay in memory as in the base class. The connection also tells
 // the audio session whether the sink takes AC-3 ("ac3-iec61937") and its latency; when the
 // server goes away it posts the media-services reset on the main thread and connects again.
-// Every call waits at most 2 s for the server. Any thread.
+// The outputs are the server's sinks; moving the output makes a sink the default and moves the
+// playing streams there. Every call waits at most 2 s for the server. Any thread.
 class PulseAudioSystemController final : public SystemAudioController {
 public:
     // `server` empty: the server of the environment (PULSE_SERVER, else the user's).
@@ -26,6 +27,10 @@ public:
     bool currentRouteHasVolumeControl() override;
     std::optional<bool> outputAcceptsAC3() override;
     std::optional<double> outputLatency() override;
+    std::optional<std::vector<AudioSink>> sinks() override;
+    std::string defaultSinkName() override;
+    bool routeOutputToSink(const std::string& name) override;
+    void setSinksChangedHandler(std::function<void()> handler) override;
 
     // Whether the connection to the server is up.
     bool isConnected();

@@ -2,12 +2,20 @@
 
 #include "platform/base/Object.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 #include <mutex>
 #include <string>
 
 namespace pf {
+
+// One output of the sound server: its name and its properties ("device.description" …).
+struct AudioSink {
+    std::string name;
+    std::map<std::string, std::string, std::less<>> properties;
+};
 
 // The system's volume per audio category ("MediaPlayback" …), from 0 to 1. This one keeps the
 // volumes itself, starting at full; the output back end replaces it with setShared(). Any thread.
@@ -28,6 +36,17 @@ public:
     // What the output says of itself; nullopt where this controller does not know.
     virtual std::optional<bool> outputAcceptsAC3() { return std::nullopt; }
     virtual std::optional<double> outputLatency() { return std::nullopt; }
+
+    // The outputs of the sound server; nullopt without one.
+    virtual std::optional<std::vector<AudioSink>> sinks() { return std::nullopt; }
+    // "" without a sound server.
+    virtual std::string defaultSinkName() { return {}; }
+    // Makes the sink the default and moves the playing streams to it; true once the server
+    // confirmed the new default.
+    virtual bool routeOutputToSink(const std::string&) { return false; }
+    // Called on a thread of the back end whenever outputs come, go or change, or the default
+    // changes; empty to stop.
+    virtual void setSinksChangedHandler(std::function<void()>) {}
 
 protected:
     ~SystemAudioController() override = default;

@@ -108,6 +108,7 @@ std::string serialNumber() { return stringProperty(kKRXDeviceSerialNumberKey); }
 std::string hardwareModel() { return stringProperty(kKRXDeviceHardwareModelKey); }
 std::string systemVersion() { return runningSystem().first; }
 std::string systemBuildVersion() { return runningSystem().second; }
+std::string lintroID() { return stringProperty("LintroID"); }
 std::string productType() { return stringProperty(kKRXDeviceProductTypeKey); }
 std::string systemReleaseType() { return stringProperty(kKRXDeviceSystemReleaseTypeKey); }
 std::string firmwareVersion() { return stringProperty(kKRXDeviceFirmwareVersionKey); }

@@ -49,6 +49,9 @@ std::string marketingPartNumber();
 std::string regionInfo();
 // The identifier the usage-data screen shows for support.
 std::string inverseUniqueID();
+// The identifier the box announces itself by on the local network (the device file's
+// "LintroID"); "" when the device file does not say.
+std::string lintroID();
 bool supports1080pOutput();
 // The box's host UUID as 32 lower-case hex digits: the device file's "HostUUID" (16 bytes of data,
 // or their hex digits, dashes allowed), else the system's machine id; nullopt when neither holds

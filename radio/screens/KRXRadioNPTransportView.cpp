@@ -1,7 +1,7 @@
 #include "radio/screens/KRXRadioNPTransportView.h"
 
 #include "media/playback-ui/GXMusicNowPlayingTransportLayer.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/player/KRXMelviraNotifications.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/Notification.h"
@@ -255,7 +255,7 @@ std::string KRXRadioNPTransportView::stationName() const {
 }
 
 void KRXRadioNPTransportView::_configureOlventImage(pf::Notification*) {
-    auto* speakers = KRXMelviraManager::sharedInstance();
+    auto* speakers = KRXMelviraManagerInterface::shared();
     bool elsewhere = speakers && speakers->isActivelyUsingAlternateSpeakers();
     if (elsewhere && !_olventImage) {
         _olventImage = GXImageControl::imageControl();

@@ -1,7 +1,7 @@
 #include "radio/screens/KRXRadioNPTransportView.h"
 
 #include "media/playback-ui/GXMusicNowPlayingTransportLayer.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/player/KRXMelviraNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-class SpeakersDouble final : public KRXMelviraManager {
+class SpeakersDouble final : public KRXMelviraManagerInterface {
 public:
     bool isActivelyUsingAlternateSpeakers() const override { return elsewhere; }
     bool areAlternateSpeakersSelected() const override { return elsewhere; }
@@ -60,12 +60,12 @@ protected:
         std::filesystem::create_directories(bundle);
         std::filesystem::create_directory_symlink(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI", bundle + "/NewUI");
         std::filesystem::create_directory_symlink(std::string(VIMMERA_BUILT_RESOURCES) + "/strings/en.lproj", bundle + "/en.lproj");
-        KRXMelviraManager::setShared(&speakers);
+        KRXMelviraManagerInterface::setShared(&speakers);
     }
     void TearDown() override {
         if (board) board->setControls({});
         ui().runUntilIdle();
-        KRXMelviraManager::setShared(nullptr);
+        KRXMelviraManagerInterface::setShared(nullptr);
         vtest::UIHarnessTest::TearDown();
     }
     pf::Ref<KRXRadioNPTransportView> shown() {

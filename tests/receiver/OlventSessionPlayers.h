@@ -2,7 +2,7 @@
 
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -73,7 +73,7 @@ using SlideshowPlayer = OptionsPlayer<PhotoTag>;
 using MoviePlayer = OptionsPlayer<MovieTag>;
 
 // The speaker route manager with alternate speakers chosen or not.
-class Speakers final : public KRXMelviraManager {
+class Speakers final : public KRXMelviraManagerInterface {
 public:
     Speakers() { setShared(this); }
     ~Speakers() override { setShared(nullptr); }

@@ -8,7 +8,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/HNAVPlayer.h"
 #include "media/player/HNAVPlayerDelegate.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -94,7 +94,7 @@ public:
     pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
 };
 
-class RecordingSpeakers final : public KRXMelviraManager {
+class RecordingSpeakers final : public KRXMelviraManagerInterface {
 public:
     RecordingSpeakers() { setShared(this); }
     ~RecordingSpeakers() override { setShared(nullptr); }

@@ -4,7 +4,7 @@
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXPeriodicMetadataRetrieval.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
@@ -118,7 +118,7 @@ public:
 };
 
 // Installed as the speaker manager for its lifetime.
-class Speakers final : public KRXMelviraManager, public KRXMelviraVolumeSlider {
+class Speakers final : public KRXMelviraManagerInterface, public KRXMelviraVolumeSlider {
 public:
     Speakers() { setShared(this); }
     ~Speakers() override { setShared(nullptr); }

@@ -2,7 +2,7 @@
 
 #include "media/images/GXImageProxy.h"
 #include "media/model/GXChapter.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXAudioOption.h"
 #include "platform/services/KRXImage.h"
@@ -105,9 +105,9 @@ inline pf::Ref<pf::Object> subtitle(const std::string& text, std::optional<std::
 }
 
 // The speaker manager for its lifetime: routes named by their identifier.
-class PickableSpeakers final : public KRXMelviraManager {
+class PickableSpeakers final : public KRXMelviraManagerInterface {
 public:
-    PickableSpeakers() : _previous(sharedInstance()) { setShared(this); }
+    PickableSpeakers() : _previous(shared()) { setShared(this); }
     ~PickableSpeakers() override { setShared(_previous); }
     bool isActivelyUsingAlternateSpeakers() const override { return false; }
     bool areAlternateSpeakersSelected() const override { return selected != "box"; }
@@ -132,5 +132,5 @@ public:
     std::vector<std::string> routesAsked;
 
 private:
-    KRXMelviraManager* _previous;
+    KRXMelviraManagerInterface* _previous;
 };

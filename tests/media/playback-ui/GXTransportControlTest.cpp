@@ -2,7 +2,7 @@
 #include "media/playback-ui/GXTransportControl.h"
 #include "media/playback-ui/GXTransportLayer.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/foundation/Notification.h"
 #include "platform/graphics/PFColor.h"
 #include "ui/controls/GXImageControl.h"
@@ -342,16 +342,16 @@ TEST_F(GXTransportControlTest, LabelsAroundTheBar) {
     EXPECT_TRUE(shown.olventLayer()->isHidden()) << "the box's own speakers";
 
     // Sound on wireless speakers: the icon in a wider right cap, the total time moved left of it.
-    class Speakers final : public KRXMelviraManager {
+    class Speakers final : public KRXMelviraManagerInterface {
     public:
         bool isActivelyUsingAlternateSpeakers() const override { return true; }
         bool areAlternateSpeakersSelected() const override { return true; }
         bool speakerIsDefaultRoute(const pf::Value&) const override { return false; }
     } speakers;
-    KRXMelviraManager::setShared(&speakers);
+    KRXMelviraManagerInterface::setShared(&speakers);
     shown.showTransport();
     shown.layoutSubcontrols();
-    KRXMelviraManager::setShared(nullptr);
+    KRXMelviraManagerInterface::setShared(nullptr);
     EXPECT_FALSE(shown.olventLayer()->isHidden());
     EXPECT_TRUE(shown.transportLayer()->useWideRightEndCap());
     const pf::Rect icon = shown.olventLayer()->frame();

@@ -6,7 +6,7 @@
 #include "media/player/GXPeriodicMetadataRetrieval.h"
 #include "media/player/GXScreenSaverNotifications.h"
 #include "media/player/GXVolumeControl.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/base/Date.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Notification.h"

@@ -3,7 +3,7 @@
 #include "media/player/HNAVPlayerRates.h"
 #include "media/player/HNAVPlayerStateMachine.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
 #include "platform/media/AudioSession.h"
@@ -96,7 +96,7 @@ private:
     std::map<std::string, int> _counts;
 };
 
-class FakeSpeakers final : public KRXMelviraManager {
+class FakeSpeakers final : public KRXMelviraManagerInterface {
 public:
     FakeSpeakers() { setShared(this); }
     ~FakeSpeakers() override { setShared(nullptr); }

@@ -5,7 +5,7 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/HNAVPlaylist.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationQueue.h"
@@ -88,7 +88,7 @@ protected:
     pf::Ref<ScriptedHNAVPlayer> player = HNAVPlayer::make<ScriptedHNAVPlayer>();
 };
 
-class FakeSpeakers final : public KRXMelviraManager {
+class FakeSpeakers final : public KRXMelviraManagerInterface {
 public:
     FakeSpeakers() { setShared(this); }
     ~FakeSpeakers() override { setShared(nullptr); }

@@ -202,4 +202,21 @@ std::string PrivatePulseAudio::pactl(const std::vector<std::string>& arguments) 
     return run(argv);
 }
 
+std::string PrivatePulseAudio::addSink(const std::string& name, const std::string& properties) const {
+    std::string index = pactl({"load-module", "module-null-sink", "sink_name=" + name, "sink_properties='" + properties + "'"});
+    while (!index.empty() && index.back() == '\n') index.pop_back();
+    return index;
+}
+
+std::string PrivatePulseAudio::firstStreamSink() const {
+    // "list short" names a stream's sink by index: "index name driver …" for sinks.
+    std::map<std::string, std::string> sinkByIndex;
+    std::istringstream sinks(pactl({"list", "short", "sinks"}));
+    for (std::string index, name, rest; sinks >> index >> name && std::getline(sinks, rest);) sinkByIndex[index] = name;
+    std::istringstream streams(pactl({"list", "short", "sink-inputs"}));
+    std::string index, sink;
+    if (!(streams >> index >> sink)) return "";
+    return sinkByIndex[sink];
+}
+
 }  // namespace vtest

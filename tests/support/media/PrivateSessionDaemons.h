@@ -53,6 +53,11 @@ public:
     std::string server() const { return "unix:" + _folder + "/pulse/native"; }
     // pactl against this server only.
     std::string pactl(const std::vector<std::string>& arguments) const;
+    // A null sink of that name with sink properties ("device.description=Kitchen key=value …");
+    // answers the module's index, for unload-module.
+    std::string addSink(const std::string& name, const std::string& properties) const;
+    // The name of the sink the first playing stream plays to; "" without one.
+    std::string firstStreamSink() const;
 };
 
 }  // namespace vtest

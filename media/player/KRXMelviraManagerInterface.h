@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Value.h"
+#include "platform/media/AudioRouteController.h"
 
 #include <atomic>
 #include <string>
@@ -17,16 +18,26 @@ public:
     virtual void setValue(float value) = 0;
 };
 
-// What the players ask of the speaker route manager. The manager installs itself with
-// setShared(); without one the box's own output is the only route.
-class KRXMelviraManager {
+// What the players, screens and start-up ask of the speaker route manager. The manager installs
+// itself with setShared(); without one the box's own output is the only route.
+class KRXMelviraManagerInterface {
 public:
-    virtual ~KRXMelviraManager() = default;
+    virtual ~KRXMelviraManagerInterface() = default;
 
-    virtual bool isActivelyUsingAlternateSpeakers() const = 0;
-    virtual bool areAlternateSpeakersSelected() const = 0;
+    // Called by the start-up step once the shared instance exists.
+    virtual void start() {}
+    // The identifier the box announces itself by to the speakers' service; "" while unknown.
+    virtual std::string lintroDeviceID() { return ""; }
+
+    virtual bool isActivelyUsingAlternateSpeakers() const { return false; }
+    virtual bool areAlternateSpeakersSelected() const { return false; }
     // Whether the route description names the box's own output.
-    virtual bool speakerIsDefaultRoute(const pf::Value& route) const = 0;
+    virtual bool speakerIsDefaultRoute(const pf::Value& route) const {
+        return route[pf::kAudioRouteTypeKey].stringValue() == pf::kAudioRouteTypeDefault;
+    }
+    // The volume of media playback, 0 while muted.
+    virtual float volume() const { return 1.0f; }
+    virtual bool isMuted() const { return false; }
     // Routes audio to the chosen speakers while something plays; the delayed disable lets the
     // last of the output drain, and a later disable replaces an earlier one still waiting.
     virtual void enableSelectedRoute() {}
@@ -52,12 +63,12 @@ public:
     virtual void selectRoute(const pf::Value&) {}
 
     // Not owned; null while no manager exists.
-    static KRXMelviraManager* sharedInstance() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXMelviraManager* manager) { sharedSlot().store(manager, std::memory_order_release); }
+    static KRXMelviraManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(KRXMelviraManagerInterface* manager) { sharedSlot().store(manager, std::memory_order_release); }
 
 private:
-    static std::atomic<KRXMelviraManager*>& sharedSlot() {
-        static std::atomic<KRXMelviraManager*> slot{nullptr};
+    static std::atomic<KRXMelviraManagerInterface*>& sharedSlot() {
+        static std::atomic<KRXMelviraManagerInterface*> slot{nullptr};
         return slot;
     }
 };
