@@ -1,6 +1,11 @@
 #include "youtube/GXThemeInfoYTAdditions.h"
 
 #include "platform/services/Internationalization.h"
+#include "platform/services/KRXImage.h"
+#include "ui/controls/GXHeaderControl.h"
+#include "ui/controls/GXIconPreviewController.h"
+#include "ui/core/theme/GXThemeInfo.h"
+#include "ui/widgets/KRXImageUtilities.h"
 
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
@@ -47,4 +52,28 @@ std::string ytFormattedTotalResults(int64_t value) {
     std::string out;
     text.toUTF8String(out);
     return out;
+}
+
+pf::Ref<KRXImage> ytPlaceHolderImage() {
+    static const pf::Ref<KRXImage> image = imageFromPrimaryBundle("YTPlaceHolderImage", "png");
+    return image;
+}
+
+pf::Ref<KRXImage> ytListMenuIconImage() { return imageFromPrimaryBundle("YouTubeSmallWhite", "png"); }
+
+void ytSetupListHeader(GXHeaderControl& header, const std::optional<std::string>& title) {
+    if (pf::Ref<KRXImage> icon = ytListMenuIconImage())
+        header.setIconHorizontalOffsetKerningFactor(icon, 0.0f, title ? -0.06f : 0.0f);
+    if (!title) return;
+    pf::Value attributes = GXThemeInfo::sharedTheme()->smallMenuTitleTextAttributes();
+    header.setTitleWithAttributes(&*title, &attributes);
+}
+
+pf::Ref<GXIconPreviewController> ytLogoPreviewController() {
+    auto preview = pf::make<GXIconPreviewController>();
+    preview->setIconHeightFactor(0.2f);
+    preview->setIconHorizontalPosition(0.516f);
+    preview->setIconVerticalPosition(0.5f);
+    preview->setImage(imageFromPrimaryBundle("YouTubeLargeWhite", "png"));
+    return preview;
 }

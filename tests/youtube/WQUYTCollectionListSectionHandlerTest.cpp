@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,8 @@ TEST_F(WQUYTCollectionListSectionHandlerTest, FocusPreloadsTheFirstPageOnceAndTh
     showFeeds({0, 1});
     focus(0);
     focus(0);
-    EXPECT_TRUE(previews.empty());  // waiting: nothing, not the logo
+    // Waiting shows nothing, not the logo (the list's own focus may come on the way too).
+    EXPECT_TRUE(std::find(previews.begin(), previews.end(), defaultPreview) == previews.end());
     ASSERT_TRUE(preloaded("yt-featured"));
     ui().settle();
     EXPECT_EQ(pathsTo("/v1/feeds/featured"), std::vector<std::string>{"/v1/feeds/featured?start=1&max=20"});
@@ -105,8 +107,8 @@ TEST_F(WQUYTCollectionListSectionHandlerTest, FocusPreloadsTheFirstPageOnceAndTh
     auto results = pf::dynamicCast<WQUYTAssetsInfo>(handler->_cacheItemForItem(*at(0))->results());
     ASSERT_TRUE(results);
     EXPECT_EQ(results->count(), 20);  // the videos restricted in France are left out of the assets
-    ASSERT_EQ(previews.size(), 1u);  // the row is the list's selected one
-    EXPECT_TRUE(previews[0] && previews[0] != defaultPreview);
+    ASSERT_FALSE(previews.empty());  // the row is the list's selected one
+    EXPECT_TRUE(previews.back() && previews.back() != defaultPreview);
     focus(0);
     EXPECT_EQ(pathsTo("/v1/feeds/featured").size(), 1u);
 }

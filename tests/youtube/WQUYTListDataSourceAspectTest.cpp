@@ -3,6 +3,9 @@
 #include "platform/base/Error.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXDecorativeControls.h"
+#include "platform/services/KRXImage.h"
+#include "ui/controls/GXHeaderControl.h"
+#include "ui/controls/GXIconPreviewController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXMediaMenuView.h"
@@ -159,6 +162,20 @@ TEST(WQUYTThemeAdditions, TotalsPastAThousandKeepThreeSignificantDigitsAndFormat
         {999, 999}, {1000, 1000}, {1001, 1000}, {98765, 98800}, {123456, 123000}, {1234567, 1230000}, {0, 0}};
     for (const auto& [total, expected] : cases) EXPECT_EQ(ytApproximateTotalResults(total), expected) << total;
     EXPECT_EQ(ytFormattedTotalResults(1230000), "1,230,000");
+}
+
+TEST_F(WQUYTListDataSourceAspectTest, TheChannelHeaderShowsTheSmallLogoKernedOnlyBesideATitleAndGoesWithoutIt) {
+    // The harness's bundle may hold no pictures: a missing logo leaves the icon unset, silently.
+    const bool logo = bool(ytListMenuIconImage());
+    for (std::optional<std::string> title : {std::optional<std::string>(), std::optional<std::string>("History")}) {
+        auto header = pf::make<GXHeaderControl>();
+        ytSetupListHeader(*header, title);
+        EXPECT_EQ(bool(header->icon()), logo);
+        EXPECT_FLOAT_EQ(header->iconKerningFactor(), logo && title ? -0.06f : 0.0f);
+        EXPECT_EQ(header->title(), title.value_or(""));
+    }
+    EXPECT_EQ(ytPlaceHolderImage().get(), ytPlaceHolderImage().get());  // loaded once for the whole run
+    EXPECT_TRUE(ytLogoPreviewController());
 }
 
 TEST_F(WQUYTListDataSourceAspectTest, TheMoreRowTellsWhatTheNextPageHoldsAndWhatIsLeft) {
