@@ -250,9 +250,10 @@ void WQUYTListDataSourceAspect::_loadPreviewForItem(const pf::IndexPath& path) {
 }
 
 void WQUYTListDataSourceAspect::_showErrorWithText(const std::optional<std::string>& text) {
-    if (!_controllerStack) return;
+    pf::Ref<GXControllerStack> stack = _controllerStack.strongRef();
+    if (!stack) return;
     std::string primary = GXLocalizedStringManager::gexloLocalizedStringForKeyInFile("300", "GXErrorFailureReasons");
-    _controllerStack->pushController(GXAlertController::alertOfTypeTitledPrimaryTextSecondaryText(
+    stack->pushController(GXAlertController::alertOfTypeTitledPrimaryTextSecondaryText(
         GXAlertTypeError, std::nullopt, primary, text ? *text : GXLocalizedString("YTServerError")));
 }
 

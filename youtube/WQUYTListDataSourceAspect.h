@@ -117,7 +117,8 @@ private:
     GXMenuItem* visibleMenuItem(const pf::IndexPath& path) const;
 
     pf::Weak<GXListView> _listView;
-    pf::Ref<GXControllerStack> _controllerStack;
+    // Weak: the stack holds the screen that holds this aspect.
+    pf::Weak<GXControllerStack> _controllerStack;
     std::vector<pf::Ref<WQUYTListSection>> _sections;
     HandlerSelecting _sectionHandlerSelecting;
     pf::IWeak<WQUYTListDataSourceAspectDelegate> _delegate;
