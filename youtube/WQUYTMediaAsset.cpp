@@ -1,37 +1,11 @@
 #include "youtube/WQUYTMediaAsset.h"
 
 #include "media/model/GXMediaType.h"
-#include "platform/services/Internationalization.h"
 #include "platform/videoservice/YTVideo.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
-
-#include <unicode/locid.h>
-#include <unicode/numfmt.h>
-#include <unicode/unistr.h>
-
-namespace {
-
-// Made once: building an ICU formatter is the costly part, and formatting with it is safe from
-// any thread.
-const icu::NumberFormat* viewCountFormatter() {
-    static const icu::NumberFormat* formatter = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::NumberFormat* made =
-            icu::NumberFormat::createInstance(icu::Locale::createFromName(pf::systemLanguage().c_str()), status);
-        if (U_FAILURE(status)) {
-            delete made;
-            return static_cast<icu::NumberFormat*>(nullptr);
-        }
-        made->setGroupingUsed(true);
-        made->setMaximumFractionDigits(0);
-        return made;
-    }();
-    return formatter;
-}
-
-}  // namespace
+#include "youtube/GXThemeInfoYTAdditions.h"
 
 WQUYTMediaAsset::WQUYTMediaAsset(pf::IRef<GXMediaProvider> provider) : GXXMLMediaAsset(std::move(provider)) {
     if (auto merchant = KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("internet-youtube"))
@@ -60,13 +34,7 @@ pf::Value WQUYTMediaAsset::viewCount() const {
     pf::Value stored = value("viewCount");
     if (stored.isNull()) return {};
     int64_t count = stored.isString() ? std::strtoll(stored.stringValue().c_str(), nullptr, 10) : stored.intValue();
-    const icu::NumberFormat* formatter = viewCountFormatter();
-    if (!formatter) return std::to_string(count);
-    icu::UnicodeString text;
-    formatter->format(static_cast<int64_t>(count), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return ytFormattedTotalResults(count);
 }
 
 bool WQUYTMediaAsset::isInappropriate() const { return value("inappropriate").boolValue(); }

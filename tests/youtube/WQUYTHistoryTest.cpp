@@ -18,7 +18,7 @@ using IDs = std::vector<std::string>;
 class WQUYTHistoryTest : public yttest::YouTubeTest {
 protected:
     void SetUp() override {
-        YouTubeTest::SetUp();
+        yttest::YouTubeTest::SetUp();
         (void)pf::removeItem(folder());
     }
     void TearDown() override {
@@ -27,7 +27,7 @@ protected:
         pf::clearFileFaultsForTesting();
         (void)pf::removeItem(folder());
         (void)pf::removeItem(outside());
-        YouTubeTest::TearDown();
+        yttest::YouTubeTest::TearDown();
     }
 
     static void play(const std::string& id) {

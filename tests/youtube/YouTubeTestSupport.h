@@ -27,10 +27,13 @@ namespace yttest {
 
 // The stand-in service as the deployed one, a box in France, the channel's merchant, and the
 // channel's accounts served by a default manager over the shared account store. Signing in gives
-// the account a token the service accepts as that user's.
-class YouTubeTest : public ::testing::Test {
+// the account a token the service accepts as that user's. Screens' tests stand it on the headless
+// harness (YouTubeTestOn<vtest::UIHarnessTest>).
+template <typename Base = ::testing::Test>
+class YouTubeTestOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         ASSERT_TRUE(service.isRunning());
         service.setScript(scriptWith({}));
         KRXStoreFront::sharedInstance()->setLocale(pf::make<KRXStoreFrontLocale>("143442", "FR", "fr", "France"));
@@ -40,7 +43,9 @@ protected:
         coordinator->_updateMerchantsWithVendorBagsShouldNotifyEnabledMerchantObservers(pf::Value::array({bag}), false);
         KRXMerchantCoordinator::setSingleton(coordinator);
         merchant = coordinator->merchantWithIdentifier("internet-youtube");
-        ASSERT_TRUE(merchant);
+        if (needsMerchant()) {
+            ASSERT_TRUE(merchant);
+        }
         accounts()->registerClassForType(GXAccountClass::of<WQUYTUserPasswordAccount>(), GXAccountType::youTube().get());
         manager = pf::make<GXDefaultAuthenticationManager>(GXAccountType::youTube(),
                                                            [](const pf::Ref<GXAccount>&) { return nullptr; });
@@ -58,8 +63,12 @@ protected:
             accounts()->removeAccount(account.get());
         KRXMerchantCoordinator::setSingleton(nullptr);
         KRXStoreFront::sharedInstance()->resetForTesting();
+        Base::TearDown();
     }
 
+    // Screens' tests do not read the merchant the videos carry, and the harness's shell does not
+    // take the test bag.
+    virtual bool needsMerchant() const { return true; }
     static pf::Ref<GXAccountManager> accounts() { return GXAccountManager::sharedInstance(); }
     pf::Value scriptWith(pf::Value rules) {
         pf::Value script = rules.isDictionary() ? rules : pf::Value::dictionary();
@@ -102,6 +111,8 @@ protected:
     std::vector<std::string> notifications;
     std::string token;
 };
+
+using YouTubeTest = YouTubeTestOn<>;
 
 // Tells which documents a loader handed back, in order.
 class LoaderRecorder final : public pf::Object, public WQUYTDocumentLoaderDelegate {
