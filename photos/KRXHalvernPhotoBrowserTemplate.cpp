@@ -91,7 +91,13 @@ pf::Ref<KRXDataQuery> updateQuery(const pf::Ref<KRXDataObject>& target, pf::Valu
     return query;
 }
 
-pf::Ref<pf::AttributedString> plain(const std::string& text) { return pf::AttributedString::withString(text); }
+// Comment texts come from other people: shown as they stand, in the view's own fonts.
+pf::Ref<KRXSingleCommentView> commentView(const pf::Value& data) {
+    auto view = pf::make<KRXSingleCommentView>();
+    view->setTextString(data.objectForKey("text").stringValue());
+    view->setFooterString(data.objectForKey("footer").stringValue());
+    return view;
+}
 
 }  // namespace
 
@@ -344,10 +350,7 @@ void KRXHalvernPhotoBrowserTemplate::_installBlocks(KRXFullScreenPhotoBrowserCon
         const pf::Value caption =
             _commentDataWithCommentFilterLikeAndCaption(photo->valueForProperty(kKRXDataPropertyDescription), false);
         if (!caption.isNull()) {
-            auto view = pf::make<KRXSingleCommentView>();
-            view->setText(plain(caption.objectForKey("text").stringValue()));
-            view->setFooter(plain(caption.objectForKey("footer").stringValue()));
-            details.captionView = view;
+            details.captionView = commentView(caption);
         }
         const pf::Value comments = photo->valueForProperty(kKRXDataPropertyComments);
         if (comments.arrayValue().empty()) return details;
@@ -359,9 +362,7 @@ void KRXHalvernPhotoBrowserTemplate::_installBlocks(KRXFullScreenPhotoBrowserCon
             if (lastViewed == Browser::kNotFound && lastRead.isString() &&
                 data.objectForKey("id").stringValue() == lastRead.stringValue())
                 lastViewed = int32_t(details.commentViews.size());
-            auto view = pf::make<KRXSingleCommentView>();
-            view->setText(plain(data.objectForKey("text").stringValue()));
-            view->setFooter(plain(data.objectForKey("footer").stringValue()));
+            auto view = commentView(data);
             view->setShowsDivider(true);
             details.commentViews.push_back(view);
         }

@@ -1,5 +1,8 @@
 #include "photos/KRXHalvernPhotoBrowserTemplate.h"
 
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "photos/GXSlideshowSettingsController.h"
 #include "photos/KRXFullScreenPhotoBrowserController.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXSingleCommentView.h"
@@ -454,4 +457,55 @@ TEST_F(KRXHalvernPhotoBrowserTemplateTest, LeavingClearsTheNewMarkOnceAndALostCo
     library->goAway();
     ui().settle();
     EXPECT_EQ(1u, ui().stack().count());
+}
+
+TEST_F(KRXHalvernPhotoBrowserTemplateTest, PlaySlidesFromThePhotoAndTheSlideshowButtonFromNoneInParticular) {
+    album = albumWith({photo("p1"), photo("v1", true), photo("p2")});
+    pushAndLoad();
+    auto note = [&](size_t index) {
+        return pf::Notification::notificationWithNameObjectUserInfo("play", strip->resultData()[index], pf::Value());
+    };
+    strip->_handleItemPlay(note(2).get());
+    ui().settle();
+    EXPECT_EQ((std::vector<int64_t>{1}), SlideshowPlayer::starts);
+    EXPECT_EQ((std::vector<size_t>{2}), SlideshowPlayer::lengths);
+    ASSERT_FALSE(ui().soundsPlayed().empty());
+    EXPECT_EQ(1, ui().soundsPlayed().back());
+
+    // The player's current photo moves this screen's focus; its stop brings the screen back.
+    ASSERT_NE(nullptr, scope.lastController());
+    auto player = pf::dynamicCast<SlideshowPlayer>(scope.lastController()->player());
+    ASSERT_NE(nullptr, player);
+    player->item = player->list[0];
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
+    EXPECT_EQ((std::vector<int32_t>{0}), strip->focused);
+    player->setStateWithError(0, nullptr);
+    ui().settle();
+    scope.takeScreensDown();
+    ui().settle();
+    EXPECT_EQ(strip, top());
+
+    // A video opens the full-screen browser on it.
+    strip->_handleItemPlay(note(1).get());
+    ui().settle();
+    ASSERT_NE(nullptr, strip->fullScreenController());
+    EXPECT_EQ(1, strip->fullScreenController()->selectedIndex());
+    ui().stack().removeController(strip->fullScreenController());
+    ui().settle();
+
+    // The slideshow button: the settings screen, whose play starts nowhere in particular and
+    // takes the settings screen away.
+    SlideshowPlayer::clear();
+    GXControl& button = *strip->view();
+    ASSERT_TRUE(strip->_handleSlideshowSelection(button));
+    ui().settle();
+    auto settings = pf::dynamicCast<GXSlideshowSettingsController>(top());
+    ASSERT_NE(nullptr, settings);
+    ASSERT_TRUE(settings->playHandler());
+    SlideshowPlayer::clear();  // the settings screen's own preview
+    settings->playHandler()(settings.get());
+    ui().settle();
+    EXPECT_EQ((std::vector<int64_t>{-1}), SlideshowPlayer::starts);
+    EXPECT_EQ((std::vector<size_t>{2}), SlideshowPlayer::lengths);
+    EXPECT_FALSE(onStack(settings.get()));
 }
