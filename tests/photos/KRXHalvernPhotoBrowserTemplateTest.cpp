@@ -509,3 +509,20 @@ TEST_F(KRXHalvernPhotoBrowserTemplateTest, PlaySlidesFromThePhotoAndTheSlideshow
     EXPECT_EQ((std::vector<size_t>{2}), SlideshowPlayer::lengths);
     EXPECT_FALSE(onStack(settings.get()));
 }
+
+TEST_F(KRXHalvernPhotoBrowserTemplateTest, AnUpdatedPhotoReplacesItsOldCopyHereAndFullScreen) {
+    pushAndLoad();
+    openFullScreen(1);
+    auto browser = strip->fullScreenController();
+    auto updated = photo("p2");
+    updated->setValueWithoutTransactionForProperty(pf::Value(true), kKRXDataPropertyLiked);
+    strip->_updateItemInResultDataWithItem(updated);
+    EXPECT_EQ(updated, strip->resultData()[1]);
+    EXPECT_EQ(updated, browser->photos()[1].objectValueAs<KRXDataItem>());
+
+    // A photo of no collection here changes nothing.
+    auto stranger = photo("p7");
+    strip->_updateItemInResultDataWithItem(stranger);
+    EXPECT_EQ(3u, strip->resultData().size());
+    EXPECT_EQ((std::vector<std::string>{"p1", "p2", "p3"}), idsShown(*browser));
+}
