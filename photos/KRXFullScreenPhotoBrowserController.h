@@ -111,6 +111,9 @@ public:
     void setOnMetadataRequiresUpdate(ControllerBlock block) { _onMetadataRequiresUpdate = std::move(block); }
     void setOnMarkCommentsAsViewed(IndexBlock block) { _onMarkCommentsAsViewed = std::move(block); }
     void setOnContextMenu(ContextMenuBlock block) { _onContextMenu = std::move(block); }
+    const PhotoDetailsBlock& photoDetails() const { return _photoDetails; }
+    const PhotoMetadataDetailsBlock& photoMetadataDetails() const { return _photoMetadataDetails; }
+    const IndexBlock& onMarkCommentsAsViewed() const { return _onMarkCommentsAsViewed; }
 
     // "liked" and "default".
     const std::map<std::string, pf::IRef<GXImageProxy>>& likeImageProxies() const { return _likeImageProxies; }

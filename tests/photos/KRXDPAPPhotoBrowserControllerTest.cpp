@@ -19,6 +19,7 @@
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/photos/HeldQueriesClient.h"
 #include "tests/photos/RecordingPlayers.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXPanelControl.h"
@@ -35,31 +36,8 @@
 
 namespace {
 
-// A computer's shared photo library: it keeps every query until the test answers it.
-class SharedLibrary final : public KRXDataClient {
-public:
-    SharedLibrary() : KRXDataClient("Ada's photos", 4) {}
-    bool processQueryAsync(KRXDataQuery*) const override { return false; }
-    void answer(const pf::Ref<KRXDataQuery>& query, pf::Value::Array results) {
-        query->setResults(pf::Value(std::move(results)));
-        queryCompletedWithStatus(query.get(), 4);
-    }
-    void goAway() { setStatus(0); }
-    void changed(uint32_t clientType) {
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
-            kKRXDataClientDataUpdateNotification, this,
-            pf::Value::dictionary({{kKRXDataClientDataUpdateClientType, int64_t(clientType)}}));
-    }
-    std::vector<pf::Ref<KRXDataQuery>> queries;
-
-protected:
-    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
-                                                          const pf::Ref<pf::DispatchQueue>&,
-                                                          const CompletionHandler&) override {
-        queries.push_back(query);
-    }
-};
-
+// A computer's shared photo library, answering when the test says.
+using SharedLibrary = phototest::HeldQueriesClient;
 using phototest::MoviePlayer;
 using phototest::SlideshowPlayer;
 
@@ -90,7 +68,7 @@ protected:
         scope.manager->registerPlayerClass<MoviePlayer>();
         SlideshowPlayer::clear();
         MoviePlayer::clear();
-        library = pf::make<SharedLibrary>();
+        library = pf::make<SharedLibrary>("Ada's photos", 4);
         library->connect();
         album = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(library));
         album->setValueWithoutTransactionForProperty(pf::Value("Summer"), kKRXDataPropertyName);

@@ -26,7 +26,7 @@ namespace {
 
 class KRXHalvernPhotoGridControllerTest : public vtest::UIHarnessTest {
 protected:
-    // A stream of photos whose identifiers are not in any sorted order, as the service sends them.
+    // A stream (whose fresh copy the bare client never delivers) of photos whose identifiers are not in any sorted order, as the service sends them.
     void SetUp() override {
         client = pf::make<KRXDataClient>("cloud photos", 16);
         stream = pf::make<KRXDataCollection>(client);
@@ -39,11 +39,13 @@ protected:
                                                          kKRXDataPropertyMediaType);
             photos.push_back(photo);
         }
+        pf::Value::Array items;
+        for (const auto& photo : photos) items.emplace_back(pf::Ref<pf::Object>(photo));
+        stream->setValueWithoutTransactionForProperty(pf::Value(items), kKRXDataPropertyCollectionMediaItems);
     }
     pf::Ref<KRXHalvernPhotoGridController> push() {
         ui();
         grid = KRXHalvernPhotoGridController::controllerForCollectionDataClient(stream, client);
-        grid->setResultData(photos);
         ui().pushController(grid);
         ui().settle();
         return grid;
