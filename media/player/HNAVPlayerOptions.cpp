@@ -8,7 +8,7 @@
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "media/player/KRXApplyPreferredAudioSelectionCriteria.h"
-#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
@@ -266,7 +266,7 @@ void HNAVPlayer::_audioFormatsDidChange() {
         if (firstReport) return;
     }
     pf::IRef<GXMediaAsset> asset = media();
-    KRXMelviraManager* speakers = KRXMelviraManager::sharedInstance();
+    KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     if (playerState() == kGXMediaPlayerStatePlaying && asset && asset->hasVideoContent() &&
         !(speakers && speakers->isActivelyUsingAlternateSpeakers()))
         handleSoundFormatChangeWhilePlayingVideo();

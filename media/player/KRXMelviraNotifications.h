@@ -11,8 +11,11 @@ inline constexpr const char* KRXMelviraSpeakerWillBeSelectedNotification = "KRXM
 // For the speaker settings screen; the manager does not post it.
 inline constexpr const char* KRXMelviraSpeakerUserCanceledSelectionNotification =
     "KRXMelviraSpeakerUserCanceledSelectionNotification";
-// Posted by software update and power management; the streamed-audio player follows it.
+// Posted by software update and power management; the streamed-audio player follows it. While
+// an update applies the receiver switches off (the user info's KRXMelviraTemporaryEnableStateKey
+// false) and on again (true) without its setting changing.
 inline constexpr const char* KRXMelviraTemporaryEnableStateChangeNotification =
     "KRXMelviraTemporaryEnableStateChangeNotification";
+inline constexpr const char* KRXMelviraTemporaryEnableStateKey = "KRXMelviraTemporaryEnableStateKey";
 // User-info key of the speaker-selection notification: the route now in use, or the null object.
 inline constexpr const char* KRXMelviraSpeakerWasSelectedNewSpeakerKey = "KRXMelviraSpeakerWasSelectedNewSpeakerKey";

@@ -36,11 +36,6 @@ inline constexpr const char* EnableMelvira = "EnableMelvira";
 inline constexpr const char* GXOlventSettingsChanged = "GXOlventSettingsChanged";
 inline constexpr const char* GXPlaybackResolutionPreferenceChangedKey = "GXPlaybackResolutionPreferenceChangedKey";
 inline constexpr const char* KRXSettingsFacadeAutomaticallyApplySoftwareUpdatesChanged = "SWU.AutoApply";
-// Posted while an update applies: the wireless media receiver switches off (the user info's
-// KRXMelviraTemporaryEnableStateKey false) and on again (true) without its setting changing.
-inline constexpr const char* KRXMelviraTemporaryEnableStateChangeNotification =
-    "KRXMelviraTemporaryEnableStateChangeNotification";
-inline constexpr const char* KRXMelviraTemporaryEnableStateKey = "KRXMelviraTemporaryEnableStateKey";
 // KRXSettingsFacadeSubtitleSettingsChangedNotification and
 // KRXSettingsFacadeVideoDescriptionsChangedNotification come with KRXSettingsFacadeInterface.h.
 inline constexpr const char* KRXParvelPhotosSettingsLockDidChange = "KRXParvelPhotosSettingsLockDidChange";

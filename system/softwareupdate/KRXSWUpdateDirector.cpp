@@ -4,6 +4,7 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "media/player/KRXMelviraNotifications.h"
 #include "platform/assets/ASCatalogue.h"
 #include "platform/assets/ASConstants.h"
 #include "platform/base/Error.h"

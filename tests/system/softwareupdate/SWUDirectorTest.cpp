@@ -1,6 +1,7 @@
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
 
 #include "media/model/GXMediaPlayerTypes.h"
+#include "media/player/KRXMelviraNotifications.h"
 #include "platform/assets/ASConstants.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
