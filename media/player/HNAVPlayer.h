@@ -22,6 +22,7 @@ class GXFPRange;
 class GXKeyValueObservingRegistry;
 class GXStateMachine;
 class HNVideoVisualControl;
+class KRXInterstitialGroupProvider;
 class PFMetadataItem;
 class PFPlayer;
 class PFURLAsset;
@@ -32,6 +33,9 @@ class URL;
 
 inline constexpr const char* kHNAVPlayerLookaheadStateMachineName = "HNAVPlayer Lookahead Item";
 inline constexpr const char* kHNAVPlayerLookaheadIdleState = "Idle state";
+// The key a rental stream's chapter dictionary carries for the folder it was fetched from, against
+// which its image paths are read.
+inline constexpr const char* HNAVBaseURLKey = "HNAVBaseURLKey";
 
 // The player of every audio and video media type, over the platform's queue player. Its public
 // operations read the values the engine keeps and post events to the main machine, which does
@@ -358,8 +362,28 @@ public:
     virtual double _previousChapterMark() const;
     virtual bool _useDateForChapterSeeking() const;
     virtual void _audioFormatsDidChange();
+    // The chapter sources, best first; each empty when it has none.
+    std::vector<pf::Ref<GXChapter>> _chaptersFromAVAsset() const;
+    // The language code of the audio being played; none without a choice of audio.
+    std::optional<std::string> selectedAudioLanguage() const;
+    std::vector<pf::Ref<GXChapter>> _chaptersFromStoreHLSDict() const;
+    // Evenly spaced chapters; with interstitials the net-time ones are handed to them.
+    std::vector<pf::Ref<GXChapter>> _generateFakeChapters();
+    // The locale the chapter titles are read in: the selected audio's language when a locale
+    // has it, else the first; `languages` is not used.
+    std::optional<std::string> _titleLocaleForAvailableChapterLanguages(
+        const std::vector<std::string>& languages, const std::vector<std::string>& locales,
+        const std::vector<std::string>& canonicalLanguages) const;
+    // The available languages that match a preferred one, best first.
+    static std::vector<std::string> _rankedLanguagesAccordingToPreferredLanguages(
+        const std::vector<std::string>& preferred, const std::vector<std::string>& available);
+    // The advertisement breaks of the current media, when it carries any.
+    KRXInterstitialGroupProvider* _interstitials() const;
     // A streamed rental's chapters come from its session data.
-    virtual void _fetchHLSChapterInfo() {}
+    virtual void _fetchHLSChapterInfo();
+    // The chapter dictionary a master playlist names, when it may be fetched: over TLS, or from
+    // the playlist's own scheme, host and port. Null otherwise.
+    static pf::URL _chapterDictionaryURLOfMasterPlaylist(const std::string& text, const pf::URL& master);
     // The bookmark timer's: it saves while an item plays; started with playback and with a loaded
     // item, stopped by a pause and by a change of item.
     virtual void _startBookmarkTimerIfNeeded() {}

@@ -535,7 +535,7 @@ std::string HNAVPlayer::_handleGenericErrorUnderlyingError(bool forceAdvance, co
     return S::InitializedNoMedia;
 }
 
-// Interim answers of the look-ahead, chapter and option parts.
+// Interim answers of the look-ahead and option parts.
 
 void HNAVPlayer::_setChapters(std::vector<pf::Ref<GXChapter>> chapters) {
     for (const auto& old : _chapters)
@@ -543,10 +543,6 @@ void HNAVPlayer::_setChapters(std::vector<pf::Ref<GXChapter>> chapters) {
     _chapters = std::move(chapters);
 }
 
-void HNAVPlayer::_updateChapters() {}
-double HNAVPlayer::_nextChapterMark() const { return elapsedTime(); }
-double HNAVPlayer::_previousChapterMark() const { return elapsedTime(); }
-bool HNAVPlayer::_useDateForChapterSeeking() const { return false; }
 
 void HNAVPlayer::_initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine) {
     GXStateMachine::registerStateMachine(machine);
