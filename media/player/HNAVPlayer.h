@@ -36,6 +36,8 @@ inline constexpr const char* kHNAVPlayerLookaheadIdleState = "Idle state";
 // The key a rental stream's chapter dictionary carries for the folder it was fetched from, against
 // which its image paths are read.
 inline constexpr const char* HNAVBaseURLKey = "HNAVBaseURLKey";
+// Enqueued from the player when an embedded title or artist asked for has loaded.
+inline constexpr const char* HNLumoraPlaybackMetadataChanged = "HNLumoraPlaybackMetadataChanged";
 
 // The player of every audio and video media type, over the platform's queue player. Its public
 // operations read the values the engine keeps and post events to the main machine, which does
@@ -89,6 +91,33 @@ public:
     bool cueMediaWithError(pf::Ref<pf::Error>* error) override;
     // Posts "Next media event"; with `askDelegate` the delegate may veto it as "SkipNext".
     virtual void _nextMediaAskingDelegate(bool askDelegate);
+    // The player delegate may veto either as "SkipPrevious" or "SkipNext".
+    bool previousMedia() override;
+    bool nextMedia() override;
+    bool shufflePlayback() const override;
+    void setShufflePlayback(bool shuffle) override;
+    bool supportsShufflePlayback() const override;
+    int32_t repeatMode() const override;
+    void setRepeatMode(int32_t mode) override;
+    bool supportsRepeatModes() const override { return true; }
+    bool skipExplicit() const override;
+    void setSkipExplicit(bool skip) override;
+    bool isPlaylistDynamic() const override;
+    void setIsPlaylistDynamic(bool dynamic) override;
+    // Called by the trick-play and scrubbing players when they reach either end of the item.
+    void externalPlayerDidHitBeginning();
+    void externalPlayerDidHitEnd();
+    // Background players (station previews, a channel's backdrop) are not presentable.
+    bool isPresentable() const override { return _isPresentable; }
+    void setIsPresentable(bool presentable) override { _isPresentable = presentable; }
+    // By the asset track's ID, over the current item's tracks.
+    bool isTrackEnabled(int32_t trackID) const override;
+    void setTrackEnabledForTrackID(bool enabled, int32_t trackID) override;
+    // The title and artist embedded in the item in the store's format, found by key, else by
+    // their four-character code. None until the value has loaded; HNLumoraPlaybackMetadataChanged
+    // follows once it has.
+    std::optional<std::string> lumoraMetadataTitle() const;
+    std::optional<std::string> lumoraMetadataArtist() const;
 
     // Transport.
     bool setStateWithError(int32_t state, pf::Ref<pf::Error>* error) override;
@@ -165,9 +194,11 @@ public:
     // What the player does at the end of its list and of each item (the engine reads both; a
     // new list starts again from 0).
     int32_t playlistEndAction() const override { return _playlistEndAction; }
-    void setPlaylistEndAction(int32_t action) override { _playlistEndAction = action; }
+    // Either end action reaches the queue player at once only while playing; otherwise at the
+    // next update of its item-end action.
+    void setPlaylistEndAction(int32_t action) override;
     int32_t mediaAssetEndAction() const override { return _mediaAssetEndAction; }
-    void setMediaAssetEndAction(int32_t action) override { _mediaAssetEndAction = action; }
+    void setMediaAssetEndAction(int32_t action) override;
 
     // Media requests the platform cannot load go to this object when it handles them.
     void setFailedURLDelegate(const pf::Ref<pf::Object>& delegate) override;
@@ -379,6 +410,13 @@ public:
         const std::vector<std::string>& preferred, const std::vector<std::string>& available);
     // The advertisement breaks of the current media, when it carries any.
     KRXInterstitialGroupProvider* _interstitials() const;
+    // The ready item's metadata item of the store's format under `key`, else under `code` (a
+    // four-character code as a number); null before the item is ready.
+    pf::Ref<PFMetadataItem> _lumoraMetadataForKeyFallbackCode(const std::string& key, uint32_t code) const;
+    // The item's string when loaded; otherwise none, and a load is started (unless one runs)
+    // whose end enqueues `notification` from the player.
+    std::optional<std::string> _stringValueForMetadataItemNotificationName(const pf::Ref<PFMetadataItem>& item,
+                                                                           const char* notification) const;
     // A streamed rental's chapters come from its session data.
     virtual void _fetchHLSChapterInfo();
     // The chapter dictionary a master playlist names, when it may be fetched: over TLS, or from
