@@ -118,6 +118,9 @@ public:
     // follows once it has.
     std::optional<std::string> lumoraMetadataTitle() const;
     std::optional<std::string> lumoraMetadataArtist() const;
+    // The stream's current title: its first timed-metadata item with the common title key, late
+    // values announced by GXMediaPlayerPeriodicMetadataChanged.
+    std::optional<std::string> periodicMetadataTitle() override;
 
     // Transport.
     bool setStateWithError(int32_t state, pf::Ref<pf::Error>* error) override;

@@ -2,6 +2,7 @@
 // and artist embedded in the item. Most forward to the play list or post to the main machine.
 #include "media/player/HNAVPlayer.h"
 
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "platform/foundation/Notification.h"
@@ -126,4 +127,12 @@ std::optional<std::string> HNAVPlayer::lumoraMetadataTitle() const {
 std::optional<std::string> HNAVPlayer::lumoraMetadataArtist() const {
     return _stringValueForMetadataItemNotificationName(_lumoraMetadataForKeyFallbackCode("\xC2\xA9" "ART", 0x40415254),
                                                        HNLumoraPlaybackMetadataChanged);
+}
+
+std::optional<std::string> HNAVPlayer::periodicMetadataTitle() {
+    if (!itemIsReady()) return std::nullopt;
+    for (const auto& item : PFMetadataItem::itemsOfValue(timedMetadata()))
+        if (item->commonKey() == PFMetadataCommonKeyTitle)
+            return _stringValueForMetadataItemNotificationName(item, GXMediaPlayerPeriodicMetadataChanged);
+    return std::nullopt;
 }

@@ -135,4 +135,13 @@ TEST_F(HNAVPlayerPublicInterfaceTest, AnEmbeddedTitleFoundByItsCodeComesOnceItHa
     EXPECT_EQ(player->lumoraMetadataTitle(), "Embedded");
     EXPECT_EQ(player->lumoraMetadataArtist(), std::nullopt) << "no artist item";
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+
+    // The stream's title is its timed metadata's, and nothing while the item is not ready.
+    auto title = pf::make<PFMetadataItem>(pf::Value("TIT2"), PFMetadataKeySpaceID3, pf::Value("Now"));
+    title->setCommonKey(PFMetadataCommonKeyTitle);
+    player->timedMetadataOverride = pf::Value::array({pf::Value(title)});
+    EXPECT_EQ(player->periodicMetadataTitle(), "Now");
+    player->_playerItemStatus = 0;
+    EXPECT_EQ(player->periodicMetadataTitle(), std::nullopt);
+    EXPECT_EQ(player->lumoraMetadataTitle(), std::nullopt);
 }
