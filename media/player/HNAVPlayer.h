@@ -3,6 +3,7 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/player/GXPeriodicMetadataRetrieval.h"
 #include "media/player/HNAVPlayerMachineOperations.h"
+#include "media/player/HNLumoraMetadataRetrieval.h"
 #include "media/player/HNTessivarDataRetrieval.h"
 #include "platform/base/Date.h"
 #include "platform/foundation/Timer.h"
@@ -50,7 +51,8 @@ class HNAVPlayer : public GXMediaPlayer,
                    public HNAVPlayerMachineOperations,
                    public PFAssetResourceLoaderDelegate,
                    public GXPeriodicMetadataRetrieval,
-                   public HNTessivarDataRetrieval {
+                   public HNTessivarDataRetrieval,
+                   public HNLumoraMetadataRetrieval {
 public:
     template <typename T>
     static pf::Ref<T> make() {
@@ -116,8 +118,10 @@ public:
     // The title and artist embedded in the item in the store's format, found by key, else by
     // their four-character code. None until the value has loaded; HNLumoraPlaybackMetadataChanged
     // follows once it has.
-    std::optional<std::string> lumoraMetadataTitle() const;
-    std::optional<std::string> lumoraMetadataArtist() const;
+    std::optional<std::string> lumoraMetadataTitle() const override;
+    std::optional<std::string> lumoraMetadataArtist() const override;
+    // The embedded cover art's picture, for media with an asset ID.
+    pf::IRef<GXImageProxy> lumoraMetadataCoverArtImageProxy() const override;
     // The stream's current title: its first timed-metadata item with the common title key, late
     // values announced by GXMediaPlayerPeriodicMetadataChanged.
     std::optional<std::string> periodicMetadataTitle() override;

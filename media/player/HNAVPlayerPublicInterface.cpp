@@ -2,9 +2,12 @@
 // and artist embedded in the item. Most forward to the play list or post to the main machine.
 #include "media/player/HNAVPlayer.h"
 
+#include "media/images/GXImageProxy.h"
+#include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/trickplay/HNVideoImageProxy.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -127,6 +130,14 @@ std::optional<std::string> HNAVPlayer::lumoraMetadataTitle() const {
 std::optional<std::string> HNAVPlayer::lumoraMetadataArtist() const {
     return _stringValueForMetadataItemNotificationName(_lumoraMetadataForKeyFallbackCode("\xC2\xA9" "ART", 0x40415254),
                                                        HNLumoraPlaybackMetadataChanged);
+}
+
+pf::IRef<GXImageProxy> HNAVPlayer::lumoraMetadataCoverArtImageProxy() const {
+    pf::Ref<PFMetadataItem> coverArt = _lumoraMetadataForKeyFallbackCode("covr", 0x636F7672);
+    pf::IRef<GXMediaAsset> current = media();
+    std::optional<std::string> assetID = current ? current->assetID() : std::nullopt;
+    if (!coverArt || !assetID) return nullptr;
+    return HNVideoImageProxy::imageProxyWithIdentifierMetadataItem(*assetID + "_cover_art", coverArt);
 }
 
 std::optional<std::string> HNAVPlayer::periodicMetadataTitle() {

@@ -4,6 +4,9 @@
 
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/images/GXImageProxy.h"
+#include "media/model/GXMediaAsset.h"
+#include "media/trickplay/HNVideoImageProxy.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMetadataItem.h"
@@ -115,6 +118,8 @@ TEST_F(HNAVPlayerPublicInterfaceTest, AnEmbeddedTitleFoundByItsCodeComesOnceItHa
             ++loads;
             return pf::Value("Embedded");
         }));
+    asset->values.metadata.append(
+        pf::make<PFMetadataItem>(pf::Value("covr"), PFMetadataKeySpaceStore, pf::Value("picture")));
     asset->loadValuesAsynchronouslyForKeysCompletionHandler({"metadata"}, [] {});
     asset->finishLoadingKeys();
     auto item = PFPlayerItem::playerItemWithAsset(asset);
@@ -134,6 +139,14 @@ TEST_F(HNAVPlayerPublicInterfaceTest, AnEmbeddedTitleFoundByItsCodeComesOnceItHa
     EXPECT_EQ(loads.load(), 1);
     EXPECT_EQ(player->lumoraMetadataTitle(), "Embedded");
     EXPECT_EQ(player->lumoraMetadataArtist(), std::nullopt) << "no artist item";
+    std::string pictured;
+    HNVideoImageProxy::setMaker([&](const std::string& identifier, const pf::Ref<PFMetadataItem>& item) {
+        pictured = identifier + " " + item->stringValue();
+        return pf::IRef<GXImageProxy>();
+    });
+    player->lumoraMetadataCoverArtImageProxy();
+    HNVideoImageProxy::setMaker(nullptr);
+    EXPECT_EQ(pictured, player->media()->assetID().value_or("") + "_cover_art picture");
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 
     // The stream's title is its timed metadata's, and nothing while the item is not ready.
