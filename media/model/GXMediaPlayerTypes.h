@@ -49,6 +49,8 @@ inline constexpr const char* kGXMediaPlayerPreviousMediaAction = "kGXMediaPlayer
 inline constexpr const char* kGXMediaPlayerVisualControlChanged = "kGXMediaPlayerVisualControlChanged";
 inline constexpr const char* GXMediaPlayerChapterPictureChanged = "GXMediaPlayerChapterPictureChanged";
 inline constexpr const char* GXMediaPlayerPeriodicMetadataChanged = "GXMediaPlayerPeriodicMetadataChanged";
+// Set in the now-playing information of an item whose watching the queue service records.
+inline constexpr const char* kKRXShouldReportToQueuemarkKey = "kKRXShouldReportToQueuemarkKey";
 inline constexpr const char* GXMediaPlayerBufferingProgressChanged = "GXMediaPlayerBufferingProgressChanged";
 inline constexpr const char* GXMediaPlayerStartedBuffering = "GXMediaPlayerStartedBuffering";
 inline constexpr const char* GXMediaPlayerBufferSufficientToPlay = "GXMediaPlayerBufferSufficientToPlay";

@@ -184,7 +184,7 @@ pf::Value GXMediaPlayerManager::copyNowPlayingMetadataForPlayerForSystemNowPlayi
     const bool live = isLive(item);
 
     if (isKindOf(item, GXMediaType::movie()) || isKindOf(item, GXMediaType::TVShow())) {
-        info.setObjectForKey(true, "kKRXShouldReportToQueuemarkKey");
+        info.setObjectForKey(true, kKRXShouldReportToQueuemarkKey);
         info.setObjectForKey("tvs.sbd.9001", "KRXAssetChannelID");
     }
     if (auto title = item->title()) info.setObjectForKey(*title, forSystem ? pf::kNowPlayingInfoTitle : "title");

@@ -3,6 +3,7 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/player/GXPeriodicMetadataRetrieval.h"
 #include "media/player/HNAVPlayerMachineOperations.h"
+#include "media/player/HNLumoraMetadataRetrieval.h"
 #include "media/player/HNTessivarDataRetrieval.h"
 #include "platform/base/Date.h"
 #include "platform/foundation/Timer.h"
@@ -23,6 +24,7 @@ class GXFPRange;
 class GXKeyValueObservingRegistry;
 class GXStateMachine;
 class HNVideoVisualControl;
+class KRXInterstitialGroupProvider;
 class PFAsset;
 class PFMetadataItem;
 class PFPlayer;
@@ -34,6 +36,11 @@ class URL;
 
 inline constexpr const char* kHNAVPlayerLookaheadStateMachineName = "HNAVPlayer Lookahead Item";
 inline constexpr const char* kHNAVPlayerLookaheadIdleState = "Idle state";
+// The key a rental stream's chapter dictionary carries for the folder it was fetched from, against
+// which its image paths are read.
+inline constexpr const char* HNAVBaseURLKey = "HNAVBaseURLKey";
+// Enqueued from the player when an embedded title or artist asked for has loaded.
+inline constexpr const char* HNLumoraPlaybackMetadataChanged = "HNLumoraPlaybackMetadataChanged";
 
 // The player of every audio and video media type, over the platform's queue player. Its public
 // operations read the values the engine keeps and post events to the main machine, which does
@@ -46,7 +53,8 @@ class HNAVPlayer : public GXMediaPlayer,
                    public HNAVPlayerMachineOperations,
                    public PFAssetResourceLoaderDelegate,
                    public GXPeriodicMetadataRetrieval,
-                   public HNTessivarDataRetrieval {
+                   public HNTessivarDataRetrieval,
+                   public HNLumoraMetadataRetrieval {
 public:
     template <typename T>
     static pf::Ref<T> make() {
@@ -87,6 +95,38 @@ public:
     bool cueMediaWithError(pf::Ref<pf::Error>* error) override;
     // Posts "Next media event"; with `askDelegate` the delegate may veto it as "SkipNext".
     virtual void _nextMediaAskingDelegate(bool askDelegate);
+    // The player delegate may veto either as "SkipPrevious" or "SkipNext".
+    bool previousMedia() override;
+    bool nextMedia() override;
+    bool shufflePlayback() const override;
+    void setShufflePlayback(bool shuffle) override;
+    bool supportsShufflePlayback() const override;
+    int32_t repeatMode() const override;
+    void setRepeatMode(int32_t mode) override;
+    bool supportsRepeatModes() const override { return true; }
+    bool skipExplicit() const override;
+    void setSkipExplicit(bool skip) override;
+    bool isPlaylistDynamic() const override;
+    void setIsPlaylistDynamic(bool dynamic) override;
+    // Called by the trick-play and scrubbing players when they reach either end of the item.
+    void externalPlayerDidHitBeginning();
+    void externalPlayerDidHitEnd();
+    // Background players (station previews, a channel's backdrop) are not presentable.
+    bool isPresentable() const override { return _isPresentable; }
+    void setIsPresentable(bool presentable) override { _isPresentable = presentable; }
+    // By the asset track's ID, over the current item's tracks.
+    bool isTrackEnabled(int32_t trackID) const override;
+    void setTrackEnabledForTrackID(bool enabled, int32_t trackID) override;
+    // The title and artist embedded in the item in the store's format, found by key, else by
+    // their four-character code. None until the value has loaded; HNLumoraPlaybackMetadataChanged
+    // follows once it has.
+    std::optional<std::string> lumoraMetadataTitle() const override;
+    std::optional<std::string> lumoraMetadataArtist() const override;
+    // The embedded cover art's picture, for media with an asset ID.
+    pf::IRef<GXImageProxy> lumoraMetadataCoverArtImageProxy() const override;
+    // The stream's current title: its first timed-metadata item with the common title key, late
+    // values announced by GXMediaPlayerPeriodicMetadataChanged.
+    std::optional<std::string> periodicMetadataTitle() override;
 
     // Transport.
     bool setStateWithError(int32_t state, pf::Ref<pf::Error>* error) override;
@@ -163,9 +203,11 @@ public:
     // What the player does at the end of its list and of each item (the engine reads both; a
     // new list starts again from 0).
     int32_t playlistEndAction() const override { return _playlistEndAction; }
-    void setPlaylistEndAction(int32_t action) override { _playlistEndAction = action; }
+    // Either end action reaches the queue player at once only while playing; otherwise at the
+    // next update of its item-end action.
+    void setPlaylistEndAction(int32_t action) override;
     int32_t mediaAssetEndAction() const override { return _mediaAssetEndAction; }
-    void setMediaAssetEndAction(int32_t action) override { _mediaAssetEndAction = action; }
+    void setMediaAssetEndAction(int32_t action) override;
 
     // Media requests the platform cannot load go to this object when it handles them.
     void setFailedURLDelegate(const pf::Ref<pf::Object>& delegate) override;
@@ -360,8 +402,35 @@ public:
     virtual double _previousChapterMark() const;
     virtual bool _useDateForChapterSeeking() const;
     virtual void _audioFormatsDidChange();
+    // The chapter sources, best first; each empty when it has none.
+    std::vector<pf::Ref<GXChapter>> _chaptersFromAVAsset() const;
+    // The language code of the audio being played; none without a choice of audio.
+    std::optional<std::string> selectedAudioLanguage() const;
+    std::vector<pf::Ref<GXChapter>> _chaptersFromStoreHLSDict() const;
+    // Evenly spaced chapters; with interstitials the net-time ones are handed to them.
+    std::vector<pf::Ref<GXChapter>> _generateFakeChapters();
+    // The locale the chapter titles are read in: the selected audio's language when a locale
+    // has it, else the first; `languages` is not used.
+    std::optional<std::string> _titleLocaleForAvailableChapterLanguages(
+        const std::vector<std::string>& languages, const std::vector<std::string>& locales,
+        const std::vector<std::string>& canonicalLanguages) const;
+    // The available languages that match a preferred one, best first.
+    static std::vector<std::string> _rankedLanguagesAccordingToPreferredLanguages(
+        const std::vector<std::string>& preferred, const std::vector<std::string>& available);
+    // The advertisement breaks of the current media, when it carries any.
+    KRXInterstitialGroupProvider* _interstitials() const;
+    // The ready item's metadata item of the store's format under `key`, else under `code` (a
+    // four-character code as a number); null before the item is ready.
+    pf::Ref<PFMetadataItem> _lumoraMetadataForKeyFallbackCode(const std::string& key, uint32_t code) const;
+    // The item's string when loaded; otherwise none, and a load is started (unless one runs)
+    // whose end enqueues `notification` from the player.
+    std::optional<std::string> _stringValueForMetadataItemNotificationName(const pf::Ref<PFMetadataItem>& item,
+                                                                           const char* notification) const;
     // A streamed rental's chapters come from its session data.
-    virtual void _fetchHLSChapterInfo() {}
+    virtual void _fetchHLSChapterInfo();
+    // The chapter dictionary a master playlist names, when it may be fetched: over TLS, or from
+    // the playlist's own scheme, host and port. Null otherwise.
+    static pf::URL _chapterDictionaryURLOfMasterPlaylist(const std::string& text, const pf::URL& master);
     // The bookmark timer's: it saves while an item plays; started with playback and with a loaded
     // item, stopped by a pause and by a change of item.
     virtual void _startBookmarkTimerIfNeeded();

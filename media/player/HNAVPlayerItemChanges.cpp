@@ -535,7 +535,7 @@ std::string HNAVPlayer::_handleGenericErrorUnderlyingError(bool forceAdvance, co
     return S::InitializedNoMedia;
 }
 
-// Interim answers of the chapter parts.
+// Chapters are kept here; they are made in HNAVPlayerChapters.cpp.
 
 void HNAVPlayer::_setChapters(std::vector<pf::Ref<GXChapter>> chapters) {
     for (const auto& old : _chapters)
@@ -543,7 +543,3 @@ void HNAVPlayer::_setChapters(std::vector<pf::Ref<GXChapter>> chapters) {
     _chapters = std::move(chapters);
 }
 
-void HNAVPlayer::_updateChapters() {}
-double HNAVPlayer::_nextChapterMark() const { return elapsedTime(); }
-double HNAVPlayer::_previousChapterMark() const { return elapsedTime(); }
-bool HNAVPlayer::_useDateForChapterSeeking() const { return false; }

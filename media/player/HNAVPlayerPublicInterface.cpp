@@ -1,0 +1,149 @@
+// The system player's play-list navigation and modes, end actions, track switches and the title
+// and artist embedded in the item. Most forward to the play list or post to the main machine.
+#include "media/player/HNAVPlayer.h"
+
+#include "media/images/GXImageProxy.h"
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/player/HNAVPlayerStateMachineTypes.h"
+#include "media/player/HNAVPlaylist.h"
+#include "media/trickplay/HNVideoImageProxy.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/PFAsset.h"
+#include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMetadataItem.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "ui/core/foundation/GXStateMachine.h"
+
+namespace E = HNAVEvent;
+namespace S = HNAVState;
+
+// Navigation and modes.
+
+bool HNAVPlayer::previousMedia() {
+    pf::Ref<HNAVPlayer> protectedThis(this);
+    if (!delegateAllowsEvent("SkipPrevious")) return false;
+    postEvent(E::PreviousMedia);
+    return true;
+}
+
+bool HNAVPlayer::nextMedia() {
+    _nextMediaAskingDelegate(true);
+    return true;
+}
+
+bool HNAVPlayer::shufflePlayback() const { return _playlistRef && _playlistRef->shuffleEnabled(); }
+void HNAVPlayer::setShufflePlayback(bool shuffle) {
+    postEvent(E::SetShufflePlayback, pf::Value::dictionary({{HNShuffleKey, shuffle}}));
+}
+bool HNAVPlayer::supportsShufflePlayback() const { return _playlistRef && _playlistRef->supportsShufflePlayback(); }
+
+int32_t HNAVPlayer::repeatMode() const { return _playlistRef ? _playlistRef->repeatMode() : 0; }
+void HNAVPlayer::setRepeatMode(int32_t mode) {
+    postEvent(E::SetRepeatMode, pf::Value::dictionary({{HNRepeatModeKey, int64_t(mode)}}));
+}
+
+bool HNAVPlayer::skipExplicit() const { return _playlistRef && _playlistRef->skipExplicit(); }
+void HNAVPlayer::setSkipExplicit(bool skip) {
+    if (_playlistRef) _playlistRef->setSkipExplicit(skip);
+}
+bool HNAVPlayer::isPlaylistDynamic() const { return _playlistRef && _playlistRef->isPlaylistDynamic(); }
+void HNAVPlayer::setIsPlaylistDynamic(bool dynamic) {
+    if (_playlistRef) _playlistRef->setIsPlaylistDynamic(dynamic);
+}
+
+void HNAVPlayer::setPlaylistEndAction(int32_t action) {
+    _playlistEndAction = action;
+    if (currentState() == S::Playing) _updateActionAtItemEnd();
+}
+
+void HNAVPlayer::setMediaAssetEndAction(int32_t action) {
+    _mediaAssetEndAction = action;
+    if (currentState() == S::Playing) _updateActionAtItemEnd();
+}
+
+void HNAVPlayer::externalPlayerDidHitBeginning() { postEvent(E::HitBeginningOrEnd); }
+void HNAVPlayer::externalPlayerDidHitEnd() { postEvent(E::HitBeginningOrEnd); }
+
+// Tracks.
+
+bool HNAVPlayer::isTrackEnabled(int32_t trackID) const {
+    if (!_currentItemRef) return false;
+    for (const auto& track : _currentItemRef->tracks())
+        if (track->assetTrack() && track->assetTrack()->trackID() == trackID) return track->isEnabled();
+    return false;
+}
+
+void HNAVPlayer::setTrackEnabledForTrackID(bool enabled, int32_t trackID) {
+    if (!_currentItemRef) return;
+    for (const auto& track : _currentItemRef->tracks())
+        if (track->assetTrack() && track->assetTrack()->trackID() == trackID) track->setEnabled(enabled);
+}
+
+// Embedded metadata.
+
+pf::Ref<PFMetadataItem> HNAVPlayer::_lumoraMetadataForKeyFallbackCode(const std::string& key, uint32_t code) const {
+    if (!itemIsReady() || !_currentItemRef->asset()) return nullptr;
+    std::vector<pf::Ref<PFMetadataItem>> items = PFMetadataItem::itemsOfValue(_currentItemRef->asset()->metadata());
+    std::vector<pf::Ref<PFMetadataItem>> found =
+        PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(items, pf::Value(key), PFMetadataKeySpaceStore);
+    if (found.empty())
+        found = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(items, pf::Value(int64_t(code)), PFMetadataKeySpaceStore);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::optional<std::string> HNAVPlayer::_stringValueForMetadataItemNotificationName(const pf::Ref<PFMetadataItem>& item,
+                                                                                   const char* notification) const {
+    if (!item) return std::nullopt;
+    switch (item->statusOfValueForKeyError("stringValue")) {
+    case PFKeyValueStatusLoaded:
+        return item->stringValue();
+    case PFKeyValueStatusLoading:
+        return std::nullopt;
+    default:
+        break;
+    }
+    // Not asked yet, failed or cancelled: ask again, and tell the caller when it has come.
+    pf::Weak<HNAVPlayer> weakSelf(const_cast<HNAVPlayer*>(this));
+    pf::Weak<PFMetadataItem> weakItem(item);
+    std::string name = notification;
+    item->loadValuesAsynchronouslyForKeysCompletionHandler({"stringValue"}, [weakSelf, weakItem, name] {
+        pf::RunLoop::performOnMainThread([weakSelf, weakItem, name] {
+            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
+            pf::Ref<PFMetadataItem> loaded = weakItem.strongRef();
+            if (!player || !loaded || loaded->statusOfValueForKeyError("stringValue") != PFKeyValueStatusLoaded) return;
+            pf::NotificationQueue::defaultQueue()->enqueueNotification(
+                pf::make<pf::Notification>(name, pf::Ref<pf::Object>(player)));
+        });
+    });
+    return std::nullopt;
+}
+
+std::optional<std::string> HNAVPlayer::lumoraMetadataTitle() const {
+    return _stringValueForMetadataItemNotificationName(_lumoraMetadataForKeyFallbackCode("\xC2\xA9nam", 0x406E616D),
+                                                       HNLumoraPlaybackMetadataChanged);
+}
+
+std::optional<std::string> HNAVPlayer::lumoraMetadataArtist() const {
+    return _stringValueForMetadataItemNotificationName(_lumoraMetadataForKeyFallbackCode("\xC2\xA9" "ART", 0x40415254),
+                                                       HNLumoraPlaybackMetadataChanged);
+}
+
+pf::IRef<GXImageProxy> HNAVPlayer::lumoraMetadataCoverArtImageProxy() const {
+    pf::Ref<PFMetadataItem> coverArt = _lumoraMetadataForKeyFallbackCode("covr", 0x636F7672);
+    pf::IRef<GXMediaAsset> current = media();
+    std::optional<std::string> assetID = current ? current->assetID() : std::nullopt;
+    if (!coverArt || !assetID) return nullptr;
+    return HNVideoImageProxy::imageProxyWithIdentifierMetadataItem(*assetID + "_cover_art", coverArt);
+}
+
+std::optional<std::string> HNAVPlayer::periodicMetadataTitle() {
+    if (!itemIsReady()) return std::nullopt;
+    for (const auto& item : PFMetadataItem::itemsOfValue(timedMetadata()))
+        if (item->commonKey() == PFMetadataCommonKeyTitle)
+            return _stringValueForMetadataItemNotificationName(item, GXMediaPlayerPeriodicMetadataChanged);
+    return std::nullopt;
+}
