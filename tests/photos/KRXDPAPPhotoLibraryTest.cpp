@@ -7,6 +7,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/photos/SharedPhotoLibrary.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,9 @@ protected:
         return browser;
     }
     static GXGridView& grid(KRXDPAPPhotoBrowserController& browser) { return *browser.photoBrowserView()->gridView(); }
+    // A cell cuts its picture to size on a worker and shows it when the main loop hears back,
+    // which a settled screen does not wait for: wait for that answer (a lost one fails the test).
+    static bool pictureComes(const std::function<bool()>& shown) { return vtest::runMainLoopUntil(shown, 30); }
 
     ManagerScope scope;
     phototest::SharedPhotoLibrary shared;
@@ -74,7 +79,7 @@ TEST_P(KRXDPAPPhotoLibraryTest, AlbumsEventsAndFacesHaveTheirColumnsAndHeights) 
     EXPECT_GT(shared.client->imageRequests, 0);
     auto* cell = dynamic_cast<GXAsyncImageControl*>(grid(*album).visibleControlAtIndex(1));
     ASSERT_NE(nullptr, cell);
-    EXPECT_NE(nullptr, cell->image());
+    EXPECT_TRUE(pictureComes([cell] { return cell->image() != nullptr; }));
     ui().stack().removeController(album);
     ui().settle();
 
@@ -141,7 +146,7 @@ TEST_P(KRXDPAPPhotoLibraryTest, AnAlbumOverTheEventsListAndTheListBeneathBothSho
         SCOPED_TRACE(i);
         auto* cell = dynamic_cast<GXAsyncImageControl*>(grid(*album).visibleControlAtIndex(i));
         ASSERT_NE(nullptr, cell);
-        EXPECT_NE(nullptr, cell->image());
+        EXPECT_TRUE(pictureComes([cell] { return cell->image() != nullptr; }));
     }
     ui().stack().removeController(album);
     ui().settle();
@@ -153,7 +158,7 @@ TEST_P(KRXDPAPPhotoLibraryTest, AnAlbumOverTheEventsListAndTheListBeneathBothSho
         ASSERT_NE(nullptr, cycler);
         auto* poster = dynamic_cast<GXPosterControl*>(cycler->shownControl());
         ASSERT_NE(nullptr, poster);
-        EXPECT_NE(nullptr, poster->image());
+        EXPECT_TRUE(pictureComes([poster] { return poster->image() != nullptr; }));
     }
 }
 

@@ -53,7 +53,10 @@ public:
         manager->_resetForTesting();
         manager->registerPlayerClass<RadioPlayer>([p = player] { return pf::Ref<GXMediaPlayer>(p); });
     }
-    ~PlayerScope() { manager->_resetForTesting(); }
+    ~PlayerScope() {
+        radiotest::takePlayerScreensDown(*manager);
+        manager->_resetForTesting();
+    }
     PlayerScope(const PlayerScope&) = delete;
     PlayerScope& operator=(const PlayerScope&) = delete;
 

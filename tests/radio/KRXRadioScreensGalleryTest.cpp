@@ -65,7 +65,7 @@ protected:
             ui().stack().popController();
             ui().settle();
         }
-        KRXRadioScreensInterface::setShared(nullptr);
+        radiotest::uninstallRadioScreens();
         GXMenuSavedState::clearSavedSelectionForOwnerKey(KRXRadioNavigationBarController::kSavedStateOwnerKey);
         radiotest::RadioUtilitesTest::TearDown();
         GXImageManager::_resetSharedManagersForTesting();

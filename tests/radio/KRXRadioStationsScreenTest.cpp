@@ -220,7 +220,7 @@ protected:
         }
         GXMediaPlayerController::setFactory(nullptr);
         player->asset = nullptr;
-        KRXRadioScreensInterface::setShared(nullptr);
+        radiotest::uninstallRadioScreens();
         GXMenuSavedState::clearSavedSelectionForOwnerKey(KRXRadioNavigationBarController::kSavedStateOwnerKey);
         radiotest::RadioUtilitesTest::TearDown();
         KRXRadioMetricsController::setMaker(nullptr);

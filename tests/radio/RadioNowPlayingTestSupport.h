@@ -125,7 +125,7 @@ protected:
             ui().stack().popController();
             ui().settle();
         }
-        KRXRadioScreensInterface::setShared(nullptr);
+        uninstallRadioScreens();
         NowPlayingTest::TearDown();
         GXImageManager::_resetSharedManagersForTesting();
     }

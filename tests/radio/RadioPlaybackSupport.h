@@ -156,6 +156,7 @@ protected:
         client->_shutDownPlayback();
         dismissFailureDialogs();
         pf::AdmoraStandIn::shared().reset();
+        takePlayerScreensDown(*manager);
         manager->_resetForTesting();
         drain();
         expectClientFreed(client);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "media/playback-ui/GXMediaPlayerController.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "platform/base/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/radio/RadioRequest.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +56,18 @@ inline pf::Ref<KRXDataQuery> makeQuery(int32_t type, std::initializer_list<std::
     for (const auto& [property, value] : filters)
         query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(property, 0, value));
     return query;
+}
+
+// A player screen presented without a window of its own sits on the application's stack, which
+// outlives the test: left there, the next test's manager finds it first as the presented one. A
+// stack keeps its last screen, so one left alone there goes with the rest.
+inline void takePlayerScreensDown(GXMediaPlayerManager& manager) {
+    while (GXMediaPlayerController* screen = manager.presentedController()) {
+        GXControllerStack* stack = screen->stack();
+        if (!stack) break;
+        stack->removeController(pf::Ref<GXController>(screen));
+        if (screen->stack() == stack) stack->_removeAllControllersForTesting();
+    }
 }
 
 // Lets go of a test's radio data client and runs the main loop until the work it still had under

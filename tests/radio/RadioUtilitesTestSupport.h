@@ -4,10 +4,12 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "platform/radio/RadioRecords.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
 #include "radio/service/KRXRadioItem.h"
+#include "radio/service/KRXRadioScreensInterface.h"
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/parental/GXParentalControlManager.h"
@@ -28,6 +30,15 @@
 #include <vector>
 
 namespace radiotest {
+
+// Takes back what KRXRadioScreensInstall() left in process-wide places. The player screen's
+// visualizer maker matters most: left in place, every later test that plays a radio item gets a
+// now-playing view, which makes the process-wide radio client, and that client follows the screen
+// saver in every test after.
+inline void uninstallRadioScreens() {
+    KRXRadioScreensInterface::setShared(nullptr);
+    GXMediaPlayerController::setAudioVisualizerMaker(nullptr);
+}
 
 // The radio's entry points on screen: the UI headless under its manual clock, the fake store and
 // the radio stand-in behind a connected (or not yet connected) radio client, and the real
