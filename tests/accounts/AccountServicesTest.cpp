@@ -53,9 +53,8 @@ TEST(AccountServicesTest, StartUpFindsTheAccountClassesAndManagersAndStartsTheQu
     const std::vector<std::string> lines = log.linesOf(kKRXSystemLog);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.find("no class") != std::string::npos; }),
-              1)
-        << "only the account class nobody registered";
-    EXPECT_TRUE(log.contains(6, kKRXSystemLog, "account class VQMelviraAccount: no class"));
+              0)
+        << "every class the tables name is registered";
 
     auto store = GXAccountManager::sharedInstance()->accountWithNameOfTypeCreate("alice", GXAccountType::lumora().get(), true);
     EXPECT_TRUE(pf::dynamicCast<VQLumoraStoreAccount>(store));
