@@ -7,6 +7,7 @@
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazNotifications.h"
 #include "Duzuraz/DuzurazServices.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"

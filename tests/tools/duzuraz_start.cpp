@@ -13,6 +13,7 @@
 #include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazNotifications.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
