@@ -46,14 +46,6 @@ double layoutHeight(double height) { return KRXNormFromHeight(height, kKRXRefere
 
 pf::Ref<PFColor> white(double alpha) { return PFColor::colorWithRGBA(1, 1, 1, alpha); }
 
-// The shadow under texts laid over pictures: blur 5 of the layout space, black, no offset.
-pf::Value textShadow(double alpha) {
-    return pf::Value::dictionary(
-        {{GXShadowBlurAmountKey, KRXNormToHeight(layoutHeight(5))},
-         {GXShadowColorKey, pf::Value(pf::Ref<pf::Object>(PFColor::colorWithRGBA(0, 0, 0, alpha)))},
-         {GXShadowOffsetKey, pf::Value::dictionary({{"width", 0.0}, {"height", 0.0}})}});
-}
-
 pf::Value withShadow(pf::Value attributes, const pf::Value& shadow) {
     if (shadow.isDictionary())
         for (const auto& key : shadow.allKeys()) attributes.setObjectForKey(shadow[key], key);
@@ -282,7 +274,7 @@ pf::Ref<GXControl> F::_bannerHeader(KRXFeedElement& element) {
         image->setImage(imageOf(page->image()));
         banner->setImageView(image);
     } else {
-        const pf::Value shadow = page->backgroundImage() ? textShadow(0.3) : pf::Value();
+        const pf::Value shadow = page->backgroundImage() ? KRXFeedStandardTextShadow(0.3) : pf::Value();
         if (page->title())
             banner->setTitleView(
                 text(page->title(), withShadow(GXTextAttributesForFontStyle(72, 6, white(1).get(), textAlignment, 1), shadow),
@@ -352,7 +344,7 @@ pf::Ref<GXControl> F::_dynamicImageHeader(KRXFeedElement& element) {
     header->setUberImageCrossfadeDuration(page->uberImageCrossfadeDuration().value_or(0));
     header->setUberImageSourceID(page->uberImageSourceID().value_or(""));
     if (page->image()) header->setInitialUberImage(imageOf(page->image()));
-    const pf::Value shadow = page->image() ? textShadow(0.5) : pf::Value();
+    const pf::Value shadow = page->image() ? KRXFeedStandardTextShadow(0.5) : pf::Value();
     if (page->title())
         header->setTitleView(
             text(page->title(), withShadow(GXTextAttributesForFontStyle(72, 6, white(1).get(), 0, 1), shadow), 0.35f));

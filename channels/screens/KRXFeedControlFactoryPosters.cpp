@@ -109,11 +109,11 @@ pf::Value F::_16By9PosterHeight(const pf::Value& dictionary) { return sixteenByN
 pf::Value F::_4By3PosterHeight(KRXFeedElement& element) { return fourByThreeHeight(shapeOf(element)); }
 pf::Value F::_4By3PosterHeight(const pf::Value& dictionary) { return fourByThreeHeight(shapeOf(dictionary)); }
 
-// Blur 5 of the layout space, black at 0.3, no offset.
-pf::Value KRXFeedStandardTextShadow() {
+// Blur 5 of the layout space, black, no offset.
+pf::Value KRXFeedStandardTextShadow(double alpha) {
     return pf::Value::dictionary(
         {{GXShadowBlurAmountKey, KRXNormToHeight(KRXNormFromHeight(5, kKRXReferenceResolution1080))},
-         {GXShadowColorKey, pf::Value(pf::Ref<pf::Object>(PFColor::colorWithRGBA(0, 0, 0, 0.3)))},
+         {GXShadowColorKey, pf::Value(pf::Ref<pf::Object>(PFColor::colorWithRGBA(0, 0, 0, alpha)))},
          {GXShadowOffsetKey, pf::Value::dictionary({{"width", 0.0}, {"height", 0.0}})}});
 }
 

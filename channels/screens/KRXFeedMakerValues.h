@@ -34,8 +34,9 @@ inline pf::Value KRXFeedImageURLSpec(const pf::Ref<KRXFeedImageElement>& image) 
 }
 
 // The standard text shadow of channel controls: blur 5 of the 1920 x 1080 layout space, black
-// at 0.3, no offset; entries to merge into text attributes.
-pf::Value KRXFeedStandardTextShadow();
+// at 0.3 (headers over a picture use other alphas), no offset; entries to merge into text
+// attributes.
+pf::Value KRXFeedStandardTextShadow(double alpha = 0.3);
 
 // Whether the factory's current template is one of these.
 inline bool KRXFeedInTemplate(std::initializer_list<const char*> names) {
