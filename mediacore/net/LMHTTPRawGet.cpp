@@ -399,8 +399,12 @@ OSStatus LMHTTPGetToMemory(const char* url, uint32_t length, void** block, uint3
     return status;
 }
 
-OSStatus LMHTTPCopyBodyToStream(const char* url, uint32_t length, LMStream* output, uint8_t* fileName,
-                                uint8_t* flagByte, char* finalURL, uint32_t* finalURLLength, LMCallbackProc* idle) {
+namespace {
+
+// At most `limit` bytes of the body are read: a caller's buffer bounds what is taken from a
+// server, however long (or endless) the body it sends.
+OSStatus copyBodyToStream(const char* url, uint32_t length, LMStream* output, uint8_t* fileName, uint8_t* flagByte,
+                          char* finalURL, uint32_t* finalURLLength, LMCallbackProc* idle, uint64_t limit) {
     if (!output) return kLMParamErr;
     LMStream* stream = nullptr;
     uint32_t contentLength = 0;
@@ -413,7 +417,9 @@ OSStatus LMHTTPCopyBodyToStream(const char* url, uint32_t length, LMStream* outp
         for (;;) {
             // With a stated length, reading stops at the body's end instead of waiting on a
             // connection the server keeps open.
-            uint32_t count = known ? uint32_t(std::min<uint64_t>(kPiece, contentLength - written)) : kPiece;
+            uint64_t left = limit - written;
+            if (known) left = std::min<uint64_t>(left, contentLength - written);
+            uint32_t count = uint32_t(std::min<uint64_t>(kPiece, left));
             if (count == 0) break;
             OSStatus readStatus = LMStreamRead(stream, &count, piece.data());
             uint32_t out = count;
@@ -437,6 +443,13 @@ OSStatus LMHTTPCopyBodyToStream(const char* url, uint32_t length, LMStream* outp
     return status;
 }
 
+}  // namespace
+
+OSStatus LMHTTPCopyBodyToStream(const char* url, uint32_t length, LMStream* output, uint8_t* fileName,
+                                uint8_t* flagByte, char* finalURL, uint32_t* finalURLLength, LMCallbackProc* idle) {
+    return copyBodyToStream(url, length, output, fileName, flagByte, finalURL, finalURLLength, idle, UINT64_MAX);
+}
+
 OSStatus LMHTTPGetToBuffer(const char* url, uint32_t length, void* buffer, uint32_t bufferSize, uint32_t* outLength,
                            uint8_t* fileName, uint8_t* flagByte, char* finalURL, uint32_t* finalURLLength,
                            LMCallbackProc* idle) {
@@ -445,7 +458,7 @@ OSStatus LMHTTPGetToBuffer(const char* url, uint32_t length, void* buffer, uint3
     LMStream* output = nullptr;
     OSStatus status = LMStreamCreateWithMemory(&output, buffer, bufferSize, true);
     if (status != kLMNoErr) return status;
-    status = LMHTTPCopyBodyToStream(url, length, output, fileName, flagByte, finalURL, finalURLLength, idle);
+    status = copyBodyToStream(url, length, output, fileName, flagByte, finalURL, finalURLLength, idle, bufferSize);
     // The stream starts out as long as the caller's buffer; what the body filled is where the
     // copy stopped.
     uint64_t total = 0;

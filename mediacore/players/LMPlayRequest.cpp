@@ -204,7 +204,8 @@ std::shared_ptr<PlayerHandler> LMTrackLocationOpenPlayerForPlayback(LMTrackLocat
 }
 
 std::shared_ptr<PlayerHandler> LMPlaySpecOpenPlayer(AppContext* context, LMFourCharCode kind, const LMPlaySpec* spec,
-                                                    uint32_t requiredCapabilities, OSStatus* status) {
+                                                    uint32_t requiredCapabilities, OSStatus* status,
+                                                    uint32_t valueB) {
     OSStatus ignored;
     if (!status) status = &ignored;
     if (!spec || !kind) {
@@ -218,6 +219,7 @@ std::shared_ptr<PlayerHandler> LMPlaySpecOpenPlayer(AppContext* context, LMFourC
     request.specReady = 1;
     request.typeRecord.kind = kind;
     request.typeRecordReady = 1;
+    request.valueB = valueB;
     if (requiredCapabilities) {
         request.requiredCapabilities = requiredCapabilities;
         request.requiredSpec = &request.playSpec;

@@ -55,9 +55,11 @@ std::shared_ptr<PlayerHandler> LMTrackLocationOpenPlayerSimple(LMTrackLocation* 
                                                                OSStatus* status = nullptr);
 std::shared_ptr<PlayerHandler> LMTrackLocationOpenPlayerForPlayback(LMTrackLocation* location,
                                                                     OSStatus* status = nullptr);
-// A handler for a ready play spec without a location.
+// A handler for a ready play spec without a location. `valueB` is the request's second value,
+// which the handler hands its plug-in with every question about the track.
 std::shared_ptr<PlayerHandler> LMPlaySpecOpenPlayer(AppContext* context, LMFourCharCode kind, const LMPlaySpec* spec,
-                                                    uint32_t requiredCapabilities, OSStatus* status = nullptr);
+                                                    uint32_t requiredCapabilities, OSStatus* status = nullptr,
+                                                    uint32_t valueB = 0);
 // Whether some plug-in takes the file; no handler is kept. A type of 0 is read from the file.
 bool LMFileCanBePlayed(AppContext* context, const LMFileRef* file, LMFourCharCode fileType);
 

@@ -144,6 +144,8 @@ OSStatus readBody(Fetch& fetch, LMStream* stream, uint32_t contentLength) {
     return kLMNoErr;
 }
 
+// The header comes first and the body only after it: a redirect to the stream itself is known
+// before any of the stream is read, which a copy into the buffer would fill itself with.
 void runFetch(Fetch& fetch) {
     LMStream* stream = nullptr;
     uint32_t contentLength = 0;
@@ -258,7 +260,7 @@ OSStatus trackInfo(Instance* instance, LMPlayPluginTrackInfoParams& block) {
     if (block.mode & 0x1) return kLMNoErr;
     LMPlaySpec spec = *block.data;
     if (OSStatus status = LMPlaylistHandlerResolve(instance->context, &spec)) return status;
-    std::shared_ptr<PlayerHandler> handler = LMPlaySpecOpenPlayer(instance->context, block.kind, &spec, 0);
+    std::shared_ptr<PlayerHandler> handler = LMPlaySpecOpenPlayer(instance->context, block.kind, &spec, 0, nullptr, block.valueB);
     if (!handler) return kLMPlaylistNoHandlerErr;
     // The entry is a playlist again, or the playlist itself: this plug-in would only ask itself.
     if (handler->pluginIndex() == kLMPlaylistHandlerPluginIndex) return kLMParamErr;

@@ -133,6 +133,16 @@ TEST(LMHTTPRawGet, BodiesIntoMemoryAndIntoACallerBuffer) {
     EXPECT_EQ(std::string(buffer, 10), body25.substr(0, 10));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(fileName) + 1, fileName[0]), "list.m3u");
 
+    // A body of no stated length on a connection the server keeps open (a stream behind a
+    // playlist's address): the copy ends when the buffer is full, not when the server stops.
+    vtest::RawTCPPeer endless("HTTP/1.0 200 OK\r\n\r\n" + std::string(64, 'x'), false);
+    std::string endlessURL = urlFor(endless, "live");
+    endlessURL.replace(0, 4, "daap");
+    EXPECT_EQ(LMHTTPGetToBuffer(endlessURL.c_str(), uint32_t(endlessURL.size()), buffer, sizeof(buffer), &length,
+                                nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(length, 10u);
+    EXPECT_EQ(std::string(buffer, 10), std::string(10, 'x'));
+
     vtest::RawTCPPeer unstated("HTTP/1.0 200 OK\r\n\r\n");
     std::string unstatedURL = urlFor(unstated);
     void* block = reinterpret_cast<void*>(1);

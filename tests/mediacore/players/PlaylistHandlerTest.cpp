@@ -62,7 +62,10 @@ protected:
         stream.kinds = {LMFourCC("HTTP")};
         stream.passBits = 0xF;
         stream.capabilities = 0x5;
-        stream.fill = [this](LMPlayPluginTrackInfoParams& block) { asked.push_back(block.data->url); };
+        stream.fill = [this](LMPlayPluginTrackInfoParams& block) {
+            asked.push_back(block.data->url);
+            askedValueB.push_back(block.valueB);
+        };
         ASSERT_EQ(fake->add(stream), 0);
         record = LMPlayerPluginFindByIndex(kLMPlaylistHandlerPluginIndex, nullptr);
         ASSERT_NE(record, nullptr);
@@ -115,13 +118,14 @@ protected:
         return send(LMFourCC("can "), &params);
     }
     // 'gtin' as the library sends it; `capabilities` gets what was answered.
-    OSStatus trackInfo(const std::string& url, uint32_t mode = 0) {
+    OSStatus trackInfo(const std::string& url, uint32_t mode = 0, uint32_t valueB = 0) {
         LMPlaySpec spec = specFor(url, LMFourCC("HTTP"));
         LMMediaInfo* info = LMMediaInfoBlockCreate();
         LMPlayPluginParams params{};
         params.trackInfo.kind = LMFourCC("HTTP");
         params.trackInfo.data = &spec;
         params.trackInfo.mode = mode;
+        params.trackInfo.valueB = valueB;
         params.trackInfo.info = &info->basic;
         params.trackInfo.extended = &info->extended;
         params.trackInfo.strings = &info->texts;
@@ -145,6 +149,7 @@ protected:
     std::vector<LMFourCharCode> progress;
     std::atomic<int> progressCount{0};
     std::vector<std::string> asked;  // the addresses the stream's plug-in was asked about
+    std::vector<uint32_t> askedValueB;  // and the request's second value it was given with each
     uint32_t capabilities = 0;
 };
 
@@ -203,11 +208,12 @@ TEST_F(PlaylistHandlerTest, AQuestionOnlyAnswersWithoutDownloading) {
 }
 
 TEST_F(PlaylistHandlerTest, TheFirstWebEntryAnswersAndAPlaylistIsFetchedOnce) {
-    EXPECT_EQ(trackInfo(server.url("/twice/radio.pls")), 0);
+    EXPECT_EQ(trackInfo(server.url("/twice/radio.pls"), 0, 7), 0);
     EXPECT_EQ(capabilities, 0x5u);  // the stream's plug-in answered
-    EXPECT_EQ(trackInfo(server.url("/twice/radio.pls")), 0);
+    EXPECT_EQ(trackInfo(server.url("/twice/radio.pls"), 0, 9), 0);
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(asked, (std::vector<std::string>{"http://radio.example/live.mp3", "http://radio.example/live.mp3"}));
+    EXPECT_EQ(askedValueB, (std::vector<uint32_t>{7, 9}));  // each question's own, not the opened handler's 0
     // The download's progress went out, its end last.
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), LMFourCC("dprm"));
