@@ -221,7 +221,10 @@ pf::Ref<GXControl> textSection(KRXFeedElement& element) {
     titled->setTitle(attributed(section->title(), 16, section->titleWeight(), section->titleColor().get()));
     if (section->badgeLabelElement())
         if (auto badge = sectionBadge(section->badgeLabelElement()->badgeType())) titled->setTitleImage(badge);
-    titled->setBody(attributed(section->text(), 14, section->textWeight(), section->textColor().get()));
+    auto body = attributed(section->text(), 14, section->textWeight(), section->textColor().get());
+    body->addAttributeInRange(pf::kTextParagraphStyleAttribute,
+                              pf::Value::dictionary({{pf::kTextParagraphLineSpacingKey, 30}}), 0, body->length());
+    titled->setBody(std::move(body));
     titled->setBodyMaxLines(section->textMaxLines());
     return titled;
 }

@@ -23,6 +23,11 @@ inline constexpr const char* kTextKernAttribute = "PFKern";                   //
 inline constexpr const char* kTextStrokeColorAttribute = "PFStrokeColor";     // PFColor
 // Percent of the point size; positive strokes the outline only, negative strokes and fills.
 inline constexpr const char* kTextStrokeWidthAttribute = "PFStrokeWidth";
+// A dictionary of paragraph settings ("lineSpacing": points) that travels with the text to
+// whoever draws it; the box's typesetter spaces lines by their fonts' leading alone, so that a
+// limit of lines given as a height keeps holding that many lines.
+inline constexpr const char* kTextParagraphStyleAttribute = "PFParagraphStyle";
+inline constexpr const char* kTextParagraphLineSpacingKey = "lineSpacing";
 
 // Text with an attribute dictionary per run of characters. Indexes and lengths count UTF-16
 // units, as the typesetting code does.

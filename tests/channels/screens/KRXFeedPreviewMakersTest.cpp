@@ -228,6 +228,11 @@ TEST_F(KRXFeedControlFactoryPreviewsTest, TextSectionsTakeTheirBadgeFromTheTheme
         ASSERT_TRUE(section);
         EXPECT_EQ(section->title()->string(), "Stars");
         EXPECT_EQ(section->body()->string(), "A, B");
+        size_t start = 9, length = 0;
+        const pf::Value& paragraph = section->body()->attributesAtIndex(0, &start, &length)[pf::kTextParagraphStyleAttribute];
+        EXPECT_EQ(paragraph[pf::kTextParagraphLineSpacingKey].intValue(), 30);
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(length, section->body()->length()) << "the whole text";
         EXPECT_TRUE(samePicture(section->titleImage(), badges[type - 1].get())) << type;
         if (type > 1) {
             EXPECT_FALSE(samePicture(section->titleImage(), badges[0].get())) << type;
