@@ -12,11 +12,17 @@
 
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXPhotoMediaAsset.h"
+#include "media/player/HNAVPlayer.h"
+#include "media/player/HNAVPlaylist.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFQueuePlayer.h"
 #include "tests/photos/ClipPlayers.h"
 #include "tests/photos/PlaceholderPictures.h"
 #include "tests/photos/ShippedStrings.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
 #include "tests/support/ui/GallerySheet.h"
 #include "platform/foundation/Clock.h"
 #include "tests/photos/ServedPhotos.h"
@@ -441,4 +447,54 @@ TEST_F(KRXFullScreenPhotoBrowserVideoTest, AnotherPhotoStopsTheVideoUnlessItsAss
     // Any other photo stops it.
     browser->setSelectedIndex(5);
     EXPECT_EQ(nullptr, browser->playerVC());
+}
+
+namespace {
+
+// A video whose file the loopback serves.
+class ServedClip final : public Clip {
+public:
+    ServedClip(std::string name, std::string url) : Clip(std::move(name)), url(std::move(url)) {}
+    std::optional<std::string> mediaURL() const override { return url; }
+    const std::string url;
+};
+
+}  // namespace
+
+// A real clip made by ffmpeg plays in the video's cell through the box's own movie player.
+class KRXFullScreenPhotoBrowserClipTest : public KRXFullScreenPhotoBrowserTest {
+protected:
+    void SetUp() override {
+        ui();
+        scope.manager->registerPlayerClass<HNAVPlayer>([] { return pf::Ref<GXMediaPlayer>(HNAVPlayer::make<HNAVPlayer>()); });
+        folder = root().path() + "/clips";
+        ASSERT_TRUE(pf::createDirectory(folder, true));
+    }
+    ManagerScope scope;
+    std::string folder;
+};
+
+TEST_F(KRXFullScreenPhotoBrowserClipTest, AServedClipPlaysInItsCellAndAnotherPhotoStopsIt) {
+    ASSERT_NE(vtest::TestMedia::mp4(folder, "v3.mp4", 3), "");
+    vtest::MediaFileServer server(folder);
+    open(KRXFullScreenPhotoBrowserTypeSwitchable, 3);
+    auto clip = pf::make<ServedClip>("v3", server.url("/v3.mp4"));
+    browser->startPlaybackForSelectedPhotoWithMediaAsset(clip);
+    ASSERT_NE(nullptr, browser->playerVC());
+    ASSERT_TRUE(vtest::runMainLoopUntil(
+        [&] {
+            ui().settle();
+            GXMediaPlayer* player = browser->playerVC() ? browser->playerVC()->player() : nullptr;
+            return player && player->playerState() == kGXMediaPlayerStatePlaying;
+        },
+        30));
+    EXPECT_NE(nullptr, dynamic_cast<HNAVPlayer*>(browser->playerVC()->player()));
+    EXPECT_GT(server.bytesSent(), 0u) << "the clip came over the loopback";
+    EXPECT_EQ(detail().carousel()->selectedItem(), browser->playerVC()->swapView());
+    EXPECT_EQ(clip.get(), browser->playerVC()->mediaAsset().get());
+
+    pf::Ref<GXMediaPlayer> player(browser->playerVC()->player());
+    browser->setSelectedIndex(4);
+    EXPECT_EQ(nullptr, browser->playerVC());
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return player->playerState() != kGXMediaPlayerStatePlaying; }, 30));
 }

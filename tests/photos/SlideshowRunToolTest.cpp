@@ -1,33 +1,19 @@
 // The by-hand slideshow tool, run as its user runs it.
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
-
-ToolRun run(const std::string& arguments) {
-    ToolRun result;
-    std::string command = std::string(SLIDESHOW_RUN_PATH) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+vtest::CommandRun run(const std::string& arguments) {
+    return vtest::runCommand(std::string(SLIDESHOW_RUN_PATH) + " " + arguments);
 }
 
 bool isPNG(const std::string& path) {
@@ -60,7 +46,7 @@ TEST_F(SlideshowRunTool, PlaysAFoldersPhotosLocallyAndOverLoopbackAndDrawsThem) 
     for (const char* remote : {"", " --remote"}) {
         SCOPED_TRACE(remote);
         std::string shot = root.path() + (*remote ? "/remote.png" : "/local.png");
-        ToolRun result = run("--photos " + photos + " --theme Classic --seconds 5" + remote + " --screenshot " + shot);
+        vtest::CommandRun result = run("--photos " + photos + " --theme Classic --seconds 5" + remote + " --screenshot " + shot);
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_NE(result.output.find("state playing"), std::string::npos) << result.output;
         EXPECT_NE(result.output.find("started: theme Classic, first batch of 3"), std::string::npos) << result.output;
@@ -75,7 +61,7 @@ TEST_F(SlideshowRunTool, PushesTheSettingsScreenAndPlaysItsPresses) {
     std::string events = root.path() + "/events.txt";
     std::ofstream(events) << "0 Select\n1 wait\n";
     std::string shot = root.path() + "/settings.png";
-    ToolRun result = run("--photos " + photos + " --settings --events " + events + " --screenshot " + shot);
+    vtest::CommandRun result = run("--photos " + photos + " --settings --events " + events + " --screenshot " + shot);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("play chosen"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("played 2 events"), std::string::npos) << result.output;
@@ -86,7 +72,7 @@ TEST_F(SlideshowRunTool, ChoosingTheComputersMusicShowsThePlaylistScreensWaitPro
     std::string events = root.path() + "/music.txt";
     // Down to Music, into the libraries, down to Den; its library connects 2 s later.
     std::ofstream(events) << "0 Down\n0.5 Down\n1 Down\n1.5 Select\n2.5 Down\n3.5 Select\n4 wait\n7 wait\n";
-    ToolRun result = run("--photos " + photos + " --settings --events " + events + " --screenshot " +
+    vtest::CommandRun result = run("--photos " + photos + " --settings --events " + events + " --screenshot " +
                          root.path() + "/music.png");
     EXPECT_EQ(result.status, 0) << result.output;
     size_t libraries = result.output.find("GXOstrelMenuView: None, Den\n");
@@ -113,7 +99,7 @@ TEST_F(SlideshowRunTool, BadCallsAreRefusedAndNothingIsWritten) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments);
-        ToolRun result = run(row.arguments);
+        vtest::CommandRun result = run(row.arguments);
         EXPECT_EQ(result.status, row.status) << result.output;
         EXPECT_FALSE(std::filesystem::exists(shot));
     }

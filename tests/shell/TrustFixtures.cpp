@@ -1,7 +1,10 @@
 #include "tests/shell/TrustFixtures.h"
 
+#include "tests/support/ChildProcesses.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,9 +12,16 @@
 
 namespace vtest {
 
-bool runCommand(const std::string& commandLine) {
-    return std::system((commandLine + " >/dev/null 2>&1").c_str()) == 0;
+namespace {
+
+// The command's output stays out of the test's log unless it fails.
+bool succeeds(const std::string& commandLine) {
+    const CommandRun run = runCommand(commandLine);
+    if (run.status != 0) std::fprintf(stderr, "%s\n%s", commandLine.c_str(), run.output.c_str());
+    return run.status == 0;
 }
+
+}  // namespace
 
 pf::Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,19 +40,19 @@ TrustFixtures::~TrustFixtures() {
 
 void TrustFixtures::makeKey(const std::string& name) {
     if (std::filesystem::exists(path(name + ".pem"))) return;
-    EXPECT_TRUE(runCommand("openssl genrsa -out " + path(name + ".pem") + " 2048"));
+    EXPECT_TRUE(succeeds("openssl genrsa -out " + path(name + ".pem") + " 2048"));
 }
 
 pf::Bytes TrustFixtures::sign(const std::string& keyName, const std::string& message) {
     std::ofstream(path("message"), std::ios::binary) << message;
-    EXPECT_TRUE(runCommand("openssl dgst -sha1 -sign " + path(keyName + ".pem") + " -out " + path("signature") +
+    EXPECT_TRUE(succeeds("openssl dgst -sha1 -sign " + path(keyName + ".pem") + " -out " + path("signature") +
                            " " + path("message")));
     return readBytes(path("signature"));
 }
 
 pf::Bytes TrustFixtures::vendorBagPublicKey() {
     makeKey("vendor");
-    EXPECT_TRUE(runCommand("openssl rsa -in " + path("vendor.pem") + " -RSAPublicKey_out -outform DER -out " +
+    EXPECT_TRUE(succeeds("openssl rsa -in " + path("vendor.pem") + " -RSAPublicKey_out -outform DER -out " +
                            path("vendor.der")));
     return readBytes(path("vendor.der"));
 }
@@ -59,7 +69,7 @@ pf::Bytes TrustFixtures::signWithOtherKey(const std::string& message) {
 
 void TrustFixtures::makeAuthority(const std::string& name) {
     if (std::filesystem::exists(path(name + "-ca.crt"))) return;
-    EXPECT_TRUE(runCommand("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + path(name + "-ca.pem") +
+    EXPECT_TRUE(succeeds("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + path(name + "-ca.pem") +
                            " -out " + path(name + "-ca.crt") + " -days 30 -subj /CN=" + name +
                            " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign"));
 }
@@ -70,9 +80,9 @@ void TrustFixtures::makeLeaf(const std::string& authority, bool allowedToSign) {
     makeAuthority(authority);
     std::ofstream(path(leaf + ".ext")) << "keyUsage=critical," << (allowedToSign ? "digitalSignature" : "keyEncipherment")
                                         << "\nbasicConstraints=CA:FALSE\n";
-    EXPECT_TRUE(runCommand("openssl req -newkey rsa:2048 -nodes -keyout " + path(leaf + ".pem") + " -out " +
+    EXPECT_TRUE(succeeds("openssl req -newkey rsa:2048 -nodes -keyout " + path(leaf + ".pem") + " -out " +
                            path(leaf + ".csr") + " -subj /CN=bag-signer"));
-    EXPECT_TRUE(runCommand("openssl x509 -req -in " + path(leaf + ".csr") + " -CA " + path(authority + "-ca.crt") +
+    EXPECT_TRUE(succeeds("openssl x509 -req -in " + path(leaf + ".csr") + " -CA " + path(authority + "-ca.crt") +
                            " -CAkey " + path(authority + "-ca.pem") + " -CAcreateserial -days 30 -out " +
                            path(leaf + ".crt") + " -extfile " + path(leaf + ".ext")));
 }
@@ -94,7 +104,7 @@ pf::Bytes TrustFixtures::signWithLeafKey(const std::string& authority, const std
 }
 
 pf::Bytes TrustFixtures::derOfPEMCertificate(const std::string& pemPath) {
-    EXPECT_TRUE(runCommand("openssl x509 -in " + pemPath + " -outform DER -out " + path("converted.der")));
+    EXPECT_TRUE(succeeds("openssl x509 -in " + pemPath + " -outform DER -out " + path("converted.der")));
     return readBytes(path("converted.der"));
 }
 

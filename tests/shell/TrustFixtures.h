@@ -41,8 +41,6 @@ private:
     std::string _folder;
 };
 
-// Runs a shell command line; false when it fails.
-bool runCommand(const std::string& commandLine);
 pf::Bytes readBytes(const std::string& path);
 
 }  // namespace vtest

@@ -13,6 +13,14 @@ namespace vtest {
 // there is none the test may run.
 std::string findProgram(const std::string& name);
 
+// A command line run by the shell to its end, its standard error joined to its output; `status`
+// is its exit code, -1 when it did not exit on its own (or could not start).
+struct CommandRun {
+    int status = -1;
+    std::string output;
+};
+CommandRun runCommand(const std::string& commandLine);
+
 // Ends a child the test started: SIGTERM, then SIGKILL when it has not gone 2 s later; reaps it
 // either way and sets `pid` to -1. Nothing for a pid of 0 or below.
 void endChild(pid_t& pid);

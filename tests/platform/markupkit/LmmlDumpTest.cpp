@@ -1,30 +1,16 @@
 #include "tests/platform/markupkit/AppContextDoubles.h"
+#include "tests/support/ChildProcesses.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 
 namespace {
 
-struct DumpRun {
-    int status = -1;
-    std::string output;
-};
-
-DumpRun lmmldump(const std::string& arguments, const std::string& environment = "") {
-    DumpRun run;
-    const std::string command = environment + " " VIMMERA_LMMLDUMP " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+vtest::CommandRun lmmldump(const std::string& arguments, const std::string& environment = "") {
+    return vtest::runCommand(environment + " " VIMMERA_LMMLDUMP " " + arguments);
 }
 
 TEST(LKLmmlDump, PrintsTheElementTreeOrTheError) {
@@ -32,7 +18,7 @@ TEST(LKLmmlDump, PrintsTheElementTreeOrTheError) {
     const std::string good = root.pathFor("good.xml");
     std::ofstream(good) << "<document><stackTemplate id=\"s\"><collectionList><shelf><lockup id=\"l\">"
                            "<marquee/></lockup></shelf></collectionList></stackTemplate></document>";
-    DumpRun run = lmmldump(good);
+    vtest::CommandRun run = lmmldump(good);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "stackTemplate (130) id=s\n  collectionList (20) id=\n    shelf (117) id=\n"
                           "      lockup (66) id=l\n        marquee (0) id=\n");
@@ -51,7 +37,7 @@ TEST(LKLmmlDump, RunsAnApplicationAndPrintsItsNavigation) {
                  "kit.onStart = function () {"
                  "  var a = kit.parse('<document><listTemplate id=\"a\"><list/></listTemplate></document>');"
                  "  kit.navigation.push(a); kit.navigation.pop(); };");
-    DumpRun run = lmmldump("--app " + server.url("/app.js"), "LMMLDUMP_CA_FILE=" + server.certificate());
+    vtest::CommandRun run = lmmldump("--app " + server.url("/app.js"), "LMMLDUMP_CA_FILE=" + server.certificate());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "push\n  listTemplate (64) id=a\n    list (62) id=\npop\n");
 

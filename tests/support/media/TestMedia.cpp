@@ -1,6 +1,7 @@
 #include "tests/support/media/TestMedia.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/ChildProcesses.h"
 
 #include <array>
 #include <chrono>
@@ -45,15 +46,9 @@ std::string chaptersFile(const std::string& folder, const std::string& name,
 }  // namespace
 
 bool TestMedia::run(const std::string& command, std::string* output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return false;
-    std::array<char, 4096> buffer;
-    std::string text;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    if (output) *output = text;
-    return status == 0;
+    CommandRun run = runCommand(command);
+    if (output) *output = std::move(run.output);
+    return run.status == 0;
 }
 
 std::string TestMedia::mp4(const std::string& folder, const std::string& name, double seconds) {
