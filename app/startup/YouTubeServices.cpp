@@ -3,6 +3,8 @@
 #include "accounts/GXAccountClass.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAuthenticationManager.h"
+#include "channels/script/KRXNativeMerchant.h"
+#include "youtube/VQYTController.h"
 #include "youtube/WQUYTAccount.h"
 #include "youtube/WQUYTAuthenticationManager.h"
 
@@ -16,6 +18,9 @@ void installYouTubeServices() {
     GXAuthenticationManager::registerManagerClass("WQUYTAuthenticationManager", [] {
         return pf::Ref<GXAuthenticationManager>(pf::make<WQUYTAuthenticationManager>());
     });
+    // Opening the channel from the main menu makes a fresh root each time.
+    KRXNativeMerchant::registerRootControllerMaker(VQYTController::kMerchantIdentifier,
+                                                   [] { return pf::Ref<GXController>(pf::make<VQYTController>()); });
 }
 
 }  // namespace vimmera
