@@ -11,7 +11,7 @@
 #include "youtube/WQUYTAssetsInfo.h"
 #include "youtube/WQUYTCollectionsDocumentSpec.h"
 #include "youtube/WQUYTHeaderWithTabControl.h"
-#include "youtube/WQUYTVideoSectionHandlerMaker.h"
+#include "youtube/WQUYTChannelMakers.h"
 #include "youtube/WQUYTVideosDocument.h"
 #include "youtube/WQUYTVideosDocumentSpec.h"
 

@@ -4,7 +4,7 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "youtube/WQUYTAssetsInfo.h"
 #include "youtube/WQUYTFavoritesManager.h"
-#include "youtube/WQUYTVideoSectionHandlerMaker.h"
+#include "youtube/WQUYTChannelMakers.h"
 #include "youtube/WQUYTVideosDocument.h"
 #include "youtube/WQUYTVideosDocumentSpec.h"
 

@@ -9,7 +9,7 @@
 #include "youtube/WQUYTAssetsInfo.h"
 #include "youtube/WQUYTListDataSourceAspect.h"
 #include "youtube/WQUYTMediaAsset.h"
-#include "youtube/WQUYTVideoSectionHandlerMaker.h"
+#include "youtube/WQUYTChannelMakers.h"
 
 #include <string>
 #include <utility>
