@@ -8,13 +8,7 @@
 #include "ui/lists/GXMediaMenuView.h"
 #include "youtube/GXThemeInfoYTAdditions.h"
 #include "youtube/WQUYTAssetsInfo.h"
-
-namespace {
-std::optional<pf::Date> timeStampOf(const WQUYTDocument& document) {
-    pf::Value stamp = document.metadataForKey("TimeStamp");
-    return stamp.isDate() ? std::optional<pf::Date>(stamp.dateValue()) : std::nullopt;
-}
-}  // namespace
+#include "youtube/WQUYTPageLoading.h"
 
 WQUYTFeedSubMenuController::WQUYTFeedSubMenuController(pf::Ref<pf::Object> spec,
                                                        const std::optional<std::string>& identifier,
@@ -93,14 +87,14 @@ bool WQUYTFeedSubMenuController::listDataSourceAspectLoadMoreItemsForSectionCoun
     // The results asked for so far, not the videos held: filtered pages must not overlap.
     uint32_t startIndex = info ? uint32_t(info->count()) + 1 : 1;
     pf::Ref<WQUYTDocument> document = pageDocument(startIndex, uint32_t(count));
-    if (info && info->timeStamp()) document->setMetadataForKey(pf::Value(*info->timeStamp()), "TimeStamp");
+    WQUYTStampPageDocument(*document, info);
     _documentLoader->loadDocument(document);
     return true;
 }
 
 void WQUYTFeedSubMenuController::documentLoaderDidLoadDocument(WQUYTDocumentLoader*, WQUYTDocument* document) {
     if (!document || !acceptsDocument(*document) || !_listDataSourceAspect) return;
-    std::optional<pf::Date> timeStamp = timeStampOf(*document);
+    std::optional<pf::Date> timeStamp = WQUYTPageTimeStamp(*document);
     if (document->error()) {
         _listDataSourceAspect->moreAssetsFailedForSectionTimeStamp(document->error().get(), 0, timeStamp);
     } else {
