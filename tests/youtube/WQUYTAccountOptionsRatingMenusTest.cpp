@@ -218,27 +218,33 @@ TEST_F(WQUYTAccountOptionsRatingMenusTest, TheVideoMenusNeedASignedInAccount) {
 TEST_F(WQUYTAccountOptionsRatingMenusTest, FavouriteOutcomesOfTheOptionsMenu) {
     signIn("alice");
     struct Case {
-        int status;  // 0: the stand-in's own answer
+        int32_t feed;  // featured videos are not alice's favourites, her favourites are
+        int status;    // 0: the stand-in's own answer
         bool favoriteAfter;
         std::vector<std::string> alerts;
     };
     const std::vector<Case> cases = {
-        {0, true, {}},
-        {400, false, {}},
-        {500, false, {"YTOptionsSaveToFavorites/YTServerError"}},
+        {WQUYTFeedTypeFeatured, 0, true, {}},
+        {WQUYTFeedTypeFeatured, 400, false, {}},
+        {WQUYTFeedTypeFeatured, 500, false, {"YTOptionsSaveToFavorites/YTServerError"}},
+        {WQUYTFeedTypeFavorites, 0, false, {}},
+        {WQUYTFeedTypeFavorites, 500, true, {"YTOptionsRemoveFromFavorites/YTServerError"}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
+        pf::Ref<WQUYTMediaAsset> asset = video(c.feed, i);  // one the earlier cases left alone
+        ASSERT_TRUE(asset);
+        bool saving = !asset->isFavorite();
+        ASSERT_EQ(saving, c.feed == WQUYTFeedTypeFeatured);
         pf::Value rules = pf::Value::dictionary();
-        if (c.status) rules.setObjectForKey(pf::Value::dictionary({{"status", c.status}}), "POST /v1/me/favorites");
+        std::string route = saving ? "POST /v1/me/favorites" : "DELETE /v1/me/favorites/" + *asset->assetID();
+        if (c.status) rules.setObjectForKey(pf::Value::dictionary({{"status", c.status}}), route);
         service.setScript(scriptWith(rules));
-        pf::Ref<WQUYTMediaAsset> asset = video(WQUYTFeedTypeFeatured, i);  // one not favoured yet
-        ASSERT_TRUE(asset && !asset->isFavorite());
         auto options = pf::make<WQUYTOptionsMenuController>(asset, nullptr);
         ui().pushController(options);
         ui().settle();
         GXListView& list = *options->menuView()->list();
-        EXPECT_EQ(text(list, *options, 0, 1), "YTOptionsSaveToFavorites");
+        EXPECT_EQ(text(list, *options, 0, 1), saving ? "YTOptionsSaveToFavorites" : "YTOptionsRemoveFromFavorites");
         list.selectRowAtIndexPath(*pf::IndexPath::make(0, 1));
         ui().settle();
         select(list, *options, 1);
@@ -246,8 +252,8 @@ TEST_F(WQUYTAccountOptionsRatingMenusTest, FavouriteOutcomesOfTheOptionsMenu) {
         ASSERT_TRUE(row);
         EXPECT_TRUE(row->accessories().count(kWQUYTAccessorySpinner));
         ASSERT_TRUE(waitFor([&] { return options->documentLoader()->documentsBeingLoaded().empty(); }));
-        EXPECT_EQ(asset->isFavorite(), c.favoriteAfter) << c.status;
-        EXPECT_EQ(alerts(), c.alerts) << c.status;
+        EXPECT_EQ(asset->isFavorite(), c.favoriteAfter) << i;
+        EXPECT_EQ(alerts(), c.alerts) << i;
         if (c.alerts.empty()) {
             auto* reloaded = dynamic_cast<GXMenuItem*>(list.visibleRowAtIndexPath(*pf::IndexPath::make(0, 1)));
             ASSERT_TRUE(reloaded);
