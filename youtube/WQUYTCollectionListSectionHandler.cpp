@@ -11,8 +11,11 @@
 #include "youtube/WQUYTCollectionsDocumentSpec.h"
 #include "youtube/WQUYTListCacheItem.h"
 #include "youtube/WQUYTListDataSourceAspect.h"
+#include "youtube/WQUYTSortableVideosSubMenuController.h"
+#include "youtube/WQUYTVideosCollectionMenuController.h"
 #include "youtube/WQUYTVideosDocument.h"
 #include "youtube/WQUYTVideosDocumentSpec.h"
+#include "youtube/WQUYTVideosSubMenuController.h"
 
 #include <algorithm>
 
@@ -175,6 +178,28 @@ bool WQUYTCollectionListSectionHandler::itemSelectedAtIndexActionDefer(const pf:
         if (aspect) aspect->_showErrorWithText(noContent);
         return true;
     }
-    // Opening the feed's own screen comes with the video list menus.
+    _openFeed(spec, feed->requiresAccessToken() ? nullptr : results, play);
     return true;
+}
+
+void WQUYTCollectionListSectionHandler::_openFeed(const pf::Ref<pf::Object>& spec, pf::Ref<WQUYTAssetsInfo> results,
+                                                  bool play) {
+    auto controllerStack = _controllerStack.strongRef();
+    if (!controllerStack) return;
+    pf::Ref<GXController> screen;
+    if (auto videos = pf::dynamicCast<WQUYTVideosDocumentSpec>(spec)) {
+        if (videos->sortPreferenceKey()) {
+            WQUYTSortableVideosSubMenuController::AssetsInfoDictionary pages;
+            if (results) pages.emplace("all_time", results);
+            screen = WQUYTSortableVideosSubMenuController::controllerWithSpecTimeFilterAssetsInfoDictionary(
+                videos, std::nullopt, std::move(pages));
+        } else {
+            auto menu = WQUYTVideosSubMenuController::controllerWithSpecAssetsInfo(videos, results);
+            menu->setPlayWhenPushed(play);
+            screen = menu;
+        }
+    } else if (auto collections = pf::dynamicCast<WQUYTCollectionsDocumentSpec>(spec)) {
+        screen = WQUYTVideosCollectionMenuController::controllerWithSpecAssetsInfo(collections, results);
+    }
+    if (screen) controllerStack->pushController(screen);
 }

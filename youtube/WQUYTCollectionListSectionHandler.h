@@ -12,6 +12,7 @@
 class GXControllerStack;
 class WQUYTFeedDocumentSpec;
 class WQUYTListCacheItem;
+class WQUYTAssetsInfo;
 class WQUYTListDataSourceAspect;
 
 // The rows that stand for whole feeds (the root's, the account screen's, a collection's): each
@@ -45,6 +46,8 @@ public:
 private:
     pf::Ref<pf::Object> specAt(const pf::IndexPath& path) const;
     static const WQUYTFeedDocumentSpec* feedSpec(const pf::Ref<pf::Object>& object);
+    // Pushes the feed's own screen, with the first page when it may be reused.
+    void _openFeed(const pf::Ref<pf::Object>& spec, pf::Ref<WQUYTAssetsInfo> results, bool play);
     void cache(const std::string& itemID, pf::Ref<WQUYTListCacheItem> item);
     void removeCached(const std::string& itemID);
 

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "youtube/WQUYTListSection.h"
 
 #include <functional>
 
 class GXController;
+class GXControllerStack;
 class WQUYTHistoryManager;
+class WQUYTListDataSourceAspect;
 class WQUYTMediaAsset;
 class WQUYTPlayerControlling;
 
-// The screens the root and the player open that live in the channel's menus: each is made through
-// a maker installed by the menus' code, so the root and the playback aspect do not depend on them.
-// Without a maker, or when it makes nothing, nothing is pushed. Main thread.
+// The channel's screens and handlers that other screens of the channel open, made through one
+// place so that tests can stand plain screens (or recording handlers) in for them. A maker left
+// empty makes the channel's own. Main thread.
 struct WQUYTScreenMakers {
     std::function<pf::Ref<GXController>(const pf::Ref<WQUYTHistoryManager>& historyManager)> history;
     std::function<pf::Ref<GXController>()> search;
@@ -21,6 +24,12 @@ struct WQUYTScreenMakers {
                                         const pf::Ref<pf::Object>& blurImage,
                                         const pf::IRef<WQUYTPlayerControlling>& playerController)>
         relatedVideos;
+    // A video section's handler: the video rows, played with a playback aspect on the stack.
+    std::function<pf::IRef<WQUYTListSectionHandling>(const pf::Ref<WQUYTListDataSourceAspect>& aspect,
+                                                     const pf::Ref<GXControllerStack>& stack)>
+        videoSectionHandler;
+    // The signed-in account's screen, which the accounts menu swaps in after a sign-in.
+    std::function<pf::Ref<GXController>()> accountFeatures;
 
     static WQUYTScreenMakers& shared();
 };
@@ -31,3 +40,6 @@ pf::Ref<GXController> WQUYTMakeAccountsMenuController();
 pf::Ref<GXController> WQUYTMakeRelatedVideosSubMenuController(const pf::Ref<WQUYTMediaAsset>& originalAsset,
                                                               const pf::Ref<pf::Object>& blurImage,
                                                               const pf::IRef<WQUYTPlayerControlling>& playerController);
+pf::IRef<WQUYTListSectionHandling> WQUYTMakeVideoSectionHandler(const pf::Ref<WQUYTListDataSourceAspect>& aspect,
+                                                                const pf::Ref<GXControllerStack>& stack);
+pf::Ref<GXController> WQUYTMakeAccountFeaturesController();

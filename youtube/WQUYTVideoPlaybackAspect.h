@@ -4,6 +4,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "youtube/WQUYTMediaAsset.h"
+#include "youtube/WQUYTPlayerControlling.h"
 
 #include <cstdint>
 #include <mutex>
@@ -42,19 +43,6 @@ private:
     int32_t _mediaIndex;
     mutable std::mutex _lock;
     TrackList _trackList;
-};
-
-// What the menus shown over a paused player (the related videos, the wait for more videos) may do
-// with the playback behind them.
-class WQUYTPlayerControlling {
-public:
-    virtual bool canResumePlayback() = 0;
-    virtual void resumeYTPlayback() = 0;
-    virtual void playYTAssetAgain(const pf::Ref<WQUYTMediaAsset>& asset) = 0;
-    virtual void abandonYTPlayback() = 0;
-
-protected:
-    ~WQUYTPlayerControlling() = default;
 };
 
 // The list screen behind the playback. Both are optional.

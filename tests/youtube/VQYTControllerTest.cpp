@@ -11,7 +11,10 @@
 #include "youtube/WQUYTAccountFeaturesController.h"
 #include "youtube/WQUYTAuthenticator.h"
 #include "youtube/WQUYTFavoritesManager.h"
+#include "youtube/WQUYTHistoryController.h"
+#include "youtube/WQUYTMediaAsset.h"
 #include "youtube/WQUYTHistoryManager.h"
+#include "youtube/WQUYTSearchController.h"
 #include "youtube/WQUYTListDataSourceAspect.h"
 #include "youtube/WQUYTScreenMakers.h"
 #include "youtube/YTAccountManager.h"
@@ -218,3 +221,18 @@ TEST_F(VQYTControllerTest, TheTypingHistoriesOfferTheStoredAccountsNames) {
 }
 
 }  // namespace
+
+TEST_F(VQYTControllerTest, WithoutStandInsTheRowsOpenTheChannelsOwnScreens) {
+    WQUYTScreenMakers::shared() = {};
+    auto root = pushRoot();
+    auto& aspect = *root->listDataSourceAspect();
+    select(aspect, 1, 0);
+    EXPECT_EQ(top(), "yt-history");
+    EXPECT_TRUE(pf::dynamicCast<WQUYTHistoryController>(pf::Ref<GXController>(ui().stack().peekController())));
+    ui().stack().popController();
+    select(aspect, 1, 1);
+    EXPECT_TRUE(pf::dynamicCast<WQUYTSearchController>(pf::Ref<GXController>((ui().settle(), ui().stack().peekController()))));
+    ui().stack().popController();
+    select(aspect, 1, 2);
+    EXPECT_EQ(top(), "yt-accounts-menu");
+}

@@ -10,7 +10,12 @@
 #include "youtube/WQUYTCollectionListSectionHandler.h"
 #include "youtube/WQUYTListCacheItem.h"
 #include "youtube/WQUYTListDataSourceAspect.h"
+#include "youtube/WQUYTScreenMakers.h"
+#include "youtube/WQUYTCollectionsDocumentSpec.h"
+#include "youtube/WQUYTSortableVideosSubMenuController.h"
+#include "youtube/WQUYTVideosCollectionMenuController.h"
 #include "youtube/WQUYTVideosDocumentSpec.h"
+#include "youtube/WQUYTVideosSubMenuController.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,11 @@ protected:
         // The harness first: starting it sets up the shell's own merchants and store front.
         ui();
         YouTubeTestOn::SetUp();
+        // The feed screens opened here show their page; none of their videos plays.
+        WQUYTScreenMakers::shared().videoSectionHandler = [](const pf::Ref<WQUYTListDataSourceAspect>&,
+                                                             const pf::Ref<GXControllerStack>&) {
+            return pf::IRef<WQUYTListSectionHandling>();
+        };
         view = pf::make<GXMediaMenuView>();
         auto screen = pf::make<GXViewController>();
         screen->setView(view);
@@ -45,6 +55,7 @@ protected:
     }
     bool needsMerchant() const override { return false; }
     void TearDown() override {
+        WQUYTScreenMakers::shared().videoSectionHandler = nullptr;
         handler = nullptr;
         aspect = nullptr;
         YouTubeTestOn::TearDown();
@@ -79,6 +90,11 @@ protected:
     pf::Ref<WQUYTCollectionListSectionHandler> handler;
     pf::Ref<GXControl> defaultPreview;
     std::vector<pf::Ref<GXControl>> previews;
+
+    static WQUYTAssetsInfo* infoOf(const WQUYTListDataSourceAspect* shown) {
+        auto* assets = dynamic_cast<WQUYTAssetsListSection*>(shown->sections()[0].get());
+        return assets ? assets->assetsInfo().get() : nullptr;
+    }
 };
 
 TEST_F(WQUYTCollectionListSectionHandlerTest, FeedRowsShowTheirTitlesWithArrowsAndOnlyAPlaylistPlays) {
@@ -154,6 +170,55 @@ TEST_F(WQUYTCollectionListSectionHandlerTest, AFailedPreloadShowsTheServerErrorO
     ui().settle();
     EXPECT_EQ(alerts(), std::vector<std::string>{"300/YTServerError"});
     EXPECT_EQ(handler->cachedCount(), 0u);
+}
+
+TEST_F(WQUYTCollectionListSectionHandlerTest, ChoosingAFeedOpensItsScreenWithThePageWhenItMayBeReused) {
+    signIn("alice");
+    std::vector<pf::Ref<pf::Object>> specs = {
+        Spec::videosDocumentSpecForType(WQUYTFeedTypeFeatured), Spec::videosDocumentSpecForType(WQUYTFeedTypeMostViewed),
+        Spec::videosDocumentSpecForType(WQUYTFeedTypeFavorites),
+        WQUYTCollectionsDocumentSpec::collectionsDocumentSpecForType(WQUYTCollectionsTypePlaylists)};
+    auto section = pf::make<WQUYTAssetsListSection>();
+    section->setAssetsInfo(WQUYTAssetsInfo::infoWithTypeAssetsCountTotalQueryResultsTimeStamp(
+        WQUYTAssetsInfoTypeFeeds, specs, int32_t(specs.size()), int32_t(specs.size()), std::nullopt));
+    aspect->setSections({section});
+    ui().settle();
+    auto top = [&] { return pf::Ref<GXController>(ui().stack().peekController()); };
+    auto open = [&](int32_t row, int32_t action) {
+        focus(row);
+        ASSERT_TRUE(preloaded(*handler->itemIDForIndex(*at(row))));
+        aspect->selectItemAtIndexAction(*at(row), action);
+        ui().settle();
+    };
+    auto cached = [&](int32_t row) { return pf::dynamicCast<WQUYTAssetsInfo>(handler->_cacheItemForItem(*at(row))->results()); };
+
+    open(0, 16);
+    auto featured = pf::dynamicCast<WQUYTVideosSubMenuController>(top());
+    ASSERT_TRUE(featured);
+    EXPECT_TRUE(featured->playWhenPushed());
+    EXPECT_EQ(infoOf(featured->listDataSourceAspect().get()), cached(0).get());
+    ui().stack().popController();
+    open(1, kWQUYTActionSelect);
+    auto sortable = pf::dynamicCast<WQUYTSortableVideosSubMenuController>(top());
+    ASSERT_TRUE(sortable);
+    EXPECT_EQ(sortable->assetsInfoDictionary().at("all_time"), cached(1));
+    ui().stack().popController();
+    focus(2);
+    ASSERT_TRUE(preloaded("yt-favorite"));
+    pf::Ref<WQUYTAssetsInfo> preloadedFavorites = cached(2);
+    aspect->selectItemAtIndexAction(*at(2), kWQUYTActionSelect);
+    ui().settle();
+    auto favorites = pf::dynamicCast<WQUYTVideosSubMenuController>(top());
+    ASSERT_TRUE(favorites);
+    EXPECT_FALSE(favorites->playWhenPushed());
+    // An account's feed is opened fresh: its screen loads its own first page.
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return favorites->view(); }));
+    ASSERT_TRUE(infoOf(favorites->listDataSourceAspect().get()));
+    EXPECT_NE(infoOf(favorites->listDataSourceAspect().get()), preloadedFavorites.get());
+    ui().stack().popController();
+    // Collections have no preview to preload: the choice waits for the page, then opens.
+    open(3, kWQUYTActionSelect);
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return bool(pf::dynamicCast<WQUYTVideosCollectionMenuController>(top())); }));
 }
 
 TEST_F(WQUYTCollectionListSectionHandlerTest, AtMostFourFeedsStayCached) {
