@@ -8,6 +8,8 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "mediacore/runtime/LMContextInterface.h"
+#include "mediacore/sharing/ShServer.h"
+#include "mediacore/sharing/ShSharingServices.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -21,6 +23,7 @@
 #include "platform/services/KRXLNSDataServer.h"
 #include "platform/services/KRXLNSDataServerConfiguration.h"
 #include "platform/services/KRXLNSDataServerID.h"
+#include "platform/services/KRXLNSDNSSDDiscovery.h"
 #include "platform/services/KRXLNSDataServerManager.h"
 #include "platform/services/KRXLNSStandaloneDataClient.h"
 #include "platform/services/KRXLog.h"
@@ -40,6 +43,8 @@
 #include "ui/widgets/KRXVersionInfo.h"
 
 #include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -75,10 +80,24 @@ std::optional<std::string> mediaCoreStoredGroupID() {
     return stored.stringValue();
 }
 
+// The box's own library as the media core advertises it, so that the box never lists itself.
+KRXLNSDNSSDDiscovery::OwnLibrary ownLibrary() {
+    KRXLNSDNSSDDiscovery::OwnLibrary own;
+    auto* handle = VQLumoraContext::existingInstance();
+    AppContext* context = handle ? handle->context() : nullptr;
+    if (!context) return own;
+    own.machineID = LMContextGetMachineID(context);
+    if (ShServer* server = ShServerGetContextServer(context)) own.port = server->port();
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0]) own.hostName = std::string(host) + ".local.";
+    return own;
+}
+
 }  // namespace
 
 pf::Ref<KRXLNSManager> KRXLNSManager::sharedInstance() {
-    static auto* instance = new pf::Ref<KRXLNSManager>(pf::make<KRXLNSManager>());
+    static auto* instance = new pf::Ref<KRXLNSManager>(
+        pf::make<KRXLNSManager>(pf::IRef<KRXLNSDiscovery>(pf::make<KRXLNSDNSSDDiscovery>(ownLibrary))));
     return *instance;
 }
 

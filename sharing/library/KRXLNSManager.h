@@ -44,7 +44,7 @@ class KRXLNSManager final : public pf::Object,
                             public KRXLNSDataServerManagerDelegate,
                             public KRXSettingsMigration {
 public:
-    // The program's instance, made on first use over the network's discovery (any thread).
+    // The program's instance, made on first use over the network's DNS-SD discovery (any thread).
     static pf::Ref<KRXLNSManager> sharedInstance();
     // Installs the shared instance behind both seams.
     static void install();
