@@ -357,3 +357,27 @@ TEST_F(KRXLNSManagerTest, TheAccountScreenConfirmsTheAccountAndLeaves) {
     EXPECT_EQ(dialogs.calls[0].first, "OK");
     EXPECT_EQ(fixture.names(), (std::vector<std::string>{"root"}));
 }
+
+TEST_F(KRXLNSManagerTest, TheStandInStoresDemoAccounts) {
+    struct Case {
+        const char* account;
+        std::optional<std::string> code;
+        std::optional<std::string> group;
+        size_t prompts;
+    };
+    const Case cases[] = {
+        {"alice", std::nullopt, "G-demo", 0},
+        {"bob", "123456", "G-demo", 1},
+        {"carol", std::nullopt, std::nullopt, 0},  // refused with 403
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        signedIn(c.account);
+        codeEntry.code = c.code;
+        codeEntry.titles.clear();
+        request(c.account, "secret");
+        EXPECT_EQ(manager->lnsGroupID(), c.group);
+        EXPECT_EQ(codeEntry.titles.size(), c.prompts);
+        manager->disableLanshare();
+    }
+}
