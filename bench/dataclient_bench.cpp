@@ -1,5 +1,6 @@
-// The data-client model's hot paths: writing DMAP replies and answering library queries. Each is
-// measured beside a plain reference doing the same work on bare structs, and reports the ratio.
+// The data-client model's hot paths: writing DMAP replies, answering library queries and reading
+// another computer's shared library. Each is measured beside a reference doing the same work
+// (bare structs, or curl with Net::DAAP::DMAP on the same bodies), and reports the ratio.
 #include "platform/services/KRXDMAPBuffer.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataProperties.h"
@@ -7,11 +8,17 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLibraryDataClient.h"
+#include "platform/services/KRXLNSDAAPLibraryReader.h"
+#include "tests/support/LoopbackHTTPServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -170,5 +177,91 @@ void BM_ItemsQueryOver10000Items(benchmark::State& state) {
     state.counters["ratio"] = measured / reference;
 }
 BENCHMARK(BM_ItemsQueryOver10000Items)->Unit(benchmark::kMillisecond);
+
+// A share of `count` tracks on 127.0.0.1 with the fields the Lanshare reader asks for, and its
+// base playlist alone.
+std::string replyOf(const char* code, const std::function<void(KRXDMAPBuffer&)>& fill) {
+    auto buffer = pf::make<KRXDMAPBuffer>();
+    size_t top = buffer->addHeader(code);
+    buffer->addInt32DataToAdd("mstt", 200);
+    fill(*buffer);
+    (void)buffer->updateHeaderAtOffset(top);
+    return std::string(buffer->bufferData().begin(), buffer->bufferData().end());
+}
+std::string listingOf(const char* code, int count, const std::function<void(KRXDMAPBuffer&, int)>& fill) {
+    return replyOf(code, [&](KRXDMAPBuffer& b) {
+        size_t list = b.addHeader("mlcl");
+        for (int i = 0; i < count; ++i) {
+            size_t entry = b.addHeader("mlit");
+            fill(b, i);
+            (void)b.updateHeaderAtOffset(entry);
+        }
+        (void)b.updateHeaderAtOffset(list);
+    });
+}
+
+void BM_ReadingA50000TrackShare(benchmark::State& state) {
+    auto tracks = makeTracks(50000);
+    const std::string items = listingOf("adbs", int(tracks.size()), [&](KRXDMAPBuffer& b, int i) {
+        const Track& t = tracks[size_t(i)];
+        b.addInt32DataToAdd("miid", int32_t(t.id));
+        b.addStrDataToAdd("minm", t.name);
+        b.addStrDataToAdd("asar", t.artist);
+        b.addStrDataToAdd("asal", "Album " + std::to_string(i % 500));
+        b.addInt64DataToAdd("asai", i % 500);
+        b.addInt32DataToAdd("astm", 200000 + i);
+        b.addInt16DataToAdd("astn", int16_t(i % 12 + 1));
+        b.addStrDataToAdd("asgn", "Rock");
+        b.addInt32DataToAdd("asda", 1700000000 + i);
+        b.addInt32DataToAdd("aeMK", t.isSong ? 1 : 0x400);
+    });
+    auto answer = [](std::string body) {
+        vtest::HTTPReply reply;
+        reply.body = std::move(body);
+        return reply;
+    };
+    const std::map<std::string, std::string> bodies = {
+        {"/server-info", replyOf("msrv", [](KRXDMAPBuffer& b) { b.addStrDataToAdd("minm", "Bench"); })},
+        {"/login", replyOf("mlog", [](KRXDMAPBuffer& b) { b.addInt32DataToAdd("mlid", 7); })},
+        {"/databases", listingOf("avdb", 1, [](KRXDMAPBuffer& b, int) { b.addInt32DataToAdd("miid", 1); })},
+        {"/databases/1/items", items},
+        {"/databases/1/containers", listingOf("aply", 1, [](KRXDMAPBuffer& b, int) {
+             b.addInt32DataToAdd("miid", 1);
+             b.addInt8DataToAdd("abpl", 1);
+         })},
+    };
+    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord& request) {
+        auto found = bodies.find(request.target.substr(0, request.target.find('?')));
+        if (found == bodies.end()) {
+            vtest::HTTPReply missing;
+            missing.status = 404;
+            return missing;
+        }
+        return answer(found->second);
+    });
+    // The reference: curl fetches the same five bodies and Net::DAAP::DMAP unpacks each.
+    std::string command;
+    for (const auto& [path, body] : bodies)
+        command += "curl -s '" + server.url(path) + "?session-id=7' | perl -MNet::DAAP::DMAP=dmap_unpack -0777 "
+                   "-ne 'my $t = dmap_unpack($_); exit(!$t)' && ";
+    command += "true";
+    auto runReference = [&] {
+        if (std::system(command.c_str()) != 0) state.SkipWithError("curl or Net::DAAP::DMAP failed");
+    };
+    double reference = secondsPerRound(runReference, 2);
+    auto reader = pf::make<KRXLNSDAAPLibraryReader>("127.0.0.1", uint16_t(server.port()));
+    auto start = std::chrono::steady_clock::now();
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        pf::Ref<pf::Error> error;
+        auto library = reader->readLibrarySynchronously(&error);
+        if (!library || library->itemCount() != tracks.size()) state.SkipWithError("the share was not read whole");
+        ++rounds;
+    }
+    double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(rounds);
+    state.counters["reference_ms"] = reference * 1e3;
+    state.counters["ratio"] = measured / reference;
+}
+BENCHMARK(BM_ReadingA50000TrackShare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

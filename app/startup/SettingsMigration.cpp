@@ -8,6 +8,7 @@
 #include "podcasts/kvstore/KRXKeyValueStoreMigrator.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "sharing/library/KRXLNSManager.h"
 #include "ui/widgets/KRXVersionInfo.h"
 
 namespace vimmera {
@@ -25,6 +26,8 @@ bool isOlder(const std::string& version, const std::string& than) {
 void SettingsMigration::registerClient(const std::string& client) {
     if (client == "KRXSettingsFacade") {
         _clients.push_back({client, pf::Ref<pf::Object>(), KRXSettingsFacade::sharedInstance().get()});
+    } else if (client == "KRXLNSManager") {
+        _clients.push_back({client, pf::Ref<pf::Object>(), KRXLNSManager::sharedInstance().get()});
     } else if (client == "GXParentalControlManager") {
         _clients.push_back({client, pf::Ref<pf::Object>(), GXParentalControlManager::sharedInstance().get()});
     } else if (client == "KRXKeyValueStoreMigrator") {

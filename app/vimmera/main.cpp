@@ -64,6 +64,7 @@
 #include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
 #include "receiver/KRXMelviraManager.h"
+#include "sharing/library/KRXLNSManager.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "sharing/server/KRXTapdeckManager.h"
@@ -331,6 +332,8 @@ int main(int argc, char** argv) {
     // The account classes and the store's and Lanshare's managers, the account manager behind the
     // start-up's account steps, and the store service's questions shown as the shell's dialogs.
     vimmera::installAccountServices();
+    // Lanshare: the one manager the sign-in, the players, the screen saver and the start-up reach.
+    KRXLNSManager::install();
     // The YouTube channel's account class and authentication manager.
     vimmera::installYouTubeServices();
     // The other features' services, which the start-up phases start through their seams.

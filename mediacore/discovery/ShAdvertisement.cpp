@@ -7,6 +7,7 @@
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/net/LMNetUtilities.h"
+#include "mediacore/runtime/LMContextInterface.h"
 #include "mediacore/runtime/LMFoundationWrappers.h"
 #include "mediacore/runtime/LMPreferences.h"
 #include "mediacore/runtime/LMRuntime.h"
@@ -267,6 +268,10 @@ void ShServerPairingServiceName(AppContext* context, char* outName, uint32_t num
 uint32_t ShServerPairingRenameCount(AppContext* context) {
     Registration* record = recordOf(context, kShServiceRemoteControl);
     return record ? record->renameCount : 0;
+}
+
+uint64_t LMContextGetMachineID(AppContext* context) {
+    return context ? LMPrefBlockGet64(context->machinePreferences, kMachineIDOffset) : 0;
 }
 
 pf::Value ShServerInfoDictionary(AppContext* context, uint32_t number) {

@@ -74,6 +74,8 @@ OSStatus LMContextUtilEventHandler(LMFourCharCode eventClass, LMFourCharCode eve
 struct LMPhotoLibrary;
 OSStatus LMContextHandlePhotoDBQuery(const pf::Value& data, LMPhotoLibrary** out);
 OSStatus LMContextCopyLanshareGroupID(AppContext* context, pf::Value* out);
+// The machine ID the box's shared libraries are advertised with ("MID"); 0 without a context.
+uint64_t LMContextGetMachineID(AppContext* context);
 OSStatus LMContextSetStoreFront(AppContext* context, const pf::Value& storeFrontID);
 OSStatus LMContextRunStoreCommand(AppContext* context, const char* url, const char* referrer);
 // Sends a payment-card verification code to the store's next-action URL as a store command,

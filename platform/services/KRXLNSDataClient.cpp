@@ -1,6 +1,8 @@
 #include "platform/services/KRXLNSDataClient.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXLNSDAAPLibraryReader.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXLNSLibraryDirectory.h"
@@ -28,13 +30,36 @@ KRXLNSDataClient::KRXLNSDataClient(std::string name, uint32_t clientType, uint64
 KRXLNSDataClient::~KRXLNSDataClient() = default;
 
 void KRXLNSDataClient::concreteDataClientConnect() {
-    auto library = KRXLNSLibraryDirectory::sharedInstance()->libraryForMachineID(_machineID);
-    setLibrary(library);
-    connectionCompletedWithStatus(library ? kKRXDataClientStatusConnected
-                                          : kKRXDataClientStatusFailed);
+    auto directory = KRXLNSLibraryDirectory::sharedInstance();
+    auto library = directory->libraryForMachineID(_machineID);
+    const std::string host = directory->endpointHostForMachineID(_machineID);
+    const uint16_t port = directory->endpointPortForMachineID(_machineID);
+    if (library || host.empty() || !port) {
+        setLibrary(library);
+        connectionCompletedWithStatus(library ? kKRXDataClientStatusConnected : kKRXDataClientStatusFailed);
+        return;
+    }
+    auto reader = pf::make<KRXLNSDAAPLibraryReader>(host, port);
+    _reader = reader;
+    pf::Weak<KRXLNSDataClient> weakThis(this);
+    reader->readLibrary(pf::DispatchQueue::main(), [weakThis, reader](pf::Ref<KRXDataLibrary> read, pf::Ref<pf::Error>) {
+        auto self = weakThis.strongRef();
+        // A disconnect while reading left this read behind.
+        if (!self || self->_reader != reader) {
+            reader->logout();
+            return;
+        }
+        if (!read) self->_reader = nullptr;
+        if (read) KRXLNSLibraryDirectory::sharedInstance()->setLibraryForMachineID(read, self->_machineID);
+        self->setLibrary(read);
+        self->connectionCompletedWithStatus(read ? kKRXDataClientStatusConnected : kKRXDataClientStatusFailed);
+    });
 }
 
-void KRXLNSDataClient::concreteDataClientDisconnect() { setLibrary(nullptr); }
+void KRXLNSDataClient::concreteDataClientDisconnect() {
+    setLibrary(nullptr);
+    if (auto reader = std::exchange(_reader, nullptr)) reader->logout();
+}
 
 void KRXLNSDataClient::handlePlaybackTimeout() {
     if (KRXLNSLibraryDirectory::sharedInstance()->libraryForMachineID(_machineID)) return;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+class KRXLNSDAAPLibraryReader;
+
 // Set on a query (keyed value) and in a data update's data info while the computer imports its
 // photo library: the answer is not final yet.
 inline constexpr const char* kKRXLNSDataClientDataUpdateIsDPAPImportInProgressKey =
@@ -52,4 +54,6 @@ private:
     friend class KRXLNSLibraryDirectory;
     void importStateChanged(bool importing);
     const uint64_t _machineID;
+    // The read of the computer's shared library under way or done (main thread).
+    pf::Ref<KRXLNSDAAPLibraryReader> _reader;
 };

@@ -77,3 +77,15 @@ void KRXLNSLibraryDirectory::addClient(KRXLNSDataClient* client) {
     std::lock_guard<std::mutex> guard(_lock);
     _clients.emplace_back(client);
 }
+
+void KRXLNSLibraryDirectory::setEndpointForMachineID(std::string host, uint16_t port, uint64_t machineID) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _computers[machineID].endpointHost = std::move(host);
+    _computers[machineID].endpointPort = port;
+}
+
+uint16_t KRXLNSLibraryDirectory::endpointPortForMachineID(uint64_t machineID) const {
+    std::lock_guard<std::mutex> guard(_lock);
+    auto it = _computers.find(machineID);
+    return it == _computers.end() ? 0 : it->second.endpointPort;
+}

@@ -36,6 +36,10 @@ public:
     std::optional<NetworkTest> networkTestForMachineID(uint64_t machineID) const;
     void setEndpointHostForMachineID(std::string host, uint64_t machineID);
     std::string endpointHostForMachineID(uint64_t machineID) const;
+    // Where the computer's library answers DAAP (the resolved host and port): a client of a
+    // computer with an endpoint and no library reads the library from there when it connects.
+    void setEndpointForMachineID(std::string host, uint16_t port, uint64_t machineID);
+    uint16_t endpointPortForMachineID(uint64_t machineID) const;
 
     KRXLNSLibraryDirectory();
 
@@ -49,6 +53,7 @@ private:
         bool importing = false;
         std::optional<NetworkTest> networkTest;
         std::string endpointHost;
+        uint16_t endpointPort = 0;
     };
     mutable std::mutex _lock;
     std::map<uint64_t, Computer> _computers;

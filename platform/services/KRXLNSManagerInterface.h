@@ -25,6 +25,9 @@ public:
     // The shared libraries on the network whose server type has a bit of the mask, in the order
     // they were found.
     virtual std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t typeMask) { return {}; }
+    // What the Computers screens show: 0 no network, 1 Lanshare off, 2 libraries found, 3 browsing
+    // with none found.
+    virtual int32_t sharingState() { return 1; }
 
     static std::optional<std::string> sharedLNSGroupID() {
         auto* manager = shared();

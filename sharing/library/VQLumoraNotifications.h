@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/KRXLanshareEnablingInterface.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -43,8 +44,8 @@ inline constexpr const char* VQLumoraPhotoClientPhotoDBRequestedSortOrder = "VQL
 inline constexpr const char* GXNewPhotoDatabaseAvailable = "GXNewPhotoDatabaseAvailable";
 inline constexpr const char* GXPhotoDatabaseKey = "GXPhotoDatabaseKey";
 
-// Posted by the Lanshare manager when its accounts or its switch change.
-inline constexpr const char* LNSAccountsChangedNotification = "LNSAccountsChangedNotification";
+// Posted by the Lanshare manager when its accounts (LNSAccountsChangedNotification, with the
+// sign-in's names) or its switch change.
 inline constexpr const char* LNSEnabledNotification = "LNSEnabledNotification";
 
 // The identifier of the modal dialogs the media core asks for.

@@ -252,6 +252,19 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    # The Lanshare group of the demo accounts: alice ("secret") at once; bob needs the two-step
+    # code ("twoStepCode") appended to his password; anyone else is refused. Tests script
+    # "shareAnswers" (a list used in turn, the last one repeating) instead.
+    def share_identifiers(self, body, s):
+        who, password = body.get("zeltoId", ""), body.get("password", "")
+        if who == "alice" and password == "secret":
+            return self.answer({"status": 0, "sgid": "G-demo"})
+        if who == "bob" and password == "secret" + str(s.get("twoStepCode", "123456")):
+            return self.answer({"status": 0, "sgid": "G-demo"})
+        if who == "bob" and password == "secret":
+            return self.answer({"status": 5507})
+        return self.answer({"status": 403}, status=403)
+
     def parsed_body(self, raw):
         if not raw:
             return {}
@@ -304,7 +317,9 @@ class Handler(BaseHTTPRequestHandler):
                 return self.answer({"status": 0})
             return self.answer({"status": -21669, "title": "Wrong Code", "message": "The code was not right."})
         if route == "/getShareIdentifiers":
-            answers = s.get("shareAnswers", [{"status": 0, "sgid": "G1"}])
+            if "shareAnswers" not in s:
+                return self.share_identifiers(body, s)
+            answers = s["shareAnswers"]
             with STATE_LOCK:
                 index = min(STATE["shareAnswers"], len(answers) - 1)
                 STATE["shareAnswers"] += 1

@@ -237,9 +237,8 @@ TEST_F(ServiceStartup, AnOlderReleasesSettingsAreMigratedOnceWithTheKeyValueStor
     EXPECT_TRUE(pf::fileExists(ourApplicationSupportPath() + "/kvstore/LMRSKeyStoreCache.db.old"));
     EXPECT_EQ(preferences->stringForKey("KRXLastMigratedVersion"), KRXVersionInfo::versionSoftware());
     EXPECT_EQ(lines("Migration complete.").size(), 1u);
-    // The clients whose owners have not landed are named, once each.
-    EXPECT_EQ(lines("settings migration: no client "),
-              (std::vector<std::string>{"settings migration: no client KRXLNSManager"}));
+    // Every client the application delegate names has its owner.
+    EXPECT_TRUE(lines("settings migration: no client ").empty());
     // Parental controls moved theirs: a release before 6.1 shows the radio channel.
     pf::Value categories = preferences->objectForKey("ParentalControlCategoryAccessModes");
     bool radioShown = false;
