@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 namespace E = HNAVEvent;
 using vtest::songAsset;
@@ -126,10 +127,14 @@ TEST_F(HNAVPlayerPublicInterfaceTest, EndActionsAreStoredAndTracksSwitchedByThei
 
 TEST_F(HNAVPlayerPublicInterfaceTest, AnEmbeddedTitleFoundByItsCodeComesOnceItHasLoaded) {
     std::atomic<int> loads{0};
+    // The load holds until the test has asked twice, so the second ask finds it still running.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
     auto asset = pf::make<enginetest::KeyLoadingAsset>();
     asset->values.metadata.append(PFMetadataItem::metadataItemWithKeyKeySpaceValueLoader(
-        pf::Value(int64_t(0x406E616D)), PFMetadataKeySpaceStore, [&loads] {
+        pf::Value(int64_t(0x406E616D)), PFMetadataKeySpaceStore, [&loads, released] {
             ++loads;
+            released.wait();
             return pf::Value("Embedded");
         }));
     asset->values.metadata.append(
@@ -147,6 +152,7 @@ TEST_F(HNAVPlayerPublicInterfaceTest, AnEmbeddedTitleFoundByItsCodeComesOnceItHa
         HNLumoraPlaybackMetadataChanged, player.get(), nullptr, [&](pf::Notification*) { ++notices; });
     EXPECT_EQ(player->lumoraMetadataTitle(), std::nullopt) << "not loaded yet";
     EXPECT_EQ(player->lumoraMetadataTitle(), std::nullopt) << "still loading: no second load";
+    release.set_value();
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return notices > 0; }, 10));
     for (int i = 0; i < 3; ++i) pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(notices, 1);
