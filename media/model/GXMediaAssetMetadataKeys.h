@@ -38,3 +38,10 @@ inline constexpr const char* GXMediaAssetFeatureDuration = "GXMediaAssetFeatureD
 inline constexpr const char* GXMediaAssetRatingImageURL = "GXMediaAssetRatingImageURL";
 inline constexpr const char* GXMediaAssetRatingTag = "GXMediaAssetRatingTag";
 inline constexpr const char* GXMediaAssetShowRatingsOverlay = "GXMediaAssetShowRatingsOverlay";
+
+// Written by a channel's video asset: the item's identity at its service (the system player hands
+// these on to the now-playing information).
+inline constexpr const char* GXMediaAssetExternalAssetID = "GXMediaAssetExternalAssetID";
+inline constexpr const char* KRXAssetChannelID = "KRXAssetChannelID";
+inline constexpr const char* KRXAssetExternalServiceID = "KRXAssetExternalServiceID";
+inline constexpr const char* KRXAssetIndefiniteDuration = "KRXAssetIndefiniteDuration";

@@ -51,8 +51,11 @@ public:
     virtual int64_t mediaIndex() const { return 0; }
     virtual bool previousMedia() { return false; }
     virtual bool nextMedia() { return false; }
-    virtual pf::IRef<GXMediaAsset> selectedMedia() const { return nullptr; }
-    virtual void setSelectedMedia(const pf::IRef<GXMediaAsset>&) {}
+    // The renditions chosen on the current item, one property list per kind that has a choice
+    // (the wireless media receiver mirrors a sender's choices with them); null when the player
+    // offers none.
+    virtual pf::Value selectedMedia() const { return {}; }
+    virtual void setSelectedMedia(const pf::Value&) {}
 
     // State and transport.
     // Queues GXMediaPlayerMediaCued, so several cues in one run-loop pass reach observers once.

@@ -5,6 +5,7 @@
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXMediaCollection.h"
 #include "media/model/GXMediaCollectionType.h"
 #include "media/model/GXMediaPlayerTypes.h"
@@ -185,7 +186,7 @@ pf::Value GXMediaPlayerManager::copyNowPlayingMetadataForPlayerForSystemNowPlayi
 
     if (isKindOf(item, GXMediaType::movie()) || isKindOf(item, GXMediaType::TVShow())) {
         info.setObjectForKey(true, kKRXShouldReportToQueuemarkKey);
-        info.setObjectForKey("tvs.sbd.9001", "KRXAssetChannelID");
+        info.setObjectForKey("tvs.sbd.9001", KRXAssetChannelID);
     }
     if (auto title = item->title()) info.setObjectForKey(*title, forSystem ? pf::kNowPlayingInfoTitle : "title");
 

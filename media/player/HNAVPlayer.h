@@ -117,6 +117,13 @@ public:
     // By the asset track's ID, over the current item's tracks.
     bool isTrackEnabled(int32_t trackID) const override;
     void setTrackEnabledForTrackID(bool enabled, int32_t trackID) override;
+    // Per kind of rendition the current item's asset offers, in the asset's order: the chosen
+    // option's property list; kinds with nothing chosen add nothing. Setting finds each list's
+    // kind and option on the current item's asset and chooses it there; a list whose kind is
+    // found but whose option is not chooses none in that kind.
+    pf::Value selectedMedia() const override;
+    void setSelectedMedia(const pf::Value& selection) override;
+    void setTextStyleRules(const pf::Value& rules) override;
     // The title and artist embedded in the item in the store's format, found by key, else by
     // their four-character code. None until the value has loaded; HNLumoraPlaybackMetadataChanged
     // follows once it has.
@@ -225,6 +232,13 @@ public:
 
     // The ready item's timed metadata; null while none is ready.
     pf::Value timedMetadata() const override;
+    // The ready item's access and error logs, one dictionary per entry; null while none is ready
+    // or the item has no such log.
+    pf::Value accessLogArray() const override;
+    pf::Value errorLogArray() const override;
+    // What the current media adds to the system's now-playing information: a store item its
+    // store identifier, a store-feed channel's item what its playback metadata says of it.
+    pf::Value additionalNowPlayingMetadata() const override;
 
     // Periodic metadata.
     void loadPeriodicMetadataOfTypeWithCompletionHandler(GXPeriodicMetadataType type, Completion completion) override;

@@ -1,9 +1,12 @@
-// The system player's play-list navigation and modes, end actions, track switches and the title
-// and artist embedded in the item. Most forward to the play list or post to the main machine.
+// The system player's play-list navigation and modes, end actions, track and rendition switches,
+// the title and artist embedded in the item, its logs and its now-playing extras. Most forward to
+// the play list or the current item, or post to the main machine.
 #include "media/player/HNAVPlayer.h"
 
 #include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaAssetMetadataKeys.h"
+#include "media/model/GXMerchantInterface.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
@@ -13,10 +16,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFMetadataItem.h"
+#include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerItemLog.h"
 #include "platform/media/PFQueuePlayer.h"
+#include "platform/services/KRXLog.h"
 #include "ui/core/foundation/GXStateMachine.h"
+
+#include <cstdlib>
 
 namespace E = HNAVEvent;
 namespace S = HNAVState;
@@ -81,6 +90,77 @@ void HNAVPlayer::setTrackEnabledForTrackID(bool enabled, int32_t trackID) {
     if (!_currentItemRef) return;
     for (const auto& track : _currentItemRef->tracks())
         if (track->assetTrack() && track->assetTrack()->trackID() == trackID) track->setEnabled(enabled);
+}
+
+pf::Value HNAVPlayer::selectedMedia() const {
+    pf::Value selection = pf::Value::array();
+    pf::Ref<PFAsset> asset = _currentItemRef ? _currentItemRef->asset() : nullptr;
+    if (!asset) return selection;
+    for (const pf::Value& characteristic : asset->availableMediaCharacteristicsWithMediaSelectionOptions().arrayValue()) {
+        pf::Ref<PFMediaSelectionGroup> group = asset->mediaSelectionGroupForMediaCharacteristic(characteristic.stringValue());
+        if (!group) continue;
+        if (pf::Ref<PFMediaSelectionOption> chosen = _currentItemRef->selectedMediaOptionInMediaSelectionGroup(group.get()))
+            selection.append(chosen->propertyList());
+    }
+    return selection;
+}
+
+void HNAVPlayer::setSelectedMedia(const pf::Value& selection) {
+    pf::Ref<PFAsset> asset = _currentItemRef ? _currentItemRef->asset() : nullptr;
+    if (!asset) return;
+    for (const pf::Value& propertyList : selection.arrayValue()) {
+        pf::Ref<PFMediaSelectionOption> option;
+        if (pf::Ref<PFMediaSelectionGroup> group =
+                asset->mediaSelectionGroupForPropertyListMediaSelectionOption(propertyList, &option))
+            _currentItemRef->selectMediaOptionInMediaSelectionGroup(option, group.get());
+    }
+}
+
+void HNAVPlayer::setTextStyleRules(const pf::Value& rules) {
+    if (_currentItemRef) _currentItemRef->setTextStyleRules(rules);
+}
+
+// Logs.
+
+pf::Value HNAVPlayer::accessLogArray() const {
+    pf::Ref<PFPlayerItemAccessLog> log = itemIsReady() ? _currentItemRef->accessLog() : nullptr;
+    return log ? log->extendedLogDataArray() : pf::Value();
+}
+
+pf::Value HNAVPlayer::errorLogArray() const {
+    pf::Ref<PFPlayerItemErrorLog> log = itemIsReady() ? _currentItemRef->errorLog() : nullptr;
+    return log ? log->extendedLogDataArray() : pf::Value();
+}
+
+// Now playing.
+
+pf::Value HNAVPlayer::additionalNowPlayingMetadata() const {
+    pf::IRef<GXMediaAsset> current = media();
+    pf::IRef<GXMerchantInterface> merchant = current ? current->merchant() : nullptr;
+    if (!merchant) return {};
+    if (merchant.get() == GXMerchantInterface::lmrs()) {
+        std::optional<std::string> assetID = current->assetID();
+        if (!assetID || std::strtoll(assetID->c_str(), nullptr, 10) == 0) return {};
+        return pf::Value::dictionary({{pf::kNowPlayingInfoStoreIdentifier, *assetID}});
+    }
+    if (!merchant->isLumoraFeedMerchant()) return {};
+
+    const pf::Value metadata = current->playbackMetadata();
+    pf::Value extra = pf::Value::dictionary();
+    auto nonEmptyString = [](const pf::Value& value) { return value.isString() && !value.stringValue().empty(); };
+    const bool hasAssetID = nonEmptyString(metadata[GXMediaAssetExternalAssetID]);
+    const bool hasChannelID = nonEmptyString(metadata[KRXAssetChannelID]);
+    if (hasAssetID) extra.setObjectForKey(metadata[GXMediaAssetExternalAssetID], pf::kNowPlayingInfoStoreIdentifier);
+    if (hasChannelID) extra.setObjectForKey(metadata[KRXAssetChannelID], KRXAssetChannelID);
+    for (const char* key : {KRXAssetIndefiniteDuration, GXMediaAssetFeatureDuration, GXMediaAssetFeatureStartTime})
+        if (metadata[key].isNumber()) extra.setObjectForKey(metadata[key], key);
+    if (metadata[KRXAssetExternalServiceID].isString())
+        extra.setObjectForKey(metadata[KRXAssetExternalServiceID], KRXAssetExternalServiceID);
+    if (hasAssetID || hasChannelID)
+        extra.setObjectForKey(true, kKRXShouldReportToQueuemarkKey);
+    else
+        _KRXLog(3, kKRXSystemLog, "Failed to find external asset and channel ID for %@.", current.object()->description());
+    return extra;
 }
 
 // Embedded metadata.

@@ -25,6 +25,8 @@ inline constexpr const char* kNowPlayingInfoArtworkData = "NowPlayingInfoArtwork
 inline constexpr const char* kNowPlayingInfoArtworkMIMEType = "NowPlayingInfoArtworkMIMEType";
 inline constexpr const char* kNowPlayingInfoShuffleMode = "NowPlayingInfoShuffleMode";  // 1 off, 3 on
 inline constexpr const char* kNowPlayingInfoRepeatMode = "NowPlayingInfoRepeatMode";    // 1 none, 2 one, 3 all
+// The store's identifier of the item playing (a string); kept in process, not on the bus.
+inline constexpr const char* kNowPlayingInfoStoreIdentifier = "NowPlayingInfoStoreIdentifier";
 
 // Merge policies of setNowPlayingInfo.
 inline constexpr int kNowPlayingInfoMergePolicyMerge = 0;

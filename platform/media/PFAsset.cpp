@@ -149,6 +149,25 @@ pf::Ref<PFMediaSelectionGroup> PFAsset::mediaSelectionGroupForMediaCharacteristi
     return it == _selectionGroups.end() ? nullptr : it->second;
 }
 
+pf::Ref<PFMediaSelectionGroup> PFAsset::mediaSelectionGroupForPropertyListMediaSelectionOption(
+    const pf::Value& propertyList, pf::Ref<PFMediaSelectionOption>* option) const {
+    if (option) *option = nullptr;
+    const pf::Value mediaType = propertyList.isDictionary() ? propertyList["mediaType"] : pf::Value();
+    for (const pf::Value& characteristic : _availableMediaCharacteristics.arrayValue()) {
+        pf::Ref<PFMediaSelectionGroup> group = mediaSelectionGroupForMediaCharacteristic(characteristic.stringValue());
+        if (!group || std::none_of(group->options().begin(), group->options().end(),
+                                   [&](const auto& o) { return pf::Value(o->mediaType()) == mediaType; }))
+            continue;
+        for (const auto& candidate : group->options())
+            if (candidate->isDescribedByPropertyList(propertyList)) {
+                if (option) *option = candidate;
+                break;
+            }
+        return group;
+    }
+    return nullptr;
+}
+
 std::vector<pf::Ref<PFTimedMetadataGroup>> PFAsset::chapterMetadataGroupsWithTitleLocaleContainingItemsWithCommonKeys(
     const std::string& locale, const std::vector<std::string>& commonKeys) const {
     auto it = _chapters.find(locale);

@@ -13,6 +13,7 @@
 
 class PFAssetTrack;
 class PFMediaSelectionGroup;
+class PFMediaSelectionOption;
 class PFTimedMetadataGroup;
 
 // Status of one key of an asset's asynchronous loading.
@@ -71,6 +72,11 @@ public:
     // The audible ("public.audible") or legible ("public.legible") group, null when the asset
     // offers no choice of that kind.
     pf::Ref<PFMediaSelectionGroup> mediaSelectionGroupForMediaCharacteristic(const std::string& characteristic) const;
+    // The group of an option's property list (the first, in the asset's order, with an option of
+    // its media type) and, in `option`, the group's option the list describes (null when none
+    // does). Null when no group has that media type.
+    pf::Ref<PFMediaSelectionGroup> mediaSelectionGroupForPropertyListMediaSelectionOption(
+        const pf::Value& propertyList, pf::Ref<PFMediaSelectionOption>* option) const;
     // Chapters titled in a locale ("und" when the media names none), each a group whose items
     // have the asked common keys ("title", "artwork").
     std::vector<pf::Ref<PFTimedMetadataGroup>> chapterMetadataGroupsWithTitleLocaleContainingItemsWithCommonKeys(

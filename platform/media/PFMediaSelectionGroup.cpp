@@ -27,6 +27,27 @@ bool PFMediaSelectionOption::hasMediaCharacteristic(const std::string& character
     return std::find(_characteristics.begin(), _characteristics.end(), characteristic) != _characteristics.end();
 }
 
+pf::Value PFMediaSelectionOption::propertyList() const {
+    pf::Value characteristics = pf::Value::array();
+    for (const auto& characteristic : _characteristics) characteristics.append(characteristic);
+    return pf::Value::dictionary({{"mediaType", _mediaType},
+                                  {"languageTag", _languageTag},
+                                  {"name", _displayName},
+                                  {"characteristics", characteristics},
+                                  {"trackIndex", _trackIndex}});
+}
+
+bool PFMediaSelectionOption::isDescribedByPropertyList(const pf::Value& propertyList) const {
+    if (!propertyList.isDictionary() || propertyList["mediaType"] != pf::Value(_mediaType)) return false;
+    // A stream of the file is named by its index: the reading may learn its language late, so
+    // two readings of one file can differ in everything else.
+    if (_trackIndex >= 0 && propertyList["trackIndex"].isInteger()) return propertyList["trackIndex"].intValue() == _trackIndex;
+    pf::Value mine = this->propertyList();
+    for (const std::string& key : propertyList.allKeys())
+        if (mine[key].isNull() || mine[key] != propertyList[key]) return false;
+    return true;
+}
+
 bool PFMediaSelectionOption::isEqual(const pf::Object& other) const {
     auto* option = dynamic_cast<const PFMediaSelectionOption*>(&other);
     return option && option->_mediaType == _mediaType && option->_languageTag == _languageTag &&

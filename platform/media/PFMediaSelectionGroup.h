@@ -47,6 +47,13 @@ public:
         _renditionURL = std::move(url);
     }
 
+    // What names the option across assets of the same media: "mediaType", "languageTag", "name",
+    // "characteristics" and "trackIndex". The option is the one a property list describes when
+    // the list has its media type and, for a stream of the file, its track index, else when
+    // every entry of the list is the option's.
+    pf::Value propertyList() const;
+    bool isDescribedByPropertyList(const pf::Value& propertyList) const;
+
     bool isEqual(const pf::Object& other) const override;
     std::string description() const override;
 

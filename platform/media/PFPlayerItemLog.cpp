@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,41 +47,92 @@ std::string PFLoggableURLString(const std::string& text) {
     return out + url.percentEncodedPath();
 }
 
-PFPlayerItemAccessLog::PFPlayerItemAccessLog(std::vector<pf::Ref<PFPlayerItemAccessLogEvent>> events)
-    : _events(std::move(events)) {}
+namespace {
 
-pf::Bytes PFPlayerItemAccessLog::extendedLogData() const {
-    std::string text = header(
-        "date time s-ip s-ip-changes sc-count uri cs-guid c-start-time c-startup-time c-duration-downloaded "
-        "c-duration-watched c-stalls s-bytes c-transfer-duration c-observed-bitrate c-observed-max-bitrate "
-        "c-observed-bitrate-sd sc-indicated-bitrate c-frames-dropped");
-    for (const auto& e : _events) {
-        auto [d, t] = dateAndTime(e->playbackStartDate);
-        text += d + " " + t + " " + field(e->serverAddress) + " " + std::to_string(e->numberOfServerAddressChanges) + " " +
-                std::to_string(e->numberOfSegmentsDownloaded) + " " + PFLoggableURLString(e->URI) + " " +
-                field(e->playbackSessionID) + " " + number(e->playbackStartOffset) + " " + number(e->startupTime) + " " +
-                number(e->segmentsDownloadedDuration) + " " + number(e->durationWatched) + " " +
-                std::to_string(e->numberOfStalls) + " " + std::to_string(e->numberOfBytesTransferred) + " " +
-                number(e->transferDuration) + " " + number(e->observedBitrate) + " " + number(e->observedMaxBitrate) +
-                " " + number(e->observedBitrateStandardDeviation) + " " + number(e->indicatedBitrate) + " " +
-                std::to_string(e->numberOfDroppedVideoFrames) + "\n";
+// One event as the fields of the extended format, in their order: "date" (a date, written as the
+// two fields "date time") first, then strings ("-" when empty), integers and reals.
+using Record = std::vector<std::pair<std::string, pf::Value>>;
+
+Record accessRecord(const PFPlayerItemAccessLogEvent& e) {
+    return {{"date", e.playbackStartDate},
+            {"s-ip", e.serverAddress},
+            {"s-ip-changes", e.numberOfServerAddressChanges},
+            {"sc-count", e.numberOfSegmentsDownloaded},
+            {"uri", PFLoggableURLString(e.URI)},
+            {"cs-guid", e.playbackSessionID},
+            {"c-start-time", e.playbackStartOffset},
+            {"c-startup-time", e.startupTime},
+            {"c-duration-downloaded", e.segmentsDownloadedDuration},
+            {"c-duration-watched", e.durationWatched},
+            {"c-stalls", e.numberOfStalls},
+            {"s-bytes", e.numberOfBytesTransferred},
+            {"c-transfer-duration", e.transferDuration},
+            {"c-observed-bitrate", e.observedBitrate},
+            {"c-observed-max-bitrate", e.observedMaxBitrate},
+            {"c-observed-bitrate-sd", e.observedBitrateStandardDeviation},
+            {"sc-indicated-bitrate", e.indicatedBitrate},
+            {"c-frames-dropped", e.numberOfDroppedVideoFrames}};
+}
+
+Record errorRecord(const PFPlayerItemErrorLogEvent& e) {
+    std::string comment = e.errorComment;
+    for (char& c : comment)
+        if (c == '"' || c == '\n' || c == '\r') c = ' ';
+    return {{"date", e.date},
+            {"s-ip", e.serverAddress},
+            {"uri", PFLoggableURLString(e.URI)},
+            {"cs-guid", e.playbackSessionID},
+            {"s-error-code", e.errorStatusCode},
+            {"s-error-domain", e.errorDomain},
+            {"s-comment", comment}};
+}
+
+std::string textOf(const std::string& name, const pf::Value& value) {
+    if (value.isDate()) {
+        auto [d, t] = dateAndTime(value.dateValue());
+        return d + " " + t;
+    }
+    if (name == "s-comment") return "\"" + value.stringValue() + "\"";
+    if (value.isString()) return field(value.stringValue());
+    if (value.isReal()) return number(value.doubleValue());
+    return std::to_string(value.intValue());
+}
+
+template <typename Event>
+pf::Bytes extendedText(const std::vector<pf::Ref<Event>>& events, Record (*record)(const Event&)) {
+    // The header names the fields even when there is no event to take them from.
+    std::string fields;
+    for (const auto& [name, value] : record(*pf::make<Event>())) fields += (fields.empty() ? "" : " ") + (name == "date" ? "date time" : name);
+    std::string text = header(fields);
+    for (const auto& event : events) {
+        std::string line;
+        for (const auto& [name, value] : record(*event)) line += (line.empty() ? "" : " ") + textOf(name, value);
+        text += line + "\n";
     }
     return bytesOf(text);
 }
+
+template <typename Event>
+pf::Value arrayOf(const std::vector<pf::Ref<Event>>& events, Record (*record)(const Event&)) {
+    pf::Value array = pf::Value::array();
+    for (const auto& event : events) {
+        pf::Value entry = pf::Value::dictionary();
+        for (auto& [name, value] : record(*event)) entry.setObjectForKey(std::move(value), name);
+        array.append(std::move(entry));
+    }
+    return array;
+}
+
+}  // namespace
+
+PFPlayerItemAccessLog::PFPlayerItemAccessLog(std::vector<pf::Ref<PFPlayerItemAccessLogEvent>> events)
+    : _events(std::move(events)) {}
+
+pf::Bytes PFPlayerItemAccessLog::extendedLogData() const { return extendedText(_events, accessRecord); }
+pf::Value PFPlayerItemAccessLog::extendedLogDataArray() const { return arrayOf(_events, accessRecord); }
 
 PFPlayerItemErrorLog::PFPlayerItemErrorLog(std::vector<pf::Ref<PFPlayerItemErrorLogEvent>> events)
     : _events(std::move(events)) {}
 
-pf::Bytes PFPlayerItemErrorLog::extendedLogData() const {
-    std::string text = header("date time s-ip uri cs-guid s-error-code s-error-domain s-comment");
-    for (const auto& e : _events) {
-        auto [d, t] = dateAndTime(e->date);
-        std::string comment = e->errorComment;
-        for (char& c : comment)
-            if (c == '"' || c == '\n' || c == '\r') c = ' ';
-        text += d + " " + t + " " + field(e->serverAddress) + " " + PFLoggableURLString(e->URI) + " " +
-                field(e->playbackSessionID) + " " + std::to_string(e->errorStatusCode) + " " + field(e->errorDomain) +
-                " \"" + comment + "\"\n";
-    }
-    return bytesOf(text);
-}
+pf::Bytes PFPlayerItemErrorLog::extendedLogData() const { return extendedText(_events, errorRecord); }
+pf::Value PFPlayerItemErrorLog::extendedLogDataArray() const { return arrayOf(_events, errorRecord); }

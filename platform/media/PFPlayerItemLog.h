@@ -55,14 +55,17 @@ private:
     ~PFPlayerItemErrorLogEvent() override = default;
 };
 
-// The logs of an item, taken when asked: the events and the same as text in the W3C extended
-// log file format. URLs in the text carry no query, fragment or user information.
+// The logs of an item, taken when asked: the events, the same as text in the W3C extended log
+// file format, and as an array with one dictionary per event under the format's field names
+// ("date" a date, then strings, integers and reals). URLs in either carry no query, fragment or
+// user information.
 class PFPlayerItemAccessLog final : public pf::Object {
 public:
     explicit PFPlayerItemAccessLog(std::vector<pf::Ref<PFPlayerItemAccessLogEvent>> events);
     const std::vector<pf::Ref<PFPlayerItemAccessLogEvent>>& events() const { return _events; }
     pf::Bytes extendedLogData() const;
     int extendedLogDataStringEncoding() const { return PFUTF8StringEncoding; }
+    pf::Value extendedLogDataArray() const;
 
 private:
     ~PFPlayerItemAccessLog() override = default;
@@ -75,6 +78,7 @@ public:
     const std::vector<pf::Ref<PFPlayerItemErrorLogEvent>>& events() const { return _events; }
     pf::Bytes extendedLogData() const;
     int extendedLogDataStringEncoding() const { return PFUTF8StringEncoding; }
+    pf::Value extendedLogDataArray() const;
 
 private:
     ~PFPlayerItemErrorLog() override = default;

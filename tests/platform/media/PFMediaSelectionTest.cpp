@@ -268,3 +268,38 @@ TEST_F(PFMediaSelectionRenditions, APreferredRenditionPlaysFromTheStart) {
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return requestsUnder("/fr/", true) >= 2; }, 30));
     EXPECT_EQ(requestsUnder("/en/"), 0u);
 }
+
+TEST_F(PFMediaSelectionRenditions, ARenditionsPropertyListFindsItInAnotherReadingOfTheStream) {
+    auto again = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/master.m3u8")));
+    bool loaded = false;
+    again->loadValuesAsynchronouslyForKeysCompletionHandler({"availableMediaCharacteristicsWithMediaSelectionOptions"},
+                                                            [&] { loaded = true; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return loaded; }));
+    pf::Value french = audible->options()[1]->propertyList();
+    EXPECT_EQ(french["trackIndex"].intValue(), -1) << "a rendition the stream picks";
+
+    pf::Value italian = french;
+    italian.setObjectForKey("it", "languageTag");
+    struct Case {
+        const char* what;
+        pf::Value list;
+        bool groupFound;
+        std::string option;  // the name of the option found, "" for none
+    };
+    const Case cases[] = {
+        {"the French rendition", french, true, "Français"},
+        {"only its kind and language", pf::Value::dictionary({{"mediaType", PFMediaTypeAudio}, {"languageTag", "fr"}}), true,
+         "Français"},
+        {"a language no rendition has", italian, true, ""},
+        {"a key of no option", pf::Value::dictionary({{"mediaType", PFMediaTypeAudio}, {"codec", "ac-3"}}), true, ""},
+        {"a kind the stream lacks", pf::Value::dictionary({{"mediaType", "sbtl"}, {"languageTag", "fr"}}), false, ""},
+        {"no dictionary", pf::Value("fr"), false, ""},
+    };
+    for (const auto& c : cases) {
+        pf::Ref<PFMediaSelectionOption> option = audible->options()[0];
+        pf::Ref<PFMediaSelectionGroup> group = again->mediaSelectionGroupForPropertyListMediaSelectionOption(c.list, &option);
+        EXPECT_EQ(bool(group), c.groupFound) << c.what;
+        EXPECT_EQ(group ? group->characteristic() : "", c.groupFound ? PFMediaCharacteristicAudible : "") << c.what;
+        EXPECT_EQ(option ? option->displayName() : "", c.option) << c.what;
+    }
+}
