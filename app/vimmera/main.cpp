@@ -58,6 +58,7 @@
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/app/SETTINGSAppliance.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
@@ -342,6 +343,8 @@ int main(int argc, char** argv) {
     SETTINGSAppliance::registerApplianceClass();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
+    // General's updates row: checking, cancelling and automatic updates.
+    SettingsSWUController::registerScreen();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
