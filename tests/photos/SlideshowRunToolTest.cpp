@@ -1,6 +1,7 @@
 // The by-hand slideshow tool, run as its user runs it.
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
+#include "tests/photos/ToolRuns.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -13,29 +14,10 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
+using phototest::isPNG;
+using phototest::ToolRun;
 
-ToolRun run(const std::string& arguments) {
-    ToolRun result;
-    std::string command = std::string(SLIDESHOW_RUN_PATH) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool isPNG(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[8] = {};
-    in.read(magic, sizeof magic);
-    return in && std::string(magic + 1, 3) == "PNG";
-}
+ToolRun run(const std::string& arguments) { return phototest::runTool(SLIDESHOW_RUN_PATH, arguments); }
 
 class SlideshowRunTool : public testing::Test {
 protected:
