@@ -496,8 +496,14 @@ KRXHalvernPhotoBrowserTemplate::Results KRXHalvernPhotoBatchBrowserController::_
         const bool listedHere = i < list.size() && samePhoto(list[i].get(), photo.get());
         if (isTrue(photo->valueForProperty(kKRXDataPropertyHasNewContent))) {
             sum += unreadComments(*photo);
-            if (listedHere) list[i] = photo;
-            else list.insert(list.begin() + long(i), photo);
+            if (listedHere) {
+                list[i] = photo;
+            } else {
+                // Listed further on (the collection's order changed): it moves here, listed once.
+                const int32_t later = indexIn(list, photo.get());
+                if (later >= 0) list.erase(list.begin() + later);
+                list.insert(list.begin() + long(i), photo);
+            }
             ++i;
         } else if (listedHere) {
             list[i] = photo;

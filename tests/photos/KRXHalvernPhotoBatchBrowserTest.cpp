@@ -551,6 +551,14 @@ TEST_F(KRXHalvernPhotoBatchBrowserTest, TheNewCommentsButtonComesWithTheFirstAnd
     ui().stack().removeController(screen->fullScreenController());
     ui().settle();
 
+    // The collection's order changed: each photo is listed once, in the new order.
+    reloadWith({unread("p2", 1), plain("p3"), unread("p1", 1)});
+    EXPECT_TRUE(screen->_handleNewCommentsSelection(*screen->commentsButton()));
+    ui().settle();
+    EXPECT_EQ((std::vector<std::string>{"p2", "p1"}), ids(screen->fullScreenController()->photos()));
+    ui().stack().removeController(screen->fullScreenController());
+    ui().settle();
+
     // Photos leave the list only with the collection.
     reloadWith({plain("p3")});
     EXPECT_FALSE(screen->_handleNewCommentsSelection(*screen->commentsButton()));
