@@ -1,6 +1,8 @@
 #pragma once
 
 #include "photos/KRXFullScreenPhotoBrowserController.h"
+#include "platform/foundation/KeyValueObserving.h"
+#include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataQuery.h"
 #include "ui/core/controllers/GXViewController.h"
 
@@ -20,7 +22,8 @@ class Timer;
 }
 
 // One batch of the batch browser: photos sent together, with the text and date that head them.
-class KRXHalvernPhotoBatch final : public pf::Object {
+// Its "photos" and "selectedIndex" are observable, so the batch's view follows both.
+class KRXHalvernPhotoBatch final : public pf::Object, public pf::KeyValueObserving {
 public:
     std::string ID;
     std::string batchDescription;
@@ -29,6 +32,24 @@ public:
     int32_t selectedIndex = 0;
 
     std::string description() const override { return batchDescription; }
+    void setPhotos(std::vector<pf::Ref<KRXDataItem>> list) {
+        changeValueForKey("photos", [&] { photos = std::move(list); });
+    }
+    void setSelectedIndex(int32_t index) {
+        changeValueForKey("selectedIndex", [&] { selectedIndex = index; });
+    }
+    pf::Value valueForKey(const std::string& key) const override {
+        if (key == "selectedIndex") return pf::Value(int64_t(selectedIndex));
+        if (key == "photos") {
+            pf::Value::Array list;
+            for (const auto& photo : photos) list.emplace_back(pf::Ref<pf::Object>(photo));
+            return pf::Value(std::move(list));
+        }
+        return {};
+    }
+    void setValueForKey(const pf::Value& value, const std::string& key) override {
+        if (key == "selectedIndex" && value.isNumber()) setSelectedIndex(int32_t(value.intValue()));
+    }
 };
 
 // What every cloud photo collection screen shares: it owns the collection and its photos, keeps

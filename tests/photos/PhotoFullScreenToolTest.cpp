@@ -1,7 +1,7 @@
 // The by-hand full-screen browser tool, run as its user runs it: over the stand-in cloud service's
 // personal stream, with a script of presses.
 #include "tests/photos/HalvernTestSupport.h"
-#include "tests/support/ChildProcesses.h"
+#include "tests/photos/ToolRuns.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/cloudphotos/FakeCloud.h"
@@ -18,9 +18,7 @@ namespace {
 
 std::string hashOf(const std::string& name) { return pf::hexString(pf::sha256(name)).substr(0, 16); }
 
-vtest::CommandRun run(const std::string& arguments) {
-    return vtest::runCommand(std::string(PHOTO_FULLSCREEN_PATH) + " " + arguments);
-}
+phototest::ToolRun run(const std::string& arguments) { return phototest::runTool(PHOTO_FULLSCREEN_PATH, arguments); }
 
 TEST(PhotoFullScreenTool, BrowsesTheStreamIntoCommentsAndBackAndWritesTheScreen) {
     vtest::FakeCloud cloud;
@@ -38,7 +36,7 @@ TEST(PhotoFullScreenTool, BrowsesTheStreamIntoCommentsAndBackAndWritesTheScreen)
     std::ofstream(events) << "0.5 Right\n1 Select\n3 Menu\n";
     const std::string screenshot = root.path() + "/screen.png";
 
-    const vtest::CommandRun result = run("--root " + root.path() + "/box --url " + cloud.url("") + " --events " + events +
+    const phototest::ToolRun result = run("--root " + root.path() + "/box --url " + cloud.url("") + " --events " + events +
                                " --screenshot " + screenshot);
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("3 photos"), std::string::npos) << result.output;
@@ -49,16 +47,13 @@ TEST(PhotoFullScreenTool, BrowsesTheStreamIntoCommentsAndBackAndWritesTheScreen)
     const size_t last = result.output.rfind("full screen photo 2 of 3", played);
     ASSERT_NE(last, std::string::npos) << result.output;
     EXPECT_EQ(result.output.find('\n', last) + 1, played) << result.output;
-    std::ifstream png(screenshot, std::ios::binary);
-    char magic[4] = {};
-    png.read(magic, sizeof magic);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG") << result.output;
+    EXPECT_TRUE(phototest::isPNG(screenshot)) << result.output;
 }
 
 TEST(PhotoFullScreenTool, RefusesAMissingScreenshotAndAnUnknownType) {
     for (const char* arguments : {"--root /tmp/x --url http://127.0.0.1:1", "--root /tmp/x --url http://127.0.0.1:1 "
                                                                              "--type 7 --screenshot /tmp/x.png"}) {
-        const vtest::CommandRun result = run(arguments);
+        const phototest::ToolRun result = run(arguments);
         EXPECT_EQ(result.status, 2) << arguments;
         EXPECT_NE(result.output.find("usage: photo-fullscreen"), std::string::npos) << result.output;
     }

@@ -1,7 +1,7 @@
 // The by-hand slideshow tool, run as its user runs it.
-#include "tests/support/ChildProcesses.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
+#include "tests/photos/ToolRuns.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,10 @@
 
 namespace {
 
-vtest::CommandRun run(const std::string& arguments) {
-    return vtest::runCommand(std::string(SLIDESHOW_RUN_PATH) + " " + arguments);
-}
+using phototest::isPNG;
+using phototest::ToolRun;
 
-bool isPNG(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[8] = {};
-    in.read(magic, sizeof magic);
-    return in && std::string(magic + 1, 3) == "PNG";
-}
+ToolRun run(const std::string& arguments) { return phototest::runTool(SLIDESHOW_RUN_PATH, arguments); }
 
 class SlideshowRunTool : public testing::Test {
 protected:

@@ -274,8 +274,10 @@ void KRXCarouselView::layoutSubcontrols() {
 
     X->setItemQueryHandler(nullptr);
     X->setProcessed(true);
-    if (!waiting) X->setCompleted(true);
+    // The selected item takes the focus before the leaving ones go, or the focus would fall to
+    // whichever item is first and move the selection there.
     setFocusedControl(selectedItem());
+    if (!waiting) X->setCompleted(true);
 }
 
 bool KRXCarouselView::_processUIOpForItems(const std::vector<pf::Ref<GXControl>>& items, uint32_t start,

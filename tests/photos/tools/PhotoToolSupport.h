@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/vimmera/EventScript.h"
+#include "app/vimmera/UIHarness.h"
 #include "app/vimmera/EventsRun.h"
 #include "VimmeraBuildPaths.h"
 
@@ -46,4 +47,24 @@ inline std::string bundleWithShippedTexts(const std::string& tool) {
     std::filesystem::copy_file(VIMMERA_SOURCE_RESOURCES "/strings/en.lproj/Localizable.strings",
                                pattern + "/Localizable.strings", error);
     return pattern;
+}
+
+// Writes the screen to `path`: 0 with the path printed, 1 with the reason after the tool's name.
+inline int writeToolScreenshot(vimmera::UIHarness& harness, const std::string& path, const char* tool) {
+    std::string message;
+    if (!harness.writeScreenshot(path, &message)) {
+        std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
+        return 1;
+    }
+    std::printf("screenshot %s\n", path.c_str());
+    return 0;
+}
+
+// Ends the tool once its harness is gone: the texts' folder goes, the output is flushed, and the
+// process leaves without running the exit handlers of the services it started.
+[[noreturn]] inline void endTool(const std::string& bundle, int status) {
+    std::error_code error;
+    if (!bundle.empty()) std::filesystem::remove_all(bundle, error);
+    std::fflush(stdout);
+    _exit(status);
 }

@@ -161,16 +161,7 @@ int main(int argc, char** argv) {
         harness.settle();
         describe(*browser);
         std::printf("played %zu events\n", played);
-        std::string message;
-        if (!harness.writeScreenshot(screenshot, &message)) {
-            std::fprintf(stderr, "photo-fullscreen: %s\n", message.c_str());
-            status = 1;
-        } else {
-            std::printf("screenshot %s\n", screenshot.c_str());
-        }
+        status = writeToolScreenshot(harness, screenshot, "photo-fullscreen");
     }
-    std::error_code error;
-    if (!options.bundlePath.empty()) std::filesystem::remove_all(options.bundlePath, error);
-    std::fflush(stdout);
-    _exit(status);
+    endTool(options.bundlePath, status);
 }
