@@ -159,6 +159,12 @@ TEST_F(DuzurazPlaybackEndToEnd, OpensPlaysOnTheBoxPlayerAndCloses) {
     // The player chose one of the title's two video streams.
     const uint32_t variant = playback->lastKnownMappedVideoBitrate();
     EXPECT_TRUE(variant == 800 || variant == 1500) << variant;
+    // A variant is the builder's byte-range playlist of the stream's file on the chosen CDN.
+    const std::optional<std::string> low = playback->playlistForRequestedM3u8("/video_800000_201.m3u8");
+    ASSERT_TRUE(low);
+    EXPECT_TRUE(low->starts_with("#EXTM3U\n")) << *low;
+    EXPECT_NE(low->find("#EXT-X-BYTERANGE:"), std::string::npos) << *low;
+    EXPECT_NE(low->find("/video.mp4"), std::string::npos) << *low;
 
     facade->mediaClose();
     ASSERT_TRUE(runUntil([&] {
