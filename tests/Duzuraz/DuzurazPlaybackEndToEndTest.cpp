@@ -182,19 +182,30 @@ TEST_F(DuzurazPlaybackEndToEnd, OpensPlaysOnTheBoxPlayerAndCloses) {
 }
 
 // A close right behind the open: whichever of the two the library meets first, the manager ends
-// idle with one outcome of the open announced at most, and a later open plays.
+// idle with one outcome of the open announced at most, and a later open plays. A close that found
+// nothing (the open not admitted yet after its short look) leaves that open to run to its outcome.
 TEST_F(DuzurazPlaybackEndToEnd, ACloseRacingAnOpenLeavesTheManagerIdleForTheNextOpen) {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
     facade->mediaOpenParams("zide:///play?movieid=42", pf::Value::dictionary());
     facade->mediaClose();
-    ASSERT_TRUE(runUntil([&] {
-        return playback->state() == 0 && !playback->playbackCommandInProgress() &&
-               (indexOf(DuzurazDidMediaCloseNotification) >= 0 || indexOf(DuzurazDidFailMediaCloseNotification) >= 0);
-    }));
+    const auto closeEnded = [&] {
+        return indexOf(DuzurazDidMediaCloseNotification) >= 0 || indexOf(DuzurazDidFailMediaCloseNotification) >= 0;
+    };
+    ASSERT_TRUE(runUntil(closeEnded));
+    if (indexOf(DuzurazDidFailMediaCloseNotification) >= 0 && indexOf(DuzurazDidMediaCloseNotification) < 0) {
+        ASSERT_TRUE(runUntil([&] { return !playback->playbackCommandInProgress() && playback->state() != 1; }));
+        if (playback->state() == 2) {
+            facade->mediaClose();
+            ASSERT_TRUE(runUntil([&] { return indexOf(DuzurazDidMediaCloseNotification) >= 0; }));
+        }
+    }
+    std::string seen;
+    for (const std::string& name : names()) seen += name + " ";
+    ASSERT_TRUE(runUntil([&] { return playback->state() == 0 && !playback->playbackCommandInProgress(); })) << seen;
     drainMainLoop();
     const std::vector<std::string> outcomes =
         namesAmong({DuzurazDidMediaOpenNotification, DuzurazDidFailMediaOpenNotification});
-    EXPECT_LE(outcomes.size(), 1u);
+    EXPECT_LE(outcomes.size(), 1u) << seen;
 
     clearPosted();
     facade->mediaOpenParams("zide:///play?movieid=42", pf::Value::dictionary());
@@ -204,6 +215,13 @@ TEST_F(DuzurazPlaybackEndToEnd, ACloseRacingAnOpenLeavesTheManagerIdleForTheNext
     facade->mediaClose();
     ASSERT_TRUE(runUntil([&] { return indexOf(DuzurazDidMediaCloseNotification) >= 0; }));
     EXPECT_EQ(playback->state(), 0);
+
+    // The process's end takes the library down on the spot; the manager lets go of its media
+    // control first here too.
+    playback->mediaControl()->removeListener(listener);
+    facade->stopToTerminate(false);
+    EXPECT_EQ(facade->runtimeState(), 0);
+    EXPECT_FALSE(playback->mediaControl());
 }
 
 // The by-hand program: the same open and playing in a process of its own, told only the service,
