@@ -224,6 +224,20 @@ TEST_F(DuzurazPlaybackEndToEnd, ACloseRacingAnOpenLeavesTheManagerIdleForTheNext
     EXPECT_FALSE(playback->mediaControl());
 }
 
+// The process ends with the library running and a title open, as when the box is switched off:
+// nothing the manager holds is torn down at the exit.
+TEST_F(DuzurazPlaybackEndToEnd, TheProcessEndsCleanlyWhileATitleIsOpen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startSignedIn();
+            facade->mediaOpenParams("zide:///play?movieid=42", pf::Value::dictionary());
+            (void)runUntil([&] { return openEnded(); });
+            std::exit(indexOf(DuzurazDidMediaOpenNotification) >= 0 ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // The by-hand program: the same open and playing in a process of its own, told only the service,
 // the trust file, the title and how long to play.
 TEST_F(DuzurazPlaybackEndToEnd, TheProgramPlaysATitleAndPrintsWhatItSaw) {
