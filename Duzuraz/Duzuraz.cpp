@@ -284,6 +284,7 @@ void Duzuraz::stopVizo() {
         application = _zud;
         _zud = nullptr;
     }
+    if (application) releaseMediaControl();
     if (!application) {
         ping.unlock();
         // Nothing to tear down: end the stop here rather than stay stopping.
@@ -317,12 +318,19 @@ void Duzuraz::shutdown() {
         _zud = nullptr;
         _consoleSink = nullptr;
     }
+    if (application) releaseMediaControl();
     delete sink;
     delete application;
     std::lock_guard guard(_fieldsLock);
     Fields cleared;
     cleared.userAgentOSVersion = _fields.userAgentOSVersion;
     _fields = std::move(cleared);
+}
+
+void Duzuraz::releaseMediaControl() {
+    if (std::shared_ptr<DuzurazFacadeServices> services = DuzurazFacadeServices::shared())
+        services->setMediaControl(nullptr);
+    set(&Fields::mediaControl, nullptr);
 }
 
 void Duzuraz::stopToTerminate(bool wait) {

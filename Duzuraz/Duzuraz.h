@@ -139,6 +139,9 @@ public:
     void stopVizo();
     void finishShutdown();
     void shutdown();
+    // The playback manager lets go of the library's media control (and takes its listener off)
+    // while the library still stands; the control must not outlive it.
+    void releaseMediaControl();
     // Process exit: only while started; waits up to 4 s for playback to end when asked, then
     // shuts down on the caller's thread without a notification.
     void stopToTerminate(bool wait);

@@ -129,8 +129,10 @@ void DuzurazMediaControlListener::subtitlesDidFailWithError(int32_t trackIndex, 
 // --- Manager --------------------------------------------------------------------------------
 
 pf::Ref<DuzurazPlaybackManager> DuzurazPlaybackManager::sharedInstance() {
-    static const pf::Ref<DuzurazPlaybackManager> instance = pf::make<DuzurazPlaybackManager>();
-    return instance;
+    // Never freed, as the facade: the library's threads may call in until the process's very end.
+    static const pf::Ref<DuzurazPlaybackManager>* instance =
+        new pf::Ref<DuzurazPlaybackManager>(pf::make<DuzurazPlaybackManager>());
+    return *instance;
 }
 
 DuzurazPlaybackManager::DuzurazPlaybackManager() : mCore(std::make_shared<DuzurazPlaybackCore>()) {}

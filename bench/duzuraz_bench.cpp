@@ -1,9 +1,21 @@
 // The facade's event path: media position events routed through the root to one listener, beside
 // reading the same JSON texts alone. The playlists: a title's master playlist and a two-hour
-// video playlist, each beside a bare std::string append of the same lines.
+// video playlist, each beside a bare std::string append of the same lines; and the playback
+// manager serving a two-hour video key, beside the playlist builder writing it alone.
 
+#include "Duzuraz/DuzurazPlaybackManager.h"
+#include "Duzuraz/DuzurazPlaylistBridge.h"
 #include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/PlaylistBuilder.h"
+#include "tests/vaz/support/NginxCdns.h"
+#include "tests/vaz/support/TestHost.h"
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-device/velorn/DeviceLib.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestUrl.h"
+#include "vaz/vurozu-core/src/SystemControl/SystemControl.h"
+#include "vaz/vurozu-device/velorn/DuzurazPlaylistHost.h"
+#include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
@@ -12,8 +24,11 @@
 #include "bench/Compare.h"
 #include "platform/foundation/JSON.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -138,5 +153,86 @@ void BM_TwoHourVideoPlaylist(benchmark::State& state) {
     if (lines.size() != 7 + 3 * 3600 + 1) state.SkipWithError("the video playlist lost segments");
 }
 BENCHMARK(BM_TwoHourVideoPlaylist)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The playlist of a two-hour video stream (one ffmpeg-made file; its index, read as 3600 segments
+// of 2 s of five fragments each, downloaded from nginx on 127.0.0.1 as the box downloads it),
+// asked of the playback manager as the player asks for it, beside the builder writing the same key
+// alone: the manager adds only its look at the state and the key under the command lock.
+void BM_ServeTwoHourVideoKey(benchmark::State& state) {
+    using namespace duzuraz;
+    char pattern[] = "/tmp/duzuraz-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return state.SkipWithError("no temporary folder");
+    const std::string folder = pattern;
+    const std::string file = folder + "/video.mp4";
+    if (std::system(("ffmpeg -nostdin -v error -y -f lavfi -i color=c=gray:s=64x64:r=5:d=7200 -c:v libx264 "
+                     "-preset ultrafast -g 2 -keyint_min 2 -sc_threshold 0 "
+                     "-movflags +frag_keyframe+empty_moov+global_sidx+skip_trailer -f mp4 '" + file + "'")
+                        .c_str()) != 0)
+        return state.SkipWithError("ffmpeg could not make the title");
+    {
+        vaztest::NginxCdns cdn(folder, {{"video.mp4", file}}, {"0"});
+        device::DeviceLib::init();
+        systemcontrol::SystemControlRegistry::setSystemControl(std::make_shared<systemcontrol::SystemControl>());
+        config::SystemDataRegistry::instance().reset(std::make_unique<config::SystemData>());
+        vaztest::ScopedTestHost host;
+        host.host->retries = 0;
+        DuzurazPlaylistHost::setSharedInstance(std::make_shared<DuzurazPlaylistBridge>());
+        const bool http = cdn.running() && http::HttpLib::init(cdn.caFile()) == DZErr_OK;
+
+        auto manifest = std::make_shared<ase::Manifest>();
+        auto track = std::make_shared<ase::ManifestTrack>(manifest);
+        track->setMediaType(1);
+        auto stream = std::make_shared<ase::ManifestStream>(track);
+        stream->setStreamKey("12 70001045");
+        stream->setNominalBitrate(800);
+        ase::MimeType type;
+        if (type.parse("video/mp4")) stream->setMimeType(type);
+        std::shared_ptr<const ase::ManifestUrl> url;
+        ase::ManifestUrl::construct(stream, ase::AseUrl(cdn.url(0, "/video.mp4")), "1", url);
+        stream->getUrls().push_back(url);
+        track->getStreams().push_back(stream);
+        manifest->getTracks().push_back(track);
+        auto movie = std::make_shared<mediacontrol::MovieHeaderDownloader>(42, UINT64_MAX);
+        std::shared_ptr<mediacontrol::ContentHeaderDownloader> downloader;
+        if (http && movie->setupContentHeaderDownloaderForCdnSelection(stream, 7200, "video"))
+            downloader = movie->headerDownloader(70001045);
+        if (downloader) {
+            downloader->startDownloading();
+            if (!downloader->waitForFinishing(120) || !downloader->isDownloadingSucceeded()) downloader.reset();
+        }
+
+        const std::string key = "video_800000_70001045";
+        mediacontrol::MovieDetails details;
+        details.setObjectForKey(pf::Value(int64_t(70001045)), key);
+        details.setMovieDownloader(movie);
+        pf::Ref<DuzurazPlaybackManager> playback = DuzurazPlaybackManager::sharedInstance();
+        playback->setState(1);
+        playback->mediaOpenComplete(details.snapshot(), movie);
+        PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
+        const std::string alone = downloader ? builder.buildVariantPlaylist(details, key) : std::string();
+        if (alone.empty()) {
+            state.SkipWithError("the stream's index was not downloaded");
+        } else {
+            vbench::compareRounds(
+                state, [&] { benchmark::DoNotOptimize(playback->playlistForRequestedM3u8("/" + key + ".m3u8")); },
+                [&] { benchmark::DoNotOptimize(builder.buildVariantPlaylist(details, key)); }, 1.2);
+            if (playback->playlistForRequestedM3u8("/" + key + ".m3u8") != alone)
+                state.SkipWithError("the manager served another playlist");
+            size_t segments = 0;
+            for (size_t at = 0; (at = alone.find("#EXTINF:", at)) != std::string::npos; ++at) ++segments;
+            if (segments != 3600) state.SkipWithError(("3600 segments, not " + std::to_string(segments)).c_str());
+        }
+        playback->resetForTesting();
+        movie->cancelAllDownloading();
+        DuzurazPlaylistHost::setSharedInstance(nullptr);
+        http::HttpLib::cleanup();
+        config::SystemDataRegistry::instance().reset();
+        systemcontrol::SystemControlRegistry::setSystemControl(nullptr);
+        device::DeviceLib::cleanup();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_ServeTwoHourVideoKey)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/tools/FacadeTool.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +37,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: duzuraz_account URL CAFILE APIHOST required | login EMAIL PASSWORD | logout\n");
         return 2;
     }
-    char pattern[] = "/tmp/duzuraz-account-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) return 2;
-    const std::string work = made;
-    setenv("VIMMERA_ROOT", work.c_str(), 1);
+    facadetool::BoxRoot root("duzuraz-account");
+    if (!root.made()) return 2;
 
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
     DuzurazFacadeServices::setShared(std::make_shared<DuzurazServices>());
@@ -49,29 +47,26 @@ int main(int argc, char** argv) {
                            : login ? Outcome{DuzurazDidLoginNotification, DuzurazDidFailLoginNotification}
                                    : Outcome{DuzurazDidLogoutNotification, DuzurazDidFailLogoutNotification};
     bool started = false, startEnded = false, flowEnded = false, succeeded = false, stopped = false;
-    std::vector<pf::Ref<pf::Object>> observers;
-    for (const std::string& name : DuzurazNotificationArray())
-        observers.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-            name, nullptr, nullptr, [&](pf::Notification* notification) {
-                const pf::Value& info = notification->userInfo();
-                std::string keys;
-                for (const std::string& key : info.allKeys()) {
-                    keys += " " + key;
-                    if (key == DuzurazNotificationUserInfoRequired) keys += info[key].boolValue() ? "=true" : "=false";
-                    else if (key == "DuzurazId" || key == "SecureDuzurazId") keys += "=set";
-                    else if (key == DuzurazNotificationUserInfoError)
-                        if (pf::Ref<pf::Error> error = info[key].objectValueAs<pf::Error>())
-                            keys += "=" + std::to_string(error->code());
-                }
-                std::printf("%s%s\n", notification->name().c_str(), keys.c_str());
-                std::fflush(stdout);
-                const std::string& seen = notification->name();
-                if (seen == DuzurazDidStartNotification) startEnded = started = true;
-                if (seen == DuzurazDidFailStartNotification) startEnded = true;
-                if (seen == wanted.success) flowEnded = succeeded = true;
-                if (seen == wanted.failure) flowEnded = true;
-                if (seen == DuzurazDidStopNotification) stopped = true;
-            }));
+    facadetool::NotificationEar ear([&](pf::Notification* notification) {
+        const pf::Value& info = notification->userInfo();
+        std::string keys;
+        for (const std::string& key : info.allKeys()) {
+            keys += " " + key;
+            if (key == DuzurazNotificationUserInfoRequired) keys += info[key].boolValue() ? "=true" : "=false";
+            else if (key == "DuzurazId" || key == "SecureDuzurazId") keys += "=set";
+            else if (key == DuzurazNotificationUserInfoError)
+                if (pf::Ref<pf::Error> error = info[key].objectValueAs<pf::Error>())
+                    keys += "=" + std::to_string(error->code());
+        }
+        std::printf("%s%s\n", notification->name().c_str(), keys.c_str());
+        std::fflush(stdout);
+        const std::string& seen = notification->name();
+        if (seen == DuzurazDidStartNotification) startEnded = started = true;
+        if (seen == DuzurazDidFailStartNotification) startEnded = true;
+        if (seen == wanted.success) flowEnded = succeeded = true;
+        if (seen == wanted.failure) flowEnded = true;
+        if (seen == DuzurazDidStopNotification) stopped = true;
+    });
     pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
     facade->setZadoCAFilePath(std::string(argv[2]));
     facade->setServiceTrustAnchorFile(std::string(argv[2]));
@@ -90,10 +85,7 @@ int main(int argc, char** argv) {
         facade->stop();
         while (facade->runtimeState() != 0 || !stopped) pf::RunLoop::main()->runOnce(0.1);
     }
-    for (const pf::Ref<pf::Object>& observer : observers)
-        pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
     DuzurazFacadeServices::setShared(nullptr);
     duzuraz::DuzurazHost::setSharedInstance(nullptr);
-    (void)!std::system(("rm -rf '" + work + "'").c_str());
     return succeeded ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "tests/tools/FacadeTool.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,26 +45,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: duzuraz_start URL CAFILE [--dump] [--api-host HOST:PORT [--configure]]\n");
         return 2;
     }
-    char pattern[] = "/tmp/duzuraz-start-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) return 2;
-    const std::string work = made;
-    setenv("VIMMERA_ROOT", work.c_str(), 1);
+    facadetool::BoxRoot root("duzuraz-start");
+    if (!root.made()) return 2;
 
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
     bool ended = false, started = false, stopped = false;
-    std::vector<pf::Ref<pf::Object>> observers;
-    for (const std::string& name : DuzurazNotificationArray())
-        observers.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-            name, nullptr, nullptr, [&](pf::Notification* notification) {
-                std::string keys;
-                for (const std::string& key : notification->userInfo().allKeys()) keys += " " + key;
-                std::printf("%s%s\n", notification->name().c_str(), keys.c_str());
-                std::fflush(stdout);
-                if (notification->name() == DuzurazDidStartNotification) ended = started = true;
-                if (notification->name() == DuzurazDidFailStartNotification) ended = true;
-                if (notification->name() == DuzurazDidStopNotification) ended = stopped = true;
-            }));
+    facadetool::NotificationEar ear([&](pf::Notification* notification) {
+        std::printf("%s\n", facadetool::nameAndKeys(notification).c_str());
+        std::fflush(stdout);
+        if (notification->name() == DuzurazDidStartNotification) ended = started = true;
+        if (notification->name() == DuzurazDidFailStartNotification) ended = true;
+        if (notification->name() == DuzurazDidStopNotification) ended = stopped = true;
+    });
     pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
     facade->setZadoCAFilePath(std::string(argv[2]));
     pf::Value params = pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, argv[1]}});
@@ -100,9 +93,6 @@ int main(int argc, char** argv) {
     if (started) facade->stop();
     while (facade->runtimeState() != 0 || (!stopped && started)) pf::RunLoop::main()->runOnce(0.1);
     std::printf("runtimeState %d after the stop\n", facade->runtimeState());
-    for (const pf::Ref<pf::Object>& observer : observers)
-        pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
     duzuraz::DuzurazHost::setSharedInstance(nullptr);
-    (void)!std::system(("rm -rf '" + work + "'").c_str());
     return started && configured ? 0 : 1;
 }

@@ -42,22 +42,14 @@ struct SettledSession : MediaControlInternalVelorn {
 
 class MediaControlEndToEnd : public vaztest::ZadoStubFixture {
 public:
-    static void SetUpTestSuite() {
-        root_ = new vtest::TestRoot;
-        cdns_ = vaztest::startLoopbackTitle(root_->path(), failure_).release();
-    }
-    static void TearDownTestSuite() {
-        delete cdns_;
-        cdns_ = nullptr;
-        delete root_;
-        root_ = nullptr;
-    }
+    static void SetUpTestSuite() { title_.start(); }
+    static void TearDownTestSuite() { title_.end(); }
 
 protected:
     MediaControlEndToEnd() {
         // One trust file for the stand-in and the CDNs.
         const std::string joined = root.pathFor("joined.pem");
-        vaztest::joinTrust(joined, {ca.rootFile(), cdns_ ? cdns_->caFile() : ca.rootFile()});
+        title_.joinTrustWith(joined, ca.rootFile());
         http::HttpLib::cleanup();
         EXPECT_EQ(http::HttpLib::init(joined), DZErr_OK);
         systemData().setCurrentDeviceAccount("1");
@@ -88,11 +80,9 @@ protected:
         DuzurazPlaylistHost::setSharedInstance(nullptr);
         IMovieHeaderDownload::setShared(nullptr);
     }
-    void SetUp() override { ASSERT_TRUE(cdns_) << failure_; }
+    void SetUp() override { ASSERT_TRUE(title_.cdns) << title_.failure; }
 
-    static inline vtest::TestRoot* root_ = nullptr;
-    static inline vaztest::NginxCdns* cdns_ = nullptr;
-    static inline std::string failure_;
+    static inline vaztest::SuiteTitle title_;
 
     std::shared_ptr<ContentHeaderDownloaderManager> downloads = ContentHeaderDownloaderManager::sharedInstance();
     std::shared_ptr<vaztest::TestPlaybackHost> playback = std::make_shared<vaztest::TestPlaybackHost>();
@@ -108,7 +98,7 @@ protected:
 }  // namespace
 
 TEST_F(MediaControlEndToEnd, OpensWithTheBuildersMasterPlaylistOverTheCdns) {
-    stub.script("authorization", {*pf::JSONObjectWithData(vaztest::loopbackTitleAnswer(*cdns_, 42))});
+    stub.script("authorization", {*pf::JSONObjectWithData(vaztest::loopbackTitleAnswer(*title_.cdns, 42))});
     ASSERT_EQ(facade->open(42, 7, 1, reporter, nullptr), DZErr_OK);
     ASSERT_TRUE(listener.waitForCount(4));
     EXPECT_EQ(listener.calls(), (std::vector<std::string>{"stateChanged 0", "audioTrackChanged 0", "stateChanged 3",

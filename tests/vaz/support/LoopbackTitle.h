@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/vaz/support/NginxCdns.h"
 
@@ -66,5 +67,25 @@ inline void joinTrust(const std::string& out, std::initializer_list<std::string>
     std::ofstream joined(out);
     for (const std::string& file : files) joined << std::ifstream(file).rdbuf() << "\n";
 }
+
+// The title of a whole test suite: `start` from SetUpTestSuite, `end` from TearDownTestSuite;
+// `cdns` null, with the reason in `failure`, when it could not be made.
+struct SuiteTitle {
+    void start() {
+        root = std::make_unique<vtest::TestRoot>();
+        cdns = startLoopbackTitle(root->path(), failure);
+    }
+    void end() {
+        cdns.reset();
+        root.reset();
+    }
+    // The control stand-in's trust file and the CDNs' certificates, joined at `out`.
+    void joinTrustWith(const std::string& out, const std::string& standIn) const {
+        joinTrust(out, {standIn, cdns ? cdns->caFile() : standIn});
+    }
+    std::unique_ptr<vtest::TestRoot> root;
+    std::unique_ptr<NginxCdns> cdns;
+    std::string failure;
+};
 
 }  // namespace vaztest

@@ -13,8 +13,8 @@ namespace vaztest {
 
 // Content delivery networks on loopback: one nginx per CDN, each serving the files put in its
 // folder under ".../range/first-last" with a real 206 (it asks its own static location for the
-// range), at its own rate ("0" for none). "/a/..." moves to "/b/..." on the same CDN and, when a
-// plain-http base is given, "/h/..." moves there. The certificates of all of them are joined in
+// range), at its own rate ("0" for none), and the files themselves at their own paths. "/a/..."
+// moves to "/b/..." on the same CDN and, when a plain-http base is given, "/h/..." moves there. The certificates of all of them are joined in
 // `caFile()`.
 class NginxCdns {
 public:
@@ -45,7 +45,9 @@ public:
                          "   limit_rate " + rates[cdn] + ";\n"
                          "   proxy_set_header Range \"bytes=$first-$last\";\n"
                          "   proxy_pass https://127.0.0.1:$server_port/static$file;\n  }\n"
-                         "  location /static/ { alias " + root + "/; }\n";
+                         "  location /static/ { alias " + root + "/; }\n"
+                         // The files themselves, as a player reads their byte ranges.
+                         "  location / { root " + root + "; }\n";
             mServers.push_back(std::make_unique<vtest::TestNginx>(root, locations));
             std::ifstream certificate(mServers.back()->certificate());
             ca << certificate.rdbuf();
