@@ -16,6 +16,7 @@
 #include "ui/widgets/KRXCarouselViewUIOpContext.h"
 #include "ui/widgets/KRXChainedAnimationGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -119,8 +120,8 @@ pf::Ref<pf::Animation> KRXPhotoCarouselViewUIDelegateCommentsImpl::carouselViewS
             start = placementAt(0, cx, -w, 1);
         else if (p == last && forward)
             start = placementAt(last, cx, w, 1);
-        else
-            start = placementAt(forward ? p + 1 : p - 1, cx);
+        else  // without a direction the first place has none before it: it starts where it stands
+            start = placementAt(std::clamp(forward ? p + 1 : p - 1, 0, last), cx);
     }
 
     // The photos entering and leaving the centre turn about the vertical axis on the way.

@@ -183,9 +183,10 @@ pf::Ref<GXControl> longDescriptionPreview(const LongDescriptionData& data) {
                                  &GXMetadataLongDescriptionControl::setReleaseDate,
                                  &GXMetadataLongDescriptionControl::setLength,
                                  &GXMetadataLongDescriptionControl::setStudioName};
-    for (size_t i = 0; i < data.strings.size(); ++i) {
-        if (i < std::size(byPosition))
-            (metadata->*byPosition[i])(data.strings[i]);
+    const Setter* setter = std::begin(byPosition);
+    for (const std::string& text : data.strings) {
+        if (setter != std::end(byPosition))
+            (metadata->**setter++)(text);
         else
             _KRXLog(3, kKRXFeedParserLog, "More than 4 strings in the long description preview: %@",
                     kLongDescriptionType);

@@ -111,7 +111,7 @@ void GXApplication::startLogTest(const pf::Value& options) {
 }
 
 void GXApplication::startYouTubePlayTest(const pf::Value& options) {
-    _KRXLog(3, kKRXSystemLog, "YouTubePlayTest running with %@", options);
+    _KRXLog(5, kKRXSystemLog, "YouTubePlayTest running with %@", options);
     TestScreenMaker maker;
     {
         std::lock_guard guard(makerLock());

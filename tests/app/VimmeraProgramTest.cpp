@@ -419,7 +419,8 @@ TEST(VimmeraProgram, RunsANamedPerformanceTestAndExitsByItsOutcome) {
     const Case cases[] = {
         {"LogTest", 0, "started LogTest\nfinished LogTest\n"},
         {"Nope", 2, ""},
-        {"YouTubePlayTest", 1, "failed YouTubePlayTest { error = \"The YouTube channel offers no test screen\"; }\n"},
+        // A bare root names no video service: the channel's test screen fails at its first page.
+        {"YouTubePlayTest", 1, "failed YouTubePlayTest { error = \"No video service is configured.\"; }\n"},
     };
     for (const Case& c : cases) {
         int status = -1;

@@ -30,6 +30,13 @@ class ResolvedClip final : public Clip, public GXMediaAssetDerivesMediaURL {
 public:
     using Clip::Clip;
     void resolveMediaURL(Completion completion) override { pending = std::move(completion); }
+    // Gives the answer once, as a real asset does: the completion holds the asset it was asked
+    // for, so a kept one would keep both alive.
+    void answer(pf::Ref<pf::Error> error) {
+        Completion completion = std::move(pending);
+        pending = nullptr;
+        completion(std::move(error));
+    }
     Completion pending;
 };
 

@@ -39,6 +39,12 @@ public:
         return found;
     }
     std::vector<pf::Ref<KRXDataQuery>> queries;
+    // Lets go of the queries never answered: their handlers hold their submitters, which hold
+    // this client. Each fixture's tear-down calls it.
+    void forgetQueries() {
+        _held.clear();
+        queries.clear();
+    }
 
 protected:
     void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,

@@ -118,6 +118,10 @@ protected:
         library->answer(library->queries.back(), albumItems());
         ui().settle();
     }
+    void TearDown() override {
+        library->forgetQueries();
+        vtest::UIHarnessTest::TearDown();
+    }
     GXGridView& grid() { return *browser->photoBrowserView()->gridView(); }
     bool onStack(const GXController* controller) {
         for (const auto& c : ui().stack().controllers())

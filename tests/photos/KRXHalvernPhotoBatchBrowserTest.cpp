@@ -114,6 +114,7 @@ protected:
     }
     void TearDown() override {
         KRXScreenSaverArchiverInterface::setShared(nullptr);
+        library->forgetQueries();
         ShippedStringsTest::TearDown();
     }
 

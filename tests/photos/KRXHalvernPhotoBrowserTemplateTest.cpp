@@ -65,6 +65,10 @@ protected:
         library->connect();
         album = albumWith({photo("p1"), photo("p2"), photo("p3")});
     }
+    void TearDown() override {
+        library->forgetQueries();
+        ShippedStringsTest::TearDown();
+    }
     pf::Ref<KRXDataItem> photo(const std::string& id, bool video = false) {
         auto made = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(library));
         made->setValueWithoutTransactionForProperty(pf::Value(id), kKRXDataPropertyID);

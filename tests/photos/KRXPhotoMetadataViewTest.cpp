@@ -125,7 +125,7 @@ TEST_F(KRXPhotoMetadataViewTest, DisabledDisplayKeepsPiecesUntilEnabled) {
     view->setActionsView(other);
     EXPECT_EQ(actions->superview(), nullptr);
     EXPECT_TRUE(shows(*view, other.get()));
-    GXPanelControl* panel = view->badgesPanel();
+    pf::Ref<GXPanelControl> panel(view->badgesPanel());  // held: the view lets it go
     view->setPhotoBadgeViews({});
     EXPECT_EQ(view->badgesPanel(), nullptr);
     EXPECT_EQ(panel->superview(), nullptr) << "no badges, no panel";

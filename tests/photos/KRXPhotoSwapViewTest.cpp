@@ -342,7 +342,7 @@ TEST_F(KRXPhotoPlayerSwapViewControllerTest, FailuresShowTheImageAgain) {
     controller->switchToMediaAsset(resolved, swap);
     EXPECT_TRUE(swap->isSwapped());
     ASSERT_TRUE(resolved->pending);
-    resolved->pending(pf::Error::errorWithDomainCodeUserInfo("test", 1, {}));
+    resolved->answer(pf::Error::errorWithDomainCodeUserInfo("test", 1, {}));
     ui().runUntilIdle();
     EXPECT_FALSE(swap->isSwapped());
 
@@ -350,11 +350,11 @@ TEST_F(KRXPhotoPlayerSwapViewControllerTest, FailuresShowTheImageAgain) {
     auto left = pf::make<ResolvedClip>("left"), stayed = pf::make<ResolvedClip>("stayed");
     controller->switchToMediaAsset(left, swap);
     controller->switchToMediaAsset(stayed, swap);
-    left->pending(nullptr);
+    left->answer(nullptr);
     ui().runUntilIdle();
     EXPECT_TRUE(swap->isSwapped());
     EXPECT_TRUE(shared->starts.empty());
-    stayed->pending(nullptr);
+    stayed->answer(nullptr);
     ui().runUntilIdle();
     EXPECT_EQ(std::vector<std::string>{"stayed@0"}, shared->starts);
     EXPECT_EQ(kGXMediaPlayerStatePlaying, shared->state);

@@ -215,11 +215,22 @@ protected:
             EXPECT_NE(r.header("Cookie").value_or("").find("session=abc"), std::string::npos) << r.target;
     }
 
-    // What the item fetched under `prefix` (segments only, or playlists too).
+    // Everything fetched since the asset's own reading, in order, for a failure's message.
+    std::string fetchedAfterLoad() const {
+        auto requests = server.requests();
+        std::string text;
+        for (size_t i = afterLoad; i < requests.size(); ++i) text += requests[i].target + "\n";
+        return text;
+    }
+    // What the item fetched under `prefix` (segments only, or playlists too): from its first
+    // reading of the master on, since a probe the asset gave up on can still reach the server
+    // after the asset's loads ended.
     size_t requestsUnder(const std::string& prefix, bool segmentsOnly = false) const {
         auto requests = server.requests();
+        size_t first = afterLoad;
+        while (first < requests.size() && requests[first].target.rfind("/master.m3u8", 0) != 0) ++first;
         size_t n = 0;
-        for (size_t i = afterLoad; i < requests.size(); ++i)
+        for (size_t i = first; i < requests.size(); ++i)
             if (requests[i].target.rfind(prefix, 0) == 0 && (!segmentsOnly || requests[i].target.find(".ts") != std::string::npos))
                 ++n;
         return n;
@@ -266,7 +277,7 @@ TEST_F(PFMediaSelectionRenditions, APreferredRenditionPlaysFromTheStart) {
     player->insertItemAfterItem(item, nullptr);
     player->play();
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return requestsUnder("/fr/", true) >= 2; }, 30));
-    EXPECT_EQ(requestsUnder("/en/"), 0u);
+    EXPECT_EQ(requestsUnder("/en/"), 0u) << fetchedAfterLoad();
 }
 
 TEST_F(PFMediaSelectionRenditions, ARenditionsPropertyListFindsItInAnotherReadingOfTheStream) {
