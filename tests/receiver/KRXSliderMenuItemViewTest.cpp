@@ -1,5 +1,7 @@
 #include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/media/AudioRouteController.h"
+#include "platform/graphics/PFLayer.h"
+#include "receiver/KRXMelviraConnectionControl.h"
 #include "receiver/KRXMelviraSpeakerRows.h"
 #include "receiver/KRXSliderMenuItemView.h"
 #include "settings/store/KRXSettingsFacade.h"
@@ -7,6 +9,8 @@
 #include "ui/controls/GXAutoScrollingTextControl.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXControlMediator.h"
@@ -203,6 +207,29 @@ protected:
 TEST_F(KRXSliderMenuItemViewAt1080Test, TheRowScalesWithTheScreen) {
     auto kitchen = pf::make<KRXSliderMenuItemView>();
     EXPECT_EQ(kitchen->sizeThatFits({900, 0}), (pf::Size{900, 78}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KRXSliderMenuItemViewTest, TheConnectionBoxWidensWithItsStatus) {
+    auto box = pf::make<KRXMelviraConnectionControl>();
+    box->setStatus("Connecting");
+    pf::Size small = box->sizeThatFits({0, 0});
+    box->setFrame({0, 0, small.width, small.height});
+    box->layoutSubcontrols();
+    EXPECT_EQ(box->status(), "Connecting");
+    EXPECT_EQ(box->background()->frame(), (pf::Rect{0, 0, small.width, small.height}));
+    EXPECT_DOUBLE_EQ(box->background()->layer()->cornerRadius(), small.height / 5);
+    EXPECT_LT(box->spinner()->frame().origin.x, box->statusText()->frame().origin.x);
+    EXPECT_TRUE(box->spinner()->spins());
+
+    box->setStatus("Connecting to the kitchen speaker");
+    pf::Size wide = box->sizeThatFits({0, 0});
+    EXPECT_GT(wide.width, small.width);
+    box->layoutSubcontrols();
+    EXPECT_EQ(box->background()->frame().size.width, wide.width);
 }
 
 }  // namespace
