@@ -19,6 +19,8 @@
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "media/player/KRXMelviraProvider.h"
+#include "receiver/KRXMelviraSpeakerRows.h"
 #include "receiver/VQMelviraAccount.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/controls/GXOptionDialog.h"
@@ -69,6 +71,7 @@ pf::Ref<KRXMelviraManager> KRXMelviraManager::sharedInstance() {
     static KRXMelviraManager* manager = [] {
         auto* made = pf::make<KRXMelviraManager>(pf::AudioRouteController::sharedInstance()).leakRef();  // lives until exit
         KRXMelviraManagerInterface::setShared(made);
+        KRXMelviraProvider::setMaker(KRXMelviraSpeakerRowsProvider);
         return made;
     }();
     return pf::Ref<KRXMelviraManager>(manager);

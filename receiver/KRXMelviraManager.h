@@ -82,7 +82,7 @@ public:
     float volume() const override;
     bool isMuted() const override;
 
-    void setOnScreenVolumeSlider(KRXMelviraVolumeSlider* slider) { _onScreenVolumeSlider = slider; }
+    void setOnScreenVolumeSlider(KRXMelviraVolumeSlider* slider) override { _onScreenVolumeSlider = slider; }
     void setDiscoveryActiveForConnecting(bool active);
     bool discoveryActiveForVisibleList() const { return _discoveryActiveForVisibleList; }
     bool discoveryActiveForConnecting() const { return _discoveryActiveForConnecting; }
@@ -91,7 +91,7 @@ public:
     static bool speakerHasPINCode(const pf::Value& route);
     static bool speakerSupportsOlventVideo(const pf::Value& route);
     static std::string speakerUIDForInfo(const pf::Value& route);
-    std::string speakerNameForInfo(const pf::Value& route) const;
+    std::string speakerNameForInfo(const pf::Value& route) const override;
     pf::Value defaultRoute() const;
     const pf::Value& pickableRoutes() const { return _pickableRoutes; }
 

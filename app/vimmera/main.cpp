@@ -65,6 +65,9 @@
 #include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
 #include "receiver/KRXMelviraManager.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "receiver/VQMelviraPlayer.h"
+#include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "sharing/library/KRXLNSManager.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
@@ -99,6 +102,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -307,6 +311,20 @@ int main(int argc, char** argv) {
     (void)HNOlventAgent::sharedInstance();
     // The wireless speakers: the players and the start-up step find the manager from now on.
     (void)KRXMelviraManager::sharedInstance();
+    // The start-up steps register the streamed-audio player by name and make its one instance;
+    // the playback engine and the slideshow register themselves.
+    static struct : GXMediaPlayerRegistrationInterface {
+        void registerPlayerClass(const std::string& className) override {
+            if (className == "VQMelviraPlayer") {
+                GXMediaPlayerManager::sharedInstance()->registerPlayerClass<VQMelviraPlayer>();
+            } else if (className != "HNAVPlayer" && className != "HNOstrelPhotoPlayer" && skipped.insert(className).second) {
+                _KRXLog(3, kKRXSystemLog, "Player class %@ is not known; skipped", className);
+            }
+        }
+        void makeMelviraAudioPlayer() override { (void)GXMediaPlayerManager::sharedInstance()->melviraAudioPlayer(); }
+        std::set<std::string> skipped;
+    } playerRegistration;
+    GXMediaPlayerRegistrationInterface::setShared(&playerRegistration);
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
     // It registers the cloud photo data client with the data server and connects it.

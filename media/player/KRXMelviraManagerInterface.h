@@ -48,6 +48,8 @@ public:
     virtual bool destinationIsVimmera() const { return false; }
     // Not owned; null while the manager shows no slider of its own.
     virtual KRXMelviraVolumeSlider* onScreenVolumeSlider() const { return nullptr; }
+    // The speaker rows register their slider while it is on screen, and take it back.
+    virtual void setOnScreenVolumeSlider(KRXMelviraVolumeSlider*) {}
 
     // The speakers the user may route audio to, as route descriptions; the box's own output
     // alone offers no choice.
@@ -56,6 +58,8 @@ public:
     virtual void setDiscoveryActiveForVisibleList(bool) {}
     // The pickable route of that identifier; null when there is none.
     virtual pf::Value pickableRouteForUID(const std::string&) const { return {}; }
+    // The name a menu shows for the route.
+    virtual std::string speakerNameForInfo(const pf::Value& route) const { return route[pf::kAudioRouteNameKey].stringValue(); }
     // Whether the route is the selected speaker (with none selected, the box's own output).
     virtual bool speakerIsSelected(const pf::Value& route) const { return speakerIsDefaultRoute(route); }
     // Starts switching to the route; KRXMelviraSpeakerWasSelectedNotification tells when it is

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopObserver.h"
 #include "platform/media/AudioRouteController.h"
 #include "platform/media/PulseAudioSystemController.h"
 #include "platform/foundation/FileSystem.h"
@@ -20,6 +21,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/controls/GXContextMenuControl.h"
+#include "ui/controls/GXOptionDialog.h"
 #include "ui/core/display/GXDisplayManager.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -101,6 +103,16 @@ protected:
         return {};
     }
     std::string streamSink() { return _daemon.firstStreamSink(); }
+    // The keyboards' layouts, so that an entry dialog takes the style it is made with.
+    void shipKeyboards() {
+        const std::filesystem::path bundle = root().path() + "/Applications/Vimmera.app";
+        std::filesystem::create_directories(bundle);
+        for (const auto& entry : std::filesystem::directory_iterator(VIMMERA_SOURCE_RESOURCES)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("GXKeyboard", 0) == 0 || name == "GXTextEntryControlData.plist")
+                std::filesystem::copy_file(entry.path(), bundle / name, std::filesystem::copy_options::overwrite_existing);
+        }
+    }
     // Chooses the speaker and waits until the connection has come to rest.
     void choose(const std::string& uid, const std::string& until) {
         manager().selectRoute(route(uid));
@@ -250,6 +262,223 @@ TEST_F(KRXMelviraManagerTest, AnAbsentSpeakerIsGivenUpAfterTheSearchAndSleepHold
     EXPECT_EQ(manager().currentState(), KRXMelviraStateSleeping);
     ui().advance(0.1);
     EXPECT_EQ(manager().currentState(), KRXMelviraStateSelectedSpeakerDisabled);
+}
+
+// One screen of an entry dialog as the test saw it, and what it did there.
+struct EntryStep {
+    std::string title;                 // of the entry, or of the failure shown above it
+    int32_t style;                     // of the entry; 0 for the failure, which the test leaves with Menu
+    std::optional<std::string> typed;  // nullopt: Menu
+    bool operator==(const EntryStep&) const = default;
+};
+[[maybe_unused]] void PrintTo(const EntryStep& step, std::ostream* out) {
+    *out << step.title << " (" << step.style << ") " << step.typed.value_or("Menu");
+}
+
+TEST_F(KRXMelviraManagerTest, APasswordOrCodeIsAskedForAndAWrongOneAsksAgainAboveTheFailure) {
+    addSpeaker("kitchen", "device.description=Kitchen vimmera.route.device-id=K1 vimmera.route.password=4711");
+    addSpeaker("porch", "device.description=Porch vimmera.route.device-id=P1 vimmera.route.pin=2468");
+    GXAccountManager::sharedInstance()->registerClassForType(GXAccountClass::of<VQMelviraAccount>(),
+                                                             GXAccountType::melvira().get());
+    std::vector<int64_t> reasons;
+    _tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        pf::kAudioRouteControllerPortStatusDidChangeNotification, nullptr, nullptr,
+        [&](pf::Notification* note) { reasons.push_back(note->userInfo()[pf::kAudioRoutePortStatusReasonKey].intValue()); }));
+    ui().captureLog({"Olvent"});
+    shipKeyboards();
+    manager().enableSelectedRoute();  // something plays
+
+    // Answers each screen of the dialogs as they come up, as the steps say; the steps name what
+    // the test expects to see. A failure is left with Menu, showing the entry below it.
+    std::vector<EntryStep> steps, seen;
+    std::vector<pf::Ref<GXControl>> answered;
+    auto answerDialog = [&] {
+        ui().settle();
+        while (seen.size() < steps.size() && GXDialog::isDialogCurrentlyPosted()) {
+            GXControl* top = nullptr;
+            for (GXControl* control : ui().focusChain())
+                if (dynamic_cast<GXOptionDialog*>(control) || dynamic_cast<GXTextEntryDialog*>(control)) top = control;
+            if (!top) return;
+            for (const auto& done : answered)
+                if (done.get() == top) return;
+            answered.emplace_back(top);
+            if (auto* failure = dynamic_cast<GXOptionDialog*>(top)) {
+                seen.push_back({failure->title(), 0, std::nullopt});
+                ui().press(kGXRemoteMenuButton);
+                ui().settle();
+                continue;
+            }
+            auto* entry = dynamic_cast<GXTextEntryDialog*>(top);
+            const std::optional<std::string> typed = steps[seen.size()].typed;
+            seen.push_back({entry->title(), entry->editor()->textEntryStyle(), typed});
+            if (!typed) {
+                ui().press(kGXRemoteMenuButton);
+            } else {
+                if (typed->empty())
+                    entry->setFocusToGlyphNamed("Done");
+                else
+                    entry->setInitialTextEntryText(*typed);  // as typed: the focus goes to Done
+                ui().press(kGXRemoteSelectButton);
+            }
+            return;
+        }
+    };
+    bool pending = false;
+    auto watcher = pf::make<pf::RunLoopObserver>(pf::RunLoopObserver::Entry, true, [&](uint32_t) {
+        if (pending || !GXDialog::isInModalLoop() || !GXDialog::isDialogCurrentlyPosted()) return;
+        pending = true;
+        // Pending until answered: the answer's own runs of the loop must not answer again.
+        pf::RunLoop::current()->perform([&] {
+            answerDialog();
+            pending = false;
+            // The dismissal may have stopped one of the answer's own runs of the loop rather
+            // than the dialog's; the dialog's loop looks again whether it is done.
+            pf::RunLoop::current()->stop();
+        });
+    });
+    pf::RunLoop::main()->addObserver(watcher.get(), pf::kRunLoopDefaultMode);
+
+    struct Case {
+        const char* name;
+        const char* uid;
+        std::vector<EntryStep> steps;
+        std::optional<std::string> stored;
+        std::vector<int64_t> reasons;
+        const char* givenUp;  // the error the selection was dropped with, or ""
+    };
+    const std::string password = "MelviraSpeakerPasswordEntryTitle", code = "MelviraSpeakerPINEntryTitle";
+    const EntryStep wrongPassword{"MelviraSpeakerPasswordFailedTitle", 0, std::nullopt};
+    const int64_t refused = pf::kAudioRoutePortStatusAuthenticationFailed;
+    const Case cases[] = {
+        {"right password", "kitchen", {{password, 4, "4711"}}, "kitchen", {}, ""},
+        {"wrong password, then Menu", "kitchen", {{password, 4, "0000"}, wrongPassword, {password, 4, std::nullopt}},
+         std::nullopt, {refused}, KRXMelviraErrorUserCanceled},
+        {"wrong password, then the right one", "kitchen", {{password, 4, "0000"}, wrongPassword, {password, 4, "4711"}},
+         "kitchen", {refused}, ""},
+        {"empty password", "kitchen", {{password, 4, ""}}, std::nullopt, {}, KRXMelviraErrorUserCanceled},
+        {"password left with Menu", "kitchen", {{password, 4, std::nullopt}}, std::nullopt, {}, KRXMelviraErrorUserCanceled},
+        // The code speaker is first tried without a code: its refusal brings up the entry.
+        {"right code", "porch", {{code, 3, "2468"}}, "porch", {refused}, ""},
+        {"code left with Menu", "porch", {{code, 3, std::nullopt}}, std::nullopt, {refused}, KRXMelviraErrorUserCanceled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back on the box, with no password kept.
+        manager().setCachedPasswordForSpeaker(std::nullopt, route("kitchen"));
+        manager().selectRoute(manager().pickableSpeakers().front());
+        ASSERT_TRUE(waitForState(KRXMelviraStateSelectedSpeakerEnabled));
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return streamSink() == "vtest" || streamSink().empty(); }, 10));
+        reasons.clear();
+        seen.clear();
+        ui().clearRecords();
+
+        steps = c.steps;
+        manager().selectRoute(route(c.uid));
+        ASSERT_TRUE(vtest::runMainLoopUntil(
+            [&] {
+                return !GXDialog::isDialogCurrentlyPosted() && seen.size() >= c.steps.size() &&
+                       manager().currentState() == KRXMelviraStateSelectedSpeakerEnabled &&
+                       (!c.stored || _routes->pickedRoute()[pf::kAudioRouteUIDKey].stringValue() == c.uid);
+            },
+            10))
+            << manager().currentState();
+        EXPECT_EQ(seen, c.steps);
+        EXPECT_EQ(storedSpeaker(), c.stored);
+        EXPECT_EQ(reasons, c.reasons);
+        if (c.stored) {
+            EXPECT_EQ(lastAnnouncement()[pf::kAudioRouteUIDKey].stringValue(), c.uid);
+        }
+        bool gaveUp = false;
+        for (const auto& line : ui().logLines())
+            if (*c.givenUp && line.message.find(std::string("speaker given up:  ") + c.givenUp) != std::string::npos) gaveUp = true;
+        EXPECT_EQ(gaveUp, *c.givenUp != 0);
+        if (*c.givenUp) {
+            EXPECT_TRUE(lastAnnouncement()[KRXMelviraSpeakerWasSelectedNewSpeakerKey].isNull());
+        }
+    }
+
+    // The password that connected lives in the speaker's own account and in no log line.
+    auto account = GXAccountManager::sharedInstance()->accountWithNameOfType("kitchen", GXAccountType::melvira().get());
+    EXPECT_FALSE(account);  // the loop above dropped it last
+    manager().selectRoute(manager().pickableSpeakers().front());
+    ASSERT_TRUE(waitForState(KRXMelviraStateSelectedSpeakerEnabled));
+    ui().clearRecords();
+    steps = {{password, 4, "4711"}};
+    seen.clear();
+    manager().selectRoute(route("kitchen"));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return storedSpeaker() == std::optional<std::string>("kitchen"); }, 10));
+    account = GXAccountManager::sharedInstance()->accountWithNameOfType("kitchen", GXAccountType::melvira().get());
+    ASSERT_TRUE(pf::dynamicCast<VQMelviraAccount>(account));
+    EXPECT_EQ(manager().cachedPasswordForSpeaker(route("kitchen")), "4711");
+    ASSERT_FALSE(ui().logLines().empty());
+    for (const auto& line : ui().logLines()) {
+        EXPECT_EQ(line.message.find("4711"), std::string::npos) << line.message;
+        EXPECT_EQ(line.message.find("kitchen"), std::string::npos) << line.message;
+    }    pf::RunLoop::main()->removeObserver(watcher.get(), pf::kRunLoopDefaultMode);
+    watcher->invalidate();
+}
+
+TEST_F(KRXMelviraManagerTest, AFailureWhileAnotherDialogIsUpWaitsForItAndAConnectionThatNeverSettlesIsGivenUp) {
+    addSpeaker("kitchen", "device.description=Kitchen vimmera.route.device-id=K1 vimmera.route.password=4711");
+    GXAccountManager::sharedInstance()->registerClassForType(GXAccountClass::of<VQMelviraAccount>(),
+                                                             GXAccountType::melvira().get());
+    shipKeyboards();
+    ui().captureLog({"Olvent"});
+    size_t refusals = 0;
+    _tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        pf::kAudioRouteControllerPortStatusDidChangeNotification, nullptr, nullptr, [&](pf::Notification*) { ++refusals; }));
+    manager().enableSelectedRoute();
+    auto givenUpWith = [&](const std::string& error) {
+        for (const auto& line : ui().logLines())
+            if (line.message.find("speaker given up:  " + error) != std::string::npos) return true;
+        return false;
+    };
+    // A kept password that is wrong, refused while another dialog is on screen.
+    auto refusedUnderAnotherDialog = [&] {
+        manager().setCachedPasswordForSpeaker("1234", route("kitchen"));
+        GXDialog::postDialogWithControlIdentifier(GXControl::control(), "other");
+        ui().settle();
+        refusals = 0;
+        manager().selectRoute(route("kitchen"));
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return refusals == 1; }, 10));
+        ui().advance(1.0);
+        EXPECT_EQ(manager().currentState(), KRXMelviraStateSpeakerAuthenticating);
+        EXPECT_EQ(storedSpeaker(), "kitchen");
+    };
+
+    // With the other dialog up for good, the connection is given up after its time.
+    refusedUnderAnotherDialog();
+    ui().advance(KRXMelviraConnectTimeout - 1.1);
+    EXPECT_EQ(manager().currentState(), KRXMelviraStateSpeakerAuthenticating);
+    ui().advance(0.1);
+    EXPECT_EQ(manager().currentState(), KRXMelviraStateSelectedSpeakerEnabled);
+    EXPECT_TRUE(givenUpWith(KRXMelviraErrorUnknownFailure));
+    EXPECT_FALSE(storedSpeaker());
+    EXPECT_TRUE(lastAnnouncement()[KRXMelviraSpeakerWasSelectedNewSpeakerKey].isNull());
+    // The held failure went with it: the dialog going shows nothing more.
+    GXDialog::dismissDialogWithIdentifier("other");
+    ui().advance(1.0);
+    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
+    EXPECT_EQ(manager().currentState(), KRXMelviraStateSelectedSpeakerEnabled);
+
+    // Once the other dialog goes, a failure held back is shown above a new entry.
+    ui().clearRecords();
+    refusedUnderAnotherDialog();
+    bool failureShown = false;
+    onceModal([&] {
+        for (GXControl* control : ui().focusChain())
+            if (auto* failure = dynamic_cast<GXOptionDialog*>(control))
+                failureShown = failure->title() == "MelviraSpeakerPasswordFailedTitle";
+        ui().press(kGXRemoteMenuButton);  // leaves the failure
+        ui().settle();
+        ui().press(kGXRemoteMenuButton);  // leaves the entry
+    });
+    GXDialog::dismissDialogWithIdentifier("other");
+    ui().advance(1.0);
+    ASSERT_TRUE(waitForState(KRXMelviraStateSelectedSpeakerEnabled));
+    EXPECT_TRUE(failureShown);
+    EXPECT_TRUE(givenUpWith(KRXMelviraErrorUserCanceled));
+    EXPECT_FALSE(storedSpeaker());
 }
 
 TEST_F(KRXMelviraManagerTest, ARouteMovedAwayWhileInUseDropsTheSpeaker) {
