@@ -193,24 +193,33 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
     return events;
 }
 
+EventPlayer::EventPlayer(UIHarness& harness, const std::vector<ScriptedEvent>& events,
+                         std::function<bool()> shouldStop)
+    : _harness(harness), _events(events), _shouldStop(std::move(shouldStop)) {}
+
+bool EventPlayer::playNext() {
+    if (_next >= _events.size() || (_shouldStop && _shouldStop())) return false;
+    if (!_start) _start = _harness.now();
+    // Taken before it is played: a step nested in its handling plays the one after.
+    const ScriptedEvent& event = _events[_next++];
+    double wait = *_start + event.time - _harness.now();
+    if (wait > 0) _harness.advance(wait);
+    if (event.wait) {
+        // The clock has already moved to the event's time.
+    } else if (event.action) {
+        _harness.press(event.action);
+    } else {
+        _harness.typeText(event.text);
+    }
+    return true;
+}
+
 size_t playEventScript(UIHarness& harness, const std::vector<ScriptedEvent>& events,
                        const std::function<bool()>& shouldStop) {
-    double start = harness.now();
-    size_t played = 0;
-    for (const auto& event : events) {
-        if (shouldStop && shouldStop()) break;
-        double wait = start + event.time - harness.now();
-        if (wait > 0) harness.advance(wait);
-        if (event.wait) {
-            // The clock has already moved to the event's time.
-        } else if (event.action) {
-            harness.press(event.action);
-        } else {
-            harness.typeText(event.text);
-        }
-        ++played;
+    EventPlayer player(harness, events, shouldStop);
+    while (player.playNext()) {
     }
-    return played;
+    return player.played();
 }
 
 }  // namespace vimmera

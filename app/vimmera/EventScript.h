@@ -43,8 +43,28 @@ inline constexpr size_t kLargestEventScript = 16 * 1024 * 1024;
 // with a one-line reason otherwise.
 std::optional<std::string> readEventScriptFile(const std::string& path, std::string* message);
 
-// Plays the events at their times on the harness's clock, from its present time. `shouldStop`,
-// asked before each event, ends the play early; answers how many events were played.
+// Plays events one at a time at their times on the harness's clock, from its time at the first
+// step. Steps may nest: an event whose handling waits (a modal dialog's loop) may have the
+// following events played from inside that wait.
+class EventPlayer {
+public:
+    // `shouldStop`, asked before each event, ends the play early.
+    EventPlayer(UIHarness& harness, const std::vector<ScriptedEvent>& events,
+                std::function<bool()> shouldStop = {});
+    // Moves the clock to the next event's time and plays it; false when none is left or the
+    // play was stopped.
+    bool playNext();
+    size_t played() const { return _next; }
+
+private:
+    UIHarness& _harness;
+    const std::vector<ScriptedEvent>& _events;
+    std::function<bool()> _shouldStop;
+    std::optional<double> _start;
+    size_t _next = 0;
+};
+
+// Plays all the events with an EventPlayer; answers how many were played.
 size_t playEventScript(UIHarness& harness, const std::vector<ScriptedEvent>& events,
                        const std::function<bool()>& shouldStop = {});
 

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/speech/FakeSpeechEngine.h"
+#include "ui/core/controllers/GXDialog.h"
 
 #include <cstdio>
 
@@ -50,30 +51,48 @@ std::optional<std::vector<ScriptedEvent>> loadEventsFile(const std::string& path
 
 int runEvents(const ProgramOptions& options, const std::vector<ScriptedEvent>& events,
               const std::function<void(UIHarness&)>& startScreens) {
-    std::string message;
     UIHarness harness;
+    EventPlayer player(harness, events, [] { return terminationSignal() != 0; });
+    // The run ends where the script ends: with a modal dialog still up, inside that dialog's loop,
+    // so that the frame and the dump show it.
+    std::optional<int> status;
+    auto finish = [&]() -> int {
+        if (status) return *status;
+        if (int signal = terminationSignal()) {
+            std::fprintf(stderr, "vimmera: signal %d after %zu of %zu events; nothing written\n",
+                         signal, player.played(), events.size());
+            return *(status = 128 + signal);
+        }
+        harness.settle();
+        status = 0;
+        std::string message;
+        if (!options.output.screenshotPath.empty() &&
+            !harness.writeScreenshot(options.output.screenshotPath, &message)) {
+            std::fprintf(stderr, "vimmera: %s\n", message.c_str());
+            status = 1;
+        }
+        if (!options.dumpPath.empty() && !writeDumpWithSpeech(harness, options.dumpPath, &message)) {
+            std::fprintf(stderr, "vimmera: %s\n", message.c_str());
+            status = 1;
+        }
+        std::printf("vimmera: played %zu events\n", events.size());
+        return *status;
+    };
+    // A modal dialog's loop waits on the run loop; here only the script moves the clock and
+    // presses the buttons, so the loop plays the script on, and gives up once it has ended.
+    GXDialog::setModalLoopDriver([&] {
+        if (player.playNext()) return true;
+        finish();
+        return false;
+    });
+    struct DriverTakenBack {
+        ~DriverTakenBack() { GXDialog::setModalLoopDriver({}); }
+    } takenBack;
     if (startScreens) startScreens(harness);
     harness.settle();
-    size_t played = playEventScript(harness, events, [] { return terminationSignal() != 0; });
-    if (int signal = terminationSignal()) {
-        std::fprintf(stderr, "vimmera: signal %d after %zu of %zu events; nothing written\n", signal,
-                     played, events.size());
-        return 128 + signal;
+    while (player.playNext()) {
     }
-    harness.settle();
-
-    int status = 0;
-    if (!options.output.screenshotPath.empty() &&
-        !harness.writeScreenshot(options.output.screenshotPath, &message)) {
-        std::fprintf(stderr, "vimmera: %s\n", message.c_str());
-        status = 1;
-    }
-    if (!options.dumpPath.empty() && !writeDumpWithSpeech(harness, options.dumpPath, &message)) {
-        std::fprintf(stderr, "vimmera: %s\n", message.c_str());
-        status = 1;
-    }
-    std::printf("vimmera: played %zu events\n", events.size());
-    return status;
+    return finish();
 }
 
 }  // namespace vimmera

@@ -16,6 +16,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLBag.h"
+#include "platform/videoservice/YTServiceConfiguration.h"
 #include "shell/merchants/GXSentinel.h"
 
 #include <string>
@@ -73,6 +74,7 @@ void applyServicePreferences() {
         KRXJSContext::setExtraTrustAnchorFile(anchors);
         KRXInstallableResourceManager::setExtraTrustAnchorFile(anchors);
         pf::MediaLoadContext::setExtraTrustAnchorFile(anchors);
+        YTServiceConfiguration::setExtraTrustAnchorFile(anchors);
         _KRXLog(3, kKRXSystemLog, "services: trusting the root's anchors %@", anchors);
     }
 
@@ -99,6 +101,17 @@ void applyServicePreferences() {
             _KRXLog(3, kKRXSystemLog, "radio: stations from %@", path);
         else
             _KRXLog(3, kKRXSystemLog, "radio: cannot read the stations %@", stations);
+    }
+
+    // The video service named here takes the place of the deployment's; its other values stay.
+    pf::URL videos = serviceURL(pf::services::kVideoServiceURL);
+    if (!videos.isNull() && videos.scheme() == "https") {
+        pf::Value deployment = YTServiceConfiguration::deployment();
+        deployment.setObjectForKey(videos.absoluteString(), "serviceURL");
+        YTServiceConfiguration::installDeployment(std::move(deployment));
+        _KRXLog(3, kKRXSystemLog, "videos: service %@", videos.absoluteString());
+    } else if (!videos.isNull()) {
+        _KRXLog(3, kKRXSystemLog, "videos: the service URL must be https: %@", videos.absoluteString());
     }
 
     // The cloud service's stand-in also answers for its accounts.

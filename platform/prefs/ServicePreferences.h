@@ -20,6 +20,8 @@ inline constexpr const char* kCloudPhotosURL = "CloudPhotosURL";        // base 
 inline constexpr const char* kControlServiceURL = "ControlServiceURL";  // base URL of the Duzuraz control service
 inline constexpr const char* kUpdateCatalogueURL = "UpdateCatalogueURL";  // the software-update catalogue
 inline constexpr const char* kRadioStationsFile = "RadioStationsFile";  // the radio service's station fixture
+inline constexpr const char* kVideoServiceURL = "VideoServiceURL";      // https base URL of the YouTube channel's
+                                                                        // video service
 
 // The root's own trust material, beside the system's files of the root: present only on a root
 // whose services carry a CA of their own. Without a file the program trusts what it was built

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The stand-in video service: HTTPS JSON on 127.0.0.1 under a CA of its own.
 
-  videoservice.py --dir FOLDER [--port N] [--catalog CATALOG.json]
+  videoservice.py --dir FOLDER [--port N] [--catalog CATALOG.json] [--tls-in-folder]
 
 At start it makes FOLDER/ca.pem (the CA a client trusts) and a server certificate for 127.0.0.1,
-then writes FOLDER/port. Every request is appended to FOLDER/requests.log, one JSON line
+then writes FOLDER/port. With --tls-in-folder it makes none and serves with the FOLDER/server.pem
+and server.key laid out for it (scripts/run-box: under the root's own CA). Every request is appended to FOLDER/requests.log, one JSON line
 (method, path with its query, headers, body as base64).
 
 The catalog (catalog.json beside this file by default) holds named videos, the standard feeds'
@@ -254,10 +255,12 @@ def main():
     parser = argparse.ArgumentParser(description="The stand-in video service.")
     standin.add_arguments(parser)
     parser.add_argument("--catalog", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "catalog.json"))
+    parser.add_argument("--tls-in-folder", action="store_true")
     args = standin.parse(parser)
     FOLDER = args.dir
     CATALOG = read_json(args.catalog, {})
-    standin.make_test_certificates(FOLDER, "Video service stand-in CA")
+    if not args.tls_in_folder:
+        standin.make_test_certificates(FOLDER, "Video service stand-in CA")
     httpd = standin.server(Handler, args.port,
                            tls=(os.path.join(FOLDER, "server.pem"), os.path.join(FOLDER, "server.key")))
     BASE = "https://127.0.0.1:%d" % httpd.server_address[1]

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -490,6 +492,29 @@ TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
     ProgramRun run = runProgram({"--root", root.path(), "--events", events});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(messageLineCount(run.errors), 0u) << run.errors;
+}
+
+// The store demo question of Settings, General (About's hidden sequence, then Select) is a modal
+// alert: the events after it reach it, and a script that ends with it up ends the run with it in
+// the dump.
+TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
+    const std::string toTheAlert = "11 Select\n12 Select\n13 Right\n13.5 Right\n14 Left\n14.5 Select\n";
+    struct Case {
+        const char* tail;
+        bool alertShown;
+    } cases[] = {{"16 wait\n", true}, {"15 Select\n16 Down\n17 wait\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        vtest::TestRoot root;
+        std::string events = root.pathFor("alert.events"), dump = root.pathFor("screen.txt");
+        ASSERT_TRUE(pf::writeFileAtomically(events, toTheAlert + c.tail));
+        ProgramRun run = runProgram({"--root", root.path(), "--headless", "--events", events, "--dump", dump});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        std::ifstream file(dump);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("SettingsGeneralViewController"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Switch this box to store demo mode?") != std::string::npos, c.alertShown) << text;
+    }
 }
 
 TEST(VimmeraProgram, ATerminationSignalEndsAnEventsRunAtOnceAndWritesNothing) {

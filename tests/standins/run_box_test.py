@@ -24,7 +24,7 @@ STANDINS = ["store/fakestore.py", "cloudphotos/fake_cloud.py", "zado/zado_stub.p
             "radio/radioserver.py"]
 TLS = {"store/fakestore.py", "zado/zado_stub.py", "updates/updateserver.py"}
 DEMO_TITLES = ["Demo Channel 1", "Demo Channel 2", "Demo Channel 3", "Demo Channel 4"]
-SERVICES = ["store", "radio", "photos", "control", "updates"]
+SERVICES = ["store", "radio", "photos", "control", "updates", "videoservice"]
 # Longest a step may take before the test gives up on the event it waits for (a machine under
 # load makes keys and starts the program slowly); never a wait for time itself.
 PATIENCE = 240
@@ -222,6 +222,18 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
         with open(os.path.join(www, "catalogue.plist"), "rb") as f:
             self.assertEqual(plistlib.load(f), {"Assets": []})
+        # The root's device file names a product type, so the update engine has a model to ask for.
+        device_path = os.path.join(self.root, "etc", "vimmera", "device.plist")
+        with open(device_path, "rb") as f:
+            device = plistlib.load(f)
+        self.assertTrue(device.get("ProductType"), device)
+        self.assertTrue(device.get("SystemVersion"), device)
+        self.assertNotIn("Failed to get model ID", out)
+        # What the root's device file already says stays (an applied update rewrote the version).
+        device["SystemVersion"] = "9.9"
+        del device["ProductType"]
+        with open(device_path, "wb") as f:
+            plistlib.dump(device, f)
 
         # The second run finds the photo stand-in unable to write its port file: it is reported
         # with its log's last lines and the program starts without it (and without its URL).
@@ -236,6 +248,10 @@ class RunBoxTest(unittest.TestCase):
         self.assertIn("IsADirectoryError", report)
         self.assertIn("store: bag https://", out, "the program started without the photo stand-in")
         self.assertNotIn("services: CloudPhotosURL", out, "the program was told of no photo service")
+        with open(device_path, "rb") as f:
+            kept = plistlib.load(f)
+        self.assertEqual(kept["SystemVersion"], "9.9")
+        self.assertTrue(kept.get("ProductType"), kept)
         self.assertEqual(self.service_preferences(), {}, "no service is named once the stand-ins are gone")
 
     def test_sigint_to_run_box_ends_the_program_and_every_stand_in(self):
@@ -279,6 +295,25 @@ class RunBoxTest(unittest.TestCase):
         self.assertIn("/channels/demo-1/app.js", paths(), out)
         scripts = [p for p in paths() if p.endswith("/app.js")]
         self.assertEqual(set(scripts), {"/channels/demo-1/app.js"}, "only the chosen channel starts")
+
+    def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
+        # A new root's main menu: into the grid, past the edit hint, across to the YouTube channel
+        # (the fifth), into its root and down to its most-viewed feed.
+        events = "3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Select\n10 Down\n10.5 Select\n18 wait\n"
+        for _ in range(4):
+            # The hint shows only on a root's first run, so every try starts on a new root.
+            self.use_fresh_root()
+            status, out, dump, _ = self.events_run(events)
+            self.assertEqual(status, 0, out)
+            self.assertRegex(out, r"videos: service https://127\.0\.0\.1:\d+")
+            if '"Most Viewed video 1"' in dump:
+                break
+        self.assertIn("WQUYTSortableVideosSubMenuController", dump.split("Screen:")[0], out)
+        for number in range(1, 6):
+            self.assertIn('"Most Viewed video %d"' % number, dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("videoservice"),
+                                                                           "requests.log")).splitlines()]
+        self.assertTrue(any(p.startswith("/v1/feeds/most-viewed?") for p in requests), requests)
 
 
 if __name__ == "__main__":

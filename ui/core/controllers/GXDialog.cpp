@@ -48,9 +48,20 @@ bool inModalLoop = false;
 // The dialogs whose loops run, innermost last. Main thread only.
 std::vector<GXDialog*> runningModalLoops;
 
-// A stop made while no loop runs would end the next, unrelated run.
+std::function<bool()>& modalLoopDriver() {
+    static auto* driver = new std::function<bool()>;
+    return *driver;
+}
+
+// A stop made while no loop runs would end the next, unrelated run (a driven modal loop is not
+// in a run of its own).
+void stopCurrentRun() {
+    pf::Ref<pf::RunLoop> loop = pf::RunLoop::current();
+    if (loop->isRunning()) loop->stop();
+}
+
 void stopInnermostModalRun() {
-    if (!runningModalLoops.empty()) pf::RunLoop::current()->stop();
+    if (!runningModalLoops.empty()) stopCurrentRun();
 }
 
 bool isModal(const GXDialog* dialog) { return dialog && typeid(*dialog) == typeid(GXModalDialog); }
@@ -187,10 +198,17 @@ void GXDialog::runModalLoop(GXDialog& dialog) {
     loop->addObserver(observer.get(), pf::kRunLoopDefaultMode);
 
     runningModalLoops.push_back(&dialog);
-    while (!dialog._modalLoopDone && inModalLoop)
-        loop->runInMode(pf::kRunLoopDefaultMode, 1e10, false);
+    while (!dialog._modalLoopDone && inModalLoop) {
+        if (!modalLoopDriver()) {
+            loop->runInMode(pf::kRunLoopDefaultMode, 1e10, false);
+            continue;
+        }
+        // A copy: the step may take the driver back.
+        std::function<bool()> driver = modalLoopDriver();
+        if (!driver()) inModalLoop = false;
+    }
     runningModalLoops.pop_back();
-    if (!runningModalLoops.empty() && runningModalLoops.back()->_modalLoopDone) loop->stop();
+    if (!runningModalLoops.empty() && runningModalLoops.back()->_modalLoopDone) stopCurrentRun();
 
     loop->removeObserver(observer.get(), pf::kRunLoopDefaultMode);
     observer->invalidate();
@@ -265,6 +283,7 @@ bool GXDialog::isDialogCurrentlyPosted() {
 
 bool GXDialog::isInModalLoop() { return inModalLoop; }
 void GXDialog::setIsInModalLoop(bool value) { inModalLoop = value; }
+void GXDialog::setModalLoopDriver(std::function<bool()> driver) { modalLoopDriver() = std::move(driver); }
 
 // Transitions.
 

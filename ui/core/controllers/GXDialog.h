@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class GXControl;
@@ -55,6 +56,12 @@ public:
     static bool isDialogCurrentlyPosted();
     static bool isInModalLoop();
     static void setIsInModalLoop(bool inModalLoop);
+    // A run on a clock of its own (the program's events run) moves that clock and its input
+    // itself: while a driver is set, a modal loop calls it in place of waiting on the run loop.
+    // Each call does one step (plays an event, moves the clock); false gives up every dialog's
+    // loop at once (nothing left to play, or the run was asked to end), as a dialog that was never
+    // answered. Main thread only; an empty function takes it back.
+    static void setModalLoopDriver(std::function<bool()> driver);
 
     static void postModalDialog(pf::Ref<GXDialog> dialog);
     static bool _autodismissIfPossible(GXDialog& dialog);
