@@ -24,3 +24,7 @@ class KRXNetworkStatisticsMonitor;
 class KRXRoute;
 class KRXRouteDelegate;
 class KRXSetupTextController;
+class KRXTCPIPConfigController;
+class KRXTCPIPConfigDelegate;
+class SettingsNetworkAutoModeSelectionDelegate;
+class SettingsNetworkAutoModeViewController;
