@@ -7,27 +7,15 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/network/GXHarbexNetwork.h"
 #include "settings/network/KRXAsyncNetworkTest.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "settings/network/KRXHXSetupScreenStyle.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
-#include "ui/core/theme/GXThemeInfo.h"
-
-#include <algorithm>
 
 KRXHXTestController::KRXHXTestController(pf::Ref<GXHarbexNetwork> network, pf::IWeak<KRXHXTestResultDelegate> delegate)
     : _network(std::move(network)), _delegate(std::move(delegate)) {
-    _header = pf::make<GXHeaderControl>();
-    addSubview(_header);
-    _prompt = GXTextControl::textControl();
-    _prompt->setTextWithAttributes(GXLocalizedString("NetworkConnectTestText"),
-                                   GXThemeInfo::sharedTheme()->waitSpinnerPromptAttributes());
-    addSubview(_prompt);
-    _spinner = pf::make<GXWaitSpinnerControl>();
-    _spinner->setSpins(true);
-    addSubview(_spinner);
-    GXAXPostFocusContextChange(_prompt.get());
+    KRXHXBuildWaitScreen(*this, GXLocalizedString("NetworkConnectTestText"), _header, _prompt, _spinner);
     pf::Weak<KRXHXTestController> weakThis(this);
     // Every test's answer, whoever started it: a screen below another still learns the result.
     _observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
@@ -57,15 +45,7 @@ void KRXHXTestController::wasExhumed() {
 
 void KRXHXTestController::layoutSubcontrols() {
     GXController::layoutSubcontrols();
-    const pf::Rect box = bounds();
-    const double width = box.size.width;
-    const double height = box.size.height;
-    const double icon = GXThemeInfo::sharedTheme()->listIconHeight();
-    _header->setFrame({0, 0.82 * height, width, icon});
-    pf::Size prompt = _prompt->sizeThatFits({0.9 * width, height});
-    prompt.width = std::min(prompt.width, 0.9 * width);
-    _prompt->setFrame({(width - prompt.width) / 2, 0.515 * height, prompt.width, prompt.height});
-    _spinner->setFrame({(width - icon) / 2, 0.75 * 0.515 * height, icon, icon});
+    KRXHXLayoutWaitScreen(bounds(), *_header, *_prompt, *_spinner);
 }
 
 void KRXHXTestController::_testCompleted(pf::Notification* notification) {
