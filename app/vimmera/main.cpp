@@ -12,6 +12,7 @@
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
 #include "accounts/GXAuthenticationManager.h"
+#include "channels/pages/KRXFeedCatalogAgent.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "shell/app/HNFileSystemUpgrade.h"
@@ -256,6 +257,8 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Channel pages: the channel catalog agent and the channels' sign-in texts.
+    KRXFeedCatalogAgent::installStartupService();
     // Channel pages show photo batches and comment badges with the photo feature's views.
     installPhotoBatchViews();
     // Markup applications' documents become controls and template screens.

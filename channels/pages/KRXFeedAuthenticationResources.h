@@ -3,12 +3,12 @@
 #include "accounts/GXUserPasswordAuthenticationResources.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/services/KRXImage.h"
 
 #include <optional>
 #include <string>
 
 class KRXFeedAuthenticationElement;
-class KRXImage;
 class KRXMerchant;
 
 // A channel's sign-in texts: the channel's own strings, each falling back to the framework's

@@ -1,8 +1,13 @@
 #include "channels/pages/KRXFeedCatalogAgent.h"
 
+#include "channels/pages/KRXCatalogApplianceControllerInterface.h"
+#include "channels/pages/KRXFeedAuthenticationElement.h"
+#include "channels/pages/KRXFeedAuthenticationResources.h"
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/pages/KRXFeedRootElement.h"
+#include "channels/pages/KRXVideoAsset.h"
+#include "channels/screens/KRXFeedAuthenticationResourcesMakers.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedController.h"
 #include "channels/script/KRXFeedMerchant.h"
@@ -11,9 +16,11 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/merchants/GXMerchant.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/merchants/KRXURLDocument.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/core/theme/GXTextAttributes.h"
@@ -67,7 +74,44 @@ void announcePage(const pf::Ref<KRXURLDocument>& response, const pf::Ref<pf::Obj
     KRXPostNotificationOnMainThread(GXAsyncControlCreationNotification, token, std::move(result));
 }
 
+// What scripts' page dictionaries ask of the channel agent: play a video asset, or make the
+// item's control with its channel.
+class ScriptItemAgent final : public KRXFeedCatalogAgentInterface {
+public:
+    void playItem(const pf::Value& item) override {
+        pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
+        pf::Ref<pf::Error> error;
+        pf::Ref<GXMediaPlayer> player = manager->playerForMediaAsset(pf::make<KRXVideoAsset>(item), &error);
+        if (!player) {
+            _KRXLog(3, "FEED_PARSER", "No player for the video asset: %@",
+                    error ? error->localizedDescription() : std::string("(no error)"));
+            return;
+        }
+        manager->presentPlayer(player);
+    }
+    pf::Ref<pf::Object> controlForItem(const pf::Value& item) override {
+        return KRXFeedControlFactory::controlForDictionaryMerchant(item, GXMerchant::merchantForObject(item));
+    }
+};
+
 }  // namespace
+
+void KRXFeedCatalogAgent::installStartupService() {
+    static ScriptItemAgent* items = new ScriptItemAgent();
+    KRXFeedCatalogAgentInterface::setShared(items);
+    KRXFeedAuthenticationResourcesMakers makers;
+    makers.forElement = [](KRXFeedAuthenticationElement& element) -> pf::IRef<GXAuthenticationResources> {
+        return pf::IRef<GXAuthenticationResources>(pf::make<FeedElementResources>(pf::Ref<KRXFeedAuthenticationElement>(&element)));
+    };
+    makers.forDictionary = [](const pf::Value& resources, const pf::Ref<GXMerchant>& merchant) -> pf::IRef<GXAuthenticationResources> {
+        return pf::IRef<GXAuthenticationResources>(pf::make<PlistResources>(resources, pf::dynamicCast<KRXMerchant>(merchant)));
+    };
+    KRXFeedAuthenticationResourcesMakers::install(std::move(makers));
+    KRXMerchantCoordinator::setChannelAuthenticationResourcesMaker(
+        [](const pf::Ref<KRXMerchant>& merchant) -> pf::IRef<GXAuthenticationResources> {
+            return pf::IRef<GXAuthenticationResources>(KRXFeedAuthenticationResources::resourcesWithMerchant(merchant));
+        });
+}
 
 KRXCatalogAgent* KRXCatalogAgent::agentForMerchant(const pf::Ref<GXMerchant>& merchant) {
     if (!merchant) return nullptr;

@@ -12,6 +12,9 @@ class GXControl;
 class KRXFeedCatalogAgent final : public KRXCatalogAgent {
 public:
     static KRXFeedCatalogAgent& shared();
+    // The channel agent for scripts' page dictionaries and the page sign-in texts of the sign-in
+    // screens. Once, at start-up.
+    static void installStartupService();
 
     // Request properties load as a URL document for the merchant; anything else is the store's.
     pf::Ref<pf::Object> controlForObjectMerchant(const pf::Value& object, const pf::Ref<GXMerchant>& merchant) override;

@@ -1,7 +1,11 @@
 #include "channels/pages/KRXFeedAuthenticationResources.h"
 
 #include "channels/pages/KRXFeedAuthenticationElement.h"
+#include "channels/pages/KRXCatalogApplianceControllerInterface.h"
+#include "channels/pages/KRXFeedCatalogAgent.h"
 #include "channels/pages/KRXFeedElementFactory.h"
+#include "channels/screens/KRXFeedAuthenticationResourcesMakers.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
@@ -112,6 +116,27 @@ TEST_F(KRXFeedAuthenticationResourcesTest, WithoutAnyPictureThereIsNoTitleImage)
         ASSERT_TRUE(image);
         EXPECT_TRUE(image->isNull());
     }
+}
+
+TEST_F(KRXFeedAuthenticationResourcesTest, TheInstalledMakersGiveSignInScreensThePagesTexts) {
+    KRXFeedCatalogAgent::installStartupService();
+    auto channel = channelWith(pf::Value::dictionary({{"account-name-label", "Channel label"}}));
+    const auto& makers = KRXFeedAuthenticationResourcesMakers::installed();
+    ASSERT_TRUE(makers.forElement && makers.forDictionary);
+    auto page = element("<accountNameTitle>Element title</accountNameTitle>", channel);
+    ASSERT_TRUE(page);
+    pf::IRef<GXAuthenticationResources> fromElement = makers.forElement(*page);
+    pf::IRef<GXAuthenticationResources> fromPlist =
+        makers.forDictionary(pf::Value::dictionary({{"account-name-title", "Page title"}}), channel);
+    ASSERT_TRUE(fromElement && fromPlist);
+    EXPECT_EQ(fromElement->valueForKey("accountNameTitle"), pf::Value("Element title"));
+    EXPECT_EQ(fromPlist->valueForKey("accountNameTitle"), pf::Value("Page title"));
+    EXPECT_EQ(fromPlist->valueForKey("accountNameLabel"), pf::Value("Channel label"));
+    EXPECT_TRUE(KRXFeedCatalogAgentInterface::shared());
+
+    KRXFeedAuthenticationResourcesMakers::install({});
+    KRXFeedCatalogAgentInterface::setShared(nullptr);
+    KRXMerchantCoordinator::setChannelAuthenticationResourcesMaker(nullptr);
 }
 
 }  // namespace
