@@ -81,6 +81,7 @@
 #include "shell/app/HNTimeKeeping.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
+#include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
@@ -306,6 +307,8 @@ int main(int argc, char** argv) {
     KRXVideoCacheManagerService::installShared();
     // The store's favourites keep their new-episode counts fresh once the shell has started.
     KRXRedDotCachingTask::installStartupService();
+    // Catalog screens load the media store's pages through the store's agent.
+    KRXMusicStoreCatalogAgent::installStartupService();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
     // The wireless speakers: the players and the start-up step find the manager from now on.
