@@ -10,6 +10,7 @@
 
 #include "app/vimmera/UIHarness.h"
 #include "shell/app/KRXChannelRuntime.h"
+#include "channels/pages/KRXFeedCatalogAgent.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     vimmera::UIHarness ui(options);
     ui.captureLog({"FEED_PARSER", kKRXJSLogComponent}, 6);
     KRXInstallChannelRuntime();
+    KRXFeedCatalogAgent::installStartupService();
     KRXRequiredURLsOfPages::install();
     if (trust) {
         KRXJSContext::setExtraTrustAnchorFile(*trust);

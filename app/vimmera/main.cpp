@@ -12,6 +12,7 @@
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
 #include "accounts/GXAuthenticationManager.h"
+#include "channels/pages/KRXFeedCatalogAgent.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "shell/app/HNFileSystemUpgrade.h"
@@ -83,6 +84,7 @@
 #include "shell/app/HNTimeKeeping.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
+#include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
@@ -260,6 +262,8 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Channel pages: the channel catalog agent and the channels' sign-in texts.
+    KRXFeedCatalogAgent::installStartupService();
     // Channel pages show photo batches and comment badges with the photo feature's views.
     installPhotoBatchViews();
     // Markup applications' documents become controls and template screens.
@@ -307,6 +311,8 @@ int main(int argc, char** argv) {
     KRXVideoCacheManagerService::installShared();
     // The store's favourites keep their new-episode counts fresh once the shell has started.
     KRXRedDotCachingTask::installStartupService();
+    // Catalog screens load the media store's pages through the store's agent.
+    KRXMusicStoreCatalogAgent::installStartupService();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
     // The wireless speakers: the players and the start-up step find the manager from now on.

@@ -443,6 +443,14 @@ std::vector<pf::Ref<KRXMerchant>> KRXMerchantCoordinator::enabledFilter(const st
     return enabled;
 }
 
+namespace {
+std::atomic<KRXMerchantCoordinator::ChannelAuthenticationResourcesMaker> s_channelResourcesMaker{nullptr};
+}  // namespace
+
+void KRXMerchantCoordinator::setChannelAuthenticationResourcesMaker(ChannelAuthenticationResourcesMaker maker) {
+    s_channelResourcesMaker.store(maker);
+}
+
 void KRXMerchantCoordinator::_registerAccountForMerchant(const pf::Ref<KRXMerchant>& merchant, const std::string& row) {
     pf::Ref<GXMerchantInfo> info = merchant->info();
     GXAccountType* type = merchant->accountType();
@@ -457,10 +465,13 @@ void KRXMerchantCoordinator::_registerAccountForMerchant(const pf::Ref<KRXMercha
     // reload keeps the manager already there, and with it any sign-in under way.
     if (authType != "http" || GXAuthenticationManager::managerForAccountType(type)) return;
     GXAuthenticationManager::registerManager(pf::make<GXDefaultAuthenticationManager>(
-        pf::Ref<GXAccountType>(type), [](const pf::Ref<GXAccount>& account) {
+        pf::Ref<GXAccountType>(type), [channel = pf::Weak<KRXMerchant>(merchant)](const pf::Ref<GXAccount>& account) {
             auto authenticator = pf::make<GXUserPasswordCollectingAuthenticator>(account);
-            authenticator->setResources(
-                pf::IRef<GXAuthenticationResources>(GXUserPasswordAuthenticationResources::resources()));
+            pf::IRef<GXAuthenticationResources> resources;
+            ChannelAuthenticationResourcesMaker maker = s_channelResourcesMaker.load();
+            if (pf::Ref<KRXMerchant> strong = channel.strongRef(); maker && strong) resources = maker(strong);
+            if (!resources) resources = pf::IRef<GXAuthenticationResources>(GXUserPasswordAuthenticationResources::resources());
+            authenticator->setResources(std::move(resources));
             return pf::Ref<GXAuthenticator>(authenticator);
         }));
 }

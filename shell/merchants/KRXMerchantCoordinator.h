@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class GXAuthenticationResources;
 class GXController;
 class GXMerchantInfo;
 class KRXMerchant;
@@ -45,6 +46,10 @@ public:
     static void unregisterAllMerchantClassesForTesting();
     // The identifiers the native channel runtime answers for.
     static void setNativeMerchantIdentifiers(std::set<std::string> identifiers);
+    // The sign-in texts of a channel that signs in over HTTP; the channel pages install it. Without
+    // one (or when it answers null) the framework's own texts are shown.
+    using ChannelAuthenticationResourcesMaker = pf::IRef<GXAuthenticationResources> (*)(const pf::Ref<KRXMerchant>& merchant);
+    static void setChannelAuthenticationResourcesMaker(ChannelAuthenticationResourcesMaker maker);
     // Tests only: a PEM file trusted beside the system's for the user-added sites.
     static void setAddSiteTrustAnchorFileForTesting(std::string path);
 

@@ -1,11 +1,13 @@
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 
+#include "channels/pages/KRXCatalogAgent.h"
 #include "channels/pages/KRXFeedResourceEvaluation.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/services/KRXBackgroundTaskManager.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
@@ -17,6 +19,7 @@
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
+#include "store/catalog/KRXMusicStoreCatalogRefreshTask.h"
 #include "store/catalog/KRXMusicStoreCatalogScreens.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controls/GXControl.h"
@@ -264,6 +267,27 @@ pf::Ref<GXController> KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnorePar
     auto* screens = KRXMusicStoreCatalogScreens::shared();
     if (!screens || !item.isDictionary()) return nullptr;
     return screens->extrasPageForStoreItemIgnoreParentalControls(item, ignoreParentalControls);
+}
+
+void KRXMusicStoreCatalogAgent::installStartupService() {
+    // The catalog screens reach the store's agent through the channels' interface.
+    struct Agent final : KRXCatalogAgent {
+        pf::Ref<pf::Object> controlForObjectMerchant(const pf::Value& object, const pf::Ref<GXMerchant>& merchant) override {
+            return KRXMusicStoreCatalogAgent::controlForObjectMerchant(object, merchant);
+        }
+        void processResponseDocument(const pf::Ref<KRXURLDocument>& document) override {
+            KRXMusicStoreCatalogAgent::processResponseDocument(document);
+        }
+        void playStoreItem(const pf::Value& item) override { KRXMusicStoreCatalogAgent::playStoreItem(item); }
+        void playItem(const pf::Value& item) override { KRXMusicStoreCatalogAgent::playItem(item); }
+    };
+    static Agent agent;
+    KRXCatalogAgent::setStoreAgent(&agent);
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        static pf::Ref<KRXMusicStoreCatalogRefreshTask>& task = pf::neverDestroyed(pf::make<KRXMusicStoreCatalogRefreshTask>());
+        KRXBackgroundTaskManager::sharedInstance()->registerBackgroundTask(task.get());
+    });
 }
 
 pf::Ref<KRXMusicStoreCatalogHandler> KRXMusicStoreCatalogAgent::catalogHandler() {

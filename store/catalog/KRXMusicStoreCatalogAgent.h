@@ -152,6 +152,10 @@ public:
 
     // The store catalog's handler of row selections, made on first use.
     static pf::Ref<KRXMusicStoreCatalogHandler> catalogHandler();
+
+    // Makes this agent the catalog screens' agent of the media store (KRXCatalogAgent) and
+    // registers the catalog's six-hourly refresh task. Once, at start-up.
+    static void installStartupService();
 };
 
 // "center" 2, "right" 1, anything else (and none) 0.

@@ -1,3 +1,4 @@
+#include "channels/pages/KRXCatalogAgent.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaType.h"
@@ -9,6 +10,7 @@
 #include "store/catalog/KRXBlueDotUtilities.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/KRXMusicStoreCatalogRefreshTask.h"
 #include "store/catalog/KRXMusicStoreCatalogScreens.h"
 #include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "tests/support/TestRoot.h"
@@ -282,6 +284,34 @@ TEST(KRXMusicStoreCatalogAgentTest, PagesAndPlaybackGoToTheStoreScreens) {
         pf::Value::array({"extras", "movie", true}),
     };
     EXPECT_EQ(screens.calls, expected);
+}
+
+TEST(KRXMusicStoreCatalogAgentTest, InstalledItIsTheCatalogScreensAgentOfTheStore) {
+    vtest::TestRoot root;
+    KRXMusicStoreCatalogAgent::installStartupService();
+    KRXCatalogAgent* agent = KRXCatalogAgent::agentForMerchant(GXMerchant::lmrs());
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent, KRXCatalogAgent::storeAgent());
+
+    RecordingScreens screens;
+    KRXMusicStoreCatalogScreens::setShared(&screens);
+    EXPECT_EQ(agent->controlForObjectMerchant(pf::Value("https://store.example/p"), GXMerchant::lmrs()), screens.handle);
+    agent->playStoreItem(item("movie"));
+    agent->playItem(item("song"));
+    KRXMusicStoreCatalogScreens::setShared(nullptr);
+    KRXCatalogAgent::setStoreAgent(nullptr);
+    const std::vector<pf::Value> expected = {
+        pf::Value::array({"page", "https://store.example/p"}),
+        pf::Value::array({"play store item", "movie"}),
+        pf::Value::array({"play", "song"}),
+    };
+    EXPECT_EQ(screens.calls, expected);
+
+    auto task = pf::make<KRXMusicStoreCatalogRefreshTask>();
+    EXPECT_EQ(task->type(), 1);
+    EXPECT_EQ(task->interval(), 21600);
+    EXPECT_EQ(task->delay(), 21600);
+    EXPECT_FALSE(task->isAsync());
 }
 
 TEST(KRXStoreFrontStoreAdditionsTest, NeutralHeadersCarryNoIdentity) {
