@@ -1,5 +1,6 @@
 #pragma once
 
+class KRXPINController;
 class MediaMenuWithCopyrightView;
 class SETTINGSAppliance;
 class SETTINGSApplianceController;

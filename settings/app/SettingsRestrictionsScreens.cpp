@@ -1,0 +1,9 @@
+#include "settings/app/SettingsRestrictionsScreens.h"
+
+#include "settings/app/KRXPINController.h"
+
+namespace SettingsRestrictionsScreens {
+
+void registerAll() { KRXPINController::installScreenInterface(); }
+
+}  // namespace SettingsRestrictionsScreens
