@@ -7,5 +7,8 @@ class SETTINGSApplianceController;
 class SETTINGSTopShelfController;
 class SettingsMetadataView;
 class SettingsPINEntryView;
+class SettingsParentalLocaleControlFactory;
+class SettingsParentalLocaleController;
+class SettingsParentalLocaleProvider;
 class SettingsPINEntryViewDelegate;
 class SettingsPreviewView;
