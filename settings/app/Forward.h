@@ -7,6 +7,7 @@ class SETTINGSApplianceController;
 class SETTINGSTopShelfController;
 class SettingsMetadataView;
 class SettingsPINEntryView;
+class SettingsParentalControlsViewController;
 class SettingsParentalFotorillController;
 class SettingsParentalLocaleControlFactory;
 class SettingsParentalLocaleController;
