@@ -13,6 +13,7 @@
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/lists/GXListControl.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
@@ -160,12 +161,17 @@ TEST_F(SettingsParentalControlsViewControllerTest, ChangesNeedThisScreensOwnPass
     EXPECT_EQ(walked, (std::vector<int32_t>{2, 1, 0, 2})) << "one passcode, then no more asking";
     EXPECT_EQ(top(), screen.get());
 
-    // The region chooser on top: coming back asks again.
+    // The region chooser on top: its choice shows on return, which asks again.
     select(kStore, kRegion);
-    ASSERT_TRUE(dynamic_cast<SettingsParentalLocaleController*>(top()));
-    ui().press(kGXRemoteMenuButton);
+    auto* chooser = dynamic_cast<SettingsParentalLocaleController*>(top());
+    ASSERT_TRUE(chooser);
+    chooser->list()->setSelection(chooser->localeProvider()->indexOfLocaleID(58));
+    ui().settle();
+    ui().press(kGXRemoteSelectButton);
     ui().settle();
     ASSERT_EQ(top(), screen.get());
+    EXPECT_EQ(manager()->defaultRatingSystemID(), 58);
+    EXPECT_EQ(value(kStore, kRegion), text("WQUSettingParentalControlsHongKong"));
     EXPECT_FALSE(screen->correctPIN());
     select(kStore, kPurchase);
     EXPECT_TRUE(passcodeScreen());
