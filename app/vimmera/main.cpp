@@ -58,6 +58,7 @@
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/app/SETTINGSAppliance.h"
+#include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
@@ -369,6 +370,8 @@ int main(int argc, char** argv) {
     SettingsGeneralViewController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
     SettingsSWUController::registerScreen();
+    // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
+    SettingsRestrictionsScreens::registerAll();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -1,10 +1,16 @@
 #pragma once
 
+class KRXPINController;
 class MediaMenuWithCopyrightView;
 class SETTINGSAppliance;
 class SETTINGSApplianceController;
 class SETTINGSTopShelfController;
 class SettingsMetadataView;
 class SettingsPINEntryView;
+class SettingsParentalControlsViewController;
+class SettingsParentalFotorillController;
+class SettingsParentalLocaleControlFactory;
+class SettingsParentalLocaleController;
+class SettingsParentalLocaleProvider;
 class SettingsPINEntryViewDelegate;
 class SettingsPreviewView;

@@ -1,8 +1,10 @@
 #include "settings/app/SettingsUtilities.h"
 
 #include "platform/base/Format.h"
+#include "platform/services/KRXImage.h"
 #include "settings/app/SettingsStrings.h"
 #include "settings/network/GXIPConfiguration.h"
+#include "ui/core/theme/GXThemeInfo.h"
 
 namespace SettingsUtilities {
 namespace {
@@ -10,16 +12,21 @@ namespace {
 constexpr int64_t kWired = 0;
 constexpr int64_t kWireless = 1;
 
+std::string notApplicable() { return SettingsLocalizedString("WQUSettingNotApplicable"); }
+
 std::string addressWithMode(const GXIPConfiguration& config, int64_t interface) {
-    if (!config.isActiveForInterface(interface)) return SettingsLocalizedString("WQUSettingNotApplicable");
+    if (!config.isActiveForInterface(interface)) return notApplicable();
     std::string mode = SettingsLocalizedString(config.useDHCPForInterface(interface) ? "WQUSettingInternetModeDHCP"
                                                                                      : "WQUSettingInternetModeManual");
-    return pf::format("%@ %@", mode, config.IPaddressForInterface(interface));
+    const std::string& address = config.IPaddressForInterface(interface);
+    return pf::format("%@ %@", mode, address.empty() ? std::string(" ") : address);
 }
 
-std::string hardwareAddress(const GXIPConfiguration& config, int64_t interface) {
-    const std::string& mac = config.MACaddressForInterface(interface);
-    return mac.empty() ? SettingsLocalizedString("WQUSettingNotApplicable") : mac;
+std::string orNotApplicable(const std::string& value) { return value.empty() ? notApplicable() : value; }
+
+std::string firstDNS(const GXIPConfiguration& config, int64_t interface) {
+    const auto& servers = config.dnsAddressesForInterface(interface);
+    return orNotApplicable(servers.empty() ? std::string() : servers.front());
 }
 
 }  // namespace
@@ -30,13 +37,75 @@ ActivePort activePortValueForConfig(const GXIPConfiguration& config) {
     return kActivePortNone;
 }
 
+std::string activePortForConfig(const GXIPConfiguration& config) {
+    switch (activePortValueForConfig(config)) {
+        case kActivePortWired: return SettingsLocalizedString("SettingsActivePortWired");
+        case kActivePortWireless: return SettingsLocalizedString("SettingsActivePortWireless");
+        case kActivePortNone: break;
+    }
+    return SettingsLocalizedString("SettingsActivePortNone");
+}
+
+std::string networkNameForConfig(const GXIPConfiguration& config) {
+    switch (activePortValueForConfig(config)) {
+        case kActivePortWireless:
+            return config.wirelessNetwork();
+        case kActivePortWired: return SettingsLocalizedString("WQUSettingBuiltInEthernet");
+        case kActivePortNone: break;
+    }
+    return notApplicable();
+}
+
+std::string signalStrengthForConfig(const GXIPConfiguration& config) {
+    return pf::format("%ld", long(config.wirelessSignalQuality()));
+}
+
+std::string wiredIPConfigStringForConfig(const GXIPConfiguration& config) { return addressWithMode(config, kWired); }
+
+std::string wirelessIPConfigStringForConfig(const GXIPConfiguration& config) {
+    return addressWithMode(config, kWireless);
+}
+
 std::string networkStringForType(int32_t type, const GXIPConfiguration& config) {
+    const int64_t interface = type >= kNetworkStringWirelessAddress ? kWireless : kWired;
     switch (type) {
-        case kNetworkStringWiredAddress: return addressWithMode(config, kWired);
-        case kNetworkStringWiredMAC: return hardwareAddress(config, kWired);
-        case kNetworkStringWirelessAddress: return addressWithMode(config, kWireless);
-        case kNetworkStringWirelessMAC: return hardwareAddress(config, kWireless);
+        case kNetworkStringConnection: return activePortForConfig(config);
+        case kNetworkStringNetworkName: return networkNameForConfig(config);
+        case kNetworkStringWiredAddress:
+        case kNetworkStringWirelessAddress: return addressWithMode(config, interface);
+        case kNetworkStringWiredMAC:
+        case kNetworkStringWirelessMAC: return orNotApplicable(config.MACaddressForInterface(interface));
+        case kNetworkStringWiredSubnetMask:
+        case kNetworkStringWirelessSubnetMask: return orNotApplicable(config.subnetMaskForInterface(interface));
+        case kNetworkStringWiredRouter:
+        case kNetworkStringWirelessRouter: return orNotApplicable(config.routerForInterface(interface));
+        case kNetworkStringWiredDNS:
+        case kNetworkStringWirelessDNS: return firstDNS(config, interface);
         default: return "";
+    }
+}
+
+pf::Ref<KRXImage> networkTextureForType(int32_t type, const GXIPConfiguration& config) {
+    if (type != kNetworkTextureSignal) return nullptr;
+    return GXThemeInfo::sharedTheme()->harbexImageForSignalStrength(config.wirelessSignalQuality());
+}
+
+bool truncateValueIfTooLong(int32_t type) { return type == 0 || type == kNetworkStringNetworkName; }
+
+std::string localizedStringForPCAccessMode(int32_t mode) {
+    switch (mode) {
+        case kPCAccessShow: return SettingsLocalizedString("WQUSettingParentalControlsShow");
+        case kPCAccessHide: return SettingsLocalizedString("WQUSettingParentalControlsHide");
+        case kPCAccessAsk: return SettingsLocalizedString("WQUSettingParentalControlsAsk");
+        default: return "";
+    }
+}
+
+int32_t nextModeFromPCAccessMode(int32_t mode, bool accessControlled) {
+    switch (mode) {
+        case kPCAccessShow: return accessControlled ? kPCAccessAsk : kPCAccessHide;
+        case kPCAccessAsk: return kPCAccessHide;
+        default: return kPCAccessShow;
     }
 }
 

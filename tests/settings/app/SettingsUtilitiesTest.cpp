@@ -1,9 +1,11 @@
 #include "settings/app/SettingsUtilities.h"
 
+#include "platform/services/KRXImage.h"
 #include "settings/app/SettingsStrings.h"
 #include "settings/network/GXIPConfiguration.h"
 #include "tests/settings/app/SettingsNetworkFixtures.h"
 #include "tests/settings/network/NetworkTestSupport.h"
+#include "ui/core/theme/GXThemeInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,78 @@ TEST_F(SettingsUtilitiesTest, AddressesReadWithTheirModeAndInactiveOrEmptyOnesRe
     EXPECT_EQ(networkStringForType(10, *wiredOnly), notApplicable) << "no hardware address";
     EXPECT_EQ(networkStringForType(15, *wiredOnly), "aa:bb:cc:dd:ee:02") << "a down interface keeps its address";
     EXPECT_EQ(networkStringForType(3, *wiredOnly), "") << "a type of the network screens";
+}
+
+TEST_F(SettingsUtilitiesTest, EveryPortDependentTextDescribesTheInterfaceInUse) {
+    const std::string notApplicable = text("WQUSettingNotApplicable");
+    auto plainWired = wired();
+    plainWired.stateDNS = std::vector<std::string>{"192.0.2.53", "192.0.2.54"};
+    auto both = with({plainWired, wireless()});
+    EXPECT_EQ(SettingsUtilities::activePortForConfig(*both), text("SettingsActivePortWired"));
+    EXPECT_EQ(networkStringForType(7, *both), text("SettingsActivePortWired"));
+    EXPECT_EQ(networkStringForType(8, *both), text("WQUSettingBuiltInEthernet"));
+    EXPECT_EQ(networkStringForType(11, *both), "255.255.255.0");
+    EXPECT_EQ(networkStringForType(12, *both), "192.0.2.1");
+    EXPECT_EQ(networkStringForType(13, *both), "192.0.2.53") << "the first server";
+    EXPECT_EQ(networkStringForType(18, *both), notApplicable) << "no wireless DNS servers";
+
+    auto noMask = wired();
+    noMask.stateIPv4->masks.clear();
+    noMask.stateIPv4->router.clear();
+    auto bare = with({noMask, down(wireless())});
+    EXPECT_EQ(networkStringForType(11, *bare), notApplicable);
+    EXPECT_EQ(networkStringForType(12, *bare), notApplicable);
+    EXPECT_EQ(networkStringForType(16, *bare), notApplicable);
+
+    auto noAddress = wired("", true);
+    noAddress.stateIPv4.reset();
+    auto waiting = with({noAddress, down(wireless())});
+    EXPECT_EQ(SettingsUtilities::wiredIPConfigStringForConfig(*waiting), text("WQUSettingInternetModeDHCP") + "  ")
+        << "an active interface without an address";
+
+    auto off = with({down(wired()), down(wireless())});
+    EXPECT_EQ(networkStringForType(7, *off), text("SettingsActivePortNone"));
+    EXPECT_EQ(SettingsUtilities::networkNameForConfig(*off), notApplicable);
+    EXPECT_EQ(SettingsUtilities::wiredIPConfigStringForConfig(*off), notApplicable);
+    EXPECT_EQ(SettingsUtilities::wirelessIPConfigStringForConfig(*off), notApplicable);
+
+    auto wirelessOnly = with({down(wired()), wireless("192.0.2.20", false)});
+    EXPECT_EQ(networkStringForType(7, *wirelessOnly), text("SettingsActivePortWireless"));
+    EXPECT_EQ(networkStringForType(17, *wirelessOnly), "192.0.2.1");
+    EXPECT_EQ(networkStringForType(8, *wirelessOnly), wirelessOnly->wirelessNetwork());
+    EXPECT_EQ(SettingsUtilities::signalStrengthForConfig(*wirelessOnly),
+              std::to_string(wirelessOnly->wirelessSignalQuality()));
+
+    auto picture = SettingsUtilities::networkTextureForType(19, *wirelessOnly);
+    auto expected = GXThemeInfo::sharedTheme()->harbexImageForSignalStrength(wirelessOnly->wirelessSignalQuality());
+    ASSERT_EQ(bool(picture), bool(expected));
+    if (picture) {
+        EXPECT_EQ(picture->accessibilityLabel(), expected->accessibilityLabel());
+    }
+    EXPECT_FALSE(SettingsUtilities::networkTextureForType(18, *wirelessOnly));
+}
+
+TEST(SettingsUtilitiesAccessModes, TextsAndTheCycleOfOnePress) {
+    struct Case {
+        int32_t mode;
+        const char* key;  // "" for no text
+        int32_t controlled, uncontrolled;
+    } cases[] = {
+        {0, "WQUSettingParentalControlsShow", 2, 1},
+        {1, "WQUSettingParentalControlsHide", 0, 0},
+        {2, "WQUSettingParentalControlsAsk", 1, 1},
+        {3, "", 0, 0},
+        {-1, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SettingsUtilities::localizedStringForPCAccessMode(c.mode),
+                  *c.key ? SettingsLocalizedString(c.key) : std::string())
+            << c.mode;
+        EXPECT_EQ(SettingsUtilities::nextModeFromPCAccessMode(c.mode, true), c.controlled) << c.mode;
+        EXPECT_EQ(SettingsUtilities::nextModeFromPCAccessMode(c.mode, false), c.uncontrolled) << c.mode;
+    }
+    for (int32_t type : {0, 8}) EXPECT_TRUE(SettingsUtilities::truncateValueIfTooLong(type)) << type;
+    for (int32_t type : {7, 9, 19}) EXPECT_FALSE(SettingsUtilities::truncateValueIfTooLong(type)) << type;
 }
 
 }  // namespace
