@@ -70,6 +70,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "receiver/VQMelviraPlayer.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
+#include "sharing/computers/COMPUTERSAppliance.h"
 #include "sharing/library/KRXLNSManager.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
@@ -366,6 +367,8 @@ int main(int argc, char** argv) {
     vimmera::installStartedServices();
     // The Settings entry of the main menu, with its root list and the screens its features register.
     SETTINGSAppliance::registerApplianceClass();
+    // The Computers entry of the main menu: the libraries the network's computers share.
+    COMPUTERSAppliance::registerApplianceClass();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.

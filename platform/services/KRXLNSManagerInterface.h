@@ -28,6 +28,8 @@ public:
     // What the Computers screens show: 0 no network, 1 Lanshare off, 2 libraries found, 3 browsing
     // with none found.
     virtual int32_t sharingState() { return 1; }
+    // The Lanshare account's name once a sign-in set it up, else null.
+    virtual std::optional<std::string> lnsAccountName() { return std::nullopt; }
 
     static std::optional<std::string> sharedLNSGroupID() {
         auto* manager = shared();

@@ -268,6 +268,11 @@ pf::Ref<GXAccount> KRXLNSManager::lnsAccount() const {
     return account && account->accountOptionsSet() ? account : nullptr;
 }
 
+std::optional<std::string> KRXLNSManager::lnsAccountName() {
+    auto account = lnsAccount();
+    return account ? std::optional<std::string>(account->accountName()) : std::nullopt;
+}
+
 std::vector<pf::Ref<KRXDataServer>> KRXLNSManager::lansharesOfTypes(uint32_t typeMask) {
     return _lnsDataServerManager->lansharesOfTypes(typeMask);
 }

@@ -68,6 +68,7 @@ public:
     std::optional<std::string> lnsGroupID() override;
     // The preferred Lanshare account once a sign-in set its options, else null.
     pf::Ref<GXAccount> lnsAccount() const;
+    std::optional<std::string> lnsAccountName() override;
     std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t typeMask) override;
     int32_t sharingState() override;
     bool connectToServer(KRXDataServer* server) override;

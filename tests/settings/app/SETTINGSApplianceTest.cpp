@@ -81,12 +81,7 @@ protected:
 
     // The main menu over the program's resources with the Settings appliance alone registered.
     void startMenu() {
-        namespace fs = std::filesystem;
-        fs::create_directories(bundlePath());
-        for (const auto& entry : fs::directory_iterator(VIMMERA_TEST_BUILTIN_APPLIANCES))
-            fs::copy_file(entry.path(), fs::path(bundlePath()) / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
-        applianceClasses = {};
+        layBuiltinAppliances();
         SETTINGSAppliance::registerApplianceClass();
         for (const char* name : {"SettingsGeneralViewController", "SettingsMainMenuViewController"})
             SettingsScreens::registerScreen(name, [name] { return pf::make<vtest::ApplianceScreen>(name); });

@@ -29,6 +29,7 @@
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,17 @@ protected:
 
     // The demo bundle over a copy of the program's resources, or those resources alone.
     void layDemoBundle(bool withDemo) { vtest::layDemoBundle(bundlePath(), withDemo); }
+
+    // The program's own appliance descriptors in the bundle, for a test that registers the
+    // appliance class it checks; before start(false).
+    void layBuiltinAppliances() {
+        namespace fs = std::filesystem;
+        fs::create_directories(bundlePath());
+        for (const auto& entry : fs::directory_iterator(VIMMERA_TEST_BUILTIN_APPLIANCES))
+            fs::copy_file(entry.path(), fs::path(bundlePath()) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        applianceClasses = {};
+    }
 
     // Starts the harness over the bundle, the merchants and appliances, and pushes the menu.
     void start(bool withDemo = true, bool useStoreAppliances = false) {
