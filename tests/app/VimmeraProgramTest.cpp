@@ -185,11 +185,12 @@ TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuShowsSetting
         for (size_t at = log->find(text); at != std::string::npos; at = log->find(text, at + 1)) ++n;
         return n;
     };
-    // Of the box's own appliances only Settings has its class yet: the others are refused, and the
-    // menu stands with Settings on it.
-    for (const char* key : {"movies", "tv", "music", "computers", "internet"})
+    // Of the box's own appliances only Settings and Computers have their classes yet: the others
+    // are refused, and the menu stands with those two on it.
+    for (const char* key : {"movies", "tv", "music", "internet"})
         EXPECT_GE(count(std::string("Failed to allow loading of appliance com.zelto.dorvane.appliance.") + key), 1u) << key;
-    EXPECT_EQ(count("Failed to allow loading of appliance com.zelto.dorvane.appliance.settings"), 0u);
+    for (const char* key : {"settings", "computers"})
+        EXPECT_EQ(count(std::string("Failed to allow loading of appliance com.zelto.dorvane.appliance.") + key), 0u) << key;
     auto text = pf::readTextFile(dump);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("KRXMainMenuController"), std::string::npos) << *text;
@@ -498,7 +499,7 @@ TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
 // alert: the events after it reach it, and a script that ends with it up ends the run with it in
 // the dump.
 TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
-    const std::string toTheAlert = "11 Select\n12 Select\n13 Right\n13.5 Right\n14 Left\n14.5 Select\n";
+    const std::string toTheAlert = "10.5 Right\n11 Select\n12 Select\n13 Right\n13.5 Right\n14 Left\n14.5 Select\n";
     struct Case {
         const char* tail;
         bool alertShown;

@@ -297,9 +297,10 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(set(scripts), {"/channels/demo-1/app.js"}, "only the chosen channel starts")
 
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
-        # A new root's main menu: into the grid, past the edit hint, across to the YouTube channel
-        # (the fifth), into its root and down to its most-viewed feed.
-        events = "3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Select\n10 Down\n10.5 Select\n18 wait\n"
+        # A new root's main menu: down from Computers into the grid (its second channel), past the
+        # edit hint, across to the YouTube channel (the fifth), into its root and down to its
+        # most-viewed feed.
+        events = "3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Select\n10 Down\n10.5 Select\n18 wait\n"
         for _ in range(4):
             # The hint shows only on a root's first run, so every try starts on a new root.
             self.use_fresh_root()
