@@ -7,6 +7,7 @@
 #include "shell/merchants/GXMerchant.h"
 #include "tests/settings/app/SettingsAppTestSupport.h"
 #include "tests/settings/parental/ParentalTestSupport.h"
+#include "tests/support/ui/QuarterScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +40,7 @@ TEST_P(SettingsRestrictionsGallery, TheRestrictionScreens) {
     auto fotorill = pf::make<SettingsParentalFotorillController>(GXMerchant::initWithIdentifier("fotorill"));
     auto pin = pf::make<KRXPINController>(4, false, "Pair", "Enter this code on the device", std::string("4817"), false);
 
-    auto view = GXControl::control();
-    view->setFrame({0, 0, 1280 * k, 720 * k});
-    const pf::Rect quarters[] = {{0, 360 * k, 640 * k, 360 * k},
-                                 {640 * k, 360 * k, 640 * k, 360 * k},
-                                 {0, 0, 640 * k, 360 * k},
-                                 {640 * k, 0, 640 * k, 360 * k}};
-    GXControl* screens[] = {restrictions.get(), chooser.get(), fotorill.get(), pin.get()};
-    for (int i = 0; i < 4; ++i) {
-        view->addSubview(pf::Ref<GXControl>(screens[i]));
-        screens[i]->setFrame(quarters[i]);
-        screens[i]->layoutSubcontrols();
-    }
+    auto view = vtest::quarterScreens({restrictions.get(), chooser.get(), fotorill.get(), pin.get()}, k);
     auto screen = pf::make<GXViewController>();
     screen->setView(view);
     ui().pushController(screen);

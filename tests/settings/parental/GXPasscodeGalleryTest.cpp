@@ -4,6 +4,7 @@
 #include "settings/parental/KRXParentalPasscodeStore.h"
 
 #include "platform/foundation/Bundle.h"
+#include "tests/support/ui/QuarterScreens.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -40,18 +41,7 @@ TEST_P(GXPasscodeGallery, TheStepsOfThePasscodeScreen) {
     result->setTitle(GXLocalizedString("GXParentalControlsPasscodeConfirmedTitle"));
     result->setPrimaryInfoText(GXLocalizedString("GXParentalControlsPasscodeConfirmedPrompt"));
 
-    auto view = GXControl::control();
-    view->setFrame({0, 0, 1280 * k, 720 * k});
-    const pf::Rect quarters[] = {{0, 360 * k, 640 * k, 360 * k},
-                                 {640 * k, 360 * k, 640 * k, 360 * k},
-                                 {0, 0, 640 * k, 360 * k},
-                                 {640 * k, 0, 640 * k, 360 * k}};
-    GXControl* screens[] = {enter.get(), wrong.get(), locked.get(), result.get()};
-    for (int i = 0; i < 4; ++i) {
-        view->addSubview(pf::Ref<GXControl>(screens[i]));
-        screens[i]->setFrame(quarters[i]);
-        screens[i]->layoutSubcontrols();
-    }
+    auto view = vtest::quarterScreens({enter.get(), wrong.get(), locked.get(), result.get()}, k);
     enter->editor()->setString("1200");
     wrong->editor()->setString("0000");
     wrong->textDidEndEditing(*wrong->editor());
