@@ -3,8 +3,6 @@
 #include "platform/base/Format.h"
 #include "platform/services/KRXImage.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/graphics/LayerFilter.h"
-#include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/accessibility/GXSayline.h"
@@ -106,14 +104,7 @@ void KRXSliderMenuItemView::setSliderValue(float value) {
 void KRXSliderMenuItemView::setDimmed(bool dimmed) {
     if (dimmed == _dimmed) return;
     _dimmed = dimmed;
-    if (dimmed) {
-        float d = GXThemeInfo::sharedTheme()->dimValue();
-        auto filter = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "tint");
-        filter->setValueForKey(pf::Value(PFColor::colorWithRGBA(d, d, d, 1)), "inputColor");
-        layer()->setFilters(pf::Value::array({pf::Value(pf::Ref<pf::Object>(filter))}));
-    } else {
-        layer()->setFilters(pf::Value());
-    }
+    GXSetLayerDimmed(*layer(), dimmed);
     setAcceptsFocus(!dimmed);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/graphics/LayerFilter.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXDevice.h"
@@ -166,14 +165,7 @@ void GXComboMenuItemLayer::setTopRightImage(pf::Ref<KRXImage> image) {
 void GXComboMenuItemLayer::setDimmed(bool dimmed) {
     if (dimmed == _dimmed) return;
     _dimmed = dimmed;
-    if (dimmed) {
-        float d = GXThemeInfo::sharedTheme()->dimValue();
-        auto filter = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "tint");
-        filter->setValueForKey(pf::Value(PFColor::colorWithRGBA(d, d, d, 1)), "inputColor");
-        layer()->setFilters(pf::Value::array({pf::Value(pf::Ref<pf::Object>(filter))}));
-    } else {
-        layer()->setFilters(pf::Value());
-    }
+    GXSetLayerDimmed(*layer(), dimmed);
     setNeedsDisplay();
 }
 

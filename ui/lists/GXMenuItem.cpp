@@ -5,7 +5,6 @@
 #include "platform/base/Format.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/graphics/LayerFilter.h"
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
@@ -450,14 +449,7 @@ void GXMenuItem::setDimmed(bool dimmed) {
     if (dimmed == _dimmed) return;
     _dimmed = dimmed;
     auto theme = GXThemeInfo::sharedTheme();
-    if (dimmed) {
-        float d = theme->dimValue();
-        auto filter = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "tint");
-        filter->setValueForKey(pf::Value(PFColor::colorWithRGBA(d, d, d, 1)), "inputColor");
-        layer()->setFilters(pf::Value::array({pf::Value(pf::Ref<pf::Object>(filter))}));
-    } else {
-        layer()->setFilters(pf::Value());
-    }
+    GXSetLayerDimmed(*layer(), dimmed);
     if (_detailedText)
         _detailedText = pf::AttributedString::withString(
             _detailedText->string(),

@@ -9,6 +9,8 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFLayer.h"
+#include "platform/graphics/LayerFilter.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/ResolutionNormalization.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
@@ -1168,4 +1170,15 @@ GXThemeInfo::shelfColumnCountForCollectionTypeFeaturedRelatedMoreInfoContentShow
 bool GXThemeInfo::shelfScrollabilityForCollectionTypeFeaturedShowTitleAndSubtitleShowAllTitles(
     const std::string&, bool featured, bool, bool) const {
     return !featured;
+}
+
+void GXSetLayerDimmed(PFLayer& layer, bool dimmed) {
+    if (!dimmed) {
+        layer.setFilters(pf::Value());
+        return;
+    }
+    const float d = GXThemeInfo::sharedTheme()->dimValue();
+    auto filter = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "tint");
+    filter->setValueForKey(pf::Value(PFColor::colorWithRGBA(d, d, d, 1)), "inputColor");
+    layer.setFilters(pf::Value::array({pf::Value(pf::Ref<pf::Object>(filter))}));
 }

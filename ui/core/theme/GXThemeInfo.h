@@ -12,6 +12,7 @@
 
 class KRXImage;
 class PFColor;
+class PFLayer;
 
 // The one shared source of the shell's look: named images of the primary resource bundle, the
 // text attributes of every text role, row heights and other metrics proportional to the
@@ -405,3 +406,6 @@ private:
     pf::Value _starRatingsImages;  // star-rating key -> image; made on first use
     pf::Value _cachedImages = pf::Value::dictionary();
 };
+
+// A dimmed row or control: the layer multiplied by the theme's dim value, or its filters cleared.
+void GXSetLayerDimmed(PFLayer& layer, bool dimmed);
