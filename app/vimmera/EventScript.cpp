@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 namespace vimmera {
 
@@ -182,6 +184,17 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
             if (event.text.empty()) return fail(message, number, "text: has no text"), std::nullopt;
         } else if (trimmed(what.substr(0, what.find('#'))) == "wait") {
             event.wait = true;
+        } else if (what.rfind("pause", 0) == 0 && (what.size() == 5 || std::isspace(uint8_t(what[5])))) {
+            std::string field = trimmed(what.substr(0, what.find('#')).substr(5));
+            errno = 0;
+            char* fieldEnd = nullptr;
+            double seconds = std::strtod(field.c_str(), &fieldEnd);
+            if (field.empty() || *fieldEnd || errno == ERANGE || !(seconds > 0) ||
+                seconds > kLongestPause)
+                return fail(message, number, "a pause takes real seconds, more than 0 and at most " +
+                                                 std::to_string(int(kLongestPause))),
+                       std::nullopt;
+            event.pause = seconds;
         } else {
             what = trimmed(what.substr(0, what.find('#')));
             event.action = remoteActionForName(what);
@@ -206,6 +219,17 @@ bool EventPlayer::playNext() {
     if (wait > 0) _harness.advance(wait);
     if (event.wait) {
         // The clock has already moved to the event's time.
+    } else if (event.pause > 0) {
+        // Answers of services come from other threads in real time: let it pass, in slices
+        // short enough that the screens answer promptly, with the clock following.
+        auto started = std::chrono::steady_clock::now();
+        double passed = 0;
+        while (passed < event.pause && !(_shouldStop && _shouldStop())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            _harness.advance(std::min(now, event.pause) - passed);
+            passed = std::min(now, event.pause);
+        }
     } else if (event.action) {
         _harness.press(event.action);
     } else {

@@ -17,11 +17,14 @@ struct ScriptedEvent {
     int32_t action = 0;  // 0 for text or a wait
     std::string text;
     bool wait = false;   // "<seconds> wait": only the clock moves
+    double pause = 0;    // "<seconds> pause <real seconds>": the clock follows the wall clock
     int line = 0;
 };
 
 // Reads an events file: one event a line, "<seconds> <button>", "<seconds> text:<characters>"
-// or "<seconds> wait" (the clock moves on to that time, nothing is pressed),
+// "<seconds> wait" (the clock moves on to that time, nothing is pressed) or
+// "<seconds> pause <real seconds>" (that much real time passes with the clock following it, so
+// answers from services and other threads arrive; at most kLongestPause seconds),
 // times not decreasing; blank lines and lines starting with '#' are skipped, and a '#' after a
 // button starts a comment (text runs to the end of its line). Buttons are named
 // as in "Menu", "Right", "Select", "PlayPause", or by their full action names
@@ -34,6 +37,9 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
 int32_t remoteActionForName(const std::string& name);
 // The short button names, as --help lists them.
 std::vector<std::string> remoteButtonNames();
+
+// The longest pause line played: a pause waits for a service on this machine, never for long.
+inline constexpr double kLongestPause = 60;
 
 // The largest events file read; a script written by hand is a few kilobytes.
 inline constexpr size_t kLargestEventScript = 16 * 1024 * 1024;

@@ -1,5 +1,6 @@
 #include "tests/support/ui/UIHarnessTest.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFBasicAnimation.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 using testing::ElementsAre;
 using vimmera::ControllerInfo;
@@ -308,6 +310,11 @@ TEST(EventScript, NamesTheFirstBadLine) {
         {"0 Right\n\n# ok\n9999 Right\n", "line 4: times past 3600 s are not played"},
         {"1 text:\n", "line 1: text: has no text"},
         {"1 # a comment where the button goes\n", "line 1: unknown button \"\""},
+        {"1 pause\n", "line 1: a pause takes real seconds, more than 0 and at most 60"},
+        {"1 pause 0\n", "line 1: a pause takes real seconds, more than 0 and at most 60"},
+        {"1 pause 61 # too long\n", "line 1: a pause takes real seconds, more than 0 and at most 60"},
+        {"1 pause soon\n", "line 1: a pause takes real seconds, more than 0 and at most 60"},
+        {"1 pauses\n", "line 1: unknown button \"pauses\""},
     };
     for (const auto& c : cases) {
         std::string message;
@@ -331,6 +338,24 @@ TEST_F(UIHarnessScreens, AScriptPlaysOnTheManualClock) {
     // A wait only moves the clock.
     EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
     EXPECT_GE(ui().now() - start, 45.0);
+}
+
+// A service answers from its own thread in real time; a pause line gives it that time and runs
+// the answer on the main thread while the clock follows.
+TEST_F(UIHarnessScreens, APauseLetsAnswersFromOtherThreadsArrive) {
+    std::string message;
+    auto events = vimmera::parseEventScript("1 pause 0.25 # the answer\n", &message);
+    ASSERT_TRUE(events) << message;
+    EXPECT_DOUBLE_EQ((*events)[0].pause, 0.25);
+    bool answered = false;
+    std::thread service([&] { pf::RunLoop::performOnMainThread([&] { answered = true; }); });
+    double start = ui().now();
+
+    vimmera::playEventScript(ui(), *events);
+    service.join();
+
+    EXPECT_TRUE(answered);
+    EXPECT_NEAR(ui().now() - start, 1.25, 1e-6);
 }
 
 }  // namespace
