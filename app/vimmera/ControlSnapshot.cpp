@@ -4,6 +4,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/lists/GXMenuItem.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <cxxabi.h>
@@ -117,6 +118,8 @@ std::string controlText(const GXControl& control) {
     if (const auto* marquee = dynamic_cast<const GXMarqueeTextControl*>(&control))
         return marquee->attributedString() ? marquee->attributedString()->string() : std::string();
     if (const auto* label = dynamic_cast<const GXTextControl*>(&control)) return label->text();
+    // A list row draws its main text in layers of its own, not in a child control.
+    if (const auto* row = dynamic_cast<const GXMenuItem*>(&control)) return row->text();
     pf::Value value = control.valueForKey("text");
     return value.isString() ? value.stringValue() : std::string();
 }
