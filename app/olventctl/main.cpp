@@ -1,9 +1,11 @@
-// olventctl [--root DIR] [--password PASSWORD] send SELECTOR [JSON]…
+// olventctl [--root DIR] [--password PASSWORD] send SELECTOR [JSON]… [-- SELECTOR [JSON]…]…
 // olventctl [--root DIR] delegate
 // olventctl [--root DIR] status
 //
 // `send` says hello to olventd as "olventctl" (asking for the PIN when the receiver shows one),
 // makes the call with the JSON arguments and prints every reply, event and notice until Ctrl-C.
+// Calls separated by "--" are made one after another, each once the one before is answered, all
+// as the one sender (a second olventctl would replace the first and end what it started).
 // `delegate` stands in for the user interface: it prints every call and answers 0 ({} for
 // properties). `status` prints the receiver's name, settings, sender and states. PINs and
 // passwords always print as "****".
@@ -27,7 +29,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: olventctl [--root DIR] [--password PASSWORD] send SELECTOR [JSON]...\n"
+                 "usage: olventctl [--root DIR] [--password PASSWORD] send SELECTOR [JSON]... [-- SELECTOR [JSON]...]...\n"
                  "       olventctl [--root DIR] delegate\n"
                  "       olventctl [--root DIR] status\n");
     return 2;
@@ -142,25 +144,26 @@ int runStatus() {
     return result;
 }
 
-int runSend(const std::string& selector, const std::vector<std::string>& texts,
-            const std::optional<std::string>& password) {
+struct Call {
+    std::string selector;
     pf::Value::Array arguments;
-    for (const auto& text : texts) {
-        pf::Ref<pf::Error> error;
-        auto value = pf::JSONObjectWithData(text, &error);
-        if (!value) {
-            std::fprintf(stderr, "olventctl: not JSON: %s\n", text.c_str());
-            return 2;
-        }
-        arguments.push_back(*value);
-    }
+};
+
+int runSend(const std::vector<Call>& calls, const std::optional<std::string>& password) {
     int result = 0;
     pf::Ref<pf::OlventSender> sender;
     pf::OlventSender::Handlers handlers;
+    size_t next = 0;
+    int64_t waitingFor = 0;
+    auto callNext = [&] {
+        if (next >= calls.size()) return;
+        const Call& call = calls[next++];
+        waitingFor = sender->call(call.selector, call.arguments);
+        line("call " + std::to_string(waitingFor) + " " + call.selector + " " + json(pf::Value(call.arguments)));
+    };
     handlers.welcomed = [&](const std::string& name) {
         line("welcome " + name);
-        int64_t id = sender->call(selector, arguments);
-        line("call " + std::to_string(id) + " " + selector + " " + json(pf::Value(arguments)));
+        callNext();
     };
     handlers.pinRequested = handlers.pinWrong = [&] {
         std::fprintf(stderr, "PIN shown on the screen: ");
@@ -172,9 +175,10 @@ int runSend(const std::string& selector, const std::vector<std::string>& texts,
         line("refused " + reason);
         result = 1;
     };
-    handlers.reply = [](int64_t id, int32_t status, const pf::Value& value, const pf::Value& output) {
+    handlers.reply = [&](int64_t id, int32_t status, const pf::Value& value, const pf::Value& output) {
         line("reply " + std::to_string(id) + " status " + std::to_string(status) +
              (value.isNull() ? "" : " value " + json(value)) + (output.isNull() ? "" : " output " + json(output)));
+        if (id == waitingFor) callNext();
     };
     handlers.event = [](const std::string& name, const pf::Value& payload) {
         line("event " + name + (payload.isNull() ? "" : " " + json(payload)));
@@ -210,7 +214,26 @@ int main(int argc, char** argv) {
     if (rest.empty()) return usage();
     if (rest[0] == "delegate" && rest.size() == 1) return runDelegate();
     if (rest[0] == "status" && rest.size() == 1) return runStatus();
-    if (rest[0] == "send" && rest.size() >= 2)
-        return runSend(rest[1], std::vector<std::string>(rest.begin() + 2, rest.end()), password);
+    if (rest[0] == "send" && rest.size() >= 2) {
+        std::vector<Call> calls(1);
+        for (size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] == "--") {
+                calls.emplace_back();
+            } else if (calls.back().selector.empty()) {
+                calls.back().selector = rest[i];
+            } else {
+                pf::Ref<pf::Error> error;
+                auto value = pf::JSONObjectWithData(rest[i], &error);
+                if (!value) {
+                    std::fprintf(stderr, "olventctl: not JSON: %s\n", rest[i].c_str());
+                    return 2;
+                }
+                calls.back().arguments.push_back(*value);
+            }
+        }
+        for (const auto& call : calls)
+            if (call.selector.empty()) return usage();
+        return runSend(calls, password);
+    }
     return usage();
 }

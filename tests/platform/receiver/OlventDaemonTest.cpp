@@ -265,14 +265,18 @@ TEST(OlventReceiverDaemon, TheToolMasksSecretsAndRelaysACallToThePrintingDelegat
     std::string sent;
     runUntil([&] {
         sent = run("timeout 2 " + tool + " --password s3cret send olventUIPerform:inputParams:outputParams: "
-                   "'\"showPIN\"' '{\"pin\": \"1234\", \"clientName\": \"Phone\"}'");
-        return sent.find("reply 1 status 0") != std::string::npos;
+                   "'\"showPIN\"' '{\"pin\": \"1234\", \"clientName\": \"Phone\"}' "
+                   "-- olventUIPerform:inputParams:outputParams: '\"hidePIN\"' '{}'");
+        return sent.find("reply 2 status 0") != std::string::npos;
     }, 15);
     kill(printer, SIGTERM);
     waitpid(printer, nullptr, 0);
-    EXPECT_NE(sent.find("reply 1 status 0"), std::string::npos) << sent;
+    // The second call, after "--", goes once the first is answered, from the same sender.
+    EXPECT_LT(sent.find("reply 1 status 0"), sent.find("call 2 olventUIPerform")) << sent;
+    EXPECT_EQ(sent.find("replaced"), std::string::npos) << sent;
     auto printed = pf::readTextFile(delegateOutput).value_or("");
     EXPECT_NE(printed.find("\"clientName\":\"Phone\",\"pin\":\"****\""), std::string::npos) << printed;
+    EXPECT_NE(printed.find("hidePIN"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("1234"), std::string::npos);
     EXPECT_EQ(sent.find("1234"), std::string::npos);
 }
