@@ -145,13 +145,13 @@ KRXVideoAsset::KRXVideoAsset(const pf::Ref<KRXFeedVideoAssetElement>& element) :
         metadata.setObjectForKey(element->optimizeDownloadForHighLatency(),
                                  GXMediaAssetMetadataOptimizeDownloadForHighLatency);
         const std::pair<const std::optional<std::string>&, const char*> identifiers[] = {
-            {element->externalAssetID(), "GXMediaAssetExternalAssetID"},
-            {element->channelID(), "KRXAssetChannelID"},
-            {element->externalServiceID(), "KRXAssetExternalServiceID"},
+            {element->externalAssetID(), GXMediaAssetExternalAssetID},
+            {element->channelID(), KRXAssetChannelID},
+            {element->externalServiceID(), KRXAssetExternalServiceID},
         };
         for (const auto& [text, key] : identifiers)
             if (text && !text->empty()) metadata.setObjectForKey(*text, key);
-        if (live && live->indefiniteDuration()) metadata.setObjectForKey(true, "KRXAssetIndefiniteDuration");
+        if (live && live->indefiniteDuration()) metadata.setObjectForKey(true, KRXAssetIndefiniteDuration);
         setObjectForKey(metadata, "playbackMetadata");
     }
 }
