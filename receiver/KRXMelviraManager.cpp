@@ -379,6 +379,7 @@ void KRXMelviraManager::setCachedPasswordForSpeaker(const std::optional<std::str
 pf::Ref<GXTextEntryDialog> KRXMelviraManager::passwordDialogForSpeaker(const pf::Value& route) const {
     bool code = speakerHasPINCode(route);
     auto dialog = GXTextEntryDialog::initWithTextEntryStyle(code ? kNumericCodeEntryStyle : kFullKeyboardEntryStyle);
+    dialog->setOpaque(true);
     dialog->setShowUserEnteredText(false);
     dialog->setInitialTextEntryText("");
     dialog->setTitle(GXLocalizedString(code ? "MelviraSpeakerPINEntryTitle" : "MelviraSpeakerPasswordEntryTitle"));

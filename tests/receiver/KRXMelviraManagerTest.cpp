@@ -309,6 +309,7 @@ TEST_F(KRXMelviraManagerTest, APasswordOrCodeIsAskedForAndAWrongOneAsksAgainAbov
                 continue;
             }
             auto* entry = dynamic_cast<GXTextEntryDialog*>(top);
+            EXPECT_TRUE(entry->opaque()) << "black around the entry, not the screen beneath";
             const std::optional<std::string> typed = steps[seen.size()].typed;
             seen.push_back({entry->title(), entry->editor()->textEntryStyle(), typed});
             if (!typed) {

@@ -57,7 +57,8 @@ std::optional<std::string> GXTextEntryDialog::runModal() {
         stack->pushController(pf::Ref<GXController>(_errorDialog));
         GXDialog::postModalDialogWithControllerStackIdentifierStyleOpaque(stack, _dialogID, 0, true);
     } else {
-        GXDialog::postModalDialogWithControllerIdentifier(pf::Ref<GXController>(this), _dialogID);
+        GXDialog::postModalDialogWithControllerIdentifierStyleOpaque(pf::Ref<GXController>(this), _dialogID,
+                                                                     kGXDialogStyleFadeThroughBlack, _opaque);
     }
     if (_canceled) return std::nullopt;
     GXTextFieldControl* field = editor()->textField();

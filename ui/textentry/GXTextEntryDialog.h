@@ -22,6 +22,10 @@ public:
     bool canceled() const { return _canceled; }
     GXOptionDialog* errorDialog() const { return _errorDialog.get(); }
     void setErrorDialog(pf::Ref<GXOptionDialog> dialog);
+    // An opaque dialog shows black around itself in place of the screen beneath; off unless set.
+    // A dialog with an error dialog is always opaque.
+    bool opaque() const { return _opaque; }
+    void setOpaque(bool opaque) { _opaque = opaque; }
     // Blocks in a nested run loop on the main thread until the dialog is dismissed.
     std::optional<std::string> runModal();
 
@@ -39,5 +43,6 @@ protected:
 private:
     std::string _dialogID;
     bool _canceled = false;
+    bool _opaque = false;
     pf::Ref<GXOptionDialog> _errorDialog;
 };

@@ -139,6 +139,22 @@ TEST_F(GXTextEntryDialogTest, TheAnswerIsTheTextOnlyWhenTheEntryEnded) {
     }
 }
 
+TEST_F(GXTextEntryDialogTest, ItHidesTheScreenBeneathOnlyWhenOpaque) {
+    for (bool opaque : {false, true}) {
+        auto dialog = GXTextEntryDialog::initWithTextEntryStyle(4);
+        dialog->setOpaque(opaque);
+        std::optional<bool> windowOpaque;
+        whileModal([&] {
+            for (const auto& window : GXWindow::windowList())
+                for (GXControl* up = dialog->editor(); up; up = up->superview())
+                    if (up == window->content()) windowOpaque = window->isOpaque();
+            ui().press(kGXRemoteMenuButton);
+        });
+        EXPECT_EQ(dialog->runModal(), std::nullopt);
+        EXPECT_EQ(windowOpaque, opaque);
+    }
+}
+
 TEST_F(GXTextEntryDialogTest, AnErrorDialogShowsFirst) {
     auto dialog = GXTextEntryDialog::initWithTextEntryStyle(2);
     auto error = pf::make<GXOptionDialog>();
