@@ -450,5 +450,6 @@ static void BM_SmartPlaylistRefreshAgainstSQLite(benchmark::State& state) {
     state.counters["after_change_ms"] = ms(changed);
     state.counters["sqlite_where_ms"] = ms(scan);
     state.counters["unchanged_vs_sqlite_where"] = reference > 0 ? vbench::median(unchanged) / reference : 0;
+    state.counters["after_change_vs_sqlite_where"] = reference > 0 ? vbench::median(changed) / reference : 0;
 }
 BENCHMARK(BM_SmartPlaylistRefreshAgainstSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);

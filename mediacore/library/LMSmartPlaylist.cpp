@@ -422,9 +422,19 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     // Opened once for the whole pass, so that each evaluation finds its values in place.
     if (criteria && LMSharedListRetain(criteria) == kLMNoErr) (void)SearchCriteriaListBeginAccess(criteria);
 
-    // Selection.
+    // Selection. The entries and their tracks lie scattered in memory and the matcher's work on
+    // each is short, so the pass would mostly wait on loads: the entry is asked for a few steps
+    // ahead, its track once the entry has had time to arrive, and the track's location after that.
+    constexpr uint32_t kEntryAhead = 8, kTrackAhead = 4, kLocationAhead = 2;
+    LMPlaylistEntry** items = LMItemListItems(candidates);
     for (uint32_t i = 0; i < count; ++i) {
-        LMPlaylistEntry* e = LMItemListGetItemAtIndex(candidates, i);
+        if (i + kEntryAhead < count) __builtin_prefetch(items[i + kEntryAhead]);
+        if (i + kTrackAhead < count)
+            if (LMPlaylistEntry* ahead = items[i + kTrackAhead]) __builtin_prefetch(ahead->track);
+        if (i + kLocationAhead < count)
+            if (LMPlaylistEntry* ahead = items[i + kLocationAhead]; ahead && ahead->track)
+                __builtin_prefetch(ahead->track->locations);
+        LMPlaylistEntry* e = items[i];
         LMTrack* t = e ? e->track : nullptr;
         if (!t) continue;
         bool qualifies = !criteria || LMPlaylistEntryMatches(e, criteria, &context);
