@@ -36,6 +36,12 @@ public:
     void bridgeReady(const pf::Value&) { _KRXLog(3, kKRXSystemLog, "Duzuraz bridge ready"); }
 };
 
+// Observers that live as long as the process; held where the leak checker still sees them.
+std::vector<pf::Ref<pf::Object>>& keptObservers() {
+    static auto* tokens = new std::vector<pf::Ref<pf::Object>>();
+    return *tokens;
+}
+
 bool isLoopbackHost(const std::string& host) { return host == "127.0.0.1" || host == "127.0.0.2" || host == "::1"; }
 
 bool isReadableFile(const std::string& path) {
@@ -77,15 +83,14 @@ std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const 
 void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
     const pf::URL url = pf::URL::URLWithString(start.zadoServerUrl);
     _KRXLog(3, kKRXSystemLog, "Duzuraz developer start: %@://%@%@", url.scheme(), url.host(), url.path());
-    static std::vector<pf::Ref<pf::Object>>* observers = [] {
-        auto* tokens = new std::vector<pf::Ref<pf::Object>>();
+    static const bool logging = [] {
         for (const std::string& name : DuzurazNotificationArray())
-            tokens->push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            keptObservers().push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
                 name, nullptr, nullptr,
                 [](pf::Notification* notification) { _KRXLog(3, kKRXSystemLog, "%@", notification->name()); }));
-        return tokens;
+        return true;
     }();
-    (void)observers;
+    (void)logging;
     // The sync ends once per run: the root raises "init" only then.
     static const bool listening = [] {
         DuzurazVizo::sharedInstance()->addEventListenerName(
@@ -116,11 +121,13 @@ void DuzurazInstallStartupService() {
     // The master playlist's key and the figures of the applied configuration, read afresh for
     // every playlist.
     duzuraz::PlaylistBuilder::sharedInstance().setSettingsSource(DuzurazPlaylistSettings);
-    static pf::Ref<pf::Object>* terminate =
-        new pf::Ref<pf::Object>(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+    static const bool terminating = [] {
+        keptObservers().push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             pf::kApplicationWillTerminateNotification, nullptr, nullptr,
             [](pf::Notification*) { Duzuraz::sharedInstance()->stopToTerminate(true); }));
-    (void)terminate;
+        return true;
+    }();
+    (void)terminating;
     KRXPerformBlockOnMainThread([] {
         std::string warning;
         const std::optional<DuzurazDeveloperStart> start =

@@ -164,7 +164,11 @@ bool WQUYTCollectionListSectionHandler::itemSelectedAtIndexActionDefer(const pf:
     std::optional<std::string> noContent = feed->noContentErrorMessage();
     bool play = action == kWQUYTActionPlay || action == 16;
     if (!entry && (noContent || play)) {
-        *deferred = _loadResultsForItem(path);
+        bool loading = _loadResultsForItem(path);
+        // A load may end before it returns (a request refused at once): the choice is then handled
+        // now, as no later answer would resolve it.
+        if (loading && _cacheItemForItem(path)) return itemSelectedAtIndexActionDefer(path, action, deferred);
+        *deferred = loading;
         return false;
     }
     if (entry && !entry->results()) {

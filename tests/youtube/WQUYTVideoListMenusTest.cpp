@@ -232,10 +232,11 @@ TEST_F(WQUYTVideoListMenusTest, ACollectionScreenListsTheAccountsPlaylistsAndPag
     show(screen);
     ASSERT_GT(assetCount(screen->listDataSourceAspect().get()), 0u);
     EXPECT_EQ(pathsTo("/v1/me/playlists"), std::vector<std::string>{"/v1/me/playlists?start=1&max=20"});
-    auto* row = dynamic_cast<GXMenuItem*>(
-        screen->listDataSourceAspect()->listMenuItemForRowAtIndexPath(*screen->mediaMenuView()->list(),
-                                                                      *pf::IndexPath::make(0, 0))
-            ->get());
+    // The row is held: the list gives it by value and keeps no other.
+    auto made = screen->listDataSourceAspect()->listMenuItemForRowAtIndexPath(*screen->mediaMenuView()->list(),
+                                                                              *pf::IndexPath::make(0, 0));
+    ASSERT_TRUE(made);
+    auto row = pf::dynamicCast<GXMenuItem>(*made);
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->accessories().count(kWQUYTAccessoryMenuArrow));
 }
