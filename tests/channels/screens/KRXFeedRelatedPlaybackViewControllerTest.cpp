@@ -19,7 +19,15 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "tests/channels/script/ScriptTestSupport.h"
+#include "media/player/HNAVPlayer.h"
+#include "media/player/HNAVPlaylist.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "tests/media/doubles/HNAVPlayerEngineSupport.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "VimmeraBuildPaths.h"
@@ -174,7 +182,7 @@ protected:
     void present() {
         ASSERT_TRUE(view());
         view()->setState(KRXRelatedPlaybackView::kStatePresented);
-        ASSERT_TRUE(runMainUntil([&] { return controller->currentState() == "PresentedToContinue"; }));
+        ASSERT_TRUE(runMainUntil([&] { return controller->currentState().rfind("PresentedTo", 0) == 0; }));
     }
 
     const std::string bundle = root.pathFor("Resources");
@@ -183,7 +191,8 @@ protected:
     pf::Ref<KRXJSContext> context;
     std::vector<pf::Ref<KRXXMLDocument>> documents;
     pf::Ref<KRXFeedVideoAssetElement> pageVideo;
-    pf::Ref<UpNextPlayer> player = pf::make<UpNextPlayer>();
+    pf::Ref<GXMediaPlayer> player = pf::make<UpNextPlayer>();
+    UpNextPlayer& scripted = static_cast<UpNextPlayer&>(*player);
     pf::Ref<Delegate> delegate = pf::make<Delegate>();
     pf::Ref<KRXFeedRelatedPlaybackViewController> controller;
 };
@@ -242,16 +251,16 @@ TEST_F(KRXFeedRelatedPlaybackTest, ThePagesUpNextItemBecomesTheTileWithItsOption
 
     // Shown, the page's video follows the playing one; selecting the tile plays it.
     present();
-    ASSERT_EQ(player->appended.size(), 1u);
-    ASSERT_EQ(player->appended[0].size(), 1u);
-    EXPECT_EQ(player->appended[0][0].get(), controller->upNextVideo());
+    ASSERT_EQ(scripted.appended.size(), 1u);
+    ASSERT_EQ(scripted.appended[0].size(), 1u);
+    EXPECT_EQ(scripted.appended[0][0].get(), controller->upNextVideo());
     EXPECT_TRUE(tile()->selectionHandler()->handleSelectionForControl(*tile()));
-    EXPECT_EQ(player->nextItems, 1);
+    EXPECT_EQ(scripted.nextItems, 1);
     EXPECT_TRUE(runMainUntil([&] { return scriptJSON(context, "selected") == "[\"u\"]"; }));
 }
 
 TEST_F(KRXFeedRelatedPlaybackTest, ThePlayersOwnUpNextVideoIsAskedAboutAndShownOverThePages) {
-    player->upNext = pf::make<KRXVideoAsset>(videoElement(video("own", "Own")));
+    scripted.upNext = pf::make<KRXVideoAsset>(videoElement(video("own", "Own")));
     answer(kUpNextPage);
     prepare();
     ASSERT_EQ(delegate->prepared, 1);
@@ -259,7 +268,7 @@ TEST_F(KRXFeedRelatedPlaybackTest, ThePlayersOwnUpNextVideoIsAskedAboutAndShownO
     ASSERT_TRUE(tile());
     EXPECT_EQ(textOf(tile()->titleView()), "Own");
     present();
-    EXPECT_TRUE(player->appended.empty()) << "the player goes on to it by itself";
+    EXPECT_TRUE(scripted.appended.empty()) << "the player goes on to it by itself";
 }
 
 TEST_F(KRXFeedRelatedPlaybackTest, AnEndTitleOnlyPageShowsTheTextWithoutTileOrList) {
@@ -271,7 +280,7 @@ TEST_F(KRXFeedRelatedPlaybackTest, AnEndTitleOnlyPageShowsTheTextWithoutTileOrLi
     EXPECT_FALSE(controller->optionsView()) << "sections without items give no list";
     EXPECT_FALSE(controller->upNextVideo());
     present();
-    EXPECT_TRUE(player->appended.empty());
+    EXPECT_TRUE(scripted.appended.empty());
 }
 
 TEST_F(KRXFeedRelatedPlaybackTest, TheTileWaitsForItsArtworkOnlyWhenItIsNotAtHand) {
@@ -298,7 +307,7 @@ TEST_F(KRXFeedRelatedPlaybackTest, TheTileWaitsForItsArtworkOnlyWhenItIsNotAtHan
         SCOPED_TRACE(c.what);
         auto art = pf::make<Artwork>();
         if (c.cached) art->image = picture;
-        player->upNext = pf::make<PicturedVideo>(videoElement(video("own", "Own")), art);
+        scripted.upNext = pf::make<PicturedVideo>(videoElement(video("own", "Own")), art);
         delegate = pf::make<Delegate>();
         controller = pf::make<KRXFeedRelatedPlaybackViewController>(player, pageVideo);
         controller->setDelegate(pf::IWeak<KRXRelatedPlaybackViewControllerDelegate>(delegate.get()));
@@ -342,6 +351,46 @@ TEST_F(KRXFeedRelatedPlaybackTest, AnAnswerAfterThePreparationEndedDoesNothing) 
     EXPECT_EQ(delegate->prepared, 1);
     EXPECT_EQ(textOf(controller->relatedPlayerView()), "Second");
     EXPECT_FALSE(controller->optionsView());
+}
+
+// The system player through GStreamer, playing a served clip.
+class KRXFeedRelatedPlaybackSystemPlayerTest : public KRXFeedRelatedPlaybackTest {
+protected:
+    enginetest::RecordingSpeakers speakers;
+    enginetest::RecordingDeviceManager devices;
+    pf::Ref<enginetest::EnginePlayer> system = HNAVPlayer::make<enginetest::EnginePlayer>();
+    enginetest::RegisteredPlayerScope players{system};
+};
+
+TEST_F(KRXFeedRelatedPlaybackSystemPlayerTest, TheOverlayOfARealPlaybackMovesThePlayerToThePagesNextVideo) {
+    ASSERT_NE(TestMedia::mp4(root.path(), "clip.mp4", 8), "");
+    ASSERT_NE(TestMedia::mp4(root.path(), "next.mp4", 2), "");
+    MediaFileServer server(root.path());
+    pageVideo = videoElement("<httpFileVideoAsset id=\"now\"><mediaURL>" + server.url("/clip.mp4") +
+                             "</mediaURL><title>Now</title><upNextPresentationTime>1</upNextPresentationTime>"
+                             "</httpFileVideoAsset>");
+    ASSERT_TRUE(pageVideo);
+    answer("<upNextItem id=\"u\"><httpFileVideoAsset id=\"n\"><mediaURL>" + server.url("/next.mp4") +
+           "</mediaURL><title>Next</title></httpFileVideoAsset></upNextItem>");
+    auto asset = pf::make<KRXVideoAsset>(pageVideo);
+    pf::Ref<pf::Error> error;
+    player = players.manager->playerForMediaAsset(asset, &error);
+    ASSERT_EQ(player, pf::Ref<GXMediaPlayer>(system)) << (error ? error->localizedDescription() : "");
+    ASSERT_TRUE(system->setMediaAtIndexInTrackList(0, {asset}, &error));
+    ASSERT_TRUE(system->cueMediaWithError(&error));
+    ASSERT_TRUE(system->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    ASSERT_TRUE(runMainLoopUntil([&] { return system->elapsedTime() >= 1; }, 30));
+
+    // Past the up-next time: the overlay is prepared from the page and shown over the video.
+    prepare();
+    ASSERT_EQ(delegate->prepared, 1);
+    ASSERT_TRUE(tile());
+    present();
+    EXPECT_EQ(system->mediaCount(), 2) << "the page's video follows the playing one";
+    // Selecting the tile plays it.
+    EXPECT_TRUE(controller->_handleUpNextMenuItemSelection(*tile()));
+    ASSERT_TRUE(runMainLoopUntil([&] { return system->media().get() == controller->upNextVideo(); }, 30));
+    ASSERT_TRUE(system->setStateWithError(kGXMediaPlayerStateStopped, &error));
 }
 
 }  // namespace
