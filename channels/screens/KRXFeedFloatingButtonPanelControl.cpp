@@ -58,9 +58,12 @@ void KRXFeedFloatingButtonPanelControl::playbackElapsedTimeChanged(double t) {
         hideButtons();
         return;
     }
-    // With overlapping windows the last matching set stays.
-    for (const auto& set : std::vector(_buttonSets)) {
-        if (set->presentationDuration() <= 0 || !inWindow(*set, t)) continue;
+    // With overlapping windows the last matching set stays. By index: showing a set tells the
+    // playback screen, which may give new sets.
+    for (size_t i = 0; i < _buttonSets.size(); ++i) {
+        const KRXFeedVideoFloatingButtonsElement& candidate = *_buttonSets[i];
+        if (candidate.presentationDuration() <= 0 || !inWindow(candidate, t)) continue;
+        pf::Ref<KRXFeedVideoFloatingButtonsElement> set = _buttonSets[i];
         // Shown first: the set's default button can only take the focus in a panel that takes
         // it, and the playback screen makes room for the panel once it sees it shown.
         showButtons();

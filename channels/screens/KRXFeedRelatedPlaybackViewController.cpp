@@ -171,14 +171,16 @@ void KRXFeedRelatedPlaybackViewController::_prepareRelatedPlayback() {
 
 void KRXFeedRelatedPlaybackViewController::finish(const std::shared_ptr<Preparation>& preparation,
                                                   pf::Ref<GXControl> view) {
-    if (preparation != _preparation || preparation->ended || viewAvailability() != kViewBeingPrepared) return;
+    if (!preparation || preparation != _preparation || preparation->ended || viewAvailability() != kViewBeingPrepared)
+        return;
     preparation->ended = true;
     _didPrepareRelatedPlaybackWithView(std::move(view));
 }
 
 void KRXFeedRelatedPlaybackViewController::pageLoaded(const std::shared_ptr<Preparation>& preparation,
                                                       const pf::Ref<KRXFeedDocument>& document) {
-    if (preparation != _preparation || preparation->ended || viewAvailability() != kViewBeingPrepared) return;
+    if (!preparation || preparation != _preparation || preparation->ended || viewAvailability() != kViewBeingPrepared)
+        return;
     if (!document) {
         finish(preparation, nullptr);
         return;
