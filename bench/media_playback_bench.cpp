@@ -30,6 +30,12 @@
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include "bench/Compare.h"
+#include "channels/pages/KRXFeedElementFactory.h"
+#include "channels/pages/KRXFeedVideoFloatingButtonsElement.h"
+#include "channels/screens/KRXFeedFloatingButtonPanelControl.h"
+#include "channels/script/KRXFeedMerchant.h"
+#include "platform/services/KRXXMLDocument.h"
+#include "platform/services/KRXXMLNode.h"
 #include "bench/HeadlessStage.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/playback-ui/GXTransportControl.h"
@@ -405,5 +411,48 @@ void BM_GapBetweenTwoSongsWithTheLookahead(benchmark::State& state) {
     if (failed) state.SkipWithError("a second song never played");
 }
 BENCHMARK(BM_GapBetweenTwoSongsWithTheLookahead)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+// Buttons: the floating-button panel follows 10,000 progress updates over a 100 s video whose page
+// declares 20 two-button sets (one every 5 s, shown for 2 s, so 40 of the updates show or hide a
+// set) within twenty times the cost of scanning the same windows for the last one holding each
+// time.
+void BM_FloatingButtonsFollowTheTime(benchmark::State& state) {
+    vbench::HeadlessStage stage("media_playback_bench");
+    constexpr int kSets = 20, kCalls = 10000;
+    std::string xml = "<sets>";
+    for (int i = 0; i < kSets; ++i)
+        xml += "<floatingButtons presentationTime=\"" + std::to_string(i * 5) +
+               "\" presentationDuration=\"2\" position=\"upRight\"><floatingButton><title>One</title></floatingButton>"
+               "<floatingButton><title>Two</title></floatingButton></floatingButtons>";
+    auto document = KRXXMLDocument::initWithDataError(xml + "</sets>", nullptr);
+    pf::Value sets = pf::Value::array();
+    std::vector<std::pair<double, double>> windows;
+    for (const auto& child : document->rootElement()->childElements())
+        if (auto set = pf::dynamicCast<KRXFeedVideoFloatingButtonsElement>(
+                KRXFeedElementFactory::elementWithXMLElementMerchantParent(*child, nullptr, nullptr))) {
+            sets.append(pf::Value(set));
+            windows.emplace_back(set->presentationTime(), set->presentationDuration());
+        }
+    if (windows.size() != size_t(kSets)) state.SkipWithError("the sets did not build");
+    auto panel = pf::make<KRXFeedFloatingButtonPanelControl>();
+    panel->setButtonSets(sets);
+    stage.show(panel);
+    auto ours = [&] {
+        for (int i = 0; i < kCalls; ++i) panel->playbackElapsedTimeChanged(i * 0.01);
+    };
+    auto reference = [&] {
+        for (int i = 0; i < kCalls; ++i) {
+            const double t = i * 0.01;
+            int shown = -1;
+            for (int w = 0; w < kSets; ++w)
+                if (windows[size_t(w)].second > 0 && t >= windows[size_t(w)].first &&
+                    t < windows[size_t(w)].first + windows[size_t(w)].second)
+                    shown = w;
+            benchmark::DoNotOptimize(shown);
+        }
+    };
+    vbench::compareRounds(state, ours, reference, 20.0);
+}
+BENCHMARK(BM_FloatingButtonsFollowTheTime)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -320,6 +320,14 @@ std::optional<std::string> KRXVideoAsset::mediaDescription() const {
     return text.isString() ? std::optional(text.stringValue()) : std::nullopt;
 }
 
+pf::Value KRXVideoAsset::floatingButtonSets() const {
+    pf::Ref<KRXFeedVideoAssetElement> element = feedElement();
+    if (!element) return {};
+    pf::Value sets = pf::Value::array();
+    for (const auto& set : element->floatingButtonSets()) sets.append(pf::Value(set));
+    return sets;
+}
+
 pf::IRef<GXImageProxy> KRXVideoAsset::imageProxy() const {
     if (pf::Ref<GXChapter> chapter = _currentlyPlayingChapter())
         if (pf::IRef<GXImageProxy> proxy = chapter->imageProxy()) return proxy;

@@ -68,6 +68,8 @@ public:
     std::optional<std::string> title() const override;
     std::optional<std::string> mediaDescription() const override;
     pf::IRef<GXImageProxy> imageProxy() const override;
+    // The page element's floating button sets.
+    pf::Value floatingButtonSets() const override;
     pf::Value rating() const override;
     pf::Value infoOverlayDescriptionAttributes() const override;
     bool isScrubbable() const override;

@@ -5,6 +5,7 @@
 #include "channels/pages/KRXCarrowMediaAssetInterface.h"
 #include "channels/pages/KRXVideoAsset.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedRelatedPlaybackViewController.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/GXAlertController.h"
@@ -48,7 +49,9 @@ void KRXFeedVideoController::controlWasActivated() {
         setView(GXAlertController::alertForError(*error));
         return;
     }
-    manager->presentPlayer(player);
+    // The channel's script offers what to watch next near the video's end.
+    auto related = pf::make<KRXFeedRelatedPlaybackViewController>(player, video);
+    manager->presentPlayer(player, pf::Value::dictionary({{"relatedPlaybackViewController", pf::Value(related)}}));
 }
 
 void KRXFeedVideoController::controlWasDeactivated() {

@@ -126,7 +126,9 @@ void KRXJSDocumentLoader::report(bool ok) {
 }
 
 void KRXJSDocumentLoader::loadDocumentByReusingJSContextCompletionHandler(bool reuse, DocumentCompletion completion) {
-    load(reuse, std::move(completion), nullptr);
+    load(reuse, completion, [completion] {
+        if (completion) completion(nullptr, nullptr);
+    });
 }
 
 void KRXJSDocumentLoader::load(bool reuse, DocumentCompletion completion, std::function<void()> failure) {

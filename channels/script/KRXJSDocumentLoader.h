@@ -22,8 +22,6 @@ class KRXJSDocumentLoader final : public pf::Object, public KRXJSDocumentLoaderI
 public:
     // Tells the script the outcome, inside its context.
     using JSCallback = std::function<void(bool ok)>;
-    // The page model, and the outcome the completion may clear.
-    using DocumentCompletion = std::function<void(const pf::Ref<KRXFeedDocument>& document, bool* ok)>;
 
     // Inside the context: the loader for a script function's arguments (a Document and an
     // optional callback function), or null with the function's exception in `exception`.
@@ -34,9 +32,9 @@ public:
     KRXJSDocumentLoader(pf::Ref<KRXJSContext> context, std::string functionName, pf::Ref<KRXXMLDocument> xmlDocument,
                         JSCallback jsCallback);
 
-    // The completion runs on the main thread once the page model is built and its required
-    // images are cached; after a failure it does not run (the failure is logged and reported).
-    void loadDocumentByReusingJSContextCompletionHandler(bool reuse, DocumentCompletion completion);
+    // The completion has the page model once it is built and its required images are cached;
+    // a failure is logged and reported to the script before the completion hears of it.
+    void loadDocumentByReusingJSContextCompletionHandler(bool reuse, DocumentCompletion completion) override;
     void loadDocumentViewByReusingJSContextCompletionHandler(bool reuse, Completion completion) override;
 
     // Inside the context: a callback that calls the script function once with the outcome, inside

@@ -9,6 +9,7 @@
 #include <string>
 
 class GXController;
+class KRXFeedDocument;
 class KRXJSContext;
 
 // A page load that a script started (krx.loadXML and its kin), as the document loader runs it.
@@ -20,6 +21,11 @@ public:
     // failed to the script.
     using Completion = std::function<bool(const pf::Ref<GXController>& controller, bool success)>;
     virtual void loadDocumentViewByReusingJSContextCompletionHandler(bool reuse, Completion completion) = 0;
+
+    // Runs exactly once on the main thread: with the page model (clearing `ok` reports the load
+    // as failed to the script), or with null and a null `ok` on any failure.
+    using DocumentCompletion = std::function<void(const pf::Ref<KRXFeedDocument>& document, bool* ok)>;
+    virtual void loadDocumentByReusingJSContextCompletionHandler(bool reuse, DocumentCompletion completion) = 0;
 
     // Inside the context: the loader for the script's arguments, or null with `exception` set.
     using Maker = pf::IRef<KRXJSDocumentLoaderInterface> (*)(KRXJSContext& context, JSContextRef js,

@@ -807,34 +807,36 @@ void KRXJSPlayer::_chapterGroupsChanged(pf::Notification* notification) {
 
 // The asset and its event groups as the script sees them.
 
-void KRXJSPlayer::_updateAsset(const pf::IRef<GXMediaAsset>& media) {
+JSValueRef KRXJSPlayer::scriptValueForAsset(JSContextRef js, const GXMediaAsset* asset) {
     pf::Ref<KRXXMLElement> xml;
     pf::Value plist;
     bool hasPageElement = false;
-    if (auto* audio = dynamic_cast<KRXAudioAsset*>(media.get())) {
+    if (auto* audio = dynamic_cast<const KRXAudioAsset*>(asset)) {
         hasPageElement = bool(audio->feedElement());
         if (hasPageElement) xml = audio->feedElement()->xml();
-    } else if (auto* video = dynamic_cast<KRXVideoAsset*>(media.get())) {
+    } else if (auto* video = dynamic_cast<const KRXVideoAsset*>(asset)) {
         pf::Ref<KRXFeedElement> element = video->feedElement();
         hasPageElement = bool(element);
         if (element) xml = xmlOfPageElement(element);
         else plist = video->originalPlist();
     }
+    if (hasPageElement) {
+        if (xml) return wrapXML(js, xml);
+        _KRXLog(3, kKRXJSLogComponent, "Error converting media asset to javascript object. No media asset XML found.");
+        return nullptr;
+    }
+    JSValueRef exception = nullptr;
+    JSValueRef value = KRXJSValueFromYXObject(js, plist, &exception);
+    if (!exception) return value;
+    _KRXLog(3, kKRXJSLogComponent, "Error converting media asset to javascript object. %@",
+            KRXYXStringFromException(js, exception));
+    return nullptr;
+}
+
+void KRXJSPlayer::_updateAsset(const pf::IRef<GXMediaAsset>& media) {
     if (pf::Ref<KRXJSContext> context = this->context()) {
-        context->evaluate([xml, plist, hasPageElement](JSContextRef js) {
-            JSValueRef value = nullptr;
-            if (hasPageElement) {
-                if (xml) value = wrapXML(js, xml);
-                else _KRXLog(3, kKRXJSLogComponent, "Error converting media asset to javascript object. No media asset XML found.");
-            } else {
-                JSValueRef exception = nullptr;
-                value = KRXJSValueFromYXObject(js, plist, &exception);
-                if (exception) {
-                    _KRXLog(3, kKRXJSLogComponent, "Error converting media asset to javascript object. %@",
-                            KRXYXStringFromException(js, exception));
-                    value = nullptr;
-                }
-            }
+        context->evaluate([media](JSContextRef js) {
+            JSValueRef value = scriptValueForAsset(js, media.get());
             if (JSObjectRef holder = KRXObjectRefForPath(js, "krx.player"))
                 KRXJSSetProperty(js, holder, "asset", value ? value : JSValueMakeUndefined(js), kJSPropertyAttributeNone, nullptr);
         });

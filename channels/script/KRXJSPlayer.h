@@ -54,6 +54,10 @@ public:
     // What a channel page element plays as: the Duzuraz channel's asset for its URLs, an audio
     // asset for an audio element, else a video asset; null (logged) when none can be made.
     static pf::IRef<GXMediaAsset> assetForFeedElement(const pf::Ref<KRXFeedElement>& element);
+    // Inside the context: a channel asset as scripts see it, the Element of its page element or
+    // the dictionary it was made from (null for other assets); null (logged) for a page element
+    // without XML or a dictionary that does not convert.
+    static JSValueRef scriptValueForAsset(JSContextRef js, const GXMediaAsset* asset);
 
     // Main thread.
     void setup();

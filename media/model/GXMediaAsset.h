@@ -140,6 +140,8 @@ public:
     virtual uint32_t stopTimeInSeconds() const = 0;
     virtual uint32_t upNextPresentationTimeInSeconds() const = 0;
     virtual uint32_t upNextPresentationDurationInSeconds() const = 0;
+    // The button sets a channel page floats over this video for a while (an array), or null.
+    virtual pf::Value floatingButtonSets() const { return {}; }
     virtual double sceneStartTime() const = 0;
     virtual double sceneEndTime() const = 0;
     virtual std::optional<pf::Date> startDate() const = 0;

@@ -94,7 +94,8 @@ GXPlaybackFloatingButtonPanelControl* GXMediaPlayerController::_floatingButtonsC
             _floatingButtonPanel.get());
     }
     // Button sets come with the channel video assets of a page; other items float none.
-    _floatingButtonPanel->setButtonSets(pf::Value());
+    pf::IRef<GXMediaAsset> asset = _player ? _player->media() : nullptr;
+    _floatingButtonPanel->setButtonSets(asset ? asset->floatingButtonSets() : pf::Value());
     _floatingButtonPanel->setHidden(true);
     return _floatingButtonPanel.get();
 }

@@ -10,6 +10,7 @@
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
+#include "channels/screens/KRXFeedFloatingButtonPanelControl.h"
 #include "channels/screens/KRXFeedImageLoader.h"
 #include "channels/screens/KRXFeedImages.h"
 #include "media/model/KRXFeedImageIDInterface.h"
@@ -31,6 +32,8 @@ void KRXInstallChannelRuntime() {
     static FeedImageIDs feedImageIDs;
     KRXFeedImageIDInterface::setShared(&feedImageIDs);
     KRXFeedImageLoader::installMaker();
+    // Channel videos float their pages' buttons over the playback screen.
+    KRXFeedFloatingButtonPanelControl::installMaker();
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXFeedMerchant>(std::move(info));

@@ -382,7 +382,7 @@ void GXButtonControl::_updateAllFocusOpacities() {
     for (auto& child : children) _updateFocusOpacityOfControl(*child);
 }
 
-void GXButtonControl::_addFadeAnimationToLayerForKey(GXControl& control, const std::string& key) {
+void GXAddFadeActionForKey(GXControl& control, const std::string& key) {
     auto fade = PFBasicAnimation::animationWithKeyPath(key);
     fade->setTimingFunction(pf::TimingFunction::easeInEaseOut());
     fade->setFillMode(pf::FillMode::Backwards);
@@ -390,6 +390,10 @@ void GXButtonControl::_addFadeAnimationToLayerForKey(GXControl& control, const s
     pf::Value entries = control.actions().isDictionary() ? control.actions() : pf::Value::dictionary();
     entries.setObjectForKey(pf::Value(fade), key);
     control.setActions(entries);
+}
+
+void GXButtonControl::_addFadeAnimationToLayerForKey(GXControl& control, const std::string& key) {
+    GXAddFadeActionForKey(control, key);
 }
 
 void GXButtonControl::_addOpacityFadeAnimationIfNeededToControl(GXControl& control) {

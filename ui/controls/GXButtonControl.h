@@ -31,6 +31,9 @@ inline constexpr const char* kGXButtonOverlayName = "Button Overlay";
 inline constexpr const char* kGXButtonBackgroundName = "Button Background";
 inline constexpr const char* kGXButtonBottomBackgroundName = "Bottom Button Background";
 
+// Makes changes of the control's `key` ("contents") cross-fade in 0.25 s, eased in and out.
+void GXAddFadeActionForKey(GXControl& control, const std::string& key);
+
 // The push button: a focusable tile made of up to seven named parts (image, badge, title,
 // subtitle line, overlay, background, bottom background) that come into being when their content
 // is set. Select and Play reach its selection handler through the base event handling.

@@ -124,6 +124,9 @@ TEST_F(KRXFeedVideoControllerTest, APlayableVideoIsPresentedOnItsPlayer) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(players.manager->presentedPlayer(), made[0]);
     EXPECT_FALSE(dynamic_cast<GXAlertController*>(screen->view()));
+    // The channel's up-next overlay goes with it.
+    ASSERT_TRUE(players.lastController());
+    EXPECT_EQ(players.lastController()->options["relatedPlaybackViewController"], pf::Value(true));
 }
 
 TEST_F(KRXFeedVideoControllerTest, AZideVideoIsTheDuzurazChannelsToMake) {

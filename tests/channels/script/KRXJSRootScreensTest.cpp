@@ -59,6 +59,9 @@ public:
     void loadDocumentViewByReusingJSContextCompletionHandler(bool, Completion completion) override {
         pf::RunLoop::performOnMainThread([completion, label = _label] { (void)completion(pf::make<Screen>(label), true); });
     }
+    void loadDocumentByReusingJSContextCompletionHandler(bool, DocumentCompletion completion) override {
+        pf::RunLoop::performOnMainThread([completion] { completion(nullptr, nullptr); });
+    }
 
 private:
     std::string _label;

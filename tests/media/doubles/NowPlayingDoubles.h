@@ -57,8 +57,10 @@ public:
         return art;
     }
     std::optional<bool> shouldShowTrackPopup() const override { return popup; }
+    pf::Value floatingButtonSets() const override { return buttonSets; }
 
     std::optional<std::string> name, artistName, album, summary, scene;
+    pf::Value buttonSets;
     int32_t length = 200;
     pf::IRef<GXImageProxy> art;
     std::optional<bool> popup;

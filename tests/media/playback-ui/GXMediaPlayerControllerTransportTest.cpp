@@ -38,11 +38,12 @@ public:
 class Buttons final : public GXPlaybackFloatingButtonPanelControl {
 public:
     pf::Rect frameForFrame(const pf::Rect&) override { return {85, 85, 300, 60}; }
-    void setButtonSets(const pf::Value&) override {}
+    void setButtonSets(const pf::Value& sets) override { given.push_back(sets); }
     void hideButtons() override { ++hides, setHidden(true); }
     void playbackElapsedTimeChanged(double seconds) override { times.push_back(seconds); }
     int hides = 0;
     std::vector<double> times;
+    std::vector<pf::Value> given;
 };
 
 // The related-playback overlay as a double: its availability is the test's.
@@ -94,8 +95,9 @@ protected:
     }
     // A playing movie (with a description unless told otherwise) on its screen.
     GXMediaPlayerController& play(bool described = true, pf::Ref<GXMediaType> type = GXMediaType::movie(),
-                                  bool settle = true) {
+                                  bool settle = true, pf::Value buttonSets = {}) {
         auto movie = pf::make<SongItem>(type, "movie-1");
+        movie->buttonSets = std::move(buttonSets);
         movie->name = "Night Train";
         if (described) movie->summary = "A train crosses the night.";
         movie->video = player->hasPicture;
@@ -222,9 +224,13 @@ TEST_F(GXMediaPlayerControllerTransportTest, DownHidesTheBarUnlessTheTitleIsScan
 TEST_F(GXMediaPlayerControllerTransportTest, TransportActivityShowsTheBarAndPutsTheButtonsAway) {
     auto buttons = pf::make<Buttons>();
     GXPlaybackFloatingButtonPanelControl::maker() = [buttons] { return pf::Ref<GXPlaybackFloatingButtonPanelControl>(buttons); };
-    GXMediaPlayerController& shown = play();
+    // The item's button sets reach the panel, which starts hidden.
+    const pf::Value sets = pf::Value::array({pf::Value("set")});
+    GXMediaPlayerController& shown = play(true, GXMediaType::movie(), true, sets);
     ASSERT_EQ(shown.floatingButtonPanel(), buttons.get());
     EXPECT_EQ(buttons->frame(), pf::Rect(85, 85, 300, 60));
+    ASSERT_FALSE(buttons->given.empty());
+    EXPECT_EQ(buttons->given.back(), sets);
     auto activity = [&](int action, int from, int to) {
         player->post(GXMediaPlayerTransportActivity,
                      pf::Value::dictionary({{GXMediaPlayerTransportActivityActionKey, pf::Value(action)},
