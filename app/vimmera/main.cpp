@@ -60,6 +60,7 @@
 #include "settings/app/SETTINGSAppliance.h"
 #include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsNetworkSetupScreens.h"
+#include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
@@ -378,6 +379,8 @@ int main(int argc, char** argv) {
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.
     SettingsNetworkSetupScreens::registerAll();
+    // The configuration profiles, which the start-up's profiles step starts watching.
+    GXProfileManager::installStartupService();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
