@@ -5,6 +5,8 @@ class GXHarbexNetwork;
 class GXHarbexNetworksProvider;
 class GXIPConfiguration;
 class GXNetworkMonitor;
+class GXProfileManager;
+class HNSupervisedSetupController;
 class HNWirelessSetupResultDelegate;
 class KRXAsyncNetworkTest;
 class KRXDottedQuadEntryController;

@@ -5,12 +5,11 @@
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/services/KRXConfigurationProfileService.h"
 #include "tests/settings/network/NetworkTestSupport.h"
+#include "tests/settings/network/ProfileSigningSupport.h"
 #include "tests/support/net/MainLoopWait.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,59 +17,18 @@ namespace {
 
 namespace profiles = KRXConfigurationProfileService;
 
-// Profiles signed with `openssl cms -sign` by a certificate authority the test makes; the box
-// trusts it once its certificate is among the anchors.
 class GXProfileManagerTest : public vtest::NetworkTest {
 protected:
-    void SetUp() override {
-        _work = root.pathFor("tmp/signing");
-        std::filesystem::create_directories(_work);
-        makeSigner("trusted");
-        makeSigner("stranger");
-    }
     void TearDown() override {
         GXProfileManager::sharedInstance()->resetForTesting();
         GXProfileManagerInterface::setShared(nullptr);
     }
-
-    void makeSigner(const std::string& name) {
-        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + name +
-                                    " -keyout " + _work + "/" + name + ".key -out " + _work + "/" + name +
-                                    ".pem >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    void trust(const std::string& signer) {
-        std::filesystem::create_directories(root.pathFor("etc/ConfigurationProfiles/Anchors"));
-        std::filesystem::copy_file(_work + "/" + signer + ".pem",
-                                   root.pathFor("etc/ConfigurationProfiles/Anchors/" + signer + ".pem"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    // A profile with one Wi-Fi payload for `ssid`, signed by `signer` (or not signed at all).
+    void trust(const std::string& signer) { signing.trust(signer); }
     pf::Bytes profile(const std::string& uuid, const std::string& ssid, const std::string& signer) {
-        pf::Value plist = pf::Value::dictionary(
-            {{"PayloadUUID", uuid},
-             {"PayloadContent",
-              pf::Value::array({pf::Value::dictionary({{"PayloadType", "wifi"}, {"SSID_STR", ssid}})})}});
-        auto data = pf::dataWithPropertyList(plist, pf::PropertyListFormat::XML);
-        const std::string in = _work + "/" + uuid + ".plist", out = _work + "/" + uuid + ".der";
-        EXPECT_TRUE(pf::writeFileAtomically(in, *data));
-        if (signer.empty()) return *data;
-        const std::string command = "openssl cms -sign -binary -nodetach -outform DER -in " + in + " -signer " + _work +
-                                    "/" + signer + ".pem -inkey " + _work + "/" + signer + ".key -out " + out;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        return pf::readFile(out).value_or(pf::Bytes());
+        return signing.profile(uuid, ssid, signer);
     }
-    void queue(const std::string& name, const pf::Bytes& data) {
-        const std::string folder = root.pathFor("var/db/ConfigurationProfiles/Queue");
-        std::filesystem::create_directories(folder);
-        ASSERT_TRUE(pf::writeFileAtomically(folder + "/" + name, data));
-    }
-    void supervise() {
-        std::filesystem::create_directories(root.pathFor("var/db/ConfigurationProfiles"));
-        ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"IsSupervised", true}}),
-                                                root.pathFor("var/db/ConfigurationProfiles/CloudConfiguration.plist"),
-                                                pf::PropertyListFormat::XML));
-    }
+    void queue(const std::string& name, const pf::Bytes& data) { signing.place("Queue/" + name, data); }
+    void supervise() { signing.supervise(); }
     std::vector<std::string> installedUUIDs() {
         std::vector<std::string> uuids;
         for (const auto& installed : profiles::installedProfiles(profiles::kKRXProfileFilterInstalled))
@@ -78,10 +36,8 @@ protected:
         return uuids;
     }
 
+    vtest::ProfileSigner signing{root};
     GXProfileManager* manager = GXProfileManager::sharedInstance();
-
-private:
-    std::string _work;
 };
 
 TEST_F(GXProfileManagerTest, OnlyAProfileSignedByATrustedSignerIsInstalled) {
