@@ -48,8 +48,6 @@ void GXProfileManager::startWatchingForConfigurationChanges() {
         });
     GXTolvarNotificationTranslator::registerTolvarNotificationSendsNotificationNamed(
         profiles::kKRXProfileQueuedNotification, GXProfileQueuedNotification);
-    // What was queued while the shell was not running.
-    _installQueuedProfiles();
 }
 
 void GXProfileManager::profileConnectionDidReceiveProfileListChangedNotification() {
@@ -65,9 +63,7 @@ std::optional<profiles::Profile> GXProfileManager::profileWithUUID(const std::st
 
 void GXProfileManager::_profileListChanged(pf::Notification*) { GXHarbexManager::updateManagedNetworks(); }
 
-void GXProfileManager::_profileQueued(pf::Notification*) { _installQueuedProfiles(); }
-
-void GXProfileManager::_installQueuedProfiles() {
+void GXProfileManager::_profileQueued(pf::Notification*) {
     // Unsupervised, a queued profile waits for the user on the profile screens.
     if (profiles::cloudConfigurationDetails().isNull()) return;
     while (std::optional<pf::Bytes> data = profiles::takeHeadOfInstallationQueue()) {

@@ -45,7 +45,6 @@ private:
     ~GXProfileManager() override;
     void _profileListChanged(pf::Notification* notification);
     void _profileQueued(pf::Notification* notification);
-    void _installQueuedProfiles();
 
     std::atomic<uint32_t> _installedProfileCount{0};
     bool _watching = false;
