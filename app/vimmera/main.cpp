@@ -59,6 +59,8 @@
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/app/SETTINGSAppliance.h"
 #include "settings/app/SettingsRestrictionsScreens.h"
+#include "settings/app/SettingsNetworkSetupScreens.h"
+#include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
@@ -375,6 +377,10 @@ int main(int argc, char** argv) {
     SettingsSWUController::registerScreen();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
     SettingsRestrictionsScreens::registerAll();
+    // General's network row: the wireless network chooser.
+    SettingsNetworkSetupScreens::registerAll();
+    // The configuration profiles, which the start-up's profiles step starts watching.
+    GXProfileManager::installStartupService();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -19,6 +19,8 @@ constexpr uint32_t kDeviceStateActivated = 100;
 constexpr uint32_t kDeviceStateFailed = 120;
 constexpr uint32_t kReasonNewActivation = 60;
 constexpr uint32_t kPrivacyFlag = 0x1;
+// NetworkManager's "wep-key-type": a key of hexadecimal digits or ASCII characters, used as given.
+constexpr uint32_t kWEPKeyTypeKey = 1;
 constexpr uint32_t kKeyManagementPSK = 0x100, kKeyManagement8021X = 0x200, kKeyManagementSAE = 0x400;
 
 // 2.4 GHz channels 1 … 14 and 5 GHz ones from the centre frequency in MHz.
@@ -397,10 +399,22 @@ void NetworkManagerWiFiService::associate(const std::string& device, const WiFiN
     if (!network.password.empty()) {
         const char* keyManagement = network.isWEP ? "none" : "wpa-psk";
         const char* keyName = network.isWEP ? "wep-key0" : "psk";
+        std::string key = network.password;
+        // A WEP key comes as "$" before hexadecimal digits or ASCII between double quotes, both
+        // keys as they stand; anything else is left for NetworkManager to tell key from phrase.
+        bool wepKey = false;
+        if (network.isWEP && key.size() > 1 && key.front() == '$') {
+            key = key.substr(1);
+            wepKey = true;
+        } else if (network.isWEP && key.size() > 2 && key.front() == '"' && key.back() == '"') {
+            key = key.substr(1, key.size() - 2);
+            wepKey = true;
+        }
         GVariantBuilder security;
         g_variant_builder_init(&security, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&security, "{sv}", "key-mgmt", g_variant_new_string(keyManagement));
-        g_variant_builder_add(&security, "{sv}", keyName, g_variant_new_string(network.password.c_str()));
+        g_variant_builder_add(&security, "{sv}", keyName, g_variant_new_string(key.c_str()));
+        if (wepKey) g_variant_builder_add(&security, "{sv}", "wep-key-type", g_variant_new_uint32(kWEPKeyTypeKey));
         g_variant_builder_add(&all, "{sa{sv}}", "802-11-wireless-security", &security);
     }
     _bus->call(kNM, kNMPath, kNM, "AddAndActivateConnection", g_variant_new("(a{sa{sv}}oo)", &all, path.c_str(), ap),

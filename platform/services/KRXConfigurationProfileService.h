@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/base/Error.h"
+#include "platform/base/Value.h"
+
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,5 +36,48 @@ std::optional<bool> effectiveBoolValueForSetting(const std::string& setting);
 // Written to disk at once; false when the setting is locked or the write fails.
 [[nodiscard]] bool setBoolValueForSetting(bool value, const std::string& setting);
 bool isSettingLockedDownByRestrictions(const std::string& setting);
+
+// The configuration profiles of the box, kept under the box root in
+// "var/db/ConfigurationProfiles" (folders 0700): "Installed/" (one property list per profile,
+// named by its UUID), "Queue/" (profile data waiting to be installed, oldest name first),
+// "Stored/1" (the data the device-management service stored for the set-up) and
+// "CloudConfiguration.plist" (present on a supervised box). Profile data is a property list
+// (PayloadUUID, PayloadContent; a Wi-Fi payload carries SSID_STR) signed as CMS SignedData; it is
+// installed only when the signature verifies against a certificate in
+// "etc/ConfigurationProfiles/Anchors/" (PEM files) under the box root. Installing updates the
+// installed SSIDs and the managed networks above and announces the list's change system-wide.
+inline constexpr const char* kKRXProfileListChangedNotification = "com.zelto.configurationprofiles.profileListChanged";
+inline constexpr const char* kKRXProfileQueuedNotification = "com.zelto.configurationprofiles.profileQueued";
+inline constexpr const char* kKRXConfigurationProfileErrorDomain = "KRXConfigurationProfileErrorDomain";
+inline constexpr int64_t kKRXProfileErrorUnsigned = 1;   // no signature that verifies
+inline constexpr int64_t kKRXProfileErrorMalformed = 2;  // no property list with a usable UUID
+inline constexpr int64_t kKRXProfileErrorWrite = 3;
+// Filter flag of the installed profiles (the only kind kept here).
+inline constexpr int kKRXProfileFilterInstalled = 1;
+// The purpose of the profile stored for the first-run set-up.
+inline constexpr int kKRXStoredProfilePurposeSetup = 1;
+
+struct Profile {
+    std::string uuid;
+    std::vector<std::string> wiFiSSIDs;
+};
+
+std::string profilesFolder();
+// In UUID order.
+std::vector<Profile> installedProfiles(int filterFlags);
+[[nodiscard]] bool installProfileData(const pf::Bytes& data, pf::Ref<pf::Error>* error);
+// Takes the oldest profile data off the installation queue; none when it is empty.
+std::optional<pf::Bytes> takeHeadOfInstallationQueue();
+// The cloud configuration's details, or null on a box that is not supervised.
+pf::Value cloudConfigurationDetails();
+// Whether the device record says a cloud configuration is there to fetch.
+bool deviceRecordHasCloudConfiguration();
+// The stored data of the purpose (none when nothing is stored), told on a thread of its own.
+using StoredProfileCompletion = std::function<void(std::optional<pf::Bytes> data)>;
+void retrieveStoredProfileDataForPurpose(int purpose, StoredProfileCompletion completion);
+[[nodiscard]] bool markStoredProfileInstalledForPurpose(int purpose);
+bool isStoredProfileInstalledForPurpose(int purpose);
+// Recorded for the device-management service.
+[[nodiscard]] bool setupAssistantDidFinish();
 
 }  // namespace KRXConfigurationProfileService

@@ -1,12 +1,9 @@
 #include "settings/app/SettingsParentalLocaleController.h"
 
-#include "platform/graphics/AttributedString.h"
 #include "settings/app/SettingsStrings.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/text/AttributedStringDrawing.h"
-#include "ui/core/theme/GXThemeInfo.h"
-#include "ui/core/window/GXScreen.h"
+#include "ui/core/controllers/GXMenuWidth.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"
 
@@ -90,17 +87,8 @@ void SettingsParentalLocaleController::itemSelected(int64_t index) {
 }
 
 void SettingsParentalLocaleController::_updateMenuWidth() {
-    auto theme = GXThemeInfo::sharedTheme();
-    const double screenWidth = GXScreen::drawingBounds().size.width;
-    if (screenWidth <= 0) return;
-    const double largest = screenWidth * theme->menuMaximumWidthFactor();
-    const double rowHeight = theme->listRowHeight();
-    double need = screenWidth * theme->menuMinimumWidthFactor();
-    for (int64_t id : _localeProvider->localeIDsInDisplayOrder()) {
-        auto text = pf::AttributedString::withString(_localeProvider->displayStringForItemWithID(id),
-                                                     theme->menuItemTextAttributes());
-        double width = typographicBoundsWithConstraint(*text, {largest, rowHeight}).width;
-        need = std::max(need, width + 2.25 * rowHeight);
-    }
-    setMenuWidthFactor(float(std::min(largest, need) / screenWidth));
+    std::vector<std::string> names;
+    for (int64_t id : _localeProvider->localeIDsInDisplayOrder())
+        names.push_back(_localeProvider->displayStringForItemWithID(id));
+    if (float factor = GXMenuWidthFactorForTexts(names); factor > 0) setMenuWidthFactor(factor);
 }

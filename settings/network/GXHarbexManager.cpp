@@ -124,6 +124,11 @@ pf::Value GXHarbexNotificationObject::valueOfNotification(const pf::Notification
     return object ? object->value() : pf::Value();
 }
 
+std::optional<std::string> GXHarbexNotificationObject::directedNameOfNotification(const pf::Notification* notification) {
+    auto* object = notification ? dynamic_cast<GXHarbexNotificationObject*>(notification->object()) : nullptr;
+    return object ? object->directedName() : std::nullopt;
+}
+
 void GXHarbexManager::checkHarbexPower() {
     initialize();
     std::optional<std::string> device = copyCurrentWiFiDeviceClient();
@@ -228,7 +233,8 @@ void GXHarbexManager::collectWirelessNetworksWithSSID(const std::optional<std::s
     pf::WiFiScanRequest request;
     bool directed = ssid && !ssid->empty();
     if (directed) request.ssid = *ssid;
-    wifi.scan(*device, request, [directed](std::vector<pf::WiFiNetwork> found, int error) {
+    std::optional<std::string> directedName = directed ? ssid : std::nullopt;
+    wifi.scan(*device, request, [directed, directedName](std::vector<pf::WiFiNetwork> found, int error) {
         if (error) _KRXLog(3, kKRXSystemLog, "HX: scan ended with %d", error);
         pf::Value networks = pf::Value::array();
         for (auto& record : found) {
@@ -238,7 +244,8 @@ void GXHarbexManager::collectWirelessNetworksWithSSID(const std::optional<std::s
             networks.append(pf::Value(network));
         }
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(
-            GXHarbexNetworkScanResultsAvailable, pf::make<GXHarbexNotificationObject>(std::move(networks)).get());
+            GXHarbexNetworkScanResultsAvailable,
+            pf::make<GXHarbexNotificationObject>(std::move(networks), directedName).get());
     });
 }
 

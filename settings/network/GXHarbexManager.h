@@ -20,18 +20,25 @@ class Notification;
 // plain value (a list of networks, a result dictionary).
 class GXHarbexNotificationObject final : public pf::Object {
 public:
-    explicit GXHarbexNotificationObject(pf::Value value) : _value(std::move(value)) {}
+    explicit GXHarbexNotificationObject(pf::Value value, std::optional<std::string> directedName = std::nullopt)
+        : _value(std::move(value)), _directedName(std::move(directedName)) {}
     const pf::Value& value() const { return _value; }
+    // The name a scan for one hidden network asked for; none for a scan of every network.
+    const std::optional<std::string>& directedName() const { return _directedName; }
     // Null for a notification without one.
     static pf::Value valueOfNotification(const pf::Notification* notification);
+    // None for a notification without an object.
+    static std::optional<std::string> directedNameOfNotification(const pf::Notification* notification);
 
 private:
     ~GXHarbexNotificationObject() override = default;
     const pf::Value _value;
+    const std::optional<std::string> _directedName;
 };
 
 // Object: the networks found (GXHarbexNetwork, only those with a name, in the service's order),
-// or none when there was no wireless device to scan with.
+// with the name a directed scan asked for, so that its answer, even an empty one, is told from a
+// list scan's; or none when there was no wireless device to scan with.
 inline constexpr const char* GXHarbexNetworkScanResultsAvailable = "GXHarbexNetworkScanResultsAvailable";
 // Object: {"network": the joined network, when the service gave one; "error": domain
 // "com.zelto.harbex" with the service's result, when it is not 0; "requestedInformation"}.

@@ -105,6 +105,33 @@ TEST_F(WiFiNetworkManagerTest, AJoinCompletesOnceAndTheNetworkBecomesCurrentWith
     EXPECT_NE(mock.calls().find("AddAndActivateConnection"), std::string::npos);
 }
 
+TEST_F(WiFiNetworkManagerTest, AWEPKeyReachesNetworkManagerInTheFormItWasTypedIn) {
+    holdJoins();
+    auto found = scan();
+    ASSERT_FALSE(found.empty());
+    struct Row {
+        const char* password;
+        const char* key;
+        bool keyType;  // "wep-key-type" 1; otherwise NetworkManager tells key from phrase
+    } rows[] = {{"$0123456789", "0123456789", true}, {"\"abcde\"", "abcde", true}, {"plain words", "plain words", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.password);
+        pf::WiFiNetwork wep = found[0];
+        wep.isWEP = true;
+        wep.password = row.password;
+        size_t callsBefore = mock.calls().size();
+        service->associate("wlan0", wep, [](int, std::optional<pf::WiFiNetwork>) {});
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+            return mock.calls().find("AddAndActivateConnection", callsBefore) != std::string::npos;
+        }));
+        const std::string call = mock.calls().substr(mock.calls().find("AddAndActivateConnection", callsBefore));
+        EXPECT_NE(call.find(std::string("\"wep-key0\": \"") + row.key + "\""), std::string::npos) << call;
+        EXPECT_EQ(call.find("\"wep-key-type\": 1") != std::string::npos, row.keyType) << call;
+        service.reset();
+        service = std::make_unique<pf::NetworkManagerWiFiService>();
+    }
+}
+
 TEST_F(WiFiNetworkManagerTest, AFailureReasonOrASilentManagerEndsTheJoinWithItsError) {
     holdJoins();
     auto found = scan();

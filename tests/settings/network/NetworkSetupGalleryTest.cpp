@@ -1,10 +1,14 @@
 #include "settings/network/GXHarbexNetwork.h"
+#include "settings/network/GXHarbexManager.h"
+#include "settings/network/GXNetworkMonitor.h"
 #include "settings/network/KRXDottedQuadEntryController.h"
+#include "settings/network/KRXHXNetworkMenuController.h"
 #include "settings/network/KRXHXPasswordEntryController.h"
 #include "settings/network/KRXHXWEPPasswordMenuController.h"
 #include "settings/network/KRXSetupTextController.h"
 
 #include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/support/net/FakeNetworkServices.h"
 #include "tests/support/ui/GallerySheet.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
@@ -41,6 +45,30 @@ TEST_P(NetworkSetupGallery, FourScreens) {
     entry->setDottedQuad("192.168.1.20");
     shoot(entry);
     vtest::writeGallerySheet(shots, "netsetup", GetParam());
+}
+
+TEST_P(NetworkSetupGallery, TheChooserAndItsFailure) {
+    GXHarbexManager::resetForTesting();
+    {
+        vtest::FakeNetworkServices net;
+        std::vector<pf::WiFiNetwork> found;
+        for (const char* name : {"Home", "Café Corner", "Office Guest", "b-net"}) {
+            pf::WiFiNetwork record;
+            record.ssid = name;
+            found.push_back(record);
+        }
+        net.wifi.setAccessPoints(found);
+        net.wifi.setAssociationResult("b-net", -3924);
+        auto chooser = KRXHXNetworkMenuController::initWithNotifying(nullptr, false);
+        shoot(chooser);
+        chooser->itemSelected(0);  // "b-net", first in order, refuses the password
+        ui().settle();
+        shots.push_back(ui().screenshot());
+        vtest::writeGallerySheet(shots, "netchooser", GetParam());
+        ui().stack()._removeAllControllersForTesting();
+    }
+    GXNetworkMonitor::sharedInstance()->resetForTesting();
+    GXHarbexManager::resetForTesting();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, NetworkSetupGallery, testing::Values(720, 1080));
