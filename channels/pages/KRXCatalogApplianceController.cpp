@@ -5,6 +5,7 @@
 #include "channels/pages/KRXFeedCatalogAgent.h"
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedRootElement.h"
+#include "channels/pages/KRXFeedUtils.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "platform/base/Strings.h"
@@ -71,6 +72,7 @@ pf::Ref<KRXCatalogApplianceController> KRXCatalogApplianceController::controlWit
 void KRXCatalogApplianceController::installStartupService() {
     KRXCatalogApplianceControllerInterface::setMaker([]() -> pf::Ref<GXController> { return control(); });
     KRXFeedCatalogAgent::installStartupService();
+    KRXFeedUtils::installStartupService();
 }
 
 KRXCatalogApplianceController::KRXCatalogApplianceController() {
