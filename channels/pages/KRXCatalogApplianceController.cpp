@@ -6,6 +6,7 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedRootElement.h"
 #include "channels/pages/KRXFeedUtils.h"
+#include "channels/pages/KRXPeriodicItemUpdateTask.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "platform/base/Strings.h"
@@ -73,6 +74,7 @@ void KRXCatalogApplianceController::installStartupService() {
     KRXCatalogApplianceControllerInterface::setMaker([]() -> pf::Ref<GXController> { return control(); });
     KRXFeedCatalogAgent::installStartupService();
     KRXFeedUtils::installStartupService();
+    KRXPeriodicItemUpdateTask::installStartupService();
 }
 
 KRXCatalogApplianceController::KRXCatalogApplianceController() {
