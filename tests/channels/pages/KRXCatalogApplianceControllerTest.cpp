@@ -174,6 +174,31 @@ TEST_F(KRXCatalogApplianceControllerTest, ABuiltScreenArrivingWhileBuriedIsSwapp
     EXPECT_EQ(ui().stack().peekController(), built.get());
 }
 
+TEST_F(KRXCatalogApplianceControllerTest, AVolatilePageIsRebuiltAtEachActivationWhileTheInternetIsReachable) {
+    auto screen = pushScreen();
+    auto page = pf::make<GXControl>();
+    page->setValueForKey(pf::Value(true), "isVolatile");
+    answerControl(*screen, page);
+    ASSERT_TRUE(screen->isVolatile());
+    auto uncover = [&] {
+        ui().pushController(pf::make<GXContentController>());
+        ui().runUntilIdle();
+        ui().stack().popController();
+        ui().runUntilIdle();
+    };
+    pf::NetworkUtilities::setAvailabilityForTesting(true, false);
+    uncover();
+    EXPECT_EQ(ui().stack().peekController(), screen.get()) << "no internet: the page stays";
+    EXPECT_EQ(agent.loads.size(), 1u);
+
+    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+    uncover();
+    auto* fresh = dynamic_cast<KRXCatalogApplianceController*>(ui().stack().peekController());
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, screen.get());
+    EXPECT_EQ(agent.loads.size(), 2u) << "a fresh screen loads the same page";
+}
+
 TEST_F(KRXCatalogApplianceControllerTest, TheErrorAlertIsScaledAndNamesTheSupportURLOnlyWhenThereIsOne) {
     struct Case {
         int width, height;
