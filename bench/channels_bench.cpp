@@ -19,7 +19,8 @@
 // Shelves: making a 20-item dictionary shelf 1,000 times through the control factory against
 // 1,000 bare media shelves given one data source of the same page.
 // Banners: 1,000 full layouts of a banner with every part against 1,000 layouts of a
-// GXPanelControl holding the same children.
+// GXPanelControl holding the same children. Catalog agent: a loaded 200-item page through the
+// channel agent (document, screen, notification) against building its document alone.
 
 #include "Compare.h"
 
@@ -37,6 +38,11 @@
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "channels/pages/KRXFeedDocument.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/store/QVURLRequestProperties.h"
+#include "shell/merchants/KRXURLDocument.h"
+#include "channels/pages/KRXFeedCatalogAgent.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/screens/KRXUpdatable.h"
 #include "channels/script/KRXInstallScriptDOM.h"
@@ -664,3 +670,36 @@ void PlayerTimeTicks(benchmark::State& state) {
 BENCHMARK(PlayerTimeTicks)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Catalog agent: a loaded 200-item list page through KRXFeedCatalogAgent::processResponseDocument
+// (document built on a global queue, the screen made by the control factory, the outcome posted on
+// the main thread) against building the same page's document alone from the same loaded response.
+void CatalogAgentOfATwoHundredItemPage(benchmark::State& state) {
+    pf::Bundle::setMainBundlePath(VIMMERA_SOURCE_RESOURCES);  // the channel schema
+    KRXInstallScriptDOM();
+    (void)benchRoot();
+    auto merchant = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(
+        pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", "bench-catalog"}}), false)));
+    std::string page = "<krx><body><listWithPreview id=\"l\"><menu><sections><menuSection><items>";
+    for (int i = 0; i < 200; ++i)
+        page += "<oneLineMenuItem id=\"i" + std::to_string(i) + "\"><label>Item " + std::to_string(i) + "</label></oneLineMenuItem>";
+    page += "</items></menuSection></sections></menu></listWithPreview></body></krx>";
+    auto request = pf::make<QVMutableURLRequestProperties>(pf::URL::URLWithString("https://bench.test/p/list.xml"));
+    pf::Ref<KRXURLDocument> response = KRXURLDocument::documentWithRequestPropertiesForMerchant(request, merchant);
+    response->setMetadataForKey(pf::Value(request), kKRXCatalogLoadedMetadataKey);
+    response->setContent(pf::Bytes(page.begin(), page.end()));
+    int answered = 0;
+    pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXAsyncControlCreationNotification, request.get(), nullptr, [&](pf::Notification*) { ++answered; });
+    vbench::compareRounds(
+        state,
+        [&] {
+            const int before = answered;
+            KRXFeedCatalogAgent::shared().processResponseDocument(response);
+            while (answered == before) pf::RunLoop::main()->runOnce(0.001);
+        },
+        [&] { benchmark::DoNotOptimize(KRXFeedDocumentFactory::feedDocumentFromURLDocumentError(*response, nullptr)); },
+        3.0);
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+}
+BENCHMARK(CatalogAgentOfATwoHundredItemPage)->Iterations(20)->Unit(benchmark::kMillisecond);

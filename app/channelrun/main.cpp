@@ -10,7 +10,7 @@
 
 #include "app/vimmera/UIHarness.h"
 #include "shell/app/KRXChannelRuntime.h"
-#include "channels/pages/KRXFeedCatalogAgent.h"
+#include "channels/pages/KRXCatalogApplianceController.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     vimmera::UIHarness ui(options);
     ui.captureLog({"FEED_PARSER", kKRXJSLogComponent}, 6);
     KRXInstallChannelRuntime();
-    KRXFeedCatalogAgent::installStartupService();
+    KRXCatalogApplianceController::installStartupService();
     KRXRequiredURLsOfPages::install();
     if (trust) {
         KRXJSContext::setExtraTrustAnchorFile(*trust);

@@ -12,7 +12,7 @@
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
 #include "accounts/GXAuthenticationManager.h"
-#include "channels/pages/KRXFeedCatalogAgent.h"
+#include "channels/pages/KRXCatalogApplianceController.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "shell/app/HNFileSystemUpgrade.h"
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
     // Channel pages: the channel catalog agent and the channels' sign-in texts.
-    KRXFeedCatalogAgent::installStartupService();
+    KRXCatalogApplianceController::installStartupService();
     // Channel pages show photo batches and comment badges with the photo feature's views.
     installPhotoBatchViews();
     // Markup applications' documents become controls and template screens.

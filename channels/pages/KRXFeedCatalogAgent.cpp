@@ -37,12 +37,6 @@ struct PageFailure {
     std::string description;
 };
 
-std::string titleForPageErrorCode(int64_t code) {
-    if (code == kKRXFeedDocumentErrorValidation) return "Validation Error";
-    if (code == 3) return "Script Error";
-    return "Parse Error";
-}
-
 pf::Ref<GXControl> alertForFailure(const PageFailure& failure) {
     auto alert = GXAlertControl::alertOfType(3);
     const pf::Value attributes = GXTextAttributesForFontStyle(18, 0, nullptr, 0, 1);
@@ -120,6 +114,12 @@ KRXCatalogAgent* KRXCatalogAgent::agentForMerchant(const pf::Ref<GXMerchant>& me
     return nullptr;
 }
 
+std::string KRXFeedCatalogAgent::titleForPageErrorCode(int64_t code) {
+    if (code == kKRXFeedDocumentErrorValidation) return "Validation Error";
+    if (code == 3) return "Script Error";
+    return "Parse Error";
+}
+
 KRXFeedCatalogAgent& KRXFeedCatalogAgent::shared() {
     static KRXFeedCatalogAgent* agent = new KRXFeedCatalogAgent();
     return *agent;
@@ -176,7 +176,7 @@ void KRXFeedCatalogAgent::processResponseDocument(const pf::Ref<KRXURLDocument>&
         std::optional<PageFailure> failure;
         if (error || !page->rootElement()) {
             PageFailure f;
-            f.title = titleForPageErrorCode(error ? error->code() : kKRXFeedDocumentErrorOther);
+            f.title = KRXFeedCatalogAgent::titleForPageErrorCode(error ? error->code() : kKRXFeedDocumentErrorOther);
             f.description = error ? error->localizedDescription() : std::string("The page has no root element.");
             f.url = displayURLForMetadata(metadata);
             if (pf::Ref<pf::Error> loadError = document->error()) {

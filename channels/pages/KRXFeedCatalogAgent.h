@@ -2,6 +2,7 @@
 
 #include "channels/pages/KRXCatalogAgent.h"
 
+#include <cstdint>
 #include <string>
 
 class GXControl;
@@ -26,4 +27,6 @@ public:
     // How a request token shows in error lines and alerts: scheme, host, port and path of its URL
     // (the query may carry a session's secrets), else the token's own text.
     static std::string displayURLForMetadata(const pf::Value& metadata);
+    // The title of a page that could not be built, by the page error's code.
+    static std::string titleForPageErrorCode(int64_t code);
 };

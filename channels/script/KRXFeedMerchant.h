@@ -34,8 +34,8 @@ public:
 
     using StartCompletion = std::function<void(bool success, bool scriptLoaded, bool entryCalled)>;
     // The completion runs once, on the main thread. Main thread.
-    void startApplicationWithPreflightScriptCompletion(const std::optional<std::string>& preflight,
-                                                       StartCompletion completion);
+    virtual void startApplicationWithPreflightScriptCompletion(const std::optional<std::string>& preflight,
+                                                               StartCompletion completion);
     void stopApplication();
 
     pf::Ref<KRXJSContext> javaScriptContext();

@@ -2,6 +2,7 @@
 // likes, deleting stations, and the radio's start-up registration.
 #include "radio/service/KRXRadioUtilites.h"
 
+#include "channels/pages/KRXCatalogSeams.h"
 #include "channels/script/KRXNativeMerchant.h"
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerTypes.h"
@@ -188,6 +189,16 @@ void completePasscodePrompt(GXParentalControlsPasscodeController& controller, bo
 // ---- Start-up ---------------------------------------------------------------------------------
 
 void KRXRadioUtilites::install() {
+    // Radio links of channel pages ("load-url") open as channel content, so that links the radio
+    // does not trust from there stay refused.
+    struct ChannelLinks final : KRXRadioURLHandlerInterface {
+        bool isRadioURL(const std::string& url) override { return KRXRadioUtilites::isRadioURL(pf::URL::URLWithString(url)); }
+        void handleOpenRadioURL(const std::string& url) override {
+            KRXRadioUtilites::handleOpenRadioURL(pf::URL::URLWithString(url), URLOrigin::ChannelContent);
+        }
+    };
+    static ChannelLinks channelLinks;
+    KRXRadioURLHandlerInterface::setShared(&channelLinks);
     KRXNativeMerchant::registerRootControllerMaker("quenby", [] {
         return pf::Ref<GXController>(KRXRadioConnectionController::rootConnectionController());
     });

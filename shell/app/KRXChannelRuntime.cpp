@@ -8,6 +8,7 @@
 #include "channels/script/KRXJSContextFactory.h"
 #include "channels/script/KRXJSPlayer.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
+#include "channels/script/KRXLumoraFeedMerchant.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
 #include "channels/screens/KRXFeedFloatingButtonPanelControl.h"
@@ -37,6 +38,10 @@ void KRXInstallChannelRuntime() {
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXFeedMerchant>(std::move(info));
+        });
+    KRXMerchantCoordinator::registerMerchantClass(
+        "KRXLumoraFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
+            return pf::make<KRXLumoraFeedMerchant>(std::move(info));
         });
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXNativeMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {

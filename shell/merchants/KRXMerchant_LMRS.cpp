@@ -83,6 +83,12 @@ pf::URLRequest KRXMerchant_LMRS::generateRequestForURLHeadersMethodBodyTimeout(c
     pf::URL target = pf::URL::URLWithString(adjusted);
     pf::URLRequest request(target, pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, timeout);
     request.setHTTPMethod(method.value_or("GET"));
+    request.setAllHTTPHeaderFields(storeHeaderFieldsForURL(target, headers));
+    if (body) request.setHTTPBody(*body);
+    return request;
+}
+
+pf::HTTPHeaderFields KRXMerchant_LMRS::storeHeaderFieldsForURL(const pf::URL& target, const pf::Value& headers) {
     // The store's identity (its store front, the account) goes only to the store's own hosts.
     auto storeFront = KRXStoreFront::sharedInstance();
     const bool storeHost = !target.isNull() && QVURLBag::URLBagForContext()->isTrustedStoreURL(target);
@@ -94,9 +100,7 @@ pf::URLRequest KRXMerchant_LMRS::generateRequestForURLHeadersMethodBodyTimeout(c
         pf::Ref<QVAccount> account = QVAccountStore::defaultStore()->activeAccount();
         if (account && account->uniqueIdentifier() != 0) fields.set("X-Dsid", std::to_string(account->uniqueIdentifier()));
     }
-    request.setAllHTTPHeaderFields(std::move(fields));
-    if (body) request.setHTTPBody(*body);
-    return request;
+    return fields;
 }
 
 bool KRXMerchant_LMRS::hasAffinityToURL(const std::string& text) {

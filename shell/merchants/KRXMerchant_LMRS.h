@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/HTTPHeaderFields.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "ui/widgets/GXStoreMerchantInterface.h"
 
@@ -33,6 +34,9 @@ public:
                                                                  const std::optional<std::string>& method,
                                                                  const std::optional<pf::Bytes>& body = std::nullopt,
                                                                  double timeout = 60.0) override;
+    // The store front's headers (only the neutral ones for a host the signed store bag does not
+    // name), the given headers laid over them, and for a store host the active account's "X-Dsid".
+    static pf::HTTPHeaderFields storeHeaderFieldsForURL(const pf::URL& target, const pf::Value& headers);
     // https URLs whose whole host matches one of the store bag's host patterns.
     bool hasAffinityToURL(const std::string& url) override;
     // One description per ".appliance" file the program ships.

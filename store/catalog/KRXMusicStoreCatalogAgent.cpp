@@ -1,6 +1,7 @@
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 
 #include "channels/pages/KRXCatalogAgent.h"
+#include "channels/pages/KRXCatalogSeams.h"
 #include "channels/pages/KRXFeedResourceEvaluation.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXBaseMediaAsset.h"
@@ -283,6 +284,14 @@ void KRXMusicStoreCatalogAgent::installStartupService() {
     };
     static Agent agent;
     KRXCatalogAgent::setStoreAgent(&agent);
+    // Channel pages' store offers ("handle-store-offer") are handled as the store's own rows.
+    struct Offers final : KRXStoreOfferSelectionInterface {
+        bool handleStoreOfferItemSelection(const pf::Value& item) override {
+            return KRXMusicStoreCatalogAgent::catalogHandler()->handleStoreOfferItemSelection(item);
+        }
+    };
+    static Offers offers;
+    KRXStoreOfferSelectionInterface::setShared(&offers);
     static std::once_flag registered;
     std::call_once(registered, [] {
         static pf::Ref<KRXMusicStoreCatalogRefreshTask>& task = pf::neverDestroyed(pf::make<KRXMusicStoreCatalogRefreshTask>());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "channels/script/KRXFeedMerchant.h"
+
+// The runtime of the media store's own channel: a script channel whose requests carry the store's
+// headers (the store identity only to the store's trusted hosts) and whose start opts the user in
+// to the watch list when its privacy settings ask for it.
+class KRXLumoraFeedMerchant final : public KRXFeedMerchant {
+public:
+    using KRXFeedMerchant::KRXFeedMerchant;
+
+    void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
+    // 60 s, the default cache policy, "GET" without a method.
+    pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
+                                                                 const std::optional<std::string>& method,
+                                                                 const std::optional<pf::Bytes>& body = std::nullopt,
+                                                                 double timeout = 60.0) override;
+    void startApplicationWithPreflightScriptCompletion(const std::optional<std::string>& preflight,
+                                                       StartCompletion completion) override;
+
+private:
+    ~KRXLumoraFeedMerchant() override = default;
+};
