@@ -59,6 +59,7 @@
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/app/SETTINGSAppliance.h"
 #include "settings/app/SettingsRestrictionsScreens.h"
+#include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
@@ -375,6 +376,8 @@ int main(int argc, char** argv) {
     SettingsSWUController::registerScreen();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
     SettingsRestrictionsScreens::registerAll();
+    // The screen saver's settings: when it starts, its source and its themes.
+    SettingsScreenSaverController::registerScreen();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
