@@ -14,6 +14,7 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/screensaver/KRXScreenSaverPrefetchTask.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/support/ui/QuarterScreens.h"
 #include "tests/system/doubles/ScreenSaverSources.h"
 #include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXDecorativeControls.h"
@@ -26,6 +27,8 @@
 #include "ui/widgets/KRXImageUtilities.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -414,5 +417,39 @@ TEST_F(SettingsScreenSaverDetailsTest, TransitionRowsMarkTheStoredOneAndOutOfRan
     EXPECT_EQ(facade().screenSaverTransition(), stored);
     EXPECT_EQ(facade().screenSaverSecondsPerSlide(), seconds);
 }
+
+// What a person looks at before merging: the screen without and with album artwork on offer, a
+// prefetch under way, and the details screen, one quarter each, at both screen sizes.
+class SettingsScreenSaverGallery : public SettingsScreenSaverTest, public testing::WithParamInterface<int> {
+protected:
+    SettingsScreenSaverGallery() {
+        if (GetParam() == 1080) screenSize = {1920, 1080};
+    }
+};
+
+TEST_P(SettingsScreenSaverGallery, TheScreenSaverScreens) {
+    const int lines = GetParam();
+    storeArchive(KRXScreenSaverArchiverTypeDefaultNaturePhotos, "Nature");
+    auto plain = SettingsScreenSaverController::init(pf::make<ArtworkChooser>());
+    auto artwork = pf::make<ArtworkChooser>();
+    artwork->available = true;
+    auto offered = SettingsScreenSaverController::init(artwork);
+    auto fetching = SettingsScreenSaverController::init(pf::make<ArtworkChooser>());
+    auto details = SettingsScreenSaverDetailsController::initWithTitle(localizedStoreString("BTitle"));
+
+    auto view = vtest::quarterScreens({plain.get(), offered.get(), fetching.get(), details.get()}, lines / 720.0);
+    auto screen = pf::make<GXViewController>();
+    screen->setView(view);
+    ui().pushController(screen);
+    ui().settle();
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(KRXScreenSaverPrefetchStartNotification, nullptr);
+    ui().settle();
+
+    std::error_code error;
+    std::filesystem::create_directories("test-artifacts", error);
+    EXPECT_TRUE(ui().writeScreenshot("test-artifacts/settings-screensaver-" + std::to_string(lines) + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSaver, SettingsScreenSaverGallery, testing::Values(720, 1080));
 
 }  // namespace
