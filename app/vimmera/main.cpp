@@ -61,6 +61,7 @@
 #include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsNetworkSetupScreens.h"
 #include "settings/network/GXProfileManager.h"
+#include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
@@ -381,6 +382,8 @@ int main(int argc, char** argv) {
     SettingsNetworkSetupScreens::registerAll();
     // The configuration profiles, which the start-up's profiles step starts watching.
     GXProfileManager::installStartupService();
+    // The screen saver's settings: when it starts, its source and its themes.
+    SettingsScreenSaverController::registerScreen();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
