@@ -13,6 +13,7 @@
 #include "sharing/library/KRXLanshareAccountCreationController.h"
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
 #include "ui/controls/GXAlertControl.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXMediaMenuView.h"
@@ -240,6 +241,26 @@ TEST_F(COMPUTERSApplianceTest, IdentifiersOpenTheirScreens) {
     EXPECT_EQ(content->name, "content 7-4660");
     EXPECT_EQ(computers->controllerForIdentifierArgs("settings-general", pf::Value()), nullptr);
     EXPECT_EQ(computers->controllerForIdentifierArgs("1-1", pf::Value()), nullptr) << "a library no longer shared";
+}
+
+TEST_F(COMPUTERSApplianceTest, LanshareNeverSetUpOpensTheAccountScreenAndTheRootLeavesAfter) {
+    lanshare.state = 1;
+    lanshare.account = std::nullopt;
+    startMenu();
+    // The account screen confirms in a modal alert; the user answers it.
+    bool asked = false;
+    onceModal([&] {
+        asked = GXDialog::isDialogPostedWithIdentifier(KRXLanshareModalIdentifier);
+        EXPECT_EQ(ui().focusedControl()->accessibilityLabel(), "OK");
+        ui().press(kGXRemotePlayPauseSelectButton);
+    });
+    auto* root = openRoot();
+    ASSERT_NE(root, nullptr);
+    ui().settle();
+    EXPECT_TRUE(asked);
+    ui().advance(0.2);
+    ui().settle();
+    EXPECT_EQ(top(), menu.get()) << "back from the account screen with Lanshare still off";
 }
 
 }  // namespace
