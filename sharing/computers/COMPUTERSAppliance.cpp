@@ -11,6 +11,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "sharing/computers/COMPUTERSApplianceController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
+#include "sharing/computers/ComputersController.h"
 #include "sharing/library/KRXLanshareAccountCreationController.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
@@ -94,10 +95,7 @@ pf::Ref<GXController> COMPUTERSAppliance::controllerForIdentifierArgs(const std:
     for (const auto& server : servers()) {
         if (keyForServerID(server->serverID()) != identifier) continue;
         if (server->serverType() == kPhotoLibraryType) return photoBrowser(0, server->serverID());
-        auto* browsers = ComputersBrowsersInterface::shared();
-        pf::Ref<GXController> screen = browsers ? browsers->contentMenuForServerID(server->serverID()) : nullptr;
-        if (!screen) _KRXLog(4, kLog, "no content menu to open");
-        return screen;
+        return pf::make<ComputersController>(server->serverID());
     }
     // A library gone since it was listed: nothing to open.
     _KRXLog(5, kLog, "the library chosen is no longer shared");

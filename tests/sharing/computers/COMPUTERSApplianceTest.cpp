@@ -10,6 +10,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "sharing/computers/COMPUTERSApplianceController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
+#include "sharing/computers/ComputersController.h"
 #include "sharing/library/KRXLanshareAccountCreationController.h"
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
 #include "ui/controls/GXAlertControl.h"
@@ -41,11 +42,23 @@ public:
     std::optional<std::string> account = "ann@example.com";
 };
 
-// Hands back a named screen per library and records what the photo browser was asked for.
+// Records what the photo browser was asked for; the library browsers are not there.
 class RecordingBrowsers final : public ComputersBrowsersInterface {
 public:
-    pf::Ref<GXController> contentMenuForServerID(const pf::Value& serverID) override {
-        return pf::make<vtest::ApplianceScreen>("content " + COMPUTERSAppliance::keyForServerID(serverID).value_or("?"));
+    pf::Ref<GXController> musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t,
+                                                             const std::string&, const std::string&) override {
+        return nullptr;
+    }
+    pf::Ref<GXController> rentalsControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t) override {
+        return nullptr;
+    }
+    pf::Ref<GXController> moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
+                                                                   const pf::Ref<KRXDataClient>&, uint32_t) override {
+        return nullptr;
+    }
+    pf::Ref<GXController> showsControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
+                                                                  const pf::Ref<KRXDataClient>&, uint32_t) override {
+        return nullptr;
     }
     pf::Ref<GXController> photoQueryControllerWithModeDataServerID(int32_t mode, const pf::Value& serverID) override {
         photoModes.push_back(mode);
@@ -88,8 +101,12 @@ protected:
     }
 
     GXController* top() { return ui().stack().peekController(); }
-    std::string topName() {
-        auto* screen = dynamic_cast<vtest::ApplianceScreen*>(top());
+    // "content <key>" for a library's content menu, else the screen's name.
+    std::string topName() { return nameOf(top()); }
+    static std::string nameOf(GXController* controller) {
+        if (auto* content = dynamic_cast<ComputersController*>(controller))
+            return "content " + COMPUTERSAppliance::keyForServerID(content->serverID()).value_or("?");
+        auto* screen = dynamic_cast<vtest::ApplianceScreen*>(controller);
         return screen ? screen->name : "";
     }
 
@@ -236,9 +253,7 @@ TEST_F(COMPUTERSApplianceTest, IdentifiersOpenTheirScreens) {
     ASSERT_EQ(browsers.photoModes, (std::vector<int32_t>{1, 0}));
     EXPECT_TRUE(browsers.photoServerIDs[0].isNull());
     EXPECT_EQ(COMPUTERSAppliance::keyForServerID(browsers.photoServerIDs[1]), "10-6");
-    auto* content = dynamic_cast<vtest::ApplianceScreen*>(computers->controllerForIdentifierArgs("7-4660", pf::Value()).get());
-    ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->name, "content 7-4660");
+    EXPECT_EQ(nameOf(computers->controllerForIdentifierArgs("7-4660", pf::Value()).get()), "content 7-4660");
     EXPECT_EQ(computers->controllerForIdentifierArgs("settings-general", pf::Value()), nullptr);
     EXPECT_EQ(computers->controllerForIdentifierArgs("1-1", pf::Value()), nullptr) << "a library no longer shared";
 }
