@@ -10,6 +10,7 @@
 #include "platform/services/KRXPhysicalNetwork.h"
 #include "platform/services/NetworkUtilities.h"
 #include "sharing/computers/COMPUTERSApplianceController.h"
+#include "sharing/computers/COMPUTERSTopShelfController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
 #include "sharing/computers/ComputersController.h"
 #include "sharing/library/KRXLanshareAccountCreationController.h"
@@ -57,6 +58,8 @@ COMPUTERSAppliance::COMPUTERSAppliance(pf::Ref<GXApplianceInfo> info) : GXBaseAp
                                           kKRXDataServerStatusDidChangeNotification, nullptr);
     center->addObserverSelectorNameObject(this, &COMPUTERSAppliance::_networkStateChanged,
                                           kKRXPhysicalNetworkStateChanged, nullptr);
+    // The shelf follows the libraries from the appliance's making on.
+    (void)topShelfController();
 }
 
 COMPUTERSAppliance::~COMPUTERSAppliance() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
@@ -100,6 +103,10 @@ pf::Ref<GXController> COMPUTERSAppliance::controllerForIdentifierArgs(const std:
     // A library gone since it was listed: nothing to open.
     _KRXLog(5, kLog, "the library chosen is no longer shared");
     return nullptr;
+}
+
+pf::Ref<pf::Object> COMPUTERSAppliance::topShelfController() {
+    return COMPUTERSTopShelfController::initWithAppliance(pf::IRef<GXAppliance>(this));
 }
 
 pf::Ref<GXController> COMPUTERSAppliance::applianceController() {

@@ -20,6 +20,7 @@
 #include "platform/services/KRXLNSManagerInterface.h"
 #include "platform/services/KRXLog.h"
 #include "sharing/computers/COMPUTERSAppliance.h"
+#include "sharing/computers/COMPUTERSTopShelfController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXAlertControl.h"
@@ -137,6 +138,8 @@ void ComputersController::wasPushed() {
     }
     GXDataQueryController::wasPushed();
     _disconnectOtherLibraries();
+    // The shelf keeps its kind for this library, else shows its songs.
+    if (auto shelf = COMPUTERSTopShelfController::singleton()) shelf->setLastAccessedMediaTypeFromDataServer(nullptr, server);
 }
 
 void ComputersController::_disconnectOtherLibraries() {
@@ -304,6 +307,10 @@ bool ComputersController::listDidSelectItemAtIndexPath(GXListView&, const pf::In
         case photos: screen = browsers->photoQueryControllerWithModeDataServerID(0, serverID()); break;
         default: break;
         }
+    }
+    if (*kind != photos) {
+        if (auto shelf = COMPUTERSTopShelfController::singleton())
+            shelf->setLastAccessedMediaTypeFromDataServer(*infoOf(*kind).mediaType, dataServer());
     }
     if (!screen) {
         _KRXLog(4, kLog, "no browser to open for %@", std::string(infoOf(*kind).titleKey));

@@ -9,9 +9,11 @@
 #include "platform/services/KRXLNSManagerInterface.h"
 #include "platform/services/NetworkUtilities.h"
 #include "sharing/computers/COMPUTERSApplianceController.h"
+#include "sharing/computers/COMPUTERSTopShelfController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
 #include "sharing/computers/ComputersController.h"
 #include "sharing/library/KRXLanshareAccountCreationController.h"
+#include "tests/sharing/computers/ComputersTestSupport.h"
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/core/controllers/GXDialog.h"
@@ -43,23 +45,8 @@ public:
 };
 
 // Records what the photo browser was asked for; the library browsers are not there.
-class RecordingBrowsers final : public ComputersBrowsersInterface {
+class RecordingBrowsers final : public computerstest::NoBrowsers {
 public:
-    pf::Ref<GXController> musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t,
-                                                             const std::string&, const std::string&) override {
-        return nullptr;
-    }
-    pf::Ref<GXController> rentalsControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t) override {
-        return nullptr;
-    }
-    pf::Ref<GXController> moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
-                                                                   const pf::Ref<KRXDataClient>&, uint32_t) override {
-        return nullptr;
-    }
-    pf::Ref<GXController> showsControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
-                                                                  const pf::Ref<KRXDataClient>&, uint32_t) override {
-        return nullptr;
-    }
     pf::Ref<GXController> photoQueryControllerWithModeDataServerID(int32_t mode, const pf::Value& serverID) override {
         photoModes.push_back(mode);
         photoServerIDs.push_back(serverID);
@@ -86,6 +73,8 @@ protected:
         KRXLNSManagerInterface::setShared(nullptr);
         ComputersBrowsersInterface::setShared(nullptr);
         MainMenuTest::TearDown();
+        // The appliance made the one shelf; the next test's appliance makes its own.
+        COMPUTERSTopShelfController::setSingleton(nullptr);
     }
 
     void startMenu() {

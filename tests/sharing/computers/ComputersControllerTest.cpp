@@ -11,6 +11,7 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLNSDataServerID.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
+#include "tests/sharing/computers/ComputersTestSupport.h"
 #include "tests/support/LibraryClients.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAlertControl.h"
@@ -29,45 +30,7 @@
 
 namespace {
 
-// A computer's library client that connects at once and keeps the queries it is asked.
-class RecordingClient final : public vtest::ConnectingLibraryClient {
-public:
-    RecordingClient(std::string name, pf::Ref<KRXDataLibrary> library)
-        : vtest::ConnectingLibraryClient(std::move(name), kKRXDataClientTypeSharedLibrary, std::move(library),
-                                         Connect::now) {}
-    std::vector<pf::Ref<KRXDataQuery>> asked(int32_t queryType) const {
-        std::lock_guard lock(_lock);
-        std::vector<pf::Ref<KRXDataQuery>> found;
-        for (const auto& query : _asked)
-            if (query->queryType() == queryType) found.push_back(query);
-        return found;
-    }
-
-protected:
-    ~RecordingClient() override = default;
-    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
-                                                          const pf::Ref<pf::DispatchQueue>& queue,
-                                                          const CompletionHandler& handler) override {
-        {
-            std::lock_guard lock(_lock);
-            _asked.push_back(query);
-        }
-        if (query->queryType() != kKRXDataQueryTypeCollections || status() != kKRXDataClientStatusConnected)
-            return KRXLibraryDataClient::executeQueryWithCompletionQueueCompletionHandler(query, queue, handler);
-        // Albums carry their artwork, as a computer's library serves them.
-        pf::Value results = resultsForQuery(*query);
-        for (const pf::Value& result : results.arrayValue())
-            if (auto album = result.objectValueAs<KRXDataCollection>())
-                album->setValueWithoutTransactionForProperty(album->valueForProperty(kKRXDataPropertyName),
-                                                             kKRXDataPropertyArtworkIdentifier);
-        query->setResults(std::move(results));
-        completeQuery(query.get(), kKRXDataQueryStatusFinished, queue, handler);
-    }
-
-private:
-    mutable std::mutex _lock;
-    std::vector<pf::Ref<KRXDataQuery>> _asked;
-};
+using namespace computerstest;
 
 class NamedScreen final : public GXViewController {
 public:
@@ -76,7 +39,7 @@ public:
 };
 
 // Every browser the menu opens, as one line: what was asked for and of which client.
-class RecordingBrowsers final : public ComputersBrowsersInterface {
+class RecordingBrowsers final : public NoBrowsers {
 public:
     pf::Ref<GXController> musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>& client, uint32_t type,
                                                              const std::string& textEntryClient,
@@ -108,48 +71,6 @@ private:
         EXPECT_EQ(type, kKRXDataClientTypeSharedLibrary) << what;
         return pf::make<NamedScreen>(what);
     }
-};
-
-// A special playlist: its kind, how many items it holds and, for movies, the kinds it lists.
-struct Special {
-    int64_t kind;
-    int64_t count = 1;
-    std::vector<pf::Ref<KRXDataType>> listing = {};
-};
-
-// A computer on the network whose library holds the special playlists (and an album per kind of
-// media, for the previews).
-struct Computer {
-    Computer(const std::string& name, uint64_t machineID, const std::vector<Special>& specials,
-             uint32_t serverType = kKRXDataServerTypeLibrary) {
-        library = pf::make<KRXDataLibrary>();
-        for (const auto& [album, type] : std::vector<std::pair<const char*, pf::Ref<KRXDataType>>>{
-                 {"Blue", kKRXDataTypeSong}, {"Heat", kKRXDataTypeMovie}, {"Birthday", kKRXDataTypeHomeVideo}})
-            library->addItem(pf::Value::dictionary({{kKRXDataPropertyName, std::string(album) + " 1"},
-                                                    {kKRXDataPropertyCollectionName, album},
-                                                    {kKRXDataPropertyMediaType, type}}));
-        for (const Special& special : specials) {
-            pf::Value::Array listing;
-            for (const auto& type : special.listing) listing.emplace_back(type);
-            library->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "special"},
-                                                        {kKRXDataPropertyPlaylistKind, special.kind},
-                                                        {kKRXDataPropertyCollectionCount, special.count},
-                                                        {kKRXDataPropertyPlaylistMediaTypeListing, pf::Value(listing)}}),
-                                 {});
-        }
-        serverID = pf::Value(pf::make<KRXLNSDataServerID>(machineID, 1, name));
-        server = pf::make<KRXDataServer>(name, serverID, serverType);
-        server->setServerStatus(kKRXDataServerStatusAvailable);
-        client = pf::make<RecordingClient>(name, library);
-        server->registerDataClient(client);
-        KRXDataServer::addServer(server);
-    }
-    ~Computer() { KRXDataServer::removeServer(server); }
-
-    pf::Ref<KRXDataLibrary> library;
-    pf::Value serverID;
-    pf::Ref<KRXDataServer> server;
-    pf::Ref<RecordingClient> client;
 };
 
 class ComputersControllerTest : public vtest::UIHarnessTest {
