@@ -5,6 +5,7 @@
 #include "platform/base/IndexPath.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/BackgroundTaskScheduler.h"
+#include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/NetworkUtilities.h"
 #include "tests/sharing/computers/ComputersTestSupport.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXTopShelfView.h"
 #include "ui/core/appliances/GXAppliance.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXMediaShelfView.h"
 
@@ -58,6 +60,39 @@ std::vector<pf::Ref<KRXDataItem>> rentals(size_t count) {
     for (size_t n = 0; n < count; ++n) items.push_back(pf::make<KRXDataItem>(nullptr));
     return items;
 }
+
+class Named final : public GXViewController {
+public:
+    explicit Named(std::string name) : name(std::move(name)) {}
+    const std::string name;
+};
+
+// The shows and albums opened and the objects played, as lines.
+class ShelfBrowsers final : public NoBrowsers {
+public:
+    pf::Ref<GXController> showsControllerForShowWithID(const pf::Value& albumID, const std::string& name,
+                                                        bool unwatched, const pf::Ref<KRXDataType>& mediaType,
+                                                        const pf::Ref<KRXDataClient>& client,
+                                                        uint32_t type) override {
+        EXPECT_FALSE(unwatched);
+        EXPECT_NE(client, nullptr);
+        EXPECT_EQ(type, kKRXDataClientTypeSharedLibrary);
+        return pf::make<Named>("show " + std::to_string(albumID.intValue()) + " " + name + " " + mediaType->name());
+    }
+    pf::Ref<GXController> songsControllerForAlbumWithID(const pf::Value& albumID, const pf::Ref<KRXDataClient>& client,
+                                                         uint32_t type) override {
+        EXPECT_NE(client, nullptr);
+        EXPECT_EQ(type, kKRXDataClientTypeSharedLibrary);
+        return pf::make<Named>("album " + std::to_string(albumID.intValue()));
+    }
+    void playObject(const pf::Value& object) override {
+        if (auto collection = object.objectValueAs<KRXDataCollection>())
+            played.push_back("album " + collection->valueForProperty(kKRXDataPropertyName).stringValue());
+        else if (auto item = object.objectValueAs<KRXDataItem>())
+            played.push_back("item " + item->valueForProperty(kKRXDataPropertyName).stringValue());
+    }
+    std::vector<std::string> played;
+};
 
 class COMPUTERSTopShelfControllerTest : public vtest::UIHarnessTest {
 protected:
@@ -239,4 +274,41 @@ TEST_F(COMPUTERSTopShelfControllerTest, TheLastLibraryGoneEmptiesTheSection) {
     EXPECT_EQ(shelf().lanshareTitle(), "");
     EXPECT_EQ(shelf().lastAccessedDataServer(), nullptr);
     EXPECT_EQ(shelf().mainMenuShelfView()->state(), GXTopShelfView::kStateProductLogo);
+}
+
+TEST_F(COMPUTERSTopShelfControllerTest, ChoosingOpensTheShowOrTheAlbumAndPlayingASongPlaysItsAlbum) {
+    ShelfBrowsers browsers;
+    ComputersBrowsersInterface::setShared(&browsers);
+    Computer den("Den Library", 0x50, {}, kKRXDataServerTypeLibrary, false);
+    den.library->addItem(item("Pilot", kKRXDataTypeTVShow, 7, 300));
+    den.library->addItem(item("Intro", kKRXDataTypeSong, 8, 200));
+    den.library->addItem(item("Outro", kKRXDataTypeSong, 8, 100));
+    lanshare.computers = {den.server};
+    shelf();
+    GXMediaShelfView& media = *shelf().mainMenuShelfView()->shelf();
+    auto top = [&] {
+        auto* screen = dynamic_cast<Named*>(ui().stack().peekController());
+        return screen ? screen->name : std::string();
+    };
+
+    shelf().setLastAccessedMediaTypeFromDataServer(kKRXDataTypeTVShow, den.server);
+    answered();
+    ASSERT_EQ(names(), (std::vector<std::string>{"Pilot"}));
+    shelf().mediaShelfDidSelectItemAtIndexPath(media, *pf::IndexPath::make(1, 0));
+    ui().settle();
+    EXPECT_EQ(top(), "show 7 album 7 kKRXDataTypeTVShow");
+    shelf().mediaShelfDidPlayItemAtIndexPath(media, *pf::IndexPath::make(1, 0));
+    EXPECT_EQ(browsers.played, (std::vector<std::string>{"item Pilot"}));
+
+    shelf().setLastAccessedMediaTypeFromDataServer(kKRXDataTypeSong, den.server);
+    answered();
+    ASSERT_EQ(names(), (std::vector<std::string>{"Intro"})) << "one poster for the album";
+    shelf().mediaShelfDidSelectItemAtIndexPath(media, *pf::IndexPath::make(1, 0));
+    ui().settle();
+    EXPECT_EQ(top(), "album 8");
+    browsers.played.clear();
+    shelf().mediaShelfDidPlayItemAtIndexPath(media, *pf::IndexPath::make(1, 0));
+    for (int i = 0; i < 1200 && browsers.played.empty(); ++i) pf::RunLoop::main()->runOnce(0.05);
+    EXPECT_EQ(browsers.played, (std::vector<std::string>{"album album 8"})) << "the whole album";
+    ComputersBrowsersInterface::setShared(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLNSDataServerID.h"
+#include "sharing/computers/COMPUTERSTopShelfController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
 #include "tests/sharing/computers/ComputersTestSupport.h"
 #include "tests/support/LibraryClients.h"
@@ -80,6 +81,7 @@ protected:
         ComputersBrowsersInterface::setShared(&browsers);
     }
     void TearDown() override {
+        COMPUTERSTopShelfController::setSingleton(nullptr);
         KRXLNSManagerInterface::setShared(nullptr);
         ComputersBrowsersInterface::setShared(nullptr);
         vtest::UIHarnessTest::TearDown();
@@ -202,12 +204,20 @@ TEST_F(ComputersControllerTest, EachRowPreviewsItsAlbumsOnceAndOpensItsBrowser) 
         "shows kKRXDataTypePodcast",
         "shows kKRXDataTypeLumoraU",
     };
+    // The top shelf learns the library and the kind chosen.
+    lanshare.computers = {den.server};
+    auto shelf = COMPUTERSTopShelfController::initWithAppliance(nullptr);
+    const pf::Ref<KRXDataType> told[] = {kKRXDataTypeSong,      kKRXDataTypeRentals, kKRXDataTypeMovie,
+                                         kKRXDataTypeTVShow,    kKRXDataTypeHomeVideo, kKRXDataTypePodcast,
+                                         kKRXDataTypeLumoraU};
     for (int32_t row = 0; row < int32_t(std::size(opened)); ++row) {
         SCOPED_TRACE(row);
         focusRow(*screen, row);
         ui().press(kGXRemotePlayPauseSelectButton);
         ui().settle();
         EXPECT_EQ(topName(), opened[row]);
+        EXPECT_EQ(shelf->lastAccessedMediaType(), told[row]);
+        EXPECT_EQ(shelf->lastAccessedDataServer(), den.server.get());
         ui().stack().popController();
         ui().settle();
     }
