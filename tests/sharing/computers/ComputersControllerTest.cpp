@@ -10,9 +10,13 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLNSDataServerID.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "platform/services/KRXDataItem.h"
 #include "sharing/computers/COMPUTERSTopShelfController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
 #include "tests/sharing/computers/ComputersTestSupport.h"
+#include "tests/media/doubles/OnePlayerManager.h"
+#include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/LibraryClients.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAlertControl.h"
@@ -243,10 +247,24 @@ TEST_F(ComputersControllerTest, EnteringALibraryClosesTheOtherLibrariesConnectio
     attic.client->connect();
     photos->connect();
     ASSERT_EQ(attic.client->status(), kKRXDataClientStatusConnected);
-    lanshare.computers = {attic.server, den.server};
+    // A song of the study's library plays.
+    Computer study("Study", 0x502, {{6, 5}});
+    study.client->connect();
+    auto songs = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    bool done = false;
+    study.client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(songs, 1, pf::DispatchQueue::main(),
+                                                                             [&] { done = true; });
+    for (int i = 0; i < 1200 && !done; ++i) pf::RunLoop::main()->runOnce(0.05);
+    ASSERT_GT(songs->results().count(), 0u);
+    auto player = pf::make<ScriptedPlayer>();
+    OnePlayerManager<ScriptedPlayer> players(player);
+    player->item = pf::IRef<GXMediaAsset>(
+        GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(songs->results()[size_t(0)].objectValueAs<KRXDataItem>()));
+    lanshare.computers = {attic.server, study.server, den.server};
 
     auto screen = open(den);
     EXPECT_EQ(den.client->status(), kKRXDataClientStatusConnected);
     EXPECT_EQ(attic.client->status(), kKRXDataClientStatusNotConnected);
     EXPECT_EQ(photos->status(), kKRXDataClientStatusNotConnected);
+    EXPECT_EQ(study.client->status(), kKRXDataClientStatusConnected) << "the one playing stays";
 }
