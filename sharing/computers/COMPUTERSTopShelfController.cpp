@@ -77,15 +77,6 @@ pf::Ref<COMPUTERSTopShelfController>& sharedSlot() {
     return shared;
 }
 
-pf::Value textAttributes(int fontStyle, double size, int lineBreakMode) {
-    return pf::Value::dictionary({{"GXFontName", GXFontNameForStyle(fontStyle)},
-                                  {"GXFontPointSize", size},
-                                  {"PFForegroundColor", pf::Value(pf::Ref<pf::Object>(GXColorWhite()))},
-                                  {"GXLineBreakModeKey", lineBreakMode},
-                                  {"GXTextAlignmentKey", 0},
-                                  {"GXShadowOffset", pf::Value::dictionary({{"width", 0.0}, {"height", 0.0}})}});
-}
-
 pf::Ref<KRXDataType> mediaTypeOf(const KRXDataItem& item) {
     return item.valueForProperty(kKRXDataPropertyMediaType).objectValueAs<KRXDataType>();
 }
@@ -138,36 +129,8 @@ public:
 
 // The sharing panel.
 
-COMPUTERSTopShelfSharingView::COMPUTERSTopShelfSharingView() {
-    _sharingImage = GXImageControl::imageControl();
-    _title = pf::make<GXTextControl>();
-    _text = pf::make<GXTextControl>();
-    addSubview(_sharingImage);
-    addSubview(_title);
-    addSubview(_text);
-}
-
-void COMPUTERSTopShelfSharingView::setTitleAndDescription(const std::string& title, const std::string& description) {
-    _title->setTextWithAttributes(title, textAttributes(0, 40, 1));
-    _text->setTextWithAttributes(description, textAttributes(1, 20, 0));
-    setNeedsLayout();
-}
-
-void COMPUTERSTopShelfSharingView::controlWasActivated() {
-    GXControl::controlWasActivated();
-    std::string path = pathForImageOfType(*pf::Bundle::mainBundle(), "LanshareMM", "png");
-    _sharingImage->setImageAsContents(path.empty() ? nullptr : KRXImage::imageWithPath(path));
-}
-
-void COMPUTERSTopShelfSharingView::layoutSubviews() {
-    GXControl::layoutSubviews();
-    _sharingImage->setFrame(GXScaleRectToScreen(pf::Rect(298, -18, 219, 282)).integral());
-    _title->setFrame(GXScaleRectToScreen(pf::Rect(584, 160, 500, 55)).integral());
-    _text->setFrame(GXScaleRectToScreen(pf::Rect(584, 43, 500, 107)).integral());
-}
-
-std::string COMPUTERSTopShelfSharingView::accessibilityLabel() const {
-    return GXAXJoinLabels(std::vector<std::string>{_title->accessibilityLabel(), _text->accessibilityLabel()});
+pf::Rect COMPUTERSTopShelfSharingView::imageFrame() const {
+    return GXScaleRectToScreen(pf::Rect(298, -18, 219, 282)).integral();
 }
 
 // Making the one controller.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/GXTopShelfPanelView.h"
 #include "ui/controls/GXTopShelfView.h"
 #include "ui/core/appliances/GXTopShelfController.h"
 #include "ui/core/controls/GXControl.h"
@@ -27,22 +28,17 @@ class Timer;
 
 // The panel the Computers top shelf shows when it has nothing to show: the Lanshare picture, a
 // title and why.
-class COMPUTERSTopShelfSharingView final : public GXControl {
+class COMPUTERSTopShelfSharingView final : public GXTopShelfPanelView {
 public:
-    COMPUTERSTopShelfSharingView();
-    void setTitleAndDescription(const std::string& title, const std::string& description);
-    GXTextControl* titleControl() const { return _title.get(); }
-    GXTextControl* textControl() const { return _text.get(); }
-
-    void controlWasActivated() override;
-    void layoutSubviews() override;
-    std::string accessibilityLabel() const override;
+    COMPUTERSTopShelfSharingView() : GXTopShelfPanelView("LanshareMM") {}
+    void setTitleAndDescription(const std::string& title, const std::string& description) {
+        setTitle(title);
+        setMessage(description);
+    }
 
 private:
     ~COMPUTERSTopShelfSharingView() override = default;
-    pf::Ref<GXImageControl> _sharingImage;
-    pf::Ref<GXTextControl> _title;
-    pf::Ref<GXTextControl> _text;
+    pf::Rect imageFrame() const override;
 };
 
 // The Computers appliance's one top shelf: what the audio player plays now, and the items of the

@@ -227,7 +227,7 @@ TEST_F(COMPUTERSTopShelfControllerTest, WithNothingToShowThePanelSaysWhy) {
         auto* panel = dynamic_cast<COMPUTERSTopShelfSharingView*>(view->customLogoControl());
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->titleControl()->text(), "LanshareShelfTitle");
-        EXPECT_EQ(panel->textControl()->text(), c.description);
+        EXPECT_EQ(panel->messageControl()->text(), c.description);
     }
 }
 
