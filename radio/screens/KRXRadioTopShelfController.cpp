@@ -41,15 +41,6 @@
 
 namespace {
 
-pf::Value textAttributes(int fontStyle, float size, int lineBreakMode) {
-    return pf::Value::dictionary({{"PFForegroundColor", pf::Value(pf::Ref<pf::Object>(GXColorWhite()))},
-                                  {"GXTextAlignmentKey", 0},
-                                  {"GXShadowOffset", pf::Value::dictionary({{"width", 0.0}, {"height", 0.0}})},
-                                  {"GXFontName", GXFontNameForStyle(fontStyle)},
-                                  {"GXFontPointSize", double(size)},
-                                  {"GXLineBreakModeKey", lineBreakMode}});
-}
-
 std::string hashOf(const KRXDataCollection& station) {
     return station.valueForProperty(kKRXDataPropertyStationHash).stringValue();
 }
@@ -58,42 +49,10 @@ std::string hashOf(const KRXDataCollection& station) {
 
 // The logo panel.
 
-KRXRadioTopShelfLogoView::KRXRadioTopShelfLogoView() {
-    _imageControl = GXImageControl::imageControl();
-    _titleControl = pf::make<GXTextControl>();
-    _messageControl = pf::make<GXTextControl>();
-    addSubview(_imageControl);
-    addSubview(_titleControl);
-    addSubview(_messageControl);
-}
-
-void KRXRadioTopShelfLogoView::setTitle(const std::string& title) {
-    _titleControl->setTextWithAttributes(title, textAttributes(0, 40, 1));
-    setNeedsLayout();
-}
-
-void KRXRadioTopShelfLogoView::setMessage(const std::string& message) {
-    _messageControl->setTextWithAttributes(message, textAttributes(1, 20, 0));
-    setNeedsLayout();
-}
-
-void KRXRadioTopShelfLogoView::controlWasActivated() {
-    GXControl::controlWasActivated();
-    std::string path = pathForImageOfType(*pf::Bundle::mainBundle(), "RadioIcon_MainMenu", "png");
-    _imageControl->setImageAsContents(path.empty() ? nullptr : KRXImage::imageWithPath(path));
-}
-
-void KRXRadioTopShelfLogoView::layoutSubviews() {
-    GXControl::layoutSubviews();
+pf::Rect KRXRadioTopShelfLogoView::imageFrame() const {
     pf::Point origin = KRXNormToPoint(KRXNormFromPoint({447, -11}, kKRXReferenceResolution1080));
-    pf::Size image = _imageControl->pixelBounds();
-    _imageControl->setFrame(pf::Rect(origin.x, origin.y, image.width, image.height).integral());
-    _titleControl->setFrame(GXScaleRectToScreen(pf::Rect(584, 160, 500, 55)).integral());
-    _messageControl->setFrame(GXScaleRectToScreen(pf::Rect(584, 43, 500, 107)).integral());
-}
-
-std::string KRXRadioTopShelfLogoView::accessibilityLabel() const {
-    return GXAXJoinLabels(std::vector<std::string>{_titleControl->accessibilityLabel(), _messageControl->accessibilityLabel()});
+    pf::Size image = imageControl()->pixelBounds();
+    return pf::Rect(origin.x, origin.y, image.width, image.height).integral();
 }
 
 // The controller.

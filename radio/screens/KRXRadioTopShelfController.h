@@ -1,6 +1,7 @@
 #pragma once
 
 #include "radio/service/KRXRadioStationsChangeObserver.h"
+#include "ui/controls/GXTopShelfPanelView.h"
 #include "ui/controls/GXTopShelfView.h"
 #include "ui/core/appliances/GXTopShelfController.h"
 #include "ui/core/controls/GXControl.h"
@@ -21,24 +22,13 @@ class KRXRadioStationsDataSource;
 
 // The radio's panel in the main menu's top shelf while the service is not there: the radio's
 // picture, title and a line saying what it is.
-class KRXRadioTopShelfLogoView final : public GXControl {
+class KRXRadioTopShelfLogoView final : public GXTopShelfPanelView {
 public:
-    KRXRadioTopShelfLogoView();
-    void setTitle(const std::string& title);
-    void setMessage(const std::string& message);
-    GXImageControl* imageControl() const { return _imageControl.get(); }
-    GXTextControl* titleControl() const { return _titleControl.get(); }
-    GXTextControl* messageControl() const { return _messageControl.get(); }
-
-    void controlWasActivated() override;
-    void layoutSubviews() override;
-    std::string accessibilityLabel() const override;
+    KRXRadioTopShelfLogoView() : GXTopShelfPanelView("RadioIcon_MainMenu") {}
 
 private:
     ~KRXRadioTopShelfLogoView() override = default;
-    pf::Ref<GXImageControl> _imageControl;
-    pf::Ref<GXTextControl> _titleControl;
-    pf::Ref<GXTextControl> _messageControl;
+    pf::Rect imageFrame() const override;
 };
 
 // What the main menu's top shelf shows while the radio's entry has the focus: what plays now,

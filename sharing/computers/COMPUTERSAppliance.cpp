@@ -10,7 +10,9 @@
 #include "platform/services/KRXPhysicalNetwork.h"
 #include "platform/services/NetworkUtilities.h"
 #include "sharing/computers/COMPUTERSApplianceController.h"
+#include "sharing/computers/COMPUTERSTopShelfController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
+#include "sharing/computers/ComputersController.h"
 #include "sharing/library/KRXLanshareAccountCreationController.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
@@ -56,6 +58,8 @@ COMPUTERSAppliance::COMPUTERSAppliance(pf::Ref<GXApplianceInfo> info) : GXBaseAp
                                           kKRXDataServerStatusDidChangeNotification, nullptr);
     center->addObserverSelectorNameObject(this, &COMPUTERSAppliance::_networkStateChanged,
                                           kKRXPhysicalNetworkStateChanged, nullptr);
+    // The shelf follows the libraries from the appliance's making on.
+    (void)topShelfController();
 }
 
 COMPUTERSAppliance::~COMPUTERSAppliance() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
@@ -94,14 +98,15 @@ pf::Ref<GXController> COMPUTERSAppliance::controllerForIdentifierArgs(const std:
     for (const auto& server : servers()) {
         if (keyForServerID(server->serverID()) != identifier) continue;
         if (server->serverType() == kPhotoLibraryType) return photoBrowser(0, server->serverID());
-        auto* browsers = ComputersBrowsersInterface::shared();
-        pf::Ref<GXController> screen = browsers ? browsers->contentMenuForServerID(server->serverID()) : nullptr;
-        if (!screen) _KRXLog(4, kLog, "no content menu to open");
-        return screen;
+        return pf::make<ComputersController>(server->serverID());
     }
     // A library gone since it was listed: nothing to open.
     _KRXLog(5, kLog, "the library chosen is no longer shared");
     return nullptr;
+}
+
+pf::Ref<pf::Object> COMPUTERSAppliance::topShelfController() {
+    return COMPUTERSTopShelfController::initWithAppliance(pf::IRef<GXAppliance>(this));
 }
 
 pf::Ref<GXController> COMPUTERSAppliance::applianceController() {

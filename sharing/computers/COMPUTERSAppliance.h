@@ -28,6 +28,8 @@ public:
     // any), or a library's key; null for any other string.
     pf::Ref<GXController> controllerForIdentifierArgs(const std::string& identifier, const pf::Value& args) override;
     pf::Ref<GXController> applianceController() override;
+    // The one shared Computers top shelf.
+    pf::Ref<pf::Object> topShelfController() override;
 
     // "%llu-%llu" of the database and machine IDs of a Lanshare server ID; null for another ID.
     static std::optional<std::string> keyForServerID(const pf::Value& serverID);

@@ -9,10 +9,14 @@
 #include "platform/services/KRXLNSManagerInterface.h"
 #include "platform/services/NetworkUtilities.h"
 #include "sharing/computers/COMPUTERSApplianceController.h"
+#include "sharing/computers/COMPUTERSTopShelfController.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
+#include "sharing/computers/ComputersController.h"
 #include "sharing/library/KRXLanshareAccountCreationController.h"
+#include "tests/sharing/computers/ComputersTestSupport.h"
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
 #include "ui/controls/GXAlertControl.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXMediaMenuView.h"
@@ -40,12 +44,9 @@ public:
     std::optional<std::string> account = "ann@example.com";
 };
 
-// Hands back a named screen per library and records what the photo browser was asked for.
-class RecordingBrowsers final : public ComputersBrowsersInterface {
+// Records what the photo browser was asked for; the library browsers are not there.
+class RecordingBrowsers final : public computerstest::NoBrowsers {
 public:
-    pf::Ref<GXController> contentMenuForServerID(const pf::Value& serverID) override {
-        return pf::make<vtest::ApplianceScreen>("content " + COMPUTERSAppliance::keyForServerID(serverID).value_or("?"));
-    }
     pf::Ref<GXController> photoQueryControllerWithModeDataServerID(int32_t mode, const pf::Value& serverID) override {
         photoModes.push_back(mode);
         photoServerIDs.push_back(serverID);
@@ -72,6 +73,8 @@ protected:
         KRXLNSManagerInterface::setShared(nullptr);
         ComputersBrowsersInterface::setShared(nullptr);
         MainMenuTest::TearDown();
+        // The appliance made the one shelf; the next test's appliance makes its own.
+        COMPUTERSTopShelfController::setSingleton(nullptr);
     }
 
     void startMenu() {
@@ -87,8 +90,12 @@ protected:
     }
 
     GXController* top() { return ui().stack().peekController(); }
-    std::string topName() {
-        auto* screen = dynamic_cast<vtest::ApplianceScreen*>(top());
+    // "content <key>" for a library's content menu, else the screen's name.
+    std::string topName() { return nameOf(top()); }
+    static std::string nameOf(GXController* controller) {
+        if (auto* content = dynamic_cast<ComputersController*>(controller))
+            return "content " + COMPUTERSAppliance::keyForServerID(content->serverID()).value_or("?");
+        auto* screen = dynamic_cast<vtest::ApplianceScreen*>(controller);
         return screen ? screen->name : "";
     }
 
@@ -235,11 +242,29 @@ TEST_F(COMPUTERSApplianceTest, IdentifiersOpenTheirScreens) {
     ASSERT_EQ(browsers.photoModes, (std::vector<int32_t>{1, 0}));
     EXPECT_TRUE(browsers.photoServerIDs[0].isNull());
     EXPECT_EQ(COMPUTERSAppliance::keyForServerID(browsers.photoServerIDs[1]), "10-6");
-    auto* content = dynamic_cast<vtest::ApplianceScreen*>(computers->controllerForIdentifierArgs("7-4660", pf::Value()).get());
-    ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->name, "content 7-4660");
+    EXPECT_EQ(nameOf(computers->controllerForIdentifierArgs("7-4660", pf::Value()).get()), "content 7-4660");
     EXPECT_EQ(computers->controllerForIdentifierArgs("settings-general", pf::Value()), nullptr);
     EXPECT_EQ(computers->controllerForIdentifierArgs("1-1", pf::Value()), nullptr) << "a library no longer shared";
+}
+
+TEST_F(COMPUTERSApplianceTest, LanshareNeverSetUpOpensTheAccountScreenAndTheRootLeavesAfter) {
+    lanshare.state = 1;
+    lanshare.account = std::nullopt;
+    startMenu();
+    // The account screen confirms in a modal alert; the user answers it.
+    bool asked = false;
+    onceModal([&] {
+        asked = GXDialog::isDialogPostedWithIdentifier(KRXLanshareModalIdentifier);
+        EXPECT_EQ(ui().focusedControl()->accessibilityLabel(), "OK");
+        ui().press(kGXRemotePlayPauseSelectButton);
+    });
+    auto* root = openRoot();
+    ASSERT_NE(root, nullptr);
+    ui().settle();
+    EXPECT_TRUE(asked);
+    ui().advance(0.2);
+    ui().settle();
+    EXPECT_EQ(top(), menu.get()) << "back from the account screen with Lanshare still off";
 }
 
 }  // namespace
