@@ -17,6 +17,8 @@
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/widgets/KRXResourceImageProxy.h"
+#include "ui/lists/GXMenuItem.h"
+#include "ui/core/theme/GXColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +78,8 @@ KRXSliderMenuItemView::KRXSliderMenuItemView() {
                           &_sliderBar})
         addSubview(pf::Ref<GXControl>(*control));
     addSubview(pf::Ref<GXControl>(_textControl));
+    // The same layout aid as the other menu rows of internal builds.
+    if (GXMenuItem::showsLayoutAid()) setBackgroundColor(pf::Ref<PFColor>(GXColorBlue()));
     setText(std::nullopt);
 }
 

@@ -164,11 +164,7 @@ bool WQUYTCollectionListSectionHandler::itemSelectedAtIndexActionDefer(const pf:
     std::optional<std::string> noContent = feed->noContentErrorMessage();
     bool play = action == kWQUYTActionPlay || action == 16;
     if (!entry && (noContent || play)) {
-        bool loading = _loadResultsForItem(path);
-        // A load may end before it returns (a request refused at once): the choice is then handled
-        // now, as no later answer would resolve it.
-        if (loading && _cacheItemForItem(path)) return itemSelectedAtIndexActionDefer(path, action, deferred);
-        *deferred = loading;
+        *deferred = _loadResultsForItem(path);
         return false;
     }
     if (entry && !entry->results()) {

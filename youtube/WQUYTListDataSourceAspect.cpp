@@ -312,7 +312,9 @@ std::optional<float> WQUYTListDataSourceAspect::listHeightForItemAtIndexPath(GXL
 }
 
 bool WQUYTListDataSourceAspect::listDidFocusItemAtIndexPath(GXListView&, const pf::IndexPath* path) {
-    discardPendingAction();
+    // Moving away gives up a row waiting to open; the list's own later report of the row just
+    // chosen (its selection moves the focus there) does not.
+    if (!path || !_spinningRow || !_spinningRow->isEqual(*path)) discardPendingAction();
     if (path) _loadPreviewForItem(*path);
     return true;
 }

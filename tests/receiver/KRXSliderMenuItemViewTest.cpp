@@ -1,6 +1,8 @@
 #include "media/player/KRXMelviraManagerInterface.h"
 #include "platform/media/AudioRouteController.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/services/KRXDevice.h"
+#include "platform/services/KRXPreferences.h"
 #include "receiver/KRXMelviraConnectionControl.h"
 #include "receiver/KRXMelviraSpeakerRows.h"
 #include "receiver/KRXSliderMenuItemView.h"
@@ -93,6 +95,18 @@ TEST_F(KRXSliderMenuItemViewTest, LeftAndRightMoveTheVolumeInSixteenthsOnlyWithT
     }
     for (int i = 0; i < 20; ++i) press(*kitchen, kGXRemoteLeftButton);
     EXPECT_FLOAT_EQ(kitchen->sliderValue(), 0.0f);
+}
+
+// Internal builds paint the row blue when the shell's preference asks; others never do.
+TEST_F(KRXSliderMenuItemViewTest, OnlyInternalBuildsWithThePreferenceTintTheRow) {
+    KRXPreferences::preferencesForDomain("com.zelto.dorvane")->setBoolForKey(true, "NewUIColorMenuItems");
+    for (bool internal : {false, true}) {
+        KRXDevice::setInternalBuildOverrideForTesting(internal);
+        EXPECT_EQ(row()->backgroundColor() != nullptr, internal) << internal;
+    }
+    KRXPreferences::preferencesForDomain("com.zelto.dorvane")->setBoolForKey(false, "NewUIColorMenuItems");
+    EXPECT_EQ(row()->backgroundColor(), nullptr);
+    KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
 }
 
 TEST_F(KRXSliderMenuItemViewTest, TheRowIsLaidOutAndReadAsItsPartsAndIsReusedPlain) {

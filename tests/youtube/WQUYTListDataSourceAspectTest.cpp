@@ -309,6 +309,9 @@ TEST_F(WQUYTListDataSourceAspectTest, ARowWaitingForDataSpinsAndIsSelectedAgainW
     handlers[0]->waitForData = true;
     ui().press(kGXRemoteSelectButton);
     ASSERT_TRUE(aspect->spinningRow());
+    // The list reporting the chosen row focused again keeps it waiting; moving away does not.
+    aspect->listDidFocusItemAtIndexPath(*view->list(), first.get());
+    ASSERT_TRUE(aspect->spinningRow());
     ui().press(kGXRemoteDownButton);
     ui().settle();
     EXPECT_FALSE(aspect->spinningRow());

@@ -1,5 +1,7 @@
 #include "ui/lists/GXComboMenuItemLayer.h"
 
+#include "ui/lists/GXMenuItem.h"
+
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
 #include "platform/base/Format.h"
@@ -40,19 +42,13 @@ const pf::Value& subtitleAttributes() {
 
 std::string plainText(const pf::AttributedString* string) { return string ? string->string() : std::string(); }
 
-bool showsLayoutAid() {
-    if (!KRXDevice::runningAnInternalBuild()) return false;
-    auto prefs = KRXPreferences::preferencesForDomain("com.zelto.dorvane");
-    return prefs && prefs->boolForKeyDefaultValue("NewUIColorMenuItems", false);
-}
-
 }  // namespace
 
 float GXComboMenuItemLayer::defaultRowHeight() { return GXThemeInfo::sharedTheme()->comboRowHeight(); }
 
 GXComboMenuItemLayer::GXComboMenuItemLayer() {
     _background = GXControl::control();
-    if (showsLayoutAid()) _background->setBackgroundColor(pf::Ref<PFColor>(GXColorBlue()));
+    if (GXMenuItem::showsLayoutAid()) _background->setBackgroundColor(pf::Ref<PFColor>(GXColorBlue()));
     addSubview(_background);
     setAcceptsFocus(true);
     _resolveFocusedDimming();

@@ -125,13 +125,6 @@ pf::Rect unionRect(const pf::Rect& a, const pf::Rect& b) {
 double normalisedWidth(double v) { return KRXNormToWidth(KRXNormFromWidth(v, 2)); }
 double normalisedHeight(double v) { return KRXNormToHeight(KRXNormFromHeight(v, 2)); }
 
-// On internal builds only: the content frame painted blue to inspect the layout.
-bool showsLayoutAid() {
-    if (!KRXDevice::runningAnInternalBuild()) return false;
-    auto prefs = KRXPreferences::preferencesForDomain("com.zelto.dorvane");
-    return prefs && prefs->boolForKeyDefaultValue("NewUIColorMenuItems", false);
-}
-
 // Tinting composites over what lies under the icon, so it is kept to the icon's rectangle.
 void drawIcon(const KRXImage& image, pf::GraphicsContext& context, const pf::Rect& rect, const PFColor* tint) {
     context.saveGState();
@@ -141,6 +134,12 @@ void drawIcon(const KRXImage& image, pf::GraphicsContext& context, const pf::Rec
 }
 
 }  // namespace
+
+bool GXMenuItem::showsLayoutAid() {
+    if (!KRXDevice::runningAnInternalBuild()) return false;
+    auto prefs = KRXPreferences::preferencesForDomain("com.zelto.dorvane");
+    return prefs && prefs->boolForKeyDefaultValue("NewUIColorMenuItems", false);
+}
 
 const pf::Value& GXMenuItem::_textAttributes() {
     static const pf::Value* kept = new pf::Value(GXTextAttributesForFontStyle(24, 0, nullptr, 0, 3));

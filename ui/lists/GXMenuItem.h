@@ -63,6 +63,9 @@ public:
     static pf::Value centeredDetailedTextAttributes();
     // The row's own main-text attributes for two-line rows (24 points), shared by every row.
     static const pf::Value& _textAttributes();
+    // Internal builds only, with "NewUIColorMenuItems" set: rows paint their content blue to show
+    // their layout. Every kind of row asks this.
+    static bool showsLayoutAid();
 
     // What the screen reader says for the row's text; the main text unless set.
     std::string accessibilityText() const;
