@@ -212,15 +212,7 @@ std::optional<pf::Ref<pf::IndexPath>> KRXRadioTopShelfController::mediaShelfInde
 
 std::optional<pf::Ref<GXControl>> KRXRadioTopShelfController::mediaShelfSectionHeaderForSection(GXMediaShelfView& shelf,
                                                                                                int32_t section) {
-    if (mediaShelfNumberOfColumnsInSection(shelf, section).value_or(0) == 0) return pf::Ref<GXControl>();
-    for (int32_t earlier = 0; earlier < section; ++earlier) {
-        if (mediaShelfNumberOfColumnsInSection(shelf, earlier).value_or(0) > 0) {
-            auto divider = pf::make<GXVerticalDividerControl>();
-            divider->setHeightStyle(1);
-            return pf::Ref<GXControl>(divider);
-        }
-    }
-    return pf::Ref<GXControl>();
+    return dividerBeforeFilledSection(shelf, section);
 }
 
 std::optional<pf::Ref<GXControl>> KRXRadioTopShelfController::mediaShelfTitleForSectionAtIndex(GXMediaShelfView&, int32_t section) {

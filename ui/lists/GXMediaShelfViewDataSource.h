@@ -2,6 +2,7 @@
 
 #include "platform/base/IndexPath.h"
 #include "platform/base/Object.h"
+#include "ui/controls/GXDecorativeControls.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,4 +39,18 @@ public:
 
 protected:
     ~GXMediaShelfViewDataSource() = default;
+
+    // The section header of a shelf whose filled sections are set apart: a divider before a
+    // filled section that follows another filled one, none otherwise.
+    pf::Ref<GXControl> dividerBeforeFilledSection(GXMediaShelfView& shelf, int32_t section) {
+        if (mediaShelfNumberOfColumnsInSection(shelf, section).value_or(0) == 0) return nullptr;
+        for (int32_t earlier = 0; earlier < section; ++earlier) {
+            if (mediaShelfNumberOfColumnsInSection(shelf, earlier).value_or(0) > 0) {
+                auto divider = pf::make<GXVerticalDividerControl>();
+                divider->setHeightStyle(1);
+                return divider;
+            }
+        }
+        return nullptr;
+    }
 };
