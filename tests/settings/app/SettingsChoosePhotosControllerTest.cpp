@@ -4,6 +4,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
@@ -21,6 +22,8 @@
 #include "ui/lists/GXMenuItem.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,20 +72,25 @@ public:
 // The store's photo client: connects only when the test says so and keeps its queries waiting.
 class StoreClient final : public KRXDataClient {
 public:
-    StoreClient() : KRXDataClient("store", 1) {}
+    explicit StoreClient(uint32_t type = 1) : KRXDataClient("store", type) {}
     bool processQueryAsync(KRXDataQuery*) const override { return false; }
     void finishConnecting() { connectionCompletedWithStatus(2); }
-    void finish(size_t photos) {
+    pf::Value photos(size_t count, const std::string& prefix = "photo-") {
+        pf::Value results = pf::Value::array();
+        pf::Ref<KRXDataClient> self(this);
+        for (size_t i = 0; i < count; ++i) {
+            auto photo = pf::make<KRXDataItem>(self);
+            photo->setValueForProperty(pf::Value(prefix + std::to_string(i)), kKRXDataPropertyArtworkIdentifier);
+            photo->setValueForProperty(pf::Value(prefix + std::to_string(i)), kKRXDataPropertyID);
+            results.append(pf::Value(photo));
+        }
+        return results;
+    }
+    void finish(size_t count) { finishWith(photos(count)); }
+    void finishWith(pf::Value results) {
         ASSERT_FALSE(waiting.empty());
         auto query = waiting.front();
         waiting.erase(waiting.begin());
-        pf::Value results = pf::Value::array();
-        pf::Ref<KRXDataClient> self(this);
-        for (size_t i = 0; i < photos; ++i) {
-            auto photo = pf::make<KRXDataItem>(self);
-            photo->setValueForProperty(pf::Value("photo-" + std::to_string(i)), kKRXDataPropertyArtworkIdentifier);
-            results.append(pf::Value(photo));
-        }
         query->setResults(std::move(results));
         completeQuery(query.get(), kKRXDataQueryStatusFinished, queues.front(), handlers.front());
         queues.erase(queues.begin());
@@ -320,6 +328,41 @@ TEST_F(SettingsChoosePhotosTest, CancellingRemovesAWaitForTheStoreClient) {
     store->finishConnecting();
     ui().runUntilIdle();
     EXPECT_EQ(store->queries, 0);
+}
+
+TEST_F(SettingsChoosePhotosTest, CloudPhotoPreviewIsBuiltOnceFromEveryCollectionsItems) {
+    pf::Ref<KRXDataServer> box = KRXDataServer::defaultServer();
+    pf::Ref<KRXDataClient> previous = box->dataClientOfType(16);
+    auto cloud = pf::make<StoreClient>(16);
+    box->registerDataClient(cloud);
+    push({pf::Value::array({source("CloudPhotos", "fotorill"), source("KRXAdhocScreensaverPhotos", "lmrs")})});
+    // The list focuses the cloud row as it appears; other parts of the box may query the cloud
+    // client too, so the chooser's query is told by its type.
+    auto chooserQueries = [&] {
+        return std::count_if(cloud->waiting.begin(), cloud->waiting.end(),
+                             [](const pf::Ref<KRXDataQuery>& query) { return query->queryType() == 2; });
+    };
+    focus(0, 0);
+    EXPECT_FALSE(chooser->menuView()->preview());
+    focus(0, 1);
+    focus(0, 0);
+    ASSERT_EQ(chooserQueries(), 1);
+    pf::Value collections = pf::Value::array();
+    for (const char* prefix : {"a-", "b-"}) {
+        auto collection = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(cloud));
+        collection->setValueForProperty(cloud->photos(2, prefix), kKRXDataPropertyCollectionMediaItems);
+        collections.append(pf::Value(collection));
+    }
+    while (!cloud->waiting.empty()) cloud->finishWith(collections);
+    ui().runUntilIdle();
+    GXControl* preview = chooser->menuView()->preview();
+    EXPECT_TRUE(preview);
+    focus(0, 1);
+    focus(0, 0);
+    EXPECT_EQ(chooser->menuView()->preview(), preview);
+    EXPECT_EQ(chooserQueries(), 0);
+    box->unregisterDataClient(cloud);
+    if (previous) box->registerDataClient(previous);
 }
 
 }  // namespace
