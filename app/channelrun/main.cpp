@@ -4,7 +4,7 @@
 // the push (default 5; the loop's own clock, so downloads and scripts really run). It prints the
 // "FEED_PARSER" and "JavaScript" log lines as they were written, one a line, then writes the
 // screenshot and the screen's dump when asked. --trust names a PEM file trusted beside the
-// system's certificates for the channel's script and archive downloads (a developer's own
+// system's certificates for the channel's script, page and archive downloads (a developer's own
 // server). Exit status 1 when the channel failed to start, 2
 // for a bad command line or an unreadable bag.
 
@@ -13,6 +13,7 @@
 #include "channels/pages/KRXCatalogApplianceController.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallableResourceManager.h"
+#include "platform/store/QVStoreConfiguration.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "platform/base/Error.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     if (trust) {
         KRXJSContext::setExtraTrustAnchorFile(*trust);
         KRXInstallableResourceManager::setExtraTrustAnchorFile(*trust);
+        QVStoreConfiguration::setExtraTrustAnchorFile(*trust);
     }
 
     auto merchant = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(pf::make<KRXVendorBag>(bag, false)));
