@@ -34,6 +34,7 @@ FOLDER = None
 PORT = 0
 LOG_LOCK = threading.Lock()
 STATE_LOCK = threading.Lock()
+CLIP_LOCK = threading.Lock()
 DEMO_PAGES = "/channels/demo-pages/"
 STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
@@ -226,6 +227,21 @@ def authenticate(body, s):
     with STATE_LOCK:
         STATE.setdefault("signedIn", set()).add(str(account["dsid"]))
     return {"status": 0, "dsPersonId": str(account["dsid"]), "accountName": name}
+
+
+def make_demo_clip():
+    """The demo video: thirty seconds of test pattern and tone, made at its first request."""
+    clip = path(os.path.join("www", DEMO_PAGES.strip("/"), "clip.m4v"))
+    with CLIP_LOCK:
+        if os.path.exists(clip):
+            return
+        os.makedirs(os.path.dirname(clip), exist_ok=True)
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+                        "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=30",
+                        "-f", "lavfi", "-i", "sine=frequency=550:duration=30", "-c:v", "libx264", "-preset", "ultrafast",
+                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-movflags", "+faststart", "-f", "mp4",
+                        clip + ".tmp"], check=True)
+        os.replace(clip + ".tmp", clip)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -468,6 +484,8 @@ class Handler(BaseHTTPRequestHandler):
                 signed_in = self.headers.get("X-Dsid", "") in STATE.get("signedIn", set())
             if not signed_in:
                 return self.answer(b"", status=401, content_type="text/xml")
+        if route == DEMO_PAGES + "clip.m4v":
+            make_demo_clip()
         self.static_file(route, with_base=True)
 
     def watchlist(self, route, w):
