@@ -4,8 +4,8 @@
 // the push (default 5; the loop's own clock, so downloads and scripts really run). It prints the
 // "FEED_PARSER" and "JavaScript" log lines as they were written, one a line, then writes the
 // screenshot and the screen's dump when asked. --trust names a PEM file trusted beside the
-// system's certificates for the channel's script and archive downloads (a developer's own
-// server). Exit status 1 when the channel failed to start, 2
+// system's certificates for the channel's script, page, media and archive downloads (a
+// developer's own server). Exit status 1 when the channel failed to start, 2
 // for a bad command line or an unreadable bag.
 
 #include "app/vimmera/UIHarness.h"
@@ -13,6 +13,10 @@
 #include "channels/pages/KRXCatalogApplianceController.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallableResourceManager.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
+#include "media/player/HNAVPlayerRegistration.h"
+#include "platform/media/MediaLoadContext.h"
+#include "platform/store/QVStoreConfiguration.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "platform/base/Error.h"
@@ -88,9 +92,14 @@ int main(int argc, char** argv) {
     KRXInstallChannelRuntime();
     KRXCatalogApplianceController::installStartupService();
     KRXRequiredURLsOfPages::install();
+    // A page's videos play through the system player on the playback screen, as in the program.
+    HNAVPlayerRegisterWithPlayerManager();
+    GXMediaPlayerController::install();
     if (trust) {
         KRXJSContext::setExtraTrustAnchorFile(*trust);
         KRXInstallableResourceManager::setExtraTrustAnchorFile(*trust);
+        QVStoreConfiguration::setExtraTrustAnchorFile(*trust);
+        pf::MediaLoadContext::setExtraTrustAnchorFile(*trust);
     }
 
     auto merchant = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(pf::make<KRXVendorBag>(bag, false)));

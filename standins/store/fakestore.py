@@ -34,6 +34,8 @@ FOLDER = None
 PORT = 0
 LOG_LOCK = threading.Lock()
 STATE_LOCK = threading.Lock()
+CLIP_LOCK = threading.Lock()
+DEMO_PAGES = "/channels/demo-pages/"
 STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
 
@@ -222,7 +224,24 @@ def authenticate(body, s):
         return {"status": -23024, "customerMessage": "Enter the verification code."}
     if not code and sent != account["password"]:
         return {"status": -5001, "customerMessage": "Wrong account name or password."}
+    with STATE_LOCK:
+        STATE.setdefault("signedIn", set()).add(str(account["dsid"]))
     return {"status": 0, "dsPersonId": str(account["dsid"]), "accountName": name}
+
+
+def make_demo_clip():
+    """The demo video: thirty seconds of test pattern and tone, made at its first request."""
+    clip = path(os.path.join("www", DEMO_PAGES.strip("/"), "clip.m4v"))
+    with CLIP_LOCK:
+        if os.path.exists(clip):
+            return
+        os.makedirs(os.path.dirname(clip), exist_ok=True)
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+                        "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=30",
+                        "-f", "lavfi", "-i", "sine=frequency=550:duration=30", "-c:v", "libx264", "-preset", "ultrafast",
+                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-movflags", "+faststart", "-f", "mp4",
+                        clip + ".tmp"], check=True)
+        os.replace(clip + ".tmp", clip)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -275,7 +294,9 @@ class Handler(BaseHTTPRequestHandler):
                 return {}
         return {k: v[0] for k, v in urllib.parse.parse_qs(raw.decode(errors="replace")).items()}
 
-    def static_file(self, route):
+    def static_file(self, route, with_base=False):
+        """A file of FOLDER/www; `with_base`: "{base}" in its text (script, page or property list)
+        becomes the service's own address."""
         found = standin.file_inside(path("www"), route)
         if not found:
             return self.answer({"status": 404}, status=404)
@@ -283,7 +304,10 @@ class Handler(BaseHTTPRequestHandler):
             data = f.read()
         kinds = {".js": "text/javascript", ".xml": "text/xml", ".png": "image/png", ".json": "application/json",
                  ".plist": "application/x-plist", ".jpg": "image/jpeg", ".m4v": "video/mp4"}
-        self.answer(data, content_type=kinds.get(os.path.splitext(found)[1], "application/octet-stream"))
+        extension = os.path.splitext(found)[1]
+        if with_base and extension in (".js", ".xml", ".plist"):
+            data = data.replace(b"{base}", base_url().encode())
+        self.answer(data, content_type=kinds.get(extension, "application/octet-stream"))
 
     def handle_any(self):
         raw = self.body()
@@ -448,7 +472,21 @@ class Handler(BaseHTTPRequestHandler):
         if route == "/slow":
             time.sleep(float(query.get("seconds", s.get("slowSeconds", 0.3))))
             return self.answer({"status": 0})
+        if route.startswith(DEMO_PAGES):
+            return self.demo_pages(route)
         self.static_file(route)
+
+    def demo_pages(self, route):
+        """The "Demo Pages" channel's files. Its locked page is answered 401 until the request
+        carries the person id of an account that signed in here."""
+        if route == DEMO_PAGES + "locked.xml":
+            with STATE_LOCK:
+                signed_in = self.headers.get("X-Dsid", "") in STATE.get("signedIn", set())
+            if not signed_in:
+                return self.answer(b"", status=401, content_type="text/xml")
+        if route == DEMO_PAGES + "clip.m4v":
+            make_demo_clip()
+        self.static_file(route, with_base=True)
 
     def watchlist(self, route, w):
         """The watch-list service: its configuration and its routes, from the fixtures in

@@ -11,6 +11,7 @@ import json
 import os
 import plistlib
 import re
+import shutil
 import signal
 import ssl
 import subprocess
@@ -111,6 +112,48 @@ class StandInTest(unittest.TestCase):
                     self.assertEqual(raw_get(port, path, script in TLS), 404, path)
                 process.send_signal(signal.SIGTERM)
                 self.assertIsNotNone(process.wait(timeout=PATIENCE))
+
+    def test_the_demo_pages_channel_locks_its_page_until_the_demo_account_signs_in(self):
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copytree(os.path.join(SOURCE, "standins", "content", "store"), folder, dirs_exist_ok=True)
+            process = self.start("store/fakestore.py", folder)
+            port = int(wait_for(lambda: read(os.path.join(folder, "port")).split(), "the store's port", process)[0])
+            ca = os.path.join(folder, "ca.pem")
+
+            def request(method, route, body=None, **headers):
+                connection = http.client.HTTPSConnection("127.0.0.1", port, timeout=30,
+                                                         context=ssl.create_default_context(cafile=ca))
+                try:
+                    connection.request(method, route, body=body, headers=headers)
+                    answer = connection.getresponse()
+                    return answer.status, answer.read()
+                finally:
+                    connection.close()
+
+            def sign_in(password):
+                status, body = request("POST", "/authenticate", "zeltoId=alice&password=" + password,
+                                       **{"Content-Type": "application/x-www-form-urlencoded"})
+                self.assertEqual(status, 200)
+                return plistlib.loads(body)["status"]
+
+            locked = "/channels/demo-pages/locked.xml"
+            self.assertEqual(request("GET", locked)[0], 401)
+            self.assertEqual(request("GET", locked, **{"X-Dsid": "1001"})[0], 401, "a person id alone is no sign-in")
+            self.assertNotEqual(sign_in("wrong"), 0)
+            self.assertEqual(request("GET", locked, **{"X-Dsid": "1001"})[0], 401, "a refused sign-in unlocks nothing")
+            self.assertEqual(sign_in("secret"), 0)
+            for dsid, status in (("1001", 200), ("1002", 401), ("", 401)):
+                with self.subTest(dsid=dsid):
+                    answer, body = request("GET", locked, **({"X-Dsid": dsid} if dsid else {}))
+                    self.assertEqual(answer, status)
+                    if status == 200:
+                        self.assertIn(b'<dialog id="demo-pages.locked">', body)
+            # The channel's files name the service's own address, the bag included.
+            status, body = request("GET", "/channels/demo-pages/video-bag.plist")
+            self.assertEqual(status, 200)
+            self.assertEqual(plistlib.loads(body)["root-url"],
+                             "https://127.0.0.1:%d/channels/demo-pages/video.xml" % port)
+            self.assertNotIn(b"{base}", request("GET", "/channels/demo-pages/video.xml")[1])
 
 
 class RunBoxTest(unittest.TestCase):
