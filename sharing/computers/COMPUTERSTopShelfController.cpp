@@ -72,9 +72,11 @@ constexpr size_t kRentalShowsShare = 12;
 constexpr int32_t kWideColumns = 6;
 constexpr int32_t kNarrowColumns = 4;
 
+// Never destroyed: a shelf torn down at exit would reach the drawing layer's per-thread state after
+// it is gone.
 pf::Ref<COMPUTERSTopShelfController>& sharedSlot() {
-    static pf::Ref<COMPUTERSTopShelfController> shared;
-    return shared;
+    static auto* shared = new pf::Ref<COMPUTERSTopShelfController>();
+    return *shared;
 }
 
 pf::Ref<KRXDataType> mediaTypeOf(const KRXDataItem& item) {
