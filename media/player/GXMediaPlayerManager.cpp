@@ -220,6 +220,17 @@ void GXMediaPlayerManager::presentPlayer(const pf::Ref<GXMediaPlayer>& player, c
     _presentPlayer(player, options, false);
 }
 
+bool GXMediaPlayerManager::presentActiveAudioPlayer() {
+    pf::Ref<GXMediaPlayer> player = activeAudioPlayer();
+    if (!player) return false;
+    pf::IRef<GXMediaAsset> media = player->media();
+    if (media && GXMediaUtilities::isQuenbyMediaAsset(*media))
+        presentPlayer(player, pf::Value::dictionary({{"nonWindowedMode", true}}));
+    else
+        presentPlayer(player);
+    return true;
+}
+
 void GXMediaPlayerManager::_presentPlayer(const pf::Ref<GXMediaPlayer>& player, const pf::Value& options,
                                           bool deferred) {
     if (!player || player == presentedPlayer()) return;

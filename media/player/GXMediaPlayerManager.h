@@ -66,6 +66,9 @@ public:
 
     // Options: GXMediaPlayerPresentationOptions' keys.
     void presentPlayer(const pf::Ref<GXMediaPlayer>& player, const pf::Value& options = {});
+    // A top shelf's now-playing tile: the audio player playing in the background, presented
+    // (a radio stream without a window); false when none plays.
+    bool presentActiveAudioPlayer();
     void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options = {}) override;
     void presentMediaAssetAtIndexInTrackList(int64_t index, const GXMediaPlayer::AssetList& list,
                                              const pf::Value& options = {});

@@ -2,7 +2,6 @@
 
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaType.h"
-#include "media/model/GXMediaUtilities.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXNowPlayingProvider.h"
 #include "platform/base/IndexPath.h"
@@ -226,14 +225,7 @@ std::optional<pf::Ref<GXControl>> KRXRadioTopShelfController::mediaShelfTitleFor
 std::optional<bool> KRXRadioTopShelfController::mediaShelfDidSelectItemAtIndexPath(GXMediaShelfView&, const pf::IndexPath& path) {
     if (path.section() == kSectionNowPlaying) {
         GXSoundHandler::playSound(1);
-        auto manager = GXMediaPlayerManager::sharedInstance();
-        pf::Ref<GXMediaPlayer> player = manager->activeAudioPlayer();
-        if (!player) return true;
-        pf::IRef<GXMediaAsset> media = player->media();
-        if (media && GXMediaUtilities::isQuenbyMediaAsset(*media))
-            manager->presentPlayer(player, pf::Value::dictionary({{"nonWindowedMode", true}}));
-        else
-            manager->presentPlayer(player);
+        GXMediaPlayerManager::sharedInstance()->presentActiveAudioPlayer();
         return true;
     }
     pf::Ref<KRXDataCollection> station = stationAt(path);

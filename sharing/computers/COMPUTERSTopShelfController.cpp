@@ -6,7 +6,6 @@
 #include "accounts/KRXLanshareEnablingInterface.h"
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaType.h"
-#include "media/model/GXMediaUtilities.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXNowPlayingProvider.h"
 #include "platform/base/Date.h"
@@ -488,14 +487,7 @@ std::optional<bool> COMPUTERSTopShelfController::mediaShelfDidSelectItemAtIndexP
                                                                                    const pf::IndexPath& path) {
     if (path.section() == kSectionNowPlaying) {
         GXSoundHandler::playSound(1);
-        auto manager = GXMediaPlayerManager::sharedInstance();
-        pf::Ref<GXMediaPlayer> player = manager->activeAudioPlayer();
-        if (!player) return true;
-        pf::IRef<GXMediaAsset> media = player->media();
-        if (media && GXMediaUtilities::isQuenbyMediaAsset(*media))
-            manager->presentPlayer(player, pf::Value::dictionary({{"nonWindowedMode", true}}));
-        else
-            manager->presentPlayer(player);
+        GXMediaPlayerManager::sharedInstance()->presentActiveAudioPlayer();
         return true;
     }
     if (path.section() != kSectionLibrary || path.row() < 0 || size_t(path.row()) >= _lanshareItems.size()) return false;
