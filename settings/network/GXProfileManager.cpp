@@ -10,8 +10,10 @@
 namespace profiles = KRXConfigurationProfileService;
 
 GXProfileManager* GXProfileManager::sharedInstance() {
-    static pf::Ref<GXProfileManager> shared = pf::make<GXProfileManager>();
-    return shared.get();
+    // Never destroyed: at exit its tear-down would reach the notification centre and the service
+    // connection after they are gone.
+    static auto* shared = new pf::Ref<GXProfileManager>(pf::make<GXProfileManager>());
+    return shared->get();
 }
 
 void GXProfileManager::installStartupService() { GXProfileManagerInterface::setShared(sharedInstance()); }
