@@ -4,6 +4,7 @@
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 
 #include "tests/vaz/support/BridgeFixture.h"
+#include "tests/vaz/support/ToolVerdict.h"
 #include "tests/vaz/support/ManualTime.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,9 @@ protected:
 
     // Every text must be JSON that jq reads.
     void expectJson(const std::vector<std::string>& texts) {
-        const std::string file = root.pathFor("texts.json");
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        for (const std::string& text : texts) out << text << "\n";
-        out.close();
-        EXPECT_EQ(std::system(("jq -e . " + file + " > /dev/null").c_str()), 0);
+        std::string all;
+        for (const std::string& text : texts) all += text + "\n";
+        EXPECT_TRUE(vaztest::jqAccepts(all)) << all;
     }
 };
 

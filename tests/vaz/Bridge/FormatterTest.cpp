@@ -2,6 +2,8 @@
 #include "vaz/app/zud/formatters/JSONFormatter.h"
 #include "vaz/app/zud/formatters/XMLFormatter.h"
 
+#include "tests/vaz/support/ToolVerdict.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,11 +19,7 @@ using duzuraz::zud::XMLFormatter;
 
 namespace {
 
-bool jqAccepts(const std::string& json) {
-    const std::string file = testing::TempDir() + "/formatter.json";
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << json;
-    return std::system(("jq -e . " + file + " > /dev/null").c_str()) == 0;
-}
+using vaztest::jqAccepts;
 
 }  // namespace
 
@@ -64,10 +62,8 @@ TEST(Formatter, WritesXmlByTheRules) {
     };
     for (const auto& [value, xml] : cases) EXPECT_EQ(XMLFormatter().format(value), xml);
 
-    const std::string file = testing::TempDir() + "/formatter.xml";
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        << XMLFormatter().format(Variant(Variant::VariantMap{{"list", Variant(Variant::VariantArray{Variant("<&\n")})}}));
-    EXPECT_EQ(std::system(("xmllint --noout " + file).c_str()), 0);
+    EXPECT_TRUE(vaztest::xmllintAccepts(
+        XMLFormatter().format(Variant(Variant::VariantMap{{"list", Variant(Variant::VariantArray{Variant("<&\n")})}}))));
 }
 
 TEST(Formatter, RegistryRefusesASecondNameAndDeletesWhatItRefused) {

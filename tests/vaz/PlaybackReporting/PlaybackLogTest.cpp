@@ -3,6 +3,7 @@
 #include "vaz/vurozu-core/src/Base/SimpleJsonArraySerializer.h"
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 
+#include "tests/vaz/support/ToolVerdict.h"
 #include "tests/vaz/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -156,9 +157,7 @@ TEST(PlaybackLogJson, RowsOfPairsWithTextsEscaped) {
 
     const std::string tricky = SimpleJsonArraySerializer::toJsonString({{Pair("id", "1"), Pair("nm", "A\"[x")}});
     EXPECT_NE(tricky.find("\"nm\":\"A\\\"[x\""), std::string::npos) << tricky;
-    const std::string file = testing::TempDir() + "/playbacklog.json";
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << tricky;
-    EXPECT_EQ(std::system(("jq -e . " + file + " > /dev/null").c_str()), 0) << tricky;
+    EXPECT_TRUE(vaztest::jqAccepts(tricky)) << tricky;
 }
 
 TEST(PlaybackLogTags, IntegerTagsAreWrittenEvenWhenMinusOne) {

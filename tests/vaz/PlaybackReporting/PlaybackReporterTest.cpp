@@ -7,6 +7,7 @@
 #include "tests/vaz/support/LibraryFixture.h"
 #include "tests/vaz/support/ManifestBuilder.h"
 #include "tests/vaz/support/ManualTime.h"
+#include "tests/vaz/support/ToolVerdict.h"
 #include "tests/vaz/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,7 @@ using vaztest::ms;
 
 namespace {
 
-bool jqAccepts(const std::string& json) {
-    const std::string file = testing::TempDir() + "/playbackreporter.json";
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << json;
-    return std::system(("jq -e . " + file + " > /dev/null").c_str()) == 0;
-}
+using vaztest::jqAccepts;
 
 class PlaybackReporterTest : public vaztest::LibraryFixture {
 protected:

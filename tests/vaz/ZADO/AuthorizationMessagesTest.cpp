@@ -2,6 +2,7 @@
 
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 #include "platform/foundation/JSON.h"
+#include "tests/vaz/support/ToolVerdict.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,7 @@ protected:
         EXPECT_EQ(posts.size(), 1u);
         if (posts.empty()) return "";
         EXPECT_EQ(posts[0].path, "/zado/controller/2.11.2/authorization");
-        const std::string file = ::testing::TempDir() + "authorization-request.xml";
-        std::ofstream(file) << posts[0].body;
-        wellFormed = std::system(("xmllint --noout " + file + " 2>/dev/null").c_str()) == 0;
-        std::remove(file.c_str());
+        wellFormed = vaztest::xmllintAccepts(posts[0].body);
         return posts[0].body;
     }
 };
