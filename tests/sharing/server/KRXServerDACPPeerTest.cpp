@@ -707,6 +707,11 @@ public:
         completeQuery(_held.get(), 4, _heldQueue, _heldHandler);
         _held = nullptr;
     }
+    void forgetQueries() {
+        lastQuery = nullptr;
+        _held = nullptr;
+        _heldHandler = nullptr;
+    }
     pf::Value songs = pf::Value::array();
     pf::Ref<KRXDataQuery> lastQuery;
     bool hold = false;  // keep the next query back
@@ -742,6 +747,8 @@ struct SharedDen {
         server->registerDataClient(client);
         lanshare.servers = {server};
     }
+    // The queries the library kept hold it in turn (the play request names its client in them).
+    ~SharedDen() { client->forgetQueries(); }
     Lanshare lanshare;
     pf::Ref<KRXDataServer> server;
     pf::Ref<AnsweringLibrary> client = pf::make<AnsweringLibrary>();
