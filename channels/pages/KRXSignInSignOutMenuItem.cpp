@@ -145,3 +145,21 @@ pf::Ref<GXControl> KRXFeedControlFactory::_signInSignOutMenuItem(KRXFeedElement&
     item->setMerchant(pf::dynamicCast<KRXMerchant>(element.merchant()));
     return item;
 }
+
+// The same row from a script's dictionary: texts that are absent or not strings are left unset.
+pf::Ref<GXControl> KRXFeedControlFactory::_signInSignOutMenuItem(const pf::Value& dictionary) {
+    auto text = [](const pf::Value& value) -> std::optional<std::string> {
+        if (!value.isString()) return std::nullopt;
+        return value.stringValue();
+    };
+    auto item = pf::make<KRXSignInSignOutMenuItem>();
+    item->setSignOutExitsApp(dictionary["sign-out-exits-app"].boolValue());
+    const pf::Value& confirmation = dictionary["confirmation-dialog"];
+    if (confirmation.isDictionary()) {
+        item->setConfirmationTitle(text(confirmation["title"]));
+        item->setConfirmationDescription(text(confirmation["description-format"]));
+    }
+    item->setSignInPageURL(text(dictionary["sign-in-page"]));
+    item->setMerchant(pf::dynamicCast<KRXMerchant>(currentMerchant()));
+    return item;
+}

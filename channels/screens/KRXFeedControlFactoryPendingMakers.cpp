@@ -72,7 +72,6 @@ pf::Ref<GXControl> F::_tumblerListHeader(KRXFeedElement& element) { return noMak
 pf::Ref<GXControl> F::_tumblerListHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_signInSignOutMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(KRXFeedElement& element) { return noMakerYet(element); }

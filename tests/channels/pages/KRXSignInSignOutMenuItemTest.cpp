@@ -3,7 +3,10 @@
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
+#include "accounts/GXAuthenticator.h"
+#include "accounts/GXDefaultAuthenticationManager.h"
 #include "channels/pages/KRXCatalogApplianceController.h"
+#include "channels/screens/KRXFeedControlFactory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPreferences.h"
@@ -101,6 +104,70 @@ TEST_F(KRXSignInSignOutMenuItemTest, NoInTheConfirmationKeepsTheAccount) {
     EXPECT_EQ(GXAccountManager::sharedInstance()->preferredAccountForType(GXAccountType::flickr().get()), account);
     EXPECT_EQ(item->text(), "SignOut");
     EXPECT_EQ(ui().stack().controllers().size(), 1u);
+}
+
+TEST_F(KRXSignInSignOutMenuItemTest, YesSignsOutAndAnExitingRowReturnsToTheFirstScreen) {
+    auto manager = pf::make<GXDefaultAuthenticationManager>(
+        GXAccountType::flickr(), [](const pf::Ref<GXAccount>&) { return pf::Ref<GXAuthenticator>(); });
+    GXAuthenticationManager::registerManager(manager);
+    for (bool exits : {false, true}) {
+        SCOPED_TRACE(exits ? "exits" : "stays");
+        signIn("alice");
+        ui().pushController(pf::make<GXContentController>());
+        ui().pushController(pf::make<GXContentController>());
+        ui().runUntilIdle();
+        auto item = row();
+        item->setSignOutExitsApp(exits);
+        item->setConfirmationTitle("Sign out?");
+        item->setConfirmationDescription("Sign out %@?");
+        whileModal([&] {
+            ui().press(kGXRemoteUpButton);
+            ui().press(kGXRemotePlayPauseSelectButton);
+        });
+        EXPECT_TRUE(select(*item));
+        ui().runUntilIdle();
+        EXPECT_FALSE(GXAccountManager::sharedInstance()->preferredAccountForType(GXAccountType::flickr().get()));
+        EXPECT_EQ(item->text(), "SignIn");
+        EXPECT_EQ(ui().stack().controllers().size(), exits ? 1u : 3u);
+        while (ui().stack().controllers().size() > 1) ui().stack().popController();
+        ui().runUntilIdle();
+        GXAccountManager::sharedInstance()->removeAccount(account.get());
+        account = nullptr;
+    }
+    GXAuthenticationManager::unregisterManagerForTesting(GXAccountType::flickr().get());
+}
+
+TEST_F(KRXSignInSignOutMenuItemTest, AScriptsDictionaryMakesTheSameRow) {
+    using F = KRXFeedControlFactory;
+    auto make = [&](pf::Value dictionary) {
+        dictionary.setObjectForKey(pf::Value("sign-in-sign-out-menu-item"), "type");
+        return pf::dynamicCast<KRXSignInSignOutMenuItem>(F::controlForDictionaryMerchant(dictionary, channel));
+    };
+    auto plain = make(pf::Value::dictionary({}));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->signOutExitsApp());
+    EXPECT_FALSE(plain->confirmationTitle());
+    EXPECT_FALSE(plain->signInPageURL());
+    EXPECT_EQ(plain->merchant(), channel);
+    EXPECT_EQ(plain->text(), "SignIn");
+
+    auto full = make(pf::Value::dictionary(
+        {{"sign-out-exits-app", true},
+         {"confirmation-dialog", pf::Value::dictionary({{"title", "Sign out?"}, {"description-format", "Sign out %@?"}})},
+         {"sign-in-page", "https://photos.test/sign-in.xml"}}));
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(full->signOutExitsApp());
+    EXPECT_EQ(full->confirmationTitle(), "Sign out?");
+    EXPECT_EQ(full->confirmationDescription(), "Sign out %@?");
+    EXPECT_EQ(full->signInPageURL(), "https://photos.test/sign-in.xml");
+
+    // A dialog without its format keeps the title only; a number is no text.
+    auto partial = make(pf::Value::dictionary(
+        {{"confirmation-dialog", pf::Value::dictionary({{"title", "Sign out?"}})}, {"sign-in-page", 7}}));
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->confirmationTitle(), "Sign out?");
+    EXPECT_FALSE(partial->confirmationDescription());
+    EXPECT_FALSE(partial->signInPageURL());
 }
 
 TEST_F(KRXSignInSignOutMenuItemTest, SigningInOpensTheChannelsSignInPage) {
