@@ -3,11 +3,17 @@
 #include "channels/pages/KRXCatalogAgent.h"
 #include "channels/pages/KRXFeedItemEventDelegate.h"
 #include "channels/pages/KRXFeedUtils.h"
+#include "channels/screens/KRXFeedControlFactory.h"
 #include "platform/foundation/Bundle.h"
 #include "shell/merchants/GXMerchant.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
+#include "tests/channels/script/ScriptTestSupport.h"
+#include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "platform/graphics/AttributedString.h"
+#include "ui/controls/GXButtonControl.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -134,6 +140,26 @@ TEST_F(KRXActionTest, TogglesStepThroughTheirStatesAndKeepTheIndexInTheItem) {
     ASSERT_EQ(agent.played.size(), 1u);
     EXPECT_EQ(agent.played[0]["n"].intValue(), 7);
 
+    // States that carry only an item redraw the same control with it, and the index follows.
+    auto button = KRXFeedControlFactory::controlForDictionaryMerchant(
+        pf::Value::dictionary({{"type", "action-button"}, {"title", "Follow"}}), GXMerchant::lmrs());
+    ASSERT_TRUE(button);
+    const pf::Value drawn = pf::Value::array(
+        {pf::Value::dictionary({{"item", pf::Value::dictionary({{"type", "action-button"}, {"title", "Follow"}})}}),
+         pf::Value::dictionary({{"item", pf::Value::dictionary({{"type", "action-button"}, {"title", "Following"}})}})});
+    for (const auto& [title, index] : std::vector<std::pair<std::string, int64_t>>{{"Following", 1}, {"Follow", 0}}) {
+        auto step = pf::make<KRXToggleAction>();
+        step->setParameters(pf::Value::dictionary({{"states", drawn}}));
+        step->setControl(button);
+        step->setMerchant(GXMerchant::lmrs());
+        step->invoke();
+        auto* shown = dynamic_cast<GXButtonControl*>(button.get());
+        ASSERT_TRUE(shown && shown->subtitle());
+        EXPECT_EQ(shown->subtitle()->string(), title);
+        EXPECT_EQ(button->object()[KRXToggleAction::kStateKey].intValue(-1), index);
+    }
+    EXPECT_FALSE(logged("Toggle action failed because we received a new control instance from the factory."));
+
     pf::make<KRXToggleAction>()->invoke();
     EXPECT_TRUE(logged("Toggle action has no control to toggle."));
 }
@@ -194,6 +220,37 @@ TEST_F(KRXActionTest, MissingParametersAreLoggedAndNothingRuns) {
         EXPECT_TRUE(logged(c.message)) << c.message;
     }
     EXPECT_TRUE(agent.played.empty());
+}
+
+TEST_F(KRXActionTest, PingsReachTheirHostsAndPreferencesReachTheChannel) {
+    vtest::LoopbackHTTPServer server([](const vtest::HTTPRequestRecord&) { return vtest::HTTPReply{}; });
+    auto ping = pf::make<KRXPingAction>();
+    // Only texts are addresses: the number between them is passed over.
+    ping->setParameters(pf::Value::dictionary(
+        {{"pings", pf::Value::array({pf::Value(server.url("/seen?at=12")), pf::Value(5), pf::Value(server.url("/again"))})}}));
+    ping->setMerchant(channel("ch1"));
+    ping->invoke();
+    ASSERT_TRUE(spinMainUntil([&] { return server.requestCount() == 2; }));
+    std::vector<std::string> targets;
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.method, "GET");
+        targets.push_back(request.target);
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/again", "/seen?at=12"}));
+
+    auto scripted = vtest::makeScriptMerchant("ch2");
+    auto set = pf::make<KRXSetPreferenceAction>();
+    set->setParameters(pf::Value::dictionary({{"name", "quality"}, {"value", pf::Value::dictionary({{"hd", true}})}}));
+    set->setMerchant(scripted);
+    set->invoke();
+    EXPECT_EQ(scripted->feedResourceNamed("quality"), pf::Value::dictionary({{"hd", true}}));
+    // Without a value nothing is stored over what was there.
+    auto empty = pf::make<KRXSetPreferenceAction>();
+    empty->setParameters(pf::Value::dictionary({{"name", "quality"}}));
+    empty->setMerchant(scripted);
+    empty->invoke();
+    EXPECT_EQ(scripted->feedResourceNamed("quality"), pf::Value::dictionary({{"hd", true}}));
 }
 
 TEST_F(KRXActionTest, AlignmentWordsAreExact) {
