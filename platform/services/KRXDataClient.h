@@ -53,6 +53,8 @@ public:
     virtual void connectionCompletedWithStatus(int32_t status);
 
     virtual bool supportsProperty(const std::string& property) const;
+    // The library behind the client shares photos beside its media.
+    virtual bool hasSharedPhotos() const { return false; }
 
     void setMaxConcurrentQueryCount(int count);
     int maxConcurrentQueryCount() const;

@@ -64,3 +64,18 @@ size_t KRXDataLibrary::itemCount() const {
     std::lock_guard<std::mutex> guard(_lock);
     return _contents.items.size();
 }
+
+void KRXDataLibrary::setPhotoDatabase(pf::Bytes bytes) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _photoDatabase = std::move(bytes);
+}
+
+pf::Bytes KRXDataLibrary::photoDatabase() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _photoDatabase;
+}
+
+bool KRXDataLibrary::hasPhotoDatabase() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return !_photoDatabase.empty();
+}

@@ -35,11 +35,18 @@ public:
     uint64_t revision() const;
     size_t itemCount() const;
 
+    // The photo database the computer shares beside its media, as its bytes; empty when it
+    // shares no photos.
+    void setPhotoDatabase(pf::Bytes bytes);
+    pf::Bytes photoDatabase() const;
+    bool hasPhotoDatabase() const;
+
 private:
     ~KRXDataLibrary() override;
     [[nodiscard]] int64_t takeID(pf::Value& properties);
 
     mutable std::mutex _lock;
     Contents _contents;
+    pf::Bytes _photoDatabase;
     int64_t _nextID = 1;
 };

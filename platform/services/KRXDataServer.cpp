@@ -13,6 +13,8 @@ namespace {
 struct ServerList {
     std::mutex lock;
     std::vector<pf::Ref<KRXDataServer>> servers;
+    // The server the user last entered; held weakly and only while listed.
+    pf::Weak<KRXDataServer> active;
 };
 
 ServerList& serverList() {
@@ -82,6 +84,22 @@ void KRXDataServer::addServer(const pf::Ref<KRXDataServer>& server) {
         list.servers.push_back(server);
     }
     announceServersChanged(server);
+}
+
+pf::Ref<KRXDataServer> KRXDataServer::activeServer() {
+    pf::Ref<KRXDataServer> fallback = defaultServer();
+    auto& list = serverList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    pf::Ref<KRXDataServer> active = list.active.strongRef();
+    if (active && std::find(list.servers.begin(), list.servers.end(), active) != list.servers.end()) return active;
+    return fallback;
+}
+
+void KRXDataServer::setActiveServer(const pf::Ref<KRXDataServer>& server) {
+    defaultServer();
+    auto& list = serverList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    list.active = pf::Weak<KRXDataServer>(server.get());
 }
 
 void KRXDataServer::removeServer(const pf::Ref<KRXDataServer>& server) {

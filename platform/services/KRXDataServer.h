@@ -33,6 +33,10 @@ public:
     static pf::Ref<KRXDataServer> findServerWithServerIDComparator(const pf::Value& serverID,
                                                                    const Comparator& comparator = {});
     static void addServer(const pf::Ref<KRXDataServer>& server);
+    // The server whose screens the user is in: the last one made active while it is still
+    // listed, else the box's own. Null makes the box's own active again.
+    static pf::Ref<KRXDataServer> activeServer();
+    static void setActiveServer(const pf::Ref<KRXDataServer>& server);
     static void removeServer(const pf::Ref<KRXDataServer>& server);
 
     std::string name() const;

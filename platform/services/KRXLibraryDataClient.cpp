@@ -132,6 +132,11 @@ void KRXLibraryDataClient::setLibrary(pf::Ref<KRXDataLibrary> library) {
 
 bool KRXLibraryDataClient::supportsProperty(const std::string&) const { return true; }
 
+bool KRXLibraryDataClient::hasSharedPhotos() const {
+    pf::Ref<KRXDataLibrary> held = library();
+    return held && held->hasPhotoDatabase();
+}
+
 std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::catalogue() const {
     pf::Ref<KRXDataLibrary> library;
     {

@@ -34,6 +34,8 @@ public:
     pf::Value resultsForQuery(const KRXDataQuery& query, size_t* totalCount = nullptr) const;
 
     bool supportsProperty(const std::string& property) const override;
+    // The library holds a photo database.
+    bool hasSharedPhotos() const override;
 
 protected:
     ~KRXLibraryDataClient() override;

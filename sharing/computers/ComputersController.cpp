@@ -196,15 +196,17 @@ std::vector<int32_t> ComputersController::kindsForPlaylists(const pf::Value& pla
 }
 
 bool ComputersController::preDataQueryComplete(const pf::Value& results) {
-    // The clients of computers' libraries read over the network share no photos.
-    _listItems = kindsForPlaylists(results, false);
+    KRXDataClient* client = dataClient();
+    _listItems = kindsForPlaylists(results, client && client->hasSharedPhotos());
     return !_listItems.empty();
 }
 
 pf::Ref<pf::Error> ComputersController::errorForNoContent() { return errorWithGXError(kNoContentError); }
 
 bool ComputersController::dataServerConnectionChanged(KRXDataServer* server) {
-    if (server) mediaMenuView()->setTitle(dataClientName().value_or(server->name()));
+    if (!server) return false;
+    KRXDataServer::setActiveServer(pf::Ref<KRXDataServer>(server));
+    mediaMenuView()->setTitle(dataClientName().value_or(server->name()));
     return false;
 }
 

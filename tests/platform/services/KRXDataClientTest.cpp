@@ -301,3 +301,23 @@ TEST(KRXDataServer, FindsServersByTypeAndIDAndHandsOutItsClients) {
     ASSERT_EQ(changed.count(), 2u);
     EXPECT_EQ(changed.userInfo(1)[kKRXDataServersChangedServer].objectValue().get(), server.get());
 }
+
+TEST(KRXDataServer, TheActiveServerIsTheLastEnteredWhileItIsListed) {
+    const pf::Ref<KRXDataServer> own = KRXDataServer::defaultServer();
+    EXPECT_EQ(KRXDataServer::activeServer(), own);
+    auto den = pf::make<KRXDataServer>("Den", pf::Value("den-active"), kKRXDataServerTypeLibrary);
+    KRXDataServer::addServer(den);
+    KRXDataServer::setActiveServer(den);
+    EXPECT_EQ(KRXDataServer::activeServer(), den);
+    KRXDataServer::setActiveServer(nullptr);
+    EXPECT_EQ(KRXDataServer::activeServer(), own);
+    // A server that left the list is no longer the one the user is in.
+    KRXDataServer::setActiveServer(den);
+    KRXDataServer::removeServer(den);
+    EXPECT_EQ(KRXDataServer::activeServer(), own);
+    KRXDataServer::addServer(den);
+    EXPECT_EQ(KRXDataServer::activeServer(), den) << "listed again, it is still the last one entered";
+    KRXDataServer::removeServer(den);
+    den = nullptr;
+    EXPECT_EQ(KRXDataServer::activeServer(), own);
+}

@@ -64,9 +64,13 @@ public:
                                                                   uint32_t type) override {
         return opened("shows " + mediaType->name(), client, type);
     }
-    pf::Ref<GXController> photoQueryControllerWithModeDataServerID(int32_t mode, const pf::Value&) override {
-        return opened("photos " + std::to_string(mode), nullptr, 0);
+    // The photo screens find the computer by its server's ID, not by a client.
+    pf::Ref<GXController> photoQueryControllerWithModeDataServerID(int32_t mode, const pf::Value& serverID) override {
+        photosServerID = serverID;
+        return pf::make<NamedScreen>("photos " + std::to_string(mode));
     }
+
+    pf::Value photosServerID;
 
     KRXDataClient* expectedClient = nullptr;
 
@@ -225,6 +229,27 @@ TEST_F(ComputersControllerTest, EachRowPreviewsItsAlbumsOnceAndOpensItsBrowser) 
         ui().stack().popController();
         ui().settle();
     }
+}
+
+TEST_F(ComputersControllerTest, ALibraryThatSharesPhotosEndsWithThePhotosRowAndBecomesTheActiveServer) {
+    Computer den("Den Library", 0x380, {{6, 2}});
+    den.library->setPhotoDatabase(pf::Bytes{1, 2, 3});
+    auto screen = open(den);
+    EXPECT_EQ(rows(*screen), (std::vector<std::string>{"ComputersContentMusicMenuTitle", "ComputersContentPhotosMenuTitle"}));
+    EXPECT_EQ(KRXDataServer::activeServer(), den.server) << "screens without a server of their own follow it";
+    focusRow(*screen, 1);
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
+    EXPECT_EQ(topName(), "photos 0");
+    EXPECT_EQ(browsers.photosServerID, den.serverID);
+    ui().stack().popController();
+    ui().settle();
+
+    Computer attic("Attic", 0x381, {{6, 2}});
+    auto plain = open(attic);
+    EXPECT_EQ(rows(*plain), std::vector<std::string>{"ComputersContentMusicMenuTitle"});
+    EXPECT_EQ(KRXDataServer::activeServer(), attic.server);
+    KRXDataServer::setActiveServer(nullptr);
 }
 
 TEST_F(ComputersControllerTest, ALibraryOfAnOlderSharingVersionIsExplainedAndNotConnected) {

@@ -96,7 +96,7 @@ std::optional<std::string> GXDataQueryController::dataClientName() const {
 }
 
 pf::Ref<KRXDataServer> GXDataQueryController::dataServer() const {
-    if (_serverID.isNull()) return KRXDataServer::defaultServer();
+    if (_serverID.isNull()) return KRXDataServer::activeServer();
     return KRXDataServer::findServerWithServerIDComparator(_serverID);
 }
 
