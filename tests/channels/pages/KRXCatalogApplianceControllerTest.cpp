@@ -1,5 +1,10 @@
 #include "channels/pages/KRXCatalogApplianceController.h"
 
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountType.h"
+#include "accounts/GXAuthenticator.h"
+#include "accounts/GXDefaultAuthenticationManager.h"
 #include "channels/pages/KRXCatalogAgent.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXPhysicalNetwork.h"
@@ -7,12 +12,14 @@
 #include "platform/store/QVURLRequestProperties.h"
 #include "shell/merchants/GXMerchant.h"
 #include "shell/merchants/GXMerchantInfo.h"
+#include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 
@@ -35,6 +42,28 @@ public:
     std::vector<pf::Value> loads;
     std::vector<pf::Ref<GXMerchant>> merchants;
     std::vector<pf::Value> played;
+};
+
+// A channel's sign-in screen and the authenticator that makes it; the test signs in by hand.
+class SignInScreen final : public GXAuthenticationController {
+private:
+    ~SignInScreen() override = default;
+};
+
+class ScreenAuthenticator final : public GXAuthenticator {
+public:
+    using GXAuthenticator::GXAuthenticator;
+    pf::Ref<GXAuthenticationController> makeAuthenticationController() override { return pf::make<SignInScreen>(); }
+
+protected:
+    pf::Ref<GXAuthenticationController> _makeAuthenticationController() override { return makeAuthenticationController(); }
+    void _sendAuthenticationRequest() override {}
+};
+
+class PhotoChannel final : public KRXMerchant {
+public:
+    using KRXMerchant::KRXMerchant;
+    GXAccountType* accountType() const override { return GXAccountType::flickr().get(); }
 };
 
 class KRXCatalogApplianceControllerTest : public vtest::UIHarnessTest {
@@ -155,6 +184,44 @@ TEST_F(KRXCatalogApplianceControllerTest, ASecondAuthenticationDemandIsAnErrorNo
     EXPECT_EQ(copy->state(), KRXCatalogApplianceController::Error);
     EXPECT_EQ(copy->viewAvailability(), GXViewAvailabilityFailed);
     EXPECT_EQ(agent.loads.size(), 2u);
+}
+
+TEST_F(KRXCatalogApplianceControllerTest, AChannelsPageAskingTwiceShowsOneSignInScreenThenTheError) {
+    auto manager = pf::make<GXDefaultAuthenticationManager>(
+        GXAccountType::flickr(), [](const pf::Ref<GXAccount>& account) -> pf::Ref<GXAuthenticator> {
+            return pf::make<ScreenAuthenticator>(account);
+        });
+    GXAuthenticationManager::registerManager(manager);
+    auto channel = pf::make<PhotoChannel>(GXMerchantInfo::infoWithVendorBag(
+        pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", "photo-channel"}}), false)));
+    auto screen = pushScreen("https://photos.test/p/locked.xml", channel);
+    answer(*screen, GXAsyncControlRequiresAuthentication, pf::Value::dictionary());
+    ui().runUntilIdle();
+    auto signIns = [&] {
+        size_t count = 0;
+        for (const auto& shown : ui().stack().controllers()) count += dynamic_cast<SignInScreen*>(shown.get()) != nullptr;
+        return count;
+    };
+    auto* signIn = dynamic_cast<SignInScreen*>(ui().stack().peekController());
+    ASSERT_TRUE(signIn) << "the copy that needs the account is signed in for first";
+    EXPECT_EQ(ui().stack().controllers().size(), 1u);
+    auto* copy = dynamic_cast<KRXCatalogApplianceController*>(signIn->authenticatingController());
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->requiresAuthentication());
+    EXPECT_EQ(agent.loads.size(), 1u) << "nothing loads before the sign-in";
+
+    signIn->authenticationSucceeded(false);
+    ui().runUntilIdle();
+    EXPECT_EQ(ui().stack().peekController(), copy);
+    EXPECT_EQ(signIns(), 0u) << "the copy shown after the sign-in asks for no second one";
+    ASSERT_EQ(agent.loads.size(), 2u);
+    EXPECT_EQ(agent.merchants[1], pf::Ref<GXMerchant>(channel));
+    answer(*copy, GXAsyncControlRequiresAuthentication, pf::Value::dictionary());
+    ui().runUntilIdle();
+    EXPECT_EQ(ui().stack().peekController(), copy);
+    EXPECT_EQ(copy->state(), KRXCatalogApplianceController::Error);
+    EXPECT_EQ(signIns(), 0u);
+    GXAuthenticationManager::unregisterManagerForTesting(GXAccountType::flickr().get());
 }
 
 TEST_F(KRXCatalogApplianceControllerTest, ABuiltScreenArrivingWhileBuriedIsSwappedInWhenShownAgain) {
