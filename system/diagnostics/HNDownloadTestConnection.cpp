@@ -19,6 +19,15 @@ pf::Ref<pf::URLLoader> uncachedLoader() {
     return *loader;
 }
 
+bool sameOrigin(const pf::URL& a, const pf::URL& b) {
+    return pf::HTTPHeaderFields::namesEqual(a.scheme(), b.scheme()) && a.host() == b.host() && a.port() == b.port();
+}
+
+// Fields that carry one origin's credentials, never sent on to another after a redirect.
+bool isCredentialField(const std::string& name) {
+    return pf::HTTPHeaderFields::namesEqual(name, "Authorization") || pf::HTTPHeaderFields::namesEqual(name, "Cookie");
+}
+
 bool isRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -90,6 +99,7 @@ void HNDownloadTestConnection::startConnection() {
     pf::URL url = pf::URL::URLWithString(_urlString);
     if (!url || !isFetchable(url)) return failToStart("not an http or https URL: " + _urlString);
     _redirects = 0;
+    _originalURL = url;
     _load(url);
     _fetchedDataLength = 0;
 }
@@ -99,9 +109,11 @@ void HNDownloadTestConnection::_load(const pf::URL& url) {
     request.setHTTPShouldFollowRedirects(false);
     request.setHTTPShouldHandleCookies(false);
     request.setLargeDownload(true);
+    const bool crossOrigin = !sameOrigin(url, _originalURL);
     if (_options.isDictionary())
         for (const std::string& field : _options.allKeys())
-            request.setValueForHTTPHeaderField(pf::format("%@", _options[field]), field);
+            if (!crossOrigin || !isCredentialField(field))
+                request.setValueForHTTPHeaderField(pf::format("%@", _options[field]), field);
     _requestURL = url;
     _urlConnection = pf::make<pf::URLConnection>(request, pf::IWeak<pf::URLConnectionDelegate>(this), false,
                                                  uncachedLoader());

@@ -23,7 +23,8 @@ inline constexpr const char* kHNDownloadTestErrorDomain = "com.zelto.dorvane.net
 // counts the body's bytes from the response on, and once a second logs a sample and tells the
 // delegate the average rate since the request went out; the first cap passed (time or bytes; a
 // cap below 1 means none) stops it and reports it finished. Only http and https are fetched, and
-// a redirect is followed only there and at most kMaximumRedirects times. Elapsed times are
+// a redirect is followed only there and at most kMaximumRedirects times (an Authorization or
+// Cookie option is not sent on to another origin). Elapsed times are
 // counted on the monotonic clock; the start time and the delegate's times are wall dates. Main
 // thread (the run loop that started it).
 class HNDownloadTestConnection : public HNDownloadTestConnectionInterface, public pf::URLConnectionDelegate {
@@ -129,6 +130,7 @@ private:
 
     pf::Ref<pf::URLConnection> _urlConnection;
     pf::Ref<pf::URLResponse> _urlResponse;
+    pf::URL _originalURL;
     pf::URL _requestURL;
     int _redirects = 0;
     // A cap ended the measurement and the delegate has heard of the finish.

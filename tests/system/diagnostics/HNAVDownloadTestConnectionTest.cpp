@@ -159,8 +159,9 @@ TEST_F(HNAVDownloadTestConnectionTest, TheCapsEndTheTestWithoutLoggingThePassing
     }
 }
 
-TEST_F(HNAVDownloadTestConnectionTest, ACountPastFourGibibytesKeepsRising) {
+TEST_F(HNAVDownloadTestConnectionTest, ACountPastFourGibibytesKeepsRisingUpToALargeCap) {
     const int64_t fourGiB = int64_t(1) << 32;
+    connection->setDownloadCapBytes(3 * fourGiB);
     connection->startConnection();
     for (int64_t count : {fourGiB - 10, fourGiB + 1000, 2 * fourGiB + 5}) sampleAt(count);
     pf::Value logs = connection->progressLogs();
@@ -171,6 +172,9 @@ TEST_F(HNAVDownloadTestConnectionTest, ACountPastFourGibibytesKeepsRising) {
     ASSERT_EQ(recorder.rates.size(), 3u);
     EXPECT_DOUBLE_EQ(recorder.rates[2].bytesPerSecond, double(2 * fourGiB + 5) / 3);
     EXPECT_EQ(recorder.finishes, 0);
+    sampleAt(3 * fourGiB + 1);
+    EXPECT_EQ(recorder.finishes, 1);
+    EXPECT_EQ(logs.count(), 3u);
 }
 
 TEST_F(HNAVDownloadTestConnectionTest, OnlyHTTPAndHTTPSAreCachedAndAStopFromOutsideReportsNothing) {

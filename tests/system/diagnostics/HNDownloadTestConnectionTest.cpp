@@ -281,6 +281,28 @@ TEST_F(HNDownloadTestConnectionTest, OnlyHTTPAndHTTPSAreFetchedAndRedirectsAreBo
     }
 }
 
+TEST_F(HNDownloadTestConnectionTest, ARedirectToAnotherOriginTakesTheOptionsButNoCredentials) {
+    vtest::LoopbackHTTPServer other([](const vtest::HTTPRequestRecord&) { return reply(200, {}, "file"); });
+    vtest::LoopbackHTTPServer first([&other](const vtest::HTTPRequestRecord& request) {
+        if (request.target == "/same") return reply(302, {{"Location", "/file"}}, "");
+        if (request.target == "/away") return reply(307, {{"Location", other.url("/file")}}, "");
+        return reply(200, {}, "file");
+    });
+    const pf::Value options = pf::Value::dictionary({{"test-guid", "G"}, {"Authorization", "Basic c2VjcmV0"}});
+    for (const char* path : {"/same", "/away"}) {
+        recorder = {};
+        auto connection = make(first.url(path), options);
+        connection->startConnection();
+        ASSERT_TRUE(waitFor([&] { return recorder.ended(); }));
+        EXPECT_EQ(recorder.finishes, 1);
+    }
+    ASSERT_EQ(first.requests().size(), 3u);
+    EXPECT_EQ(first.requests()[1].header("Authorization"), "Basic c2VjcmV0");
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_EQ(other.requests()[0].header("test-guid"), "G");
+    EXPECT_EQ(other.requests()[0].header("Authorization"), std::nullopt);
+}
+
 TEST_F(HNDownloadTestConnectionTest, AFinishPastACapIsReportedOnce) {
     vtest::LoopbackHTTPServer server(
         [](const vtest::HTTPRequestRecord&) { return reply(200, {}, std::string(100, 'x')); });
