@@ -17,6 +17,7 @@
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "shell/app/HNFileSystemUpgrade.h"
 #include "shell/app/HNLumoraDownloadTestManager.h"
+#include "system/diagnostics/HNDownloadTestConnection.h"
 #include "shell/app/KRXAppLaunchController.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
@@ -243,6 +244,8 @@ int main(int argc, char** argv) {
     KRXAppLaunchController::registerRootController();
     // The network speed test, registered by the start-up's "download test" step.
     HNLumoraDownloadTestManager::installMaker();
+    // Its downloads: over HTTP, and through the video cache for the movie test files.
+    HNDownloadTestConnection::installMaker();
     // Launch prediction, usage reports, memory warnings and the diagnostic logs the remote asks for.
     HNTivorelServices::installStartupService();
     if (auto* client = KRXHIDSystemClientInterface::shared())

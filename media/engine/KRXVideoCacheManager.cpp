@@ -596,6 +596,9 @@ pf::Ref<KRXDataItem> KRXVideoCacheManager::currentlyCachingItem() const {
 double KRXVideoCacheManager::videoStartTime() const { return _videoStartTime; }
 pf::Ref<PFQueuePlayer> KRXVideoCacheManager::currentPlayer() const { return _player; }
 pf::Ref<PFPlayerItem> KRXVideoCacheManager::currentPlayerItem() const { return _playerItem; }
+pf::Ref<PFPlayerItemAccessLog> KRXVideoCacheManager::currentAccessLog() const {
+    return _playerItem ? _playerItem->accessLog() : nullptr;
+}
 pf::Ref<PFPlayerLayer> KRXVideoCacheManager::currentPlayerLayer() const { return _playerLayer; }
 
 int32_t KRXVideoCacheManager::playerState() const { return _playerItem && _itemPrepared ? 2 : 0; }

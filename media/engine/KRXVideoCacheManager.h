@@ -19,6 +19,7 @@ class GXMediaAsset;
 class GXStreamingMediaAsset;
 class KRXDataItem;
 class PFPlayerItem;
+class PFPlayerItemAccessLog;
 class PFPlayerLayer;
 class PFQueuePlayer;
 class PFURLAsset;
@@ -74,7 +75,7 @@ public:
     void startCachingItem(const pf::Ref<KRXDataItem>& item) { startCachingItemWithElapsedTime(item, 0); }
     virtual void startCachingItemWithElapsedTime(const pf::Ref<KRXDataItem>& item, double elapsedTime);
     // Prepares the URL's item and nothing more: no observation, no delegate, no notification.
-    void startCachingURL(const pf::URL& url);
+    virtual void startCachingURL(const pf::URL& url);
     // Ends pre-buffering and lets go of the player (the system player keeps what it took).
     virtual void stopCaching();
     // Empties the private scratch cache.
@@ -92,6 +93,8 @@ public:
     virtual double videoStartTime() const;
     virtual pf::Ref<PFQueuePlayer> currentPlayer() const;
     virtual pf::Ref<PFPlayerItem> currentPlayerItem() const;
+    // The access log of the item being prepared, taken now; null while it has loaded nothing.
+    virtual pf::Ref<PFPlayerItemAccessLog> currentAccessLog() const;
     virtual pf::Ref<PFPlayerLayer> currentPlayerLayer() const;
 
     // Cache options and keys.
@@ -104,7 +107,7 @@ public:
     // Removes the remembered entry of the asset (from the repository its options name) or of
     // the URL (from "Other").
     void evictAsset(const GXMediaAsset* asset);
-    void evictURL(const pf::URL& url);
+    virtual void evictURL(const pf::URL& url);
 
     // The installed cache, or an idle one. Not owned.
     static KRXVideoCacheManager* sharedInstance();

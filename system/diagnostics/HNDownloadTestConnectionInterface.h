@@ -50,8 +50,10 @@ public:
     // Seconds since the reference date.
     virtual double startTime() const = 0;
     virtual double elapsedTime() const = 0;
-    virtual uint32_t fetchedDataLength() const = 0;
-    virtual uint32_t expectedContentLength() const = 0;
+    // Bytes received since the response (video: transferred by the cache's item), and the length
+    // the response announced (0 while unknown); 64-bit, as a test file may pass 4 GiB.
+    virtual uint64_t fetchedDataLength() const = 0;
+    virtual uint64_t expectedContentLength() const = 0;
     // Samples (dictionaries with "secs"); empty when none were taken.
     virtual pf::Value progressLogs() const = 0;
     virtual std::optional<std::string> contentType() const = 0;

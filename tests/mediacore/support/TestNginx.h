@@ -19,7 +19,8 @@ namespace vtest {
 
 // nginx serving https on 127.0.0.1 with a certificate made for the test (openssl req -x509),
 // for tests of clients that check certificates; or plain http, for players that take no test
-// certificate. `locations` is the text of the server block's location directives.
+// certificate, serving what the locations name (also files below the test's private root).
+// `locations` is the text of the server block's location directives.
 class TestNginx {
 public:
     TestNginx(const std::string& folder, const std::string& locations, bool tls = true) : _folder(folder), _tls(tls) {
@@ -32,7 +33,10 @@ public:
         const std::string listen = tls ? " ssl;\n  ssl_certificate " + _certificate + ";\n  ssl_certificate_key " + key + ";\n"
                                        : ";\n";
         std::string config = folder + "/nginx.conf";
-        std::ofstream(config) << "daemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
+        // Plain http serves files of the test's root, which only the test's own user may read:
+        // one process, no workers switching to another user.
+        const std::string processes = tls ? "" : "master_process off;\n";
+        std::ofstream(config) << processes << "daemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
                               << "/error.log;\nevents {}\nhttp {\n access_log off;\n client_body_temp_path " << folder
                               << "/body;\n proxy_temp_path " << folder << "/proxy;\n fastcgi_temp_path " << folder
                               << "/fastcgi;\n uwsgi_temp_path " << folder << "/uwsgi;\n scgi_temp_path " << folder

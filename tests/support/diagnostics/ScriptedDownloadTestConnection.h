@@ -18,8 +18,8 @@ struct DownloadTestScript {
     int samples = 1;
     double bytesPerSecond = 1000;
     End end = End::Finish;
-    uint32_t fetchedBytes = 4096;
-    uint32_t expectedBytes = 4096;
+    uint64_t fetchedBytes = 4096;
+    uint64_t expectedBytes = 4096;
     std::optional<std::string> contentType = "application/octet-stream";
     // The response's URL ("" for the request's) and header fields; no response when unset.
     std::optional<HNDownloadTestConnectionInterface::Response> response =
@@ -53,8 +53,8 @@ public:
     }
     double startTime() const override { return start; }
     double elapsedTime() const override { return double(taken); }
-    uint32_t fetchedDataLength() const override { return script.fetchedBytes; }
-    uint32_t expectedContentLength() const override { return script.expectedBytes; }
+    uint64_t fetchedDataLength() const override { return script.fetchedBytes; }
+    uint64_t expectedContentLength() const override { return script.expectedBytes; }
     pf::Value progressLogs() const override { return logs; }
     std::optional<std::string> contentType() const override { return script.contentType; }
     std::optional<Response> response() const override { return script.response; }
