@@ -4,6 +4,7 @@
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
+#include "channels/pages/KRXAction.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "channels/script/KRXFeedRootController.h"
@@ -228,6 +229,20 @@ TEST_F(KRXFeedMerchantTest, StartOutcomesDecideTheFirstScreen) {
         stackScope.stack()->_removeAllControllersForTesting();
         pf::RunLoop::main()->runOnce(0);
     }
+}
+
+TEST_F(KRXFeedMerchantTest, AJsInvokeActionCallsTheChannelsFunctionWithItsParameters) {
+    auto m = merchant(pf::Value::dictionary(
+        {{"root-url", "https://channel.test/root.xml"},
+         {"javascript-url", script("/invoke.js", "krx.onAppEntry = function() {};"
+                                                  "krx.chosen = function(p) { krx.seen = (krx.seen || []).concat([p]); };")}}));
+    ASSERT_TRUE(start(m).success);
+    auto action = pf::make<KRXJSInvokeAction>();
+    action->setParameters(pf::Value::dictionary({{"function", "krx.chosen"}, {"item", "42"}}));
+    action->setMerchant(m);
+    action->invoke();
+    ASSERT_TRUE(runMainUntil([&] { return js(m, "krx.seen && krx.seen.length") == "1"; }));
+    EXPECT_EQ(js(m, "krx.seen[0]"), R"({"function":"krx.chosen","item":"42"})");
 }
 
 TEST_F(KRXFeedMerchantTest, VisitsAreCountedAndTheIdleTimeFollowsTheChannel) {
