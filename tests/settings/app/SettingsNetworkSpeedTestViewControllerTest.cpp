@@ -152,6 +152,8 @@ TEST_F(SpeedTestScreenTest, TheQuestionsTheTestTheUploadAndTheResults) {
     EXPECT_EQ(rows(*screen), (std::vector<std::string>{GXLocalizedString("Yes"), GXLocalizedString("No"),
                                                         GXLocalizedString("Cancel")}));
     EXPECT_TRUE(screen->networkSpeedTestView()->progressView()->isHidden());
+    EXPECT_EQ(screen->networkSpeedTestView()->accessibilityLabel(), title(*screen));
+    EXPECT_EQ(screen->networkSpeedTestView()->accessibilitySecondaryLabel(), description(*screen));
 
     choose(0);
     EXPECT_EQ(screen->speedTestDialogLevel(), Screen::kExpectedSpeed);
