@@ -108,15 +108,21 @@ pf::Ref<GXDownloadManager> GXDownloadManager::downloadManagerForMediaType(const 
 }
 
 void GXDownloadManager::registerDownloadTestManager(const pf::Ref<GXDownloadManager>& manager) {
-    if (!manager) return;
+    if (!manager || !dynamic_cast<GXDownloadTestManagerInterface*>(manager.get())) return;
     std::lock_guard guard(registry().lock);
     registry().managers[kDownloadTestManagerKey] = manager;
 }
 
-pf::Ref<GXDownloadManager> GXDownloadManager::downloadTestManager() {
-    std::lock_guard guard(registry().lock);
-    auto it = registry().managers.find(kDownloadTestManagerKey);
-    return it == registry().managers.end() ? nullptr : it->second;
+pf::IRef<GXDownloadTestManagerInterface> GXDownloadManager::downloadTestManager() {
+    pf::Ref<GXDownloadManager> manager;
+    {
+        std::lock_guard guard(registry().lock);
+        auto it = registry().managers.find(kDownloadTestManagerKey);
+        if (it == registry().managers.end()) return nullptr;
+        manager = it->second;
+    }
+    auto* test = dynamic_cast<GXDownloadTestManagerInterface*>(manager.get());
+    return pf::IRef<GXDownloadTestManagerInterface>(pf::Ref<pf::Object>(manager), test);
 }
 
 std::vector<pf::IRef<GXDownload>> GXDownloadManager::allDownloads() {

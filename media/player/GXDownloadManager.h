@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/player/GXDownloadTestManagerInterface.h"
 #include "platform/base/Object.h"
 #include "ui/core/foundation/GXDownloadManagerInterface.h"
 
@@ -43,8 +44,10 @@ public:
                                                     const pf::Ref<GXMediaType>& type);
     static void removeDownloadManagerForMediaType(const pf::Ref<GXMediaType>& type);
     static pf::Ref<GXDownloadManager> downloadManagerForMediaType(const pf::Ref<GXMediaType>& type);
+    // The speed-test manager is a download manager (its downloads count among all) that also
+    // runs the test; one that does not is not taken.
     static void registerDownloadTestManager(const pf::Ref<GXDownloadManager>& manager);
-    static pf::Ref<GXDownloadManager> downloadTestManager();
+    static pf::IRef<GXDownloadTestManagerInterface> downloadTestManager();
     // The downloads of every registered manager, the speed-test manager's among them, manager by
     // manager.
     static std::vector<pf::IRef<GXDownload>> allDownloads();
@@ -86,14 +89,6 @@ public:
     void prioritizeDownload(const pf::IRef<GXDownload>& download);
     std::vector<pf::IRef<GXDownload>> downloadsWithQualifiedState(int32_t state) const;
     void pauseCurrentDownloads();
-
-    // The speed test, which its manager overrides; nothing here.
-    virtual bool networkDiagnosticsAvailable() const { return false; }
-    virtual bool networkTestInProgress() const { return false; }
-    // The user input is a dictionary the set holds until it ends; the type is a set of bits.
-    virtual void startNetworkSpeedTestWithUserInputTestType(const pf::Value& /*userInput*/, uint32_t /*testType*/) {}
-    virtual void startNetworkSpeedTestWithUserInput(const pf::Value& /*userInput*/) {}
-    virtual void cancelNetworkSpeedTest() {}
 
     // Whether the title's playable alert was shown since its download was added.
     bool playableAlertShownForAssetID(const std::string& assetID) const;

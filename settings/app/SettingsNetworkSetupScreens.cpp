@@ -1,6 +1,9 @@
 #include "settings/app/SettingsNetworkSetupScreens.h"
 
+#include "settings/app/SettingsLegalController.h"
+#include "settings/app/SettingsNetworkSpeedTestViewController.h"
 #include "settings/app/SettingsScreens.h"
+#include "settings/app/SettingsTroubleshootingController.h"
 #include "settings/network/KRXHXNetworkMenuController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 
@@ -35,6 +38,17 @@ void registerAll() {
             pf::IWeak<KRXHXNetworkSelectionDelegate>(pf::Ref<ChooserCloser>(&closer())), false);
         closer().chooser = pf::Weak<KRXHXNetworkMenuController>(chooser);
         return chooser;
+    });
+
+    // The speed test, and General's troubleshooting and legal pages.
+    SettingsScreens::registerScreen("SettingsNetworkSpeedTestViewController", []() -> pf::Ref<GXController> {
+        return pf::make<SettingsNetworkSpeedTestViewController>();
+    });
+    SettingsScreens::registerScreen("SettingsTroubleshootingController", []() -> pf::Ref<GXController> {
+        return pf::make<SettingsTroubleshootingController>();
+    });
+    SettingsScreens::registerScreen("SettingsLegalController", []() -> pf::Ref<GXController> {
+        return pf::make<SettingsLegalController>();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/player/GXDownloadManager.h"
+#include "media/player/GXDownloadTestManagerInterface.h"
 #include "platform/base/Value.h"
 #include "settings/network/KRXLumoraMetricsUploader.h"
 #include "system/diagnostics/HNDownloadTestConnectionInterface.h"
@@ -12,15 +13,6 @@
 
 class KRXNetworkStatisticsMonitor;
 
-// Notifications of the speed test (process-wide, no object) and their keys.
-inline constexpr const char* GXNetworkLogUpdateProgressNotification = "GXNetworkLogUpdateProgressNotification";
-inline constexpr const char* GXNetworkLogDownloadsFinishedNotification = "GXNetworkLogDownloadsFinishedNotification";
-inline constexpr const char* GXNetworkLogUploadFinishedNotification = "GXNetworkLogUploadFinishedNotification";
-inline constexpr const char* GXNetworkLogUpdateCurrentStartTimeKey = "GXNetworkLogUpdateCurrentStartTimeKey";
-inline constexpr const char* GXNetworkLogUpdateMeasuredBandwidthKey = "GXNetworkLogUpdateMeasuredBandwidthKey";
-inline constexpr const char* GXNetworkLogUpdatePercentCompleteKey = "GXNetworkLogUpdatePercentCompleteKey";
-inline constexpr const char* GXNetworkLogTestDataKey = "GXNetworkLogTestDataKey";
-
 // The network speed test: one set of test downloads at a time (HTTP test files the store's URL
 // bag names, movie test files fetched through the video cache, and test files offered by the
 // computers sharing their libraries), every other download paused and background work held off
@@ -29,6 +21,7 @@ inline constexpr const char* GXNetworkLogTestDataKey = "GXNetworkLogTestDataKey"
 // and the waiting playback logs. Main thread: the connections report on the run loop that
 // started them.
 class HNLumoraDownloadTestManager final : public GXDownloadManager,
+                                          public GXDownloadTestManagerInterface,
                                           public HNDownloadTestConnectionDelegate,
                                           public KRXLumoraMetricsUploaderDelegate {
 public:
@@ -67,7 +60,8 @@ public:
 
     bool networkTestInProgress() const override { return _networkTestInProgress; }
     void startNetworkSpeedTestWithUserInput(const pf::Value& userInput) override;
-    void startNetworkSpeedTestWithUserInputTestType(const pf::Value& userInput, uint32_t testType) override;
+    // The type is a set of the bits above.
+    void startNetworkSpeedTestWithUserInputTestType(const pf::Value& userInput, uint32_t testType);
     void cancelNetworkSpeedTest() override;
 
     // HNDownloadTestConnectionDelegate

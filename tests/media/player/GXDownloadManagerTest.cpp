@@ -51,6 +51,19 @@ std::vector<const pf::Object*> objects(const std::vector<pf::IRef<GXDownload>>& 
     return out;
 }
 
+// A download manager that runs the speed test, as the store's does.
+class SpeedTestManager final : public GXDownloadManager, public GXDownloadTestManagerInterface {
+public:
+    bool networkDiagnosticsAvailable() const override { return true; }
+    bool networkTestInProgress() const override { return false; }
+    void startNetworkSpeedTestWithUserInput(const pf::Value&) override {}
+    void cancelNetworkSpeedTest() override {}
+};
+
+bool isRegisteredTest(const pf::Ref<GXDownloadManager>& manager) {
+    return GXDownloadManager::downloadTestManager().object() == pf::Ref<pf::Object>(manager);
+}
+
 class GXDownloadManagerTest : public testing::Test {
 protected:
     void SetUp() override { GXDownloadManager::_resetRegistryForTesting(); }
@@ -144,7 +157,7 @@ TEST_F(GXDownloadManagerTest, StateTexts) {
 
 TEST_F(GXDownloadManagerTest, RegistryByMediaTypeAndTheSpeedTestManager) {
     auto movies = pf::make<GXDownloadManager>(), shows = pf::make<GXDownloadManager>();
-    auto test = pf::make<GXDownloadManager>();
+    auto test = pf::make<SpeedTestManager>();
     EXPECT_FALSE(movies->downloadsInProgress());
 
     GXDownloadManager::registerDownloadManagerForMediaType(movies, GXMediaType::movie());
@@ -162,8 +175,11 @@ TEST_F(GXDownloadManagerTest, RegistryByMediaTypeAndTheSpeedTestManager) {
     movies->addDownload(asDownload(film));
     shows->addDownload(asDownload(episode));
     test->addDownload(asDownload(sample));
+    // A plain download manager is not taken as the speed test.
+    GXDownloadManager::registerDownloadTestManager(movies);
+    EXPECT_FALSE(GXDownloadManager::downloadTestManager());
     GXDownloadManager::registerDownloadTestManager(test);
-    EXPECT_EQ(GXDownloadManager::downloadTestManager(), test);
+    EXPECT_TRUE(isRegisteredTest(test));
     auto all = objects(GXDownloadManager::allDownloads());
     EXPECT_EQ(all.size(), 3u);
     for (const pf::Object* o : {static_cast<pf::Object*>(film.get()), static_cast<pf::Object*>(episode.get()),
@@ -186,7 +202,7 @@ TEST_F(GXDownloadManagerTest, TheStoresDownloadTestIsRegisteredFromItsMaker) {
     registry->registerLumoraDownloadTestManager();
     EXPECT_FALSE(GXDownloadManager::downloadTestManager());
 
-    auto made = pf::make<GXDownloadManager>();
+    pf::Ref<GXDownloadManager> made = pf::make<SpeedTestManager>();
     int makes = 0;
     GXDownloadManager::setLumoraDownloadTestManagerMaker([&] {
         ++makes;
@@ -194,7 +210,7 @@ TEST_F(GXDownloadManagerTest, TheStoresDownloadTestIsRegisteredFromItsMaker) {
     });
     registry->registerLumoraDownloadTestManager();
     EXPECT_EQ(makes, 1);
-    EXPECT_EQ(GXDownloadManager::downloadTestManager(), made);
+    EXPECT_TRUE(isRegisteredTest(made));
 }
 
 TEST_F(GXDownloadManagerTest, ListChangesAreAnnouncedAndKeptInPriorityOrder) {
