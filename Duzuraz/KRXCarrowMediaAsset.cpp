@@ -326,7 +326,12 @@ void KRXCarrowMediaAsset::_playerEnd(double position, const std::optional<std::s
             KRXCarrowMediaFacade::shared()->mediaEndReason(position, reason);
         }
     }
-    KRXCarrowMediaAPIHelper::sharedInstance()->mediaClose();
+    // The queue lives on the main thread; a player's notification or the asset's last release may
+    // come on another.
+    if (pf::Thread::isMainThread())
+        KRXCarrowMediaAPIHelper::sharedInstance()->mediaClose();
+    else
+        pf::DispatchQueue::main()->async([] { KRXCarrowMediaAPIHelper::sharedInstance()->mediaClose(); });
 }
 
 void KRXCarrowMediaAsset::_playbackProgressChanged(pf::Notification* notification) {

@@ -9,6 +9,8 @@
 #include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "tests/Duzuraz/support/MediaAssetFixture.h"
 
+#include <thread>
+
 namespace duzuraztest {
 namespace {
 
@@ -384,6 +386,16 @@ TEST_F(KRXCarrowMediaAssetTest, AnAssetThatEndsWhileItsOpenWaitsAnswersThePlayer
     players.player->item = nullptr;
     dropped = nullptr;
     EXPECT_EQ(facade->take(), (Calls{"end 8", "close", "unregister"}));
+
+    // A player's error posted on another thread: the close still goes through the main thread.
+    postCloseResult();
+    auto elsewhere = playingAsset();
+    players.player->moveTo(kGXMediaPlayerStatePlaying, 9);
+    facade->take();
+    std::thread([&] { players.player->post(GXMediaPlayerPlaybackError); }).join();
+    EXPECT_EQ(facade->take(), (Calls{"end 9 error", "unregister"}));
+    drain();
+    EXPECT_EQ(facade->take(), Calls{"close"});
 }
 
 }  // namespace

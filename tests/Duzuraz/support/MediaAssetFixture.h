@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -128,12 +129,33 @@ public:
     }
 };
 
+// The video element of a channel's page holding one video of that URL; the page is kept in
+// `documents`, which the element needs alive. The schema is read from the source resources.
+inline pf::Ref<KRXFeedVideoAssetElement> channelVideoElement(const std::string& url, const pf::Ref<GXMerchant>& merchant,
+                                                             std::vector<pf::Ref<KRXFeedDocument>>& documents) {
+    pf::Bundle::setMainBundlePath(VIMMERA_SOURCE_RESOURCES);
+    const std::string page = "<krx><body><videoPlayer id=\"v\"><httpFileVideoAsset id=\"a\"><mediaURL>" + url +
+                             "</mediaURL><title>Title</title></httpFileVideoAsset></videoPlayer></body></krx>";
+    pf::Ref<pf::Error> error;
+    documents.push_back(
+        KRXFeedDocumentFactory::feedDocumentWithXMLDataMerchantSourceURLError(page, merchant, std::nullopt, &error));
+    EXPECT_TRUE(documents.back()) << (error ? error->description() : "");
+    std::function<pf::Ref<KRXFeedVideoAssetElement>(const pf::Ref<KRXFeedElement>&)> find =
+        [&](const pf::Ref<KRXFeedElement>& element) -> pf::Ref<KRXFeedVideoAssetElement> {
+        if (!element) return nullptr;
+        if (auto found = pf::dynamicCast<KRXFeedVideoAssetElement>(element)) return found;
+        for (const auto& child : element->childElements())
+            if (auto found = find(child)) return found;
+        return nullptr;
+    };
+    return documents.back() ? find(documents.back()->rootElement()) : nullptr;
+}
+
 // A fresh box root on a manual clock, the recording facade and the one-player manager installed,
 // the request queue empty, and pages of the channel made through the document factory.
 class MediaAssetFixture : public ::testing::Test {
 protected:
     MediaAssetFixture() {
-        pf::Bundle::setMainBundlePath(VIMMERA_SOURCE_RESOURCES);
         KRXBaseFeedDocumentFactory::resetSchemaForTesting();
         KRXCarrowMediaFacade::setShared(facade);
         KRXCarrowMediaAPIHelper::sharedInstance()->_resetForTesting();
@@ -154,15 +176,8 @@ protected:
         KRXLogResetForTesting();
     }
 
-    // The video element of a page holding one video of that URL.
     pf::Ref<KRXFeedVideoAssetElement> videoElement(const std::string& url) {
-        const std::string page = "<krx><body><videoPlayer id=\"v\"><httpFileVideoAsset id=\"a\"><mediaURL>" + url +
-                                 "</mediaURL><title>Title</title></httpFileVideoAsset></videoPlayer></body></krx>";
-        pf::Ref<pf::Error> error;
-        documents.push_back(
-            KRXFeedDocumentFactory::feedDocumentWithXMLDataMerchantSourceURLError(page, merchant, std::nullopt, &error));
-        EXPECT_TRUE(documents.back()) << (error ? error->description() : "");
-        return documents.back() ? findVideo(documents.back()->rootElement()) : nullptr;
+        return channelVideoElement(url, merchant, documents);
     }
     pf::Ref<KRXCarrowMediaAsset> asset(const std::string& url = "zide:///play?movieid=1") {
         return pf::make<KRXCarrowMediaAsset>(videoElement(url));
@@ -237,13 +252,6 @@ protected:
     std::vector<pf::Ref<KRXFeedDocument>> documents;
 
 private:
-    static pf::Ref<KRXFeedVideoAssetElement> findVideo(const pf::Ref<KRXFeedElement>& element) {
-        if (!element) return nullptr;
-        if (auto found = pf::dynamicCast<KRXFeedVideoAssetElement>(element)) return found;
-        for (const auto& child : element->childElements())
-            if (auto found = findVideo(child)) return found;
-        return nullptr;
-    }
     GXMediaPlayerManagerInterface* previousManager = nullptr;
 };
 
