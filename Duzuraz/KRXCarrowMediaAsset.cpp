@@ -139,7 +139,9 @@ pf::Value KRXCarrowMediaAsset::playbackMetadata() const {
 void KRXCarrowMediaAsset::resolveMediaURL(Completion completion) {
     {
         std::unique_lock guard(_lock);
-        if (_mediaOpenCompletionHandler) {
+        // A used asset is not resolved again: the base would put the page's URL back in place of
+        // the playlist.
+        if (_mediaOpenCompletionHandler || _resolutionState.load() != kIdle) {
             guard.unlock();
             if (completion) completion(resolutionError(kResolutionBusyCode));
             return;

@@ -155,6 +155,7 @@ TEST_F(KRXCarrowMediaAssetTest, TheOpensResultBecomesThePlaylistURLOrThePlayersE
     auto again = resolve(item);
     ASSERT_TRUE(runUntil([&] { return again->called; }));
     EXPECT_EQ(again->error->code(), -1) << "a used asset answers at once";
+    EXPECT_EQ(item->mediaURL(), std::optional<std::string>("dzhls://127.0.0.1/index.m3u8")) << "and keeps its playlist";
 
     // Refused while that title is open: the channel's generic text.
     auto refused = asset();
