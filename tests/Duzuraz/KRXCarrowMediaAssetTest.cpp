@@ -8,6 +8,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "tests/Duzuraz/support/MediaAssetFixture.h"
+#include "tests/ui/doubles/MainStackScope.h"
 
 #include <thread>
 
@@ -397,6 +398,26 @@ TEST_F(KRXCarrowMediaAssetTest, AnAssetThatEndsWhileItsOpenWaitsAnswersThePlayer
     EXPECT_EQ(facade->take(), (Calls{"end 9 error", "unregister"}));
     drain();
     EXPECT_EQ(facade->take(), Calls{"close"});
+}
+
+TEST_F(KRXCarrowMediaAssetTest, OutOfDateSoftwareEndsThePresentationOfItsTitleOnly) {
+    MainStackScope stack;
+    ManagerScope presentation;
+    // The manager made here took the shared place; the test's player manager answers again.
+    GXMediaPlayerManagerInterface::setShared(&players);
+    auto item = playingAsset();
+    players.player->moveTo(kGXMediaPlayerStatePlaying, 20);
+    presentation.manager->presentPlayer(players.player);
+    ASSERT_EQ(presentation.manager->presentedPlayer(), players.player);
+
+    players.player->item = asset("zide:///play?movieid=2");
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(DuzurazUnsupportedSWVersionNotification, nullptr);
+    EXPECT_EQ(presentation.manager->presentedPlayer(), players.player) << "another item plays";
+
+    players.player->item = item;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(DuzurazUnsupportedSWVersionNotification, nullptr);
+    drain();
+    EXPECT_FALSE(presentation.manager->presentedPlayer());
 }
 
 }  // namespace
