@@ -58,6 +58,7 @@
 #include "Duzuraz/DuzurazStartup.h"
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/service/KRXRadioUtilites.h"
+#include "Duzuraz/KRXCarrowMediaAsset.h"
 #include "settings/app/SETTINGSAppliance.h"
 #include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsNetworkSetupScreens.h"
@@ -362,6 +363,8 @@ int main(int argc, char** argv) {
     // Sign-in: the authentication managers' registry, which start-up registers the managers with
     // and the secure screens and assets ask for their accounts' authenticators.
     GXAuthenticationManager::installStartupService();
+    // The Duzuraz channel's "zide" videos play through its own asset, which opens them through the facade.
+    KRXCarrowMediaAsset::installAssetMaker();
     // The account classes and the store's and Lanshare's managers, the account manager behind the
     // start-up's account steps, and the store service's questions shown as the shell's dialogs.
     vimmera::installAccountServices();

@@ -12,6 +12,7 @@
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
 #include "tests/Duzuraz/support/FacadeFixture.h"
+#include "tests/Duzuraz/support/MediaAssetFixture.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/vaz/support/LoopbackTitle.h"
 #include "tests/vaz/support/RecordingListener.h"
@@ -273,6 +274,67 @@ TEST_F(DuzurazPlaybackEndToEnd, TheProgramPlaysATitleAndPrintsWhatItSaw) {
     const long variant = at("variant ");
     ASSERT_LT(variant, static_cast<long>(lines.size())) << output;
     EXPECT_TRUE(lines[variant] == "variant 800" || lines[variant] == "variant 1500") << output;
+}
+
+// The channel's asset over the same parts: it opens the title through the request queue and
+// hands the box's player the playlist, tells the facade what the player does while it plays,
+// and closes the title when the player stops.
+TEST_F(DuzurazPlaybackEndToEnd, TheChannelsAssetOpensPlaysAndClosesATitle) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    KRXCarrowMediaFacade::setShared(nullptr);
+    pf::Ref<KRXCarrowMediaAPIHelper> queue = KRXCarrowMediaAPIHelper::sharedInstance();
+    queue->_resetForTesting();
+    KRXCarrowMediaAsset::_resetPlaylistProtocolForTesting();
+    OnePlayerManager players;
+    GXMediaPlayerManagerInterface* previous = GXMediaPlayerManagerInterface::shared();
+    GXMediaPlayerManagerInterface::setShared(&players);
+    std::vector<pf::Ref<KRXFeedDocument>> documents;
+    auto asset = pf::make<KRXCarrowMediaAsset>(
+        channelVideoElement("zide:///play?movieid=42&amp;trkid=7", pf::make<KRXFeedMerchant>(), documents));
+
+    bool resolved = false;
+    pf::Ref<pf::Error> failure;
+    asset->resolveMediaURL([&](pf::Ref<pf::Error> error) {
+        EXPECT_TRUE(pf::Thread::isMainThread());
+        failure = error;
+        resolved = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return resolved; }));
+    ASSERT_FALSE(failure) << failure->description();
+    ASSERT_EQ(asset->mediaURL(), std::optional<std::string>("dzhls://127.0.0.1/index.m3u8"));
+    EXPECT_EQ(queue->state(), 1);
+
+    // The box's player plays the playlist; the video player's notifications carry its position.
+    players.player->item = asset;
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(*asset->mediaURL())));
+    auto player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->setActionAtItemEnd(PFPlayerActionAtItemEndPause);
+    player->play();
+    players.player->moveTo(kGXMediaPlayerStatePlaying, 0);
+    const bool played = runUntil([&] {
+        if (item->status() == PFPlayerItemStatusFailed) return true;
+        players.player->elapsed = player->currentTime().seconds();
+        players.player->post(GXMPPlaybackProgressChanged);
+        return players.player->elapsed >= 4.0 && lastHeardPts() >= 3000;
+    });
+    player->pause();
+    ASSERT_TRUE(played && item->status() != PFPlayerItemStatusFailed)
+        << (item->error() ? item->error()->description() : "the player stopped at " + std::to_string(players.player->elapsed));
+
+    players.player->post(GXMPWillStop);
+    players.player->moveTo(kGXMediaPlayerStateStopped, players.player->elapsed);
+    ASSERT_TRUE(runUntil([&] {
+        return indexOf(DuzurazDidMediaCloseNotification) >= 0 || indexOf(DuzurazDidFailMediaCloseNotification) >= 0;
+    }));
+    EXPECT_GE(indexOf(DuzurazDidMediaCloseNotification), 0);
+    EXPECT_EQ(queue->state(), 0);
+    EXPECT_FALSE(queue->currentRequest());
+    EXPECT_EQ(playback->state(), 0);
+    EXPECT_EQ(asset->resolutionState(), KRXCarrowMediaAsset::kFinished);
+    EXPECT_FALSE(KRXCarrowMediaAsset::playlistProtocolRegistered());
+    players.player->item = nullptr;
+    GXMediaPlayerManagerInterface::setShared(previous);
 }
 
 }  // namespace
