@@ -430,5 +430,13 @@ void SettingsNetworkAdvancedViewController::_popBackHere() {
 }
 
 void SettingsNetworkAdvancedViewController::_popToNetworkScreen() {
-    if (GXControllerStack* controllers = stack()) controllers->popToControllerOfClass<SettingsNetworkViewController>();
+    GXControllerStack* controllers = stack();
+    if (!controllers) return;
+    if (!controllers->controllersOfClass(typeid(SettingsNetworkViewController)).empty()) {
+        controllers->popToControllerOfClass<SettingsNetworkViewController>();
+        return;
+    }
+    // In the network screen's place (after a failed join): nothing left to show here.
+    controllers->popToController(pf::Ref<GXController>(this));
+    controllers->removeController(pf::Ref<GXController>(this));
 }

@@ -6,6 +6,7 @@
 #include "platform/services/KRXPhysicalNetwork.h"
 #include "platform/services/KRXPreferences.h"
 #include "settings/app/SettingsNetworkViewController.h"
+#include "settings/app/SettingsPreviewView.h"
 #include "settings/network/GXHarbexManager.h"
 #include "settings/network/GXIPConfiguration.h"
 #include "settings/network/GXNetworkMonitor.h"
@@ -15,6 +16,7 @@
 #include "tests/support/net/FakeNetworkServices.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
@@ -83,6 +85,22 @@ protected:
         if (typed) on->editor()->setString(*typed);
         on->textDidEndEditing(*on->editor());
         ui().settle(settle);
+    }
+    // Off the wire (so that the Wi-Fi manager keeps the network it joins), on "Home".
+    void joinHome() {
+        net.store.setInterfaceState(kWired, {"eth0", false, "", "", "", {}, "aa:00:00:00:00:01", ""});
+        GXHarbexManager::waitForManagedNetworksForTesting();
+        ui().settle();
+        pf::WiFiNetwork home;
+        home.ssid = "Home";
+        net.wifi.setAccessPoints({home});
+        ASSERT_TRUE(net.wifi.addKnownNetwork(home));
+        bool joined = false;
+        net.wifi.associate("wlan0", home, [&](int, std::optional<pf::WiFiNetwork>) { joined = true; });
+        ui().settle();
+        ASSERT_TRUE(joined);
+        net.store.setInterfaceState(kWireless, up("wlan0", "192.0.2.20", "Home"));
+        ui().settle();
     }
     std::vector<std::string> newSaves() const {
         return std::vector<std::string>(net.store.calls().begin() + long(saves), net.store.calls().end());
@@ -368,10 +386,8 @@ TEST_F(SettingsNetworkAdvancedViewControllerTest, AFailedSaveIsLoggedAndAlertedA
 }
 
 TEST_F(SettingsNetworkAdvancedViewControllerTest, ForgettingTheNetworkEndsOnTheNetworkScreen) {
-    net.store.setInterfaceState(kWired, {"eth0", false, "", "", "", {}, "aa:00:00:00:00:01", ""});
-    pf::WiFiNetwork home;
-    home.ssid = "Home";
-    ASSERT_TRUE(net.wifi.addKnownNetwork(home));
+    joinHome();
+    ASSERT_TRUE(net.wifi.currentNetwork("wlan0"));
     manual(kWireless, {true, "10.0.0.5", "255.255.255.0", "10.0.0.1", {}});
     auto screen = openScreen(true);
     ui().clearRecords();
@@ -389,14 +405,7 @@ TEST_F(SettingsNetworkAdvancedViewControllerTest, ForgettingTheNetworkEndsOnTheN
 }
 
 TEST_F(SettingsNetworkAdvancedViewControllerTest, AManagedNetworkIsNotForgotten) {
-    pf::WiFiNetwork home;
-    home.ssid = "Home";
-    net.wifi.setAccessPoints({home});
-    ASSERT_TRUE(net.wifi.addKnownNetwork(home));
-    bool joined = false;
-    net.wifi.associate("wlan0", home, [&](int, std::optional<pf::WiFiNetwork>) { joined = true; });
-    ui().settle();
-    ASSERT_TRUE(joined);
+    joinHome();
     auto profiles = KRXPreferences::preferencesForDomain(KRXConfigurationProfileService::kKRXConfigurationProfileDomain);
     profiles->setObjectForKey(pf::Value::array({"Home"}), KRXConfigurationProfileService::kKRXConfigurationManagedWiFiNetworksKey);
     GXHarbexManager::updateManagedNetworks();
@@ -418,6 +427,33 @@ TEST_F(SettingsNetworkAdvancedViewControllerTest, AnInterfaceThatWentAwayReturns
     net.store.setInterfaceState(kWired, {"eth0", false, "", "", "", {}, "aa:00:00:00:00:01", ""});
     physicalChange();
     EXPECT_EQ(top(), network.get());
+}
+
+TEST_F(SettingsNetworkAdvancedViewControllerTest, InTheNetworkScreensPlaceAGoneInterfaceTakesTheScreenAway) {
+    auto screen = SettingsNetworkAdvancedViewController::initForWireless(false);
+    open(screen);
+    net.store.setInterfaceState(kWired, {"eth0", false, "", "", "", {}, "aa:00:00:00:00:01", ""});
+    physicalChange();
+    EXPECT_EQ(top(), opener.get());
+}
+
+TEST_F(SettingsNetworkAdvancedViewControllerTest, TheInstructionFollowsTheFocusedRow) {
+    net.store.setInterfaceState(kWireless, up("wlan0", "192.0.2.20", "Home"));
+    auto screen = openScreen(true);
+    auto* preview = dynamic_cast<SettingsPreviewView*>(screen->mediaMenuView()->preview());
+    ASSERT_NE(preview, nullptr);
+    GXListView& list = *screen->mediaMenuView()->list();
+    struct Case {
+        int32_t section, row;
+        const char* key;
+    } cases[] = {{1, 0, "WQUSettingNetworkAdvancedInfoText"}, {0, 0, "WQUNetworkForgetInfoText"},
+                 {2, 0, "WQUSettingNetworkAdvancedInfoText"}};
+    EXPECT_EQ(preview->instructionsLabel()->text(), text("WQUNetworkForgetInfoText")) << "the forget row has the focus";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        screen->listDidFocusItemAtIndexPath(list, pf::IndexPath::make(c.section, c.row).get());
+        EXPECT_EQ(preview->instructionsLabel()->text(), text(c.key));
+    }
 }
 
 }  // namespace
