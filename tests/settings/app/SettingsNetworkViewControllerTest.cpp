@@ -185,7 +185,8 @@ TEST_F(SettingsNetworkViewControllerTest, TheSummaryDescribesTheInterfaceInUse) 
 TEST_F(SettingsNetworkViewControllerTest, TheFirstRowOpensWhatTheInterfaceNeeds) {
     on(kWiredUp, kWirelessDown);
     auto screen = openScreen();
-    select(*screen, 0);
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
     EXPECT_EQ(topName(), "advanced");
     EXPECT_FALSE(dynamic_cast<SettingsNetworkAdvancedViewController*>(top())->forWireless());
     ui().stack().popToController(screen);
@@ -284,6 +285,7 @@ TEST_F(SettingsNetworkViewControllerTest, ASuccessfulJoinShowsItsNetworkAndDoneR
     EXPECT_EQ(screen->controllerState(), SettingsNetworkViewController::kStateJoinFinished);
     ASSERT_NE(screen->resultMenuView(), nullptr);
     EXPECT_EQ(screen->view(), screen->resultMenuView());
+    EXPECT_NE(screen->resultMenuView()->superview(), nullptr) << "shown";
     EXPECT_EQ(screen->resultMenuView()->title(), text("WQUSettingNetworkWirelessSucceededTitle"));
     EXPECT_NE(screen->resultMenuView()->menuDescription().find("Home"), std::string::npos);
     ASSERT_NE(row(*screen, 0), nullptr);
@@ -292,6 +294,7 @@ TEST_F(SettingsNetworkViewControllerTest, ASuccessfulJoinShowsItsNetworkAndDoneR
     select(*screen, 0);
     EXPECT_EQ(screen->controllerState(), SettingsNetworkViewController::kStateNetworkMenu);
     EXPECT_EQ(screen->view(), screen->mediaMenuView());
+    EXPECT_NE(screen->mediaMenuView()->superview(), nullptr);
 
     // Joined, but to no network with a name.
     on(kWiredDown, wirelessUp(""));
