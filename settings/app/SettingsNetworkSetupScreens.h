@@ -1,8 +1,8 @@
 #pragma once
 
-// The wireless network chooser as General's network row opens it, made known to the Settings
-// screens at start-up under the network screen's class name; a joined network (tested or not)
-// takes the chooser and what it opened off the stack. Main thread, once.
+// The network screens made known at start-up: the network screen under its class name for
+// General's network row, and the advanced screen of the joined network for the wireless
+// chooser's current-network row. Main thread, once.
 namespace SettingsNetworkSetupScreens {
 
 void registerAll();

@@ -6,6 +6,10 @@
 #include "settings/network/GXIPConfiguration.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
+#include <arpa/inet.h>
+
+#include <optional>
+
 namespace SettingsUtilities {
 namespace {
 
@@ -88,6 +92,32 @@ std::string networkStringForType(int32_t type, const GXIPConfiguration& config) 
 pf::Ref<KRXImage> networkTextureForType(int32_t type, const GXIPConfiguration& config) {
     if (type != kNetworkTextureSignal) return nullptr;
     return GXThemeInfo::sharedTheme()->harbexImageForSignalStrength(config.wirelessSignalQuality());
+}
+
+namespace {
+
+std::optional<uint32_t> hostOrderIPv4(const std::string& text) {
+    in_addr parsed{};
+    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) return std::nullopt;
+    return ntohl(parsed.s_addr);
+}
+
+}  // namespace
+
+bool isIPv4Address(const std::string& text) { return hostOrderIPv4(text).has_value(); }
+
+bool isSubnetMask(const std::string& text) {
+    std::optional<uint32_t> mask = hostOrderIPv4(text);
+    if (!mask || *mask == 0) return false;
+    // Contiguous: the zero bits, inverted, are one run from the bottom.
+    const uint32_t hostBits = ~*mask;
+    return (hostBits & (hostBits + 1)) == 0;
+}
+
+bool routerIsInSubnet(const std::string& router, const std::string& address, const std::string& mask) {
+    std::optional<uint32_t> r = hostOrderIPv4(router), a = hostOrderIPv4(address), m = hostOrderIPv4(mask);
+    if (!r || !a || !m || !isSubnetMask(mask)) return false;
+    return (*r & *m) == (*a & *m);
 }
 
 bool truncateValueIfTooLong(int32_t type) { return type == 0 || type == kNetworkStringNetworkName; }

@@ -56,6 +56,13 @@ pf::Ref<KRXImage> networkTextureForType(int32_t type, const GXIPConfiguration& c
 // Whether a value of this type may be long enough to need cutting short on its row.
 bool truncateValueIfTooLong(int32_t type);
 
+// Checks of typed IPv4 values. An address in dotted form as the system reads it.
+bool isIPv4Address(const std::string& text);
+// An address whose one bits all lead, other than 0.0.0.0.
+bool isSubnetMask(const std::string& text);
+// Whether the router is an address in the network of the address under the mask.
+bool routerIsInSubnet(const std::string& router, const std::string& address, const std::string& mask);
+
 // Show, hide or ask; "" for any other mode.
 std::string localizedStringForPCAccessMode(int32_t mode);
 // One press: with restrictions on show → ask → hide → show; off, show and hide alternate and a

@@ -127,4 +127,34 @@ TEST(SettingsUtilitiesAccessModes, TextsAndTheCycleOfOnePress) {
     for (int32_t type : {7, 9, 19}) EXPECT_FALSE(SettingsUtilities::truncateValueIfTooLong(type)) << type;
 }
 
+TEST(SettingsUtilitiesIPv4Test, TypedValuesAreCheckedAsTheSystemReadsThem) {
+    struct Case {
+        const char* text;
+        bool address, mask;
+    } cases[] = {
+        {"10.0.0.5", true, false},      {"10.0.0.256", false, false}, {"255.255.255.0", true, true},
+        {"255.0.255.0", true, false},   {"0.0.0.0", true, false},     {"255.255.255.255", true, true},
+        {"128.0.0.0", true, true},      {"10.0.0", false, false},     {"", false, false},
+        {" 10.0.0.5", false, false},    {"10.0.0.5x", false, false},  {"0x0a.0.0.5", false, false},
+        {"255.255.255.254", true, true}, {"254.255.255.0", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SettingsUtilities::isIPv4Address(c.text), c.address);
+        EXPECT_EQ(SettingsUtilities::isSubnetMask(c.text), c.mask);
+    }
+    struct Router {
+        const char *router, *address, *mask;
+        bool inside;
+    } routers[] = {
+        {"10.0.0.1", "10.0.0.5", "255.255.255.0", true},  {"10.0.1.1", "10.0.0.5", "255.255.255.0", false},
+        {"10.0.1.1", "10.0.0.5", "255.255.0.0", true},    {"10.0.0.1", "10.0.0.5", "255.0.255.0", false},
+        {"", "10.0.0.5", "255.255.255.0", false},         {"10.0.0.1", "", "255.255.255.0", false},
+    };
+    for (const Router& r : routers) {
+        SCOPED_TRACE(std::string(r.router) + " " + r.address + "/" + r.mask);
+        EXPECT_EQ(SettingsUtilities::routerIsInSubnet(r.router, r.address, r.mask), r.inside);
+    }
+}
+
 }  // namespace

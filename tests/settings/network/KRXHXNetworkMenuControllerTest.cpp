@@ -5,8 +5,6 @@
 #include "platform/services/HostReachability.h"
 #include "platform/services/AggregateDictionary.h"
 #include "platform/services/KRXPhysicalNetwork.h"
-#include "settings/app/SettingsNetworkSetupScreens.h"
-#include "settings/app/SettingsScreens.h"
 #include "settings/network/GXHarbexManager.h"
 #include "settings/network/GXHarbexNetwork.h"
 #include "settings/network/GXHarbexNetworksProvider.h"
@@ -280,13 +278,8 @@ TEST_F(KRXHXNetworkMenuControllerTest, TheNetworksSecurityDecidesThePasswordScre
 
 TEST_F(KRXHXNetworkMenuControllerTest, AJoinTestsTheInternetAndTellsTheDelegate) {
     net.wifi.setAccessPoints({accessPoint("Open")});
-    SettingsNetworkSetupScreens::registerAll();
-    auto made = SettingsScreens::makeScreen("SettingsNetworkViewController");
-    auto chooser = pf::dynamicCast<KRXHXNetworkMenuController>(made);
-    ASSERT_TRUE(chooser);
+    auto chooser = openChooser();
     EXPECT_FALSE(chooser->forOOB());
-    open(chooser);
-    const size_t depth = ui().stack().count();
     // The join and its result, but not yet the connection test's time.
     chooser->itemSelected(rowNamed(*chooser, "Open"));
     ui().runUntilIdle();
@@ -295,17 +288,12 @@ TEST_F(KRXHXNetworkMenuControllerTest, AJoinTestsTheInternetAndTellsTheDelegate)
     ASSERT_NE(chooser->testController(), nullptr);
     EXPECT_EQ(top(), chooser->testController());
     EXPECT_FALSE(chooser->testController()->beginTestOnPush());
-    finishTest([&] { return ui().stack().count() == depth - 1; });
-    EXPECT_TRUE(recorder->selected.empty()) << "the stand-in's own delegate heard it";
-    EXPECT_EQ(top(), opener.get()) << "the stand-in takes the chooser and its test screen away";
-    SettingsScreens::registerScreen("SettingsNetworkViewController", {});
+    EXPECT_TRUE(recorder->selected.empty());
 
-    // With a delegate of its own the chooser pops nothing.
-    auto own = openChooser();
-    choose(*own, rowNamed(*own, "Open"));
+    // The chooser pops nothing: taking it away is the delegate's business.
     finishTest([&] { return !recorder->selected.empty(); });
     EXPECT_EQ(recorder->selected, (std::vector<std::pair<std::string, bool>>{{"Open", true}}));
-    EXPECT_EQ(top(), own->testController());
+    EXPECT_EQ(top(), chooser->testController());
 }
 
 TEST_F(KRXHXNetworkMenuControllerTest, EachJoinFailureEndsInOneAlertByItsCode) {
