@@ -77,6 +77,8 @@
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "sharing/computers/COMPUTERSAppliance.h"
 #include "sharing/library/KRXLNSManager.h"
+#include "sharing/library/VQCachedPhotoDataClient.h"
+#include "sharing/library/VQInternetRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "sharing/server/KRXTapdeckManager.h"
@@ -95,6 +97,7 @@
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
+#include "system/screensaver/KRXScreenSaverCachedPhotos.h"
 #include "ui/accessibility/reader/GXAccessibilityManager.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
@@ -370,6 +373,11 @@ int main(int argc, char** argv) {
     vimmera::installAccountServices();
     // Lanshare: the one manager the sign-in, the players, the screen saver and the start-up reach.
     KRXLNSManager::install();
+    // The internet-radio directory's and the cached screen-saver photos' data clients, made with
+    // the media core's handle below; the cached photos take the saver's metadata through its seam.
+    VQInternetRadioDataClient::installFactory();
+    VQCachedPhotoDataClient::installFactory();
+    KRXScreenSaverCachedPhotos::installShared();
     // The YouTube channel's account class and authentication manager.
     vimmera::installYouTubeServices();
     // The other features' services, which the start-up phases start through their seams.

@@ -8,7 +8,6 @@
 #include "platform/services/StringKRXAdditions.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 
-#include <algorithm>
 
 GXInternetRadioImageProxy::GXInternetRadioImageProxy(std::optional<std::string> category)
     : _category(category ? std::optional<std::string>(convertCategory(*category)) : std::nullopt) {}
@@ -24,12 +23,21 @@ std::string GXInternetRadioImageProxy::convertCategory(const std::string& catego
     return category;
 }
 
+namespace {
+
+std::string resourceNameForConverted(const std::string& converted) {
+    return krx_stringByReplacingCharactersInSet(krx_filenameSafeString(converted), KRXCharacterSet::Whitespace, "");
+}
+
+}  // namespace
+
 std::optional<std::string> GXInternetRadioImageProxy::resourceName() const {
     if (!_category) return std::nullopt;
-    std::string name = krx_filenameSafeString(*_category);
-    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\t'; }),
-               name.end());
-    return name;
+    return resourceNameForConverted(*_category);
+}
+
+std::string GXInternetRadioImageProxy::resourceNameForCategory(const std::string& category) {
+    return resourceNameForConverted(convertCategory(category));
 }
 
 std::optional<std::string> GXInternetRadioImageProxy::imageIDForImageSize(GXImageSize) const {

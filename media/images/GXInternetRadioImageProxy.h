@@ -22,6 +22,8 @@ public:
     std::optional<std::string> resourceName() const;
 
     static std::string convertCategory(const std::string& category);
+    // The resource name of a genre name as the directory gives it.
+    static std::string resourceNameForCategory(const std::string& category);
 
 private:
     ~GXInternetRadioImageProxy() override = default;

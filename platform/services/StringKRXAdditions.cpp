@@ -24,28 +24,50 @@ std::string krx_filenameSafeString(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at `i` and its length; length 0 for a byte that does not
+// start a well-formed sequence.
+std::pair<uint32_t, size_t> decodeUTF8At(const std::string& text, size_t i) {
+    auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    unsigned char lead = byte(i);
+    if (lead < 0x80) return {lead, 1};
+    size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return {0, 0};
+    uint32_t codePoint = lead & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < kShortest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return {0, 0};
+    return {codePoint, length};
+}
+
+bool isInSet(uint32_t codePoint, KRXCharacterSet set) {
+    switch (set) {
+    case KRXCharacterSet::Control: return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+    case KRXCharacterSet::Whitespace: return pf::isInCharacterSet(codePoint, pf::CharacterSet::Whitespace);
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string krx_stringByReplacingCharactersInSet(const std::string& text, KRXCharacterSet set,
                                                  const std::string& replacement) {
-    (void)set;  // the one set there is
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += replacement;
+    for (size_t i = 0; i < text.size();) {
+        auto [codePoint, length] = decodeUTF8At(text, i);
+        if (length == 0) {
+            out += text[i++];
             continue;
         }
-        // U+0080-U+009F are the two bytes C2 80-C2 9F; C2 only ever leads a character, so this
-        // never cuts into another one.
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                out += replacement;
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
+        if (isInSet(codePoint, set)) out += replacement;
+        else out.append(text, i, length);
+        i += length;
     }
     return out;
 }

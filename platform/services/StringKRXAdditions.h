@@ -7,11 +7,15 @@
 // distinct names.
 std::string krx_filenameSafeString(const std::string& text);
 
-// The characters whose Unicode general category is Cc: U+0000-U+001F and U+007F-U+009F.
 enum class KRXCharacterSet {
+    // The characters whose Unicode general category is Cc: U+0000-U+001F and U+007F-U+009F.
     Control,
+    // Tab and the space separators (category Zs: the space, U+00A0, U+1680, U+2000-U+200A,
+    // U+202F, U+205F, U+3000); line breaks are not in it.
+    Whitespace,
 };
-// Each character of the set becomes `replacement`; other text stays byte for byte.
+// Each character of the set becomes `replacement` (an empty one removes it); other text, and
+// bytes that are not UTF-8, stay byte for byte.
 std::string krx_stringByReplacingCharactersInSet(const std::string& text, KRXCharacterSet set,
                                                  const std::string& replacement);
 // One pass over the text decoding "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;" (U+00A0)

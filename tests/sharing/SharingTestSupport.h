@@ -8,6 +8,7 @@
 #include "platform/services/KRXMainThread.h"
 #include "sharing/library/KRXInternetRadioResultsInterface.h"
 #include "sharing/library/KRXLNSManagerInterface.h"
+#include "sharing/library/VQScreenSaverPhotosInterface.h"
 #include "sharing/library/VQLumoraNotifications.h"
 #include "sharing/server/KRXServerDAAPRequestHandler.h"
 #include "sharing/server/KRXServerDACPRequestHandler.h"
@@ -241,6 +242,17 @@ public:
 
 private:
     ~RecordingDACPHandler() override = default;
+};
+
+// The screen saver's answers while it lives: the metadata and the prefetch flag it is given.
+class ScreenSaverPhotosDouble final : public VQScreenSaverPhotosInterface {
+public:
+    ScreenSaverPhotosDouble() { setShared(this); }
+    ~ScreenSaverPhotosDouble() override { setShared(nullptr); }
+    pf::Value screenSaverMetadata() override { return metadata; }
+    bool screenSaverRequiresPrefetch() override { return requiresPrefetch; }
+    pf::Value metadata;
+    bool requiresPrefetch = false;
 };
 
 }  // namespace shtest

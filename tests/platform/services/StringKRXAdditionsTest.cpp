@@ -16,6 +16,19 @@ TEST(StringKRXAdditions, ReplacesEveryControlCharacterAndNothingElse) {
             << c.in;
 }
 
+TEST(StringKRXAdditions, RemovesTabsAndSpaceSeparatorsButNotLineBreaksOrBrokenBytes) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"Hip Hop / Rap", "HipHop/Rap"},
+        {"a\tb\xC2\xA0" "c\xE3\x80\x80" "d\xE2\x80\x8A" "e", "abcde"},  // tab, nbsp, ideographic, hair space
+        {"line\nbreak\xE2\x80\xA8", "line\nbreak\xE2\x80\xA8"},        // newline, U+2028 kept
+        {"bad\xC2 \xE2\x80", "bad\xC2\xE2\x80"},                          // cut sequences kept as bytes
+        {"\xC0\xA0z\xE2\x80\x8B", "\xC0\xA0z\xE2\x80\x8B"},                // overlong space, zero-width space
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(krx_stringByReplacingCharactersInSet(c.in, KRXCharacterSet::Whitespace, ""), c.out) << c.in;
+}
+
 TEST(StringKRXAdditions, DecodesFriendlyHTMLCodesInOnePass) {
     struct Case { std::string in, out; };
     const Case cases[] = {
