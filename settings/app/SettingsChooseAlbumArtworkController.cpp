@@ -135,6 +135,7 @@ void SettingsChooseAlbumArtworkController::_setUp() {
     _menuView->list()->setDataSource(pf::IWeak<GXListViewDataSource>(self));
     _menuView->list()->setDelegate(pf::IWeak<GXListViewDelegate>(self));
     _menuView->setTitle(SettingsLocalizedString("WQUSettingScreenSaverChooseAlbumArtwork"));
+    _showPreview();
     setView(_menuView);
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
         this, &SettingsChooseAlbumArtworkController::_dataServersChanged, kKRXDataServerStatusDidChangeNotification,
@@ -324,9 +325,11 @@ void SettingsChooseAlbumArtworkController::_handleSelectionWithConnectedDataClie
     pf::Ref<pf::Object> covers = KRXMusicCoversCollection::initWithDataClient(client);
     if (covers) {
         facade().setScreenSaverMusicCoverCollection(covers);
-        // The handler may drop the last reference to this chooser's owner; keep the chooser.
+        // Called once; the handler may drop the last reference to this chooser's owner.
         pf::Ref<SettingsChooseAlbumArtworkController> self(this);
-        if (Completion completion = _completionHandler) completion(*this);
+        Completion completion = std::move(_completionHandler);
+        _completionHandler = nullptr;
+        if (completion) completion(*this);
     } else {
         _KRXLog(3, kLogComponent, "No album-cover collection can be made for the chosen library.");
     }
@@ -374,12 +377,17 @@ std::optional<pf::Ref<GXControl>> SettingsChooseAlbumArtworkController::listMenu
     return pf::Ref<GXControl>(item);
 }
 
-bool SettingsChooseAlbumArtworkController::listDidFocusItemAtIndexPath(GXListView&, const pf::IndexPath*) {
+void SettingsChooseAlbumArtworkController::_showPreview() {
     auto preview = pf::make<SettingsPreviewView>();
     auto icon = KRXResourceImageProxy::imageProxyWithImageNameImageType("LumoraMatchAppIcon", "png");
     preview->setImageProxyWithOffsetScale(pf::IRef<GXImageProxy>(icon, icon.get()), {0, 50}, {0.68, 0.68});
     preview->setImageReflectionAmount(0.25f);
     _menuView->setPreview(preview);
+}
+
+bool SettingsChooseAlbumArtworkController::listDidFocusItemAtIndexPath(GXListView&, const pf::IndexPath*) {
+    // Every row shows the same picture: the pane made with the screen stays.
+    if (!_menuView->preview()) _showPreview();
     return true;
 }
 

@@ -90,6 +90,7 @@ private:
     void _returnToScreenSaverScreen();
     void _forgetServers();
     void _reloadList();
+    void _showPreview();
 
     pf::Ref<GXMediaMenuView> _menuView;
     Completion _completionHandler;

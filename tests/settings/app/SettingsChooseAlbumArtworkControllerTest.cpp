@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 constexpr const char* kCloudLibraryName = "Cloud Music Library";
@@ -461,6 +463,7 @@ TEST_F(SettingsAlbumArtworkTest, EveryRowPreviewsTheCloudLibraryIconAndTheListIs
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->imageName(), "LumoraMatchAppIcon");
         EXPECT_EQ(icon->imageType(), "png");
+        EXPECT_TRUE(icon->imageForImageSize(GXImageSizeDefault)) << "the picture ships";
         EXPECT_EQ(preview->imageOffset(), (pf::Point{0, 50}));
         EXPECT_EQ(preview->imageScale(), (pf::Size{0.68, 0.68}));
     }
@@ -490,5 +493,28 @@ TEST_F(SettingsAlbumArtworkTest, TheScreenSaverScreenOffersAlbumArtworkThroughIt
     EXPECT_EQ(storedType(), KRXScreenSaverArchiverTypeLumoraMatch);
     facade.setSaverThemes(std::nullopt);
 }
+
+class SettingsAlbumArtworkGallery : public SettingsAlbumArtworkTest, public testing::WithParamInterface<int> {
+protected:
+    SettingsAlbumArtworkGallery() {
+        if (GetParam() == 1080) screenSize = {1920, 1080};
+    }
+};
+
+TEST_P(SettingsAlbumArtworkGallery, TheChooserWithTheStoredComputerOffline) {
+    storeArchive(KRXScreenSaverArchiverTypeAlbumArtLanshare, "attic", "Attic");
+    computer("Den", "den");
+    cloudLibrary();
+    chooser = SettingsChooseAlbumArtworkController::init();
+    ASSERT_TRUE(request(false));
+    ASSERT_EQ(top(), chooser.get());
+    list().selectRowAtIndexPath(*pf::IndexPath::make(1, 0));
+    ui().settle();
+    std::error_code error;
+    std::filesystem::create_directories("test-artifacts", error);
+    EXPECT_TRUE(ui().writeScreenshot("test-artifacts/settings-albumartwork-" + std::to_string(GetParam()) + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AlbumArtwork, SettingsAlbumArtworkGallery, testing::Values(720, 1080));
 
 }  // namespace
