@@ -321,7 +321,7 @@ TEST_F(SettingsAlbumArtworkTest, TheTitleOfferedFirstIsTheCloudLibraryElseTheFir
 }
 
 TEST_F(SettingsAlbumArtworkTest, AComputerNotYetConnectedIsConnectedOnItsOwnScreenThenItsCoversAreStored) {
-    auto den = computer("Den", "den", false);
+    computer("Den", "den", false);
     EXPECT_TRUE(request(false));
     EXPECT_EQ(computers.asked, std::vector<std::string>{"Den"});
     EXPECT_EQ(top(), saver.get()) << "the connection screen left once the library was up, and the chooser with it";
@@ -330,6 +330,16 @@ TEST_F(SettingsAlbumArtworkTest, AComputerNotYetConnectedIsConnectedOnItsOwnScre
     EXPECT_EQ(KRXScreenSaverArchiver::screenSaverServerIDFromArchive(archive()), pf::Value("den"));
     EXPECT_EQ(completions.calls, 1);
     EXPECT_EQ(chooser->connectionController(), nullptr);
+}
+
+TEST_F(SettingsAlbumArtworkTest, TheConnectionScreenStaysWhileTheComputerIsNotAvailable) {
+    auto den = computer("Den", "den", false);
+    den->setServerStatus(kKRXDataServerStatusResolving);
+    EXPECT_TRUE(request(false));
+    EXPECT_EQ(computers.asked, std::vector<std::string>{"Den"});
+    EXPECT_NE(dynamic_cast<SettingsAlbumArtworkConnectorController*>(top()), nullptr);
+    EXPECT_EQ(storedType(), KRXScreenSaverArchiverTypeDefaultNaturePhotos);
+    EXPECT_EQ(completions.calls, 0);
 }
 
 TEST_F(SettingsAlbumArtworkTest, TheCloudLibraryIsConnectedWhenItIsNotYet) {
