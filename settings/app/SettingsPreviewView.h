@@ -30,6 +30,8 @@ public:
     void setImageProxy(pf::IRef<GXImageProxy> proxy) { setImageProxyWithOffsetScale(std::move(proxy), {0, 0}, {1, 1}); }
     // Offsets are in screen units, scales are factors of the picture's box.
     void setImageProxyWithOffsetScale(pf::IRef<GXImageProxy> proxy, pf::Point offset, pf::Size scale);
+    pf::Point imageOffset() const { return _imageOffset; }
+    pf::Size imageScale() const { return _imageScale; }
     void setImageWithOffsetScale(pf::Ref<KRXImage> image, pf::Point offset, pf::Size scale);
     // Offsets are fractions of the pane's width and height; none removes the overlay.
     void setOverlayImageWithOffsetScale(pf::Ref<KRXImage> image, pf::Point offset, pf::Size scale);

@@ -5,6 +5,7 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXLog.h"
+#include "settings/app/SettingsChooseAlbumArtworkController.h"
 #include "settings/app/SettingsPreviewView.h"
 #include "settings/app/SettingsScreenSaverDetailsController.h"
 #include "settings/app/SettingsScreens.h"
@@ -50,7 +51,8 @@ void SettingsScreenSaverController::registerScreen() {
                                     [] { return pf::Ref<GXController>(SettingsScreenSaverController::init()); });
 }
 
-pf::Ref<SettingsScreenSaverController> SettingsScreenSaverController::init(pf::Ref<GXController> albumArtworkController) {
+pf::Ref<SettingsScreenSaverController> SettingsScreenSaverController::init(
+    pf::Ref<SettingsChooseAlbumArtworkController> albumArtworkController) {
     auto screen = pf::make<SettingsScreenSaverController>();
     screen->_setUp(std::move(albumArtworkController));
     return screen;
@@ -66,7 +68,7 @@ SettingsScreenSaverController::~SettingsScreenSaverController() {
     }
 }
 
-void SettingsScreenSaverController::_setUp(pf::Ref<GXController> albumArtworkController) {
+void SettingsScreenSaverController::_setUp(pf::Ref<SettingsChooseAlbumArtworkController> albumArtworkController) {
     _menuView = pf::make<GXMediaMenuView>();
     pf::Ref<SettingsScreenSaverController> self(this);
     _menuView->list()->setDataSource(pf::IWeak<GXListViewDataSource>(self));
@@ -79,8 +81,8 @@ void SettingsScreenSaverController::_setUp(pf::Ref<GXController> albumArtworkCon
     setView(_menuView);
     addLabel(kSettingsScreenSaverControllerLabel);
 
-    _albumArtwork = dynamic_cast<SettingsScreenSaverAlbumArtworkChooser*>(albumArtworkController.get());
-    if (_albumArtwork) _albumArtworkController = std::move(albumArtworkController);
+    _albumArtworkController =
+        albumArtworkController ? std::move(albumArtworkController) : SettingsChooseAlbumArtworkController::init();
 
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserverSelectorNameObject(this, &SettingsScreenSaverController::_screenSaverPrefetchStarted,
@@ -189,7 +191,7 @@ pf::Ref<GXControl> SettingsScreenSaverController::_settingsItemAtRow(int32_t row
         item->setText(SettingsLocalizedString(albumArt ? "ScreenSaverAlbumArtwork" : "ScreenSaverPhotos"));
         pf::Value name = KRXScreenSaverArchiver::screenSaverCollectionNameFromArchive(archive);
         if (name.isString()) item->setRightJustifiedText(name.stringValue());
-        if (!albumArt || (_albumArtwork && _albumArtwork->hasMultipleOptions(nullptr)))
+        if (!albumArt || _albumArtworkController->hasMultipleOptions(nullptr))
             item->addAccessoryOfType(kGXMenuItemAccessoryMenuArrow);
         if (KRXScreenSaverManager::sharedInstance()->screenSaverPrefetchActive())
             item->addAccessoryOfType(kGXMenuItemAccessorySpinner);
@@ -217,7 +219,7 @@ bool SettingsScreenSaverController::_handleSettingsSelectionAtRow(int32_t row) {
         return true;
     case kSourceRow:
         if (_isAlbumArtSelected()) {
-            if (_albumArtwork) _albumArtwork->handleSelectionUsingStack(stack(), false, nullptr);
+            _albumArtworkController->handleSelectionUsingStack(stack(), false, nullptr);
         } else {
             _showChoosePhotos();
         }
@@ -269,7 +271,7 @@ const std::vector<SettingsScreenSaverThemeItem>& SettingsScreenSaverController::
 }
 
 std::vector<SettingsScreenSaverThemeItem> SettingsScreenSaverController::_slideshowThemeItems() {
-    bool albumArtAvailable = _albumArtwork && _albumArtwork->isAlbumArtAvailable();
+    bool albumArtAvailable = _albumArtworkController->isAlbumArtAvailable();
     std::vector<SettingsScreenSaverThemeItem> items;
     for (const auto& theme : facade().screensaverThemes()) {
         if (!theme) continue;
@@ -327,13 +329,12 @@ bool SettingsScreenSaverController::_handleScreenSaverSelectionAtRow(int32_t row
     facade().setSelectedScreenSaverTheme(theme.get());
 
     if (!albumArtWasSelected && target == SettingsScreenSaverThemeItem::kTargetAlbumArtwork) {
-        if (_albumArtwork) {
-            pf::Weak<SettingsScreenSaverController> weak(this);
-            // A false answer (no library to take) leaves the theme stored and the list as it is.
-            (void)_albumArtwork->handleSelectionUsingStack(stack(), true, [weak](GXController&) {
-                if (auto self = weak.strongRef()) self->_reloadList();
-            });
-        }
+        pf::Weak<SettingsScreenSaverController> weak(this);
+        // A false answer (no library to take) leaves the theme stored and the list as it is.
+        (void)_albumArtworkController->handleSelectionUsingStack(stack(), true,
+                                                                 [weak](SettingsChooseAlbumArtworkController&) {
+                                                                     if (auto self = weak.strongRef()) self->_reloadList();
+                                                                 });
     } else if (albumArtWasSelected && target == SettingsScreenSaverThemeItem::kTargetPhotos) {
         if (KRXDefaultPhotos* photos = KRXDefaultPhotos::shared()) {
             pf::Ref<pf::Object> nature = photos->zeltoDefaultPhotosCollection(photos->unsetDefaultPhotosType());

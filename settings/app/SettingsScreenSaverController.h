@@ -12,6 +12,7 @@
 class GXControllerStack;
 class GXMediaMenuView;
 class KRXScreenSaverTheme;
+class SettingsChooseAlbumArtworkController;
 namespace pf {
 class Notification;
 }
@@ -20,21 +21,6 @@ class Notification;
 inline constexpr const char* kSettingsScreenSaverControllerLabel = "KRXScreenSaverControllerLabel";
 // The screen-saver photo chooser, registered by the photo feature in SettingsScreens.
 inline constexpr const char* kSettingsChooseScreenSaverPhotosClassName = "SettingsChooseScreenSaverPhotosController";
-
-// What the screen-saver screen asks of the album-artwork chooser it owns: whether album artwork
-// can be offered, whether the user has a choice of libraries, and the hand-over of the choice.
-class SettingsScreenSaverAlbumArtworkChooser {
-public:
-    // Called once a library has been stored, with the chooser.
-    using Completion = std::function<void(GXController& chooser)>;
-
-    virtual ~SettingsScreenSaverAlbumArtworkChooser() = default;
-    virtual bool isAlbumArtAvailable() = 0;
-    // `title`, when given, receives the title of the library offered first.
-    virtual bool hasMultipleOptions(std::string* title) = 0;
-    // False when the chooser took no action.
-    virtual bool handleSelectionUsingStack(GXControllerStack* stack, bool selectDefault, Completion completion) = 0;
-};
 
 // One row of the theme section: a theme shown with photos (target 0) or album artwork (target 1).
 struct SettingsScreenSaverThemeItem {
@@ -58,13 +44,13 @@ public:
     // Under "SettingsScreenSaverController" in the Settings screens.
     static void registerScreen();
 
-    // `albumArtworkController` must also be a SettingsScreenSaverAlbumArtworkChooser; without
-    // one album artwork is never offered.
-    static pf::Ref<SettingsScreenSaverController> init(pf::Ref<GXController> albumArtworkController = nullptr);
+    // Without a chooser given the screen makes its own.
+    static pf::Ref<SettingsScreenSaverController> init(
+        pf::Ref<SettingsChooseAlbumArtworkController> albumArtworkController = nullptr);
     SettingsScreenSaverController();
 
     GXMediaMenuView* menuView() const { return _menuView.get(); }
-    GXController* albumArtworkController() const { return _albumArtworkController.get(); }
+    SettingsChooseAlbumArtworkController* albumArtworkController() const { return _albumArtworkController.get(); }
     // Built on first use and after a refresh was asked for.
     const std::vector<SettingsScreenSaverThemeItem>& screensaverThemeItems();
 
@@ -86,7 +72,7 @@ protected:
     ~SettingsScreenSaverController() override;
 
 private:
-    void _setUp(pf::Ref<GXController> albumArtworkController);
+    void _setUp(pf::Ref<SettingsChooseAlbumArtworkController> albumArtworkController);
     pf::Ref<GXControl> _settingsItemAtRow(int32_t row);
     std::optional<pf::Ref<GXControl>> _screenSaverItemAtRow(int32_t row);
     bool _handleSettingsSelectionAtRow(int32_t row);
@@ -107,8 +93,7 @@ private:
     void _reloadList();
 
     pf::Ref<GXMediaMenuView> _menuView;
-    pf::Ref<GXController> _albumArtworkController;
-    SettingsScreenSaverAlbumArtworkChooser* _albumArtwork = nullptr;
+    pf::Ref<SettingsChooseAlbumArtworkController> _albumArtworkController;
     std::vector<SettingsScreenSaverThemeItem> _screensaverThemeItems;
     bool _screensaverThemeItemsBuilt = false;
     bool _screensaverThemeItemsRequireRefreshing = false;

@@ -6,6 +6,7 @@
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "settings/app/SettingsChooseAlbumArtworkController.h"
 #include "settings/app/SettingsScreenSaverDetailsController.h"
 #include "settings/app/SettingsScreens.h"
 #include "settings/store/KRXScreenSaverTheme.h"
@@ -33,7 +34,7 @@
 namespace {
 
 // The album-artwork chooser as the screen sees it: what it answers, and what it was asked.
-class ArtworkChooser final : public GXViewController, public SettingsScreenSaverAlbumArtworkChooser {
+class ArtworkChooser final : public SettingsChooseAlbumArtworkController {
 public:
     bool isAlbumArtAvailable() override { return available; }
     bool hasMultipleOptions(std::string*) override { return multiple; }
