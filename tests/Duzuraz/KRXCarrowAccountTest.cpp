@@ -14,6 +14,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -235,6 +236,52 @@ TEST_F(CarrowAccountTest, TheRootScreenIsTheChannelsOnlyAndCountsVisits) {
     stackScope.stack()->_removeAllControllersForTesting();
     drain();
     KRXCarrowMerchant::resetLibraryStateForTesting();
+}
+
+TEST_F(CarrowAccountTest, TheCoordinatorMakesTheChannelWithItsAccountClassAndSignIn) {
+    // The program's bundle names the version the channel's bag is checked against.
+    ASSERT_TRUE(pf::createDirectory(root.pathFor("bundle"), true));
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"PFBundleVersion", "7.10"}}),
+                                            root.pathFor("bundle/Info.plist"), pf::PropertyListFormat::XML));
+    pf::Bundle::setMainBundlePath(root.pathFor("bundle"));
+    GXAuthenticationManager::installStartupService();
+    KRXCarrowMerchant::registerMerchantClass();
+    auto coordinator = pf::make<KRXMerchantCoordinator>();
+    KRXMerchantCoordinator::setSingleton(coordinator);
+    const pf::Value bag = pf::Value::array(
+        {pf::Value::dictionary({{"merchant", "duzuraz"}, {"auth-type", "duzuraz"}, {"menu-title", "Duzuraz"}})});
+    coordinator->_updateMerchantsWithVendorBagsShouldNotifyEnabledMerchantObservers(
+        bag,
+        false);
+    pf::Ref<KRXMerchant> made = coordinator->merchantWithIdentifier("duzuraz");
+    EXPECT_TRUE(dynamic_cast<KRXCarrowMerchant*>(made.get()));
+    EXPECT_EQ(GXMerchant::carrow().get(), static_cast<GXMerchant*>(made.get()));
+    EXPECT_EQ(coordinator->merchantClassNameForIdentifier("duzuraz"), "KRXCarrowMerchant");
+
+    pf::Ref<GXAccountType> type = GXAccountType::carrow();
+    auto accounts = GXAccountManager::sharedInstance();
+    pf::Ref<GXAccount> account = accounts->accountWithNameOfTypeCreate("ann@example.org", type.get(), true);
+    EXPECT_TRUE(pf::dynamicCast<KRXCarrowAccount>(account));
+    pf::Ref<GXAuthenticationManager> manager = GXAuthenticationManager::managerForAccountType(type.get());
+    ASSERT_TRUE(manager);
+    auto authenticator = pf::dynamicCast<KRXCarrowAuthenticator>(manager->selectAuthenticator(account.get()));
+    ASSERT_TRUE(authenticator);
+    EXPECT_EQ(authenticator->resourceForKeyDefaultValue("defaultUserNameKey", "").stringValue(), "carrow.account.username");
+
+    // A reload keeps the manager, and with it a sign-in under way.
+    coordinator->_updateMerchantsWithVendorBagsShouldNotifyEnabledMerchantObservers(
+        bag,
+        false);
+    EXPECT_EQ(GXAuthenticationManager::managerForAccountType(type.get()).get(), manager.get());
+
+    GXAuthenticationManager::unregisterManagerForTesting(type.get());
+    KRXMerchantCoordinator::setSingleton(nullptr);
+    KRXMerchantCoordinator::unregisterAllMerchantClassesForTesting();
+    pf::Weak<KRXMerchant> gone(made.get());
+    made = nullptr;
+    coordinator = nullptr;
+    EXPECT_TRUE(vtest::runMainUntil([&] { return !gone.strongRef(); }));
+    pf::Bundle::setMainBundlePath("");
 }
 
 }  // namespace
