@@ -90,9 +90,7 @@ std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const 
     return start;
 }
 
-void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
-    const pf::URL url = pf::URL::URLWithString(start.zadoServerUrl);
-    _KRXLog(3, kKRXSystemLog, "Duzuraz developer start: %@://%@%@", url.scheme(), url.host(), url.path());
+void DuzurazLogNotificationNames() {
     static const bool logging = [] {
         for (const std::string& name : DuzurazNotificationArray())
             keptObservers().push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
@@ -101,6 +99,12 @@ void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
         return true;
     }();
     (void)logging;
+}
+
+void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
+    const pf::URL url = pf::URL::URLWithString(start.zadoServerUrl);
+    _KRXLog(3, kKRXSystemLog, "Duzuraz developer start: %@://%@%@", url.scheme(), url.host(), url.path());
+    DuzurazLogNotificationNames();
     // The sync ends once per run: the root raises "init" only then.
     static const bool listening = [] {
         DuzurazVizo::sharedInstance()->addEventListenerName(

@@ -35,6 +35,9 @@ std::optional<std::string> DuzurazLoopbackHostRefusal(const std::string& hostAnd
 // when a key is there but the pair is not usable (nothing set: no warning).
 std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const KRXPreferences& preferences,
                                                                           std::string* warning);
+// From now on the name of every facade notification is logged (once per process, whatever the
+// number of calls): what a developer run against stand-ins shows of the client.
+void DuzurazLogNotificationNames();
 // Starts the facade against that service with the box's identifier and a feed storage in the
 // box's preferences folder; every facade notification is logged by name (the developer tools).
 void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start);

@@ -192,6 +192,7 @@ pf::Value KRXCarrowMerchant::startParameters(bool* logging) {
     if (!warning.empty()) _KRXLog(2, kKRXSystemLog, "%@", warning);
     if (developer) {
         _KRXLog(3, kKRXSystemLog, "DZX: developer service %@", developer->zadoServerUrl);
+        DuzurazLogNotificationNames();
         params.setObjectForKey(developer->zadoServerUrl, DuzurazStartParamZadoServerUrl);
         if (developer->apiServerHostname)
             params.setObjectForKey(*developer->apiServerHostname, DuzurazStartParamAPIServerHostname);
