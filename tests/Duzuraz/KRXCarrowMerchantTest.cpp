@@ -36,6 +36,7 @@
 #include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "ui/controls/GXAlertControl.h"
+#include "ui/widgets/GXStoreMerchantInterface.h"
 #include "ui/core/controllers/GXControllerStack.h"
 
 #include <gtest/gtest.h>
@@ -395,10 +396,19 @@ TEST_F(CarrowMerchantTest, RejectedCredentialsAreClearedAndTheChannelsScreenGoes
 
 TEST_F(CarrowMerchantTest, StoreTextsAreTheChannelsAndAccountErrorsOpenTheChannelAfresh) {
     auto m = merchant(pf::Value::dictionary({{"feed-resources", pf::Value::dictionary({{"XLumoraMusicStoreThing", "own"}})}}));
-    // The store's table has no "Carrow…" texts here: the base's text of the original key answers.
-    EXPECT_EQ(m->localizedStringForKey("LumoraMusicStoreCannotProcessRequest"),
-              static_cast<KRXFeedMerchant&>(*m).KRXFeedMerchant::localizedStringForKey("LumoraMusicStoreCannotProcessRequest"));
-    EXPECT_EQ(m->localizedStringForKey("XLumoraMusicStoreThing"), "own");
+    // Without the store's "Carrow…" text the base's text of the original key answers.
+    const std::string base =
+        static_cast<KRXFeedMerchant&>(*m).KRXFeedMerchant::localizedStringForKey("LumoraMusicStoreCannotProcessRequest");
+    EXPECT_EQ(m->localizedStringForKey("LumoraMusicStoreCannotProcessRequest"), base);
+    struct Store final : GXStoreMerchantInterface {
+        pf::Value feedResourceNamed(const std::string& name) override {
+            return name == "CarrowCannotProcessRequest" ? pf::Value("Duzuraz is resting") : pf::Value();
+        }
+    } store;
+    GXStoreMerchantInterface::setShared(&store);
+    EXPECT_EQ(m->localizedStringForKey("LumoraMusicStoreCannotProcessRequest"), "Duzuraz is resting");
+    EXPECT_EQ(m->localizedStringForKey("XLumoraMusicStoreThing"), "own") << "only a leading prefix is rewritten";
+    GXStoreMerchantInterface::setShared(nullptr);
 
     struct Case {
         int64_t code;
