@@ -27,9 +27,13 @@ constexpr std::pair<const char*, const char*> kCarrowTexts[] = {
     {"accountNameLabel", "CarrowAccountNameLabel"},
 };
 
-std::string channelText(const std::string& key) {
+// The channel's text; none while the channel is not known or has no text of its own (it answers
+// the key itself), and the framework's text stands in.
+std::optional<std::string> channelText(const std::string& key) {
     GXMerchantInterface* channel = GXMerchantInterface::carrow();
-    return channel ? channel->localizedStringForKey(key) : key;
+    std::string text = channel ? channel->localizedStringForKey(key) : std::string();
+    if (text.empty() || text == key) return std::nullopt;
+    return text;
 }
 
 }  // namespace
@@ -45,11 +49,14 @@ const Row* KRXCarrowAuthenticationResources::ownRow(const std::string& key) cons
 }
 
 std::optional<pf::Value> KRXCarrowAuthenticationResources::computedValue(const std::string& key) const {
-    for (const auto& [resource, text] : kCarrowTexts)
-        if (key == resource) return pf::Value(channelText(text));
+    for (const auto& [resource, text] : kCarrowTexts) {
+        if (key != resource) continue;
+        std::optional<std::string> own = channelText(text);
+        return own ? std::optional<pf::Value>(pf::Value(*own)) : std::nullopt;
+    }
     if (key != "titleImage") return std::nullopt;
     pf::Ref<KRXImage> image = imageFromPrimaryBundle("N_AuthBanner", "png");
     if (!image) return pf::Value();
-    image->setAccessibilityLabel(channelText("CarrowStoreDialog"));
+    if (std::optional<std::string> label = channelText("CarrowStoreDialog")) image->setAccessibilityLabel(*label);
     return pf::Value(image);
 }

@@ -28,6 +28,7 @@
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/TestImages.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 
@@ -195,6 +196,11 @@ TEST_F(CarrowAccountTest, TheSignInScreensTextsImageAndHistoryAreTheChannels) {
         ASSERT_TRUE(answer) << key;
         EXPECT_EQ(*answer, value) << key;
     }
+    // A text the channel lacks is the framework's.
+    channel->_tearDownApp();
+    makeChannel();
+    EXPECT_EQ(resources->valueForKey("accountNameLabel"), std::optional<pf::Value>(GXLocalizedString("AccountNameLabel")));
+    makeChannel(pf::Value::dictionary({{"CarrowStoreDialog", "Duzuraz sign-in"}}));
     std::optional<pf::Value> banner = resources->valueForKey("titleImage");
     pf::Bundle::setMainBundlePath("");
     ASSERT_TRUE(banner);
