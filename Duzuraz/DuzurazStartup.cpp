@@ -16,7 +16,6 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXLog.h"
-#include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "shell/merchants/KRXPreferenceFeedResource.h"
@@ -52,6 +51,23 @@ bool isReadableFile(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> DuzurazLoopbackServiceURLRefusal(const std::string& url) {
+    const pf::URL parsed = pf::URL::URLWithString(url);
+    if (parsed.isNull() || !parsed.isHTTPSURL()) return std::string("the ZADO URL is not https");
+    if (!isLoopbackHost(parsed.host())) return std::string("the ZADO URL's host is not 127.0.0.1, 127.0.0.2 or ::1");
+    return std::nullopt;
+}
+
+std::optional<std::string> DuzurazLoopbackHostRefusal(const std::string& hostAndPort) {
+    // A host and port, nothing more: it becomes the configuration service's https URL.
+    const pf::URL host = pf::URL::URLWithString("https://" + hostAndPort + "/");
+    if (host.isNull() || host.path() != "/" || !host.query().empty() ||
+        hostAndPort.find_first_of("/?#@") != std::string::npos)
+        return std::string("the API host is not a host and port");
+    if (!isLoopbackHost(host.host())) return std::string("the API host is not 127.0.0.1, 127.0.0.2 or ::1");
+    return std::nullopt;
+}
+
 std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const KRXPreferences& preferences,
                                                                           std::string* warning) {
     const std::optional<std::string> url = preferences.stringForKey(kDuzurazDeveloperZadoServerUrlKey);
@@ -64,25 +80,17 @@ std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const 
     if (!url || !caFile)
         return refuse(
             pf::format("%@ and %@ go together", kDuzurazDeveloperZadoServerUrlKey, kDuzurazDeveloperZadoCAFileKey));
-    const pf::URL parsed = pf::URL::URLWithString(*url);
-    if (parsed.isNull() || !parsed.isHTTPSURL()) return refuse("the ZADO URL is not https");
-    if (!isLoopbackHost(parsed.host())) return refuse("the ZADO URL's host is not 127.0.0.1, 127.0.0.2 or ::1");
+    if (std::optional<std::string> why = DuzurazLoopbackServiceURLRefusal(*url)) return refuse(*why);
     if (!isReadableFile(*caFile)) return refuse("the CA file cannot be read");
     DuzurazDeveloperStart start{*url, *caFile, std::nullopt};
     if (const std::optional<std::string> api = preferences.stringForKey(kDuzurazDeveloperApiServerHostnameKey)) {
-        // A host and port, nothing more: it becomes the configuration service's https URL.
-        const pf::URL host = pf::URL::URLWithString("https://" + *api + "/");
-        if (host.isNull() || host.path() != "/" || !host.query().empty() || api->find_first_of("/?#@") != std::string::npos)
-            return refuse("the API host is not a host and port");
-        if (!isLoopbackHost(host.host())) return refuse("the API host is not 127.0.0.1, 127.0.0.2 or ::1");
+        if (std::optional<std::string> why = DuzurazLoopbackHostRefusal(*api)) return refuse(*why);
         start.apiServerHostname = *api;
     }
     return start;
 }
 
-void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
-    const pf::URL url = pf::URL::URLWithString(start.zadoServerUrl);
-    _KRXLog(3, kKRXSystemLog, "Duzuraz developer start: %@://%@%@", url.scheme(), url.host(), url.path());
+void DuzurazLogNotificationNames() {
     static const bool logging = [] {
         for (const std::string& name : DuzurazNotificationArray())
             keptObservers().push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
@@ -91,6 +99,12 @@ void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
         return true;
     }();
     (void)logging;
+}
+
+void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
+    const pf::URL url = pf::URL::URLWithString(start.zadoServerUrl);
+    _KRXLog(3, kKRXSystemLog, "Duzuraz developer start: %@://%@%@", url.scheme(), url.host(), url.path());
+    DuzurazLogNotificationNames();
     // The sync ends once per run: the root raises "init" only then.
     static const bool listening = [] {
         DuzurazVizo::sharedInstance()->addEventListenerName(
@@ -128,11 +142,4 @@ void DuzurazInstallStartupService() {
         return true;
     }();
     (void)terminating;
-    KRXPerformBlockOnMainThread([] {
-        std::string warning;
-        const std::optional<DuzurazDeveloperStart> start =
-            DuzurazDeveloperStartFromPreferences(*sharedDorvanePreferences(), &warning);
-        if (!warning.empty()) _KRXLog(2, kKRXSystemLog, "%@", warning);
-        if (start) DuzurazRunDeveloperStart(*start);
-    });
 }

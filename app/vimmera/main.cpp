@@ -56,6 +56,7 @@
 #include "platform/services/SystemApplicationService.h"
 #include "radio/service/KRXRadioMonitor.h"
 #include "Duzuraz/DuzurazStartup.h"
+#include "Duzuraz/KRXCarrowMerchant.h"
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "Duzuraz/KRXCarrowMediaAsset.h"
@@ -357,9 +358,10 @@ int main(int argc, char** argv) {
     KRXServerRequestHandlerInterface::setShared(&serverRequestHandlerService);
     // The radio root behind the connection screen and the radio's top shelf.
     KRXRadioScreensInstall();
-    // The Duzuraz client's facade is the library's host and stops with the program; the channel
-    // starts it (or, by preference, a developer start against a stand-in).
+    // The Duzuraz client's facade is the library's host and stops with the program; the channel's
+    // merchant starts it at the channel's first opening (the developer keys point it at a stand-in).
     DuzurazInstallStartupService();
+    KRXCarrowMerchant::registerMerchantClass();
     // Parental controls decide what the menus, the store and the players may show, and their
     // passcode screen guards what is behind an ask.
     GXParentalControlManager::installStartupService();

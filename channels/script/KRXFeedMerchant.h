@@ -36,7 +36,7 @@ public:
     // The completion runs once, on the main thread. Main thread.
     virtual void startApplicationWithPreflightScriptCompletion(const std::optional<std::string>& preflight,
                                                                StartCompletion completion);
-    void stopApplication();
+    virtual void stopApplication();
 
     pf::Ref<KRXJSContext> javaScriptContext();
     // A new delegate on each call, asking this channel's script.

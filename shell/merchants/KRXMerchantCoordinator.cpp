@@ -456,9 +456,19 @@ void KRXMerchantCoordinator::_registerAccountForMerchant(const pf::Ref<KRXMercha
     GXAccountType* type = merchant->accountType();
     if (!info || !type) return;
     const std::string authType = info->authType().value_or("");
+    auto accounts = GXAccountManager::sharedInstance();
+    // The Duzuraz channel's classes are its own folder's, known here by the names it registers.
+    if (authType == "duzuraz") {
+        accounts->registerClassNamedForType("KRXCarrowAccount", type->typeString());
+        if (!GXAuthenticationManager::managerForAccountType(type)) {
+            if (GXAuthenticationManagerInterface* registrar = GXAuthenticationManagerInterface::shared())
+                registrar->registerManager("KRXCarrowAuthenticationManager");
+        }
+        accounts->evaluatePendingAccounts();
+        return;
+    }
     // Script sign-ins belong to the channel runtime's merchants only.
     if (authType != "http" && !(authType == "js" && row == "KRXFeedMerchant")) return;
-    auto accounts = GXAccountManager::sharedInstance();
     accounts->registerClassForType(GXAccountClass::of<GXUserPasswordAccount>(), type);
     accounts->evaluatePendingAccounts();
     // The channel's own requests carry the credentials, so signing in only collects them. A

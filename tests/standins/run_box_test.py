@@ -24,7 +24,7 @@ SOURCE = BUILD = None
 STANDINS = ["store/fakestore.py", "cloudphotos/fake_cloud.py", "zado/zado_stub.py", "updates/updateserver.py",
             "radio/radioserver.py"]
 TLS = {"store/fakestore.py", "zado/zado_stub.py", "updates/updateserver.py"}
-DEMO_TITLES = ["Demo Channel 1", "Demo Channel 2", "Demo Channel 3", "Demo Channel 4"]
+DEMO_TITLES = ["Demo Channel 1", "Demo Channel 2", "Demo Channel 3", "Demo Channel 4", "Duzuraz"]
 SERVICES = ["store", "radio", "photos", "control", "updates", "videoservice"]
 # Longest a step may take before the test gives up on the event it waits for (a machine under
 # load makes keys and starts the program slowly); never a wait for time itself.
