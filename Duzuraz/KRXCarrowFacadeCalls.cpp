@@ -58,3 +58,27 @@ void KRXCarrowFacadeCalls::login(const std::string& user, const std::string& pas
     facade()->loginPassword(user, password);
 }
 void KRXCarrowFacadeCalls::logout() { facade()->logout(); }
+
+// The channel asset's media calls.
+void KRXCarrowFacadeCalls::mediaOpenParams(const std::string& url, const pf::Value& params) {
+    Duzuraz::sharedInstance()->mediaOpenParams(url, params);
+}
+void KRXCarrowFacadeCalls::mediaClose() { Duzuraz::sharedInstance()->mediaClose(); }
+void KRXCarrowFacadeCalls::mediaPlay(double seconds) { Duzuraz::sharedInstance()->mediaPlay(seconds); }
+void KRXCarrowFacadeCalls::mediaPause(double seconds) { Duzuraz::sharedInstance()->mediaPause(seconds); }
+void KRXCarrowFacadeCalls::mediaUnpause(double seconds) { Duzuraz::sharedInstance()->mediaUnpause(seconds); }
+void KRXCarrowFacadeCalls::mediaStop(double seconds) { Duzuraz::sharedInstance()->mediaStop(seconds); }
+void KRXCarrowFacadeCalls::mediaReposition(double seconds) { Duzuraz::sharedInstance()->mediaReposition(seconds); }
+void KRXCarrowFacadeCalls::mediaEndReason(double seconds, const std::optional<std::string>& reason) {
+    Duzuraz::sharedInstance()->mediaEndReason(seconds, reason);
+}
+void KRXCarrowFacadeCalls::mediaBuffering(double seconds) { Duzuraz::sharedInstance()->mediaBuffering(seconds); }
+void KRXCarrowFacadeCalls::mediaBufferingComplete(double seconds) {
+    Duzuraz::sharedInstance()->mediaBufferingComplete(seconds);
+}
+void KRXCarrowFacadeCalls::mediaUpdatePts(double seconds) { Duzuraz::sharedInstance()->mediaUpdatePts(seconds); }
+void KRXCarrowFacadeCalls::mediaUpdatePtsAccessLogEvents(double seconds,
+                                                         const std::vector<DuzurazMovieAccessLogEvent>& events) {
+    Duzuraz::sharedInstance()->mediaUpdatePtsAccessLogEvents(seconds, events);
+}
+pf::Value KRXCarrowFacadeCalls::mediaHlsFlags() { return Duzuraz::sharedInstance()->mediaHlsFlags(); }

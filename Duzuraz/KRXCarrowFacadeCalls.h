@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class KRXReadWriteFeedResource;
+struct DuzurazMovieAccessLogEvent;
 
-// The facade operations the channel's merchant and sign-in make, each on the shared Duzuraz
-// facade. The glue reaches the facade only through shared(), so its tests put a recording one
+// The facade operations the channel's merchant, sign-in and media asset make, each on the shared
+// Duzuraz facade. The glue reaches the facade only through shared(), so its tests put a recording one
 // in its place.
 class KRXCarrowFacadeCalls {
 public:
@@ -36,6 +38,21 @@ public:
     virtual void loginRequired();
     virtual void login(const std::string& user, const std::string& password);
     virtual void logout();
+
+    // The media calls of the channel's asset and its open and close queue.
+    virtual void mediaOpenParams(const std::string& url, const pf::Value& params);
+    virtual void mediaClose();
+    virtual void mediaPlay(double seconds);
+    virtual void mediaPause(double seconds);
+    virtual void mediaUnpause(double seconds);
+    virtual void mediaStop(double seconds);
+    virtual void mediaReposition(double seconds);
+    virtual void mediaEndReason(double seconds, const std::optional<std::string>& reason);
+    virtual void mediaBuffering(double seconds);
+    virtual void mediaBufferingComplete(double seconds);
+    virtual void mediaUpdatePts(double seconds);
+    virtual void mediaUpdatePtsAccessLogEvents(double seconds, const std::vector<DuzurazMovieAccessLogEvent>& events);
+    virtual pf::Value mediaHlsFlags();
 
     static std::shared_ptr<KRXCarrowFacadeCalls> shared();
     // Tests only; null puts the facade's own calls back.

@@ -16,52 +16,7 @@ namespace {
 // The code the facade's errors give an open refused because a title is open.
 constexpr int64_t kTitleAlreadyOpenCode = 145;
 
-std::mutex& facadeLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<KRXCarrowMediaFacade>& facadeSlot() {
-    static std::shared_ptr<KRXCarrowMediaFacade> facade;
-    return facade;
-}
-
 }  // namespace
-
-void KRXCarrowMediaFacade::mediaOpenParams(const std::string& url, const pf::Value& params) {
-    Duzuraz::sharedInstance()->mediaOpenParams(url, params);
-}
-void KRXCarrowMediaFacade::mediaClose() { Duzuraz::sharedInstance()->mediaClose(); }
-void KRXCarrowMediaFacade::mediaPlay(double seconds) { Duzuraz::sharedInstance()->mediaPlay(seconds); }
-void KRXCarrowMediaFacade::mediaPause(double seconds) { Duzuraz::sharedInstance()->mediaPause(seconds); }
-void KRXCarrowMediaFacade::mediaUnpause(double seconds) { Duzuraz::sharedInstance()->mediaUnpause(seconds); }
-void KRXCarrowMediaFacade::mediaStop(double seconds) { Duzuraz::sharedInstance()->mediaStop(seconds); }
-void KRXCarrowMediaFacade::mediaReposition(double seconds) { Duzuraz::sharedInstance()->mediaReposition(seconds); }
-void KRXCarrowMediaFacade::mediaEndReason(double seconds, const std::optional<std::string>& reason) {
-    Duzuraz::sharedInstance()->mediaEndReason(seconds, reason);
-}
-void KRXCarrowMediaFacade::mediaBuffering(double seconds) { Duzuraz::sharedInstance()->mediaBuffering(seconds); }
-void KRXCarrowMediaFacade::mediaBufferingComplete(double seconds) {
-    Duzuraz::sharedInstance()->mediaBufferingComplete(seconds);
-}
-void KRXCarrowMediaFacade::mediaUpdatePts(double seconds) { Duzuraz::sharedInstance()->mediaUpdatePts(seconds); }
-void KRXCarrowMediaFacade::mediaUpdatePtsAccessLogEvents(double seconds,
-                                                         const std::vector<DuzurazMovieAccessLogEvent>& events) {
-    Duzuraz::sharedInstance()->mediaUpdatePtsAccessLogEvents(seconds, events);
-}
-pf::Value KRXCarrowMediaFacade::mediaHlsFlags() { return Duzuraz::sharedInstance()->mediaHlsFlags(); }
-void KRXCarrowMediaFacade::registerDzhlsProtocol(bool on) { Duzuraz::sharedInstance()->registerDzhlsProtocol(on); }
-
-std::shared_ptr<KRXCarrowMediaFacade> KRXCarrowMediaFacade::shared() {
-    std::lock_guard guard(facadeLock());
-    if (!facadeSlot()) facadeSlot() = std::make_shared<KRXCarrowMediaFacade>();
-    return facadeSlot();
-}
-
-void KRXCarrowMediaFacade::setShared(std::shared_ptr<KRXCarrowMediaFacade> facade) {
-    std::lock_guard guard(facadeLock());
-    facadeSlot() = std::move(facade);
-}
 
 KRXCarrowMediaAPIHelper::KRXCarrowMediaAPIHelper(SingletonKey) {
     pf::Ref<pf::NotificationCenter> center = pf::NotificationCenter::defaultCenter();
@@ -112,12 +67,12 @@ void KRXCarrowMediaAPIHelper::_handleNextRequest() {
 void KRXCarrowMediaAPIHelper::_handleOpenRequest() {
     auto open = pf::dynamicCast<KRXDuzurazMediaOpenRequest>(_currentRequest);
     waitForResult(kOpenTimeout, &KRXCarrowMediaAPIHelper::openTimedOut);
-    KRXCarrowMediaFacade::shared()->mediaOpenParams(open->url, open->params);
+    KRXCarrowFacadeCalls::shared()->mediaOpenParams(open->url, open->params);
 }
 
 void KRXCarrowMediaAPIHelper::_handleCloseRequest() {
     waitForResult(kCloseTimeout, &KRXCarrowMediaAPIHelper::closeTimedOut);
-    KRXCarrowMediaFacade::shared()->mediaClose();
+    KRXCarrowFacadeCalls::shared()->mediaClose();
 }
 
 void KRXCarrowMediaAPIHelper::_mediaOpenFinished(pf::Notification* notification) {

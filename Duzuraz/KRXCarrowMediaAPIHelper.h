@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Duzuraz/KRXCarrowFacadeCalls.h"
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
@@ -21,32 +22,6 @@ class Timer;
 // The domain of the errors the channel's media side makes itself (a second resolution, the end
 // of an asset with a resolution waiting, an open the facade never answered).
 inline constexpr const char* KRXDuzurazMediaResolutionErrorDomain = "DuzurazMediaResolution";
-
-// The facade's media operations as the channel's asset and request queue call them: the facade
-// itself unless a test has put a recording one in its place.
-class KRXCarrowMediaFacade {
-public:
-    virtual ~KRXCarrowMediaFacade() = default;
-
-    virtual void mediaOpenParams(const std::string& url, const pf::Value& params);
-    virtual void mediaClose();
-    virtual void mediaPlay(double seconds);
-    virtual void mediaPause(double seconds);
-    virtual void mediaUnpause(double seconds);
-    virtual void mediaStop(double seconds);
-    virtual void mediaReposition(double seconds);
-    virtual void mediaEndReason(double seconds, const std::optional<std::string>& reason);
-    virtual void mediaBuffering(double seconds);
-    virtual void mediaBufferingComplete(double seconds);
-    virtual void mediaUpdatePts(double seconds);
-    virtual void mediaUpdatePtsAccessLogEvents(double seconds, const std::vector<DuzurazMovieAccessLogEvent>& events);
-    virtual pf::Value mediaHlsFlags();
-    virtual void registerDzhlsProtocol(bool on);
-
-    static std::shared_ptr<KRXCarrowMediaFacade> shared();
-    // Null puts the facade back.
-    static void setShared(std::shared_ptr<KRXCarrowMediaFacade> facade);
-};
 
 // A title to open: the "zide" URL, the open parameters and what to call with the outcome (an
 // error of the queue's own, or none and the facade's result notification).

@@ -129,7 +129,7 @@ void KRXCarrowMediaAsset::setBookmarkTimeInMS(uint32_t ms) { setBookmarkTimeInSe
 
 pf::Value KRXCarrowMediaAsset::playbackMetadata() const {
     pf::Value metadata = KRXVideoAsset::playbackMetadata();
-    pf::Value flags = KRXCarrowMediaFacade::shared()->mediaHlsFlags();
+    pf::Value flags = KRXCarrowFacadeCalls::shared()->mediaHlsFlags();
     if (flags.isNull()) return metadata;
     if (!metadata.isDictionary()) metadata = pf::Value::dictionary();
     metadata.setObjectForKey(flags, GXMediaAssetAlternativeConfigurationOptionsKey);
@@ -169,7 +169,7 @@ void KRXCarrowMediaAsset::continueResolution(Completion completion) {
         _mediaOpenCompletionHandler = std::move(completion);
     }
     pf::Value params = openParameters();
-    if (!protocolRegistered().exchange(true)) KRXCarrowMediaFacade::shared()->registerDzhlsProtocol(true);
+    if (!protocolRegistered().exchange(true)) KRXCarrowFacadeCalls::shared()->registerDzhlsProtocol(true);
 
     GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared();
     pf::Ref<GXMediaPlayer> player = manager ? manager->videoPlayer() : nullptr;
@@ -287,7 +287,7 @@ void KRXCarrowMediaAsset::_playerStateChanged(pf::Notification* notification) {
     if (!playerPlaysThis(player)) return;
     notePositionOf(player);
     const double position = _position.load();
-    std::shared_ptr<KRXCarrowMediaFacade> facade = KRXCarrowMediaFacade::shared();
+    std::shared_ptr<KRXCarrowFacadeCalls> facade = KRXCarrowFacadeCalls::shared();
     const int32_t state = player->playerState();
     if (state == kGXMediaPlayerStatePaused) {
         if (_hasBeenPlayed.load()) {
@@ -317,7 +317,7 @@ void KRXCarrowMediaAsset::_playerStart(double position) {
     if (_startSent.load()) return;
     _startSent = true;
     _hasBeenPlayed = true;
-    KRXCarrowMediaFacade::shared()->mediaPlay(position);
+    KRXCarrowFacadeCalls::shared()->mediaPlay(position);
 }
 
 void KRXCarrowMediaAsset::_playerEnd(double position, const std::optional<std::string>& reason) {
@@ -325,7 +325,7 @@ void KRXCarrowMediaAsset::_playerEnd(double position, const std::optional<std::s
         std::lock_guard guard(_lock);
         if (!_endSent.load()) {
             _endSent = true;
-            KRXCarrowMediaFacade::shared()->mediaEndReason(position, reason);
+            KRXCarrowFacadeCalls::shared()->mediaEndReason(position, reason);
         }
     }
     // The queue lives on the main thread; a player's notification or the asset's last release may
@@ -346,7 +346,7 @@ void KRXCarrowMediaAsset::_playbackProgressChanged(pf::Notification* notificatio
         _reportQualityOfService(player);
     } else if (time - _timeOfLastBookmarkUpdate.load() >= kBookmarkUpdateInterval) {
         _timeOfLastBookmarkUpdate = time;
-        KRXCarrowMediaFacade::shared()->mediaUpdatePts(_position.load());
+        KRXCarrowFacadeCalls::shared()->mediaUpdatePts(_position.load());
     }
 }
 
@@ -354,13 +354,13 @@ void KRXCarrowMediaAsset::_timeSkipped(pf::Notification* notification) {
     auto* player = dynamic_cast<GXMediaPlayer*>(notification->object());
     if (!playerPlaysThis(player)) return;
     notePositionOf(player);
-    KRXCarrowMediaFacade::shared()->mediaReposition(_position.load());
+    KRXCarrowFacadeCalls::shared()->mediaReposition(_position.load());
 }
 
 void KRXCarrowMediaAsset::_stallDuringPlayback(pf::Notification*) {
     if (!_hasBeenPlayed.load()) return;
     _isStalled = true;
-    KRXCarrowMediaFacade::shared()->mediaBuffering(_position.load());
+    KRXCarrowFacadeCalls::shared()->mediaBuffering(_position.load());
 }
 
 void KRXCarrowMediaAsset::_streamSwitched(pf::Notification* notification) {
@@ -384,7 +384,7 @@ void KRXCarrowMediaAsset::_reportQualityOfService(GXMediaPlayer* player) {
             events.push_back(event);
         }
     }
-    std::shared_ptr<KRXCarrowMediaFacade> facade = KRXCarrowMediaFacade::shared();
+    std::shared_ptr<KRXCarrowFacadeCalls> facade = KRXCarrowFacadeCalls::shared();
     if (events.empty())
         facade->mediaUpdatePts(_position.load());
     else
@@ -457,6 +457,6 @@ void KRXCarrowMediaAsset::_finalizeDuzurazPlaybackByUnregisteringProtocol(bool u
     stopObserving();
     // The player must not wait for an open that will never be answered now.
     completeResolution(resolutionError(kFinishedWhileWaitingCode));
-    if (unregister && protocolRegistered().exchange(false)) KRXCarrowMediaFacade::shared()->registerDzhlsProtocol(false);
+    if (unregister && protocolRegistered().exchange(false)) KRXCarrowFacadeCalls::shared()->registerDzhlsProtocol(false);
     _resolutionState = kFinished;
 }

@@ -281,7 +281,7 @@ TEST_F(DuzurazPlaybackEndToEnd, TheProgramPlaysATitleAndPrintsWhatItSaw) {
 // and closes the title when the player stops.
 TEST_F(DuzurazPlaybackEndToEnd, TheChannelsAssetOpensPlaysAndClosesATitle) {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
-    KRXCarrowMediaFacade::setShared(nullptr);
+    KRXCarrowFacadeCalls::setShared(nullptr);
     pf::Ref<KRXCarrowMediaAPIHelper> queue = KRXCarrowMediaAPIHelper::sharedInstance();
     queue->_resetForTesting();
     KRXCarrowMediaAsset::_resetPlaylistProtocolForTesting();

@@ -40,7 +40,7 @@ namespace duzuraztest {
 
 // The facade's media operations as the channel's glue calls them, each written down as one line
 // ("play 12", "end 5400 error", "open zide:///… {params}"); the HLS flags are what the test sets.
-class RecordingMediaFacade final : public KRXCarrowMediaFacade {
+class RecordingMediaFacade final : public KRXCarrowFacadeCalls {
 public:
     void mediaOpenParams(const std::string& url, const pf::Value& params) override {
         record("open " + url);
@@ -157,7 +157,7 @@ class MediaAssetFixture : public ::testing::Test {
 protected:
     MediaAssetFixture() {
         KRXBaseFeedDocumentFactory::resetSchemaForTesting();
-        KRXCarrowMediaFacade::setShared(facade);
+        KRXCarrowFacadeCalls::setShared(facade);
         KRXCarrowMediaAPIHelper::sharedInstance()->_resetForTesting();
         KRXCarrowMediaAsset::_resetPlaylistProtocolForTesting();
         previousManager = GXMediaPlayerManagerInterface::shared();
@@ -171,7 +171,7 @@ protected:
         KRXCarrowMediaAsset::_resetPlaylistProtocolForTesting();
         KRXCarrowMediaAPIHelper::sharedInstance()->_resetForTesting();
         GXMediaPlayerManagerInterface::setShared(previousManager);
-        KRXCarrowMediaFacade::setShared(nullptr);
+        KRXCarrowFacadeCalls::setShared(nullptr);
         KRXBaseFeedDocumentFactory::resetSchemaForTesting();
         KRXLogResetForTesting();
     }
