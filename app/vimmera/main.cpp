@@ -77,6 +77,7 @@
 #include "sharing/computers/COMPUTERSAppliance.h"
 #include "sharing/library/KRXLNSManager.h"
 #include "sharing/library/VQLumoraContext.h"
+#include "sharing/library/VQLumoraPhotoDataClient.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "sharing/server/KRXTapdeckManager.h"
 #include "shell/services/HNTivorelServices.h"
@@ -387,6 +388,9 @@ int main(int argc, char** argv) {
     GXProfileManager::installStartupService();
     // The screen saver's settings: when it starts, its source and its themes.
     SettingsScreenSaverController::registerScreen();
+    // A computer's shared photos: the Lanshare manager makes their client for the computers that
+    // share them beside their library.
+    VQLumoraPhotoDataClient::installFactory();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
