@@ -2,6 +2,8 @@
 // answers the screen's collections query with the collections the test makes.
 #include "sharing/computers/PhotoQueryController.h"
 
+#include "sharing/computers/ComputersBrowsers.h"
+
 #include "media/model/GXPhotoMediaCollection.h"
 #include "photos/GXPhotoBrowserController.h"
 #include "photos/KRXDPAPPhotoBrowserController.h"
@@ -324,4 +326,14 @@ TEST_F(PhotoControllerTest, APhotoApplicationsPreviewsAreItsOwnQueriesKeptUntilA
     ASSERT_TRUE(browser);
     EXPECT_TRUE(bool(browser->singlePhotoSelectionBlock()));
     KRXDataServer::setActiveServer(nullptr);
+}
+
+TEST_F(PhotoControllerTest, TheProgramsBrowsersOpenTheComputersPhotoList) {
+    ComputersBrowsers browsers;
+    for (int32_t mode : {PhotoController::browse, PhotoController::chooseScreenSaver}) {
+        auto screen = pf::dynamicCast<PhotoQueryController>(browsers.photoQueryControllerWithModeDataServerID(mode, "study"));
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->mode(), mode);
+        EXPECT_EQ(screen->serverID(), pf::Value("study"));
+    }
 }
