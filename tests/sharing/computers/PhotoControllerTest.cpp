@@ -239,6 +239,15 @@ TEST_F(PhotoControllerTest, FocusPreviewsChoosingOpensBrowsersOrTheScreenSaver) 
     screen->listDidPlayItemAtIndexPath(list(*screen), at(0, 0).get());
     EXPECT_EQ(ui().stack().peekController(), screen.get());
 
+    // New data brings the user back here and asks again.
+    screen->listDidSelectItemAtIndexPath(list(*screen), at(3, 0).get());
+    ASSERT_NE(ui().stack().peekController(), screen.get());
+    const int asked = client->collectionQueries;
+    client->update(pf::Value());
+    ui().settle();
+    EXPECT_EQ(ui().stack().peekController(), screen.get());
+    EXPECT_GT(client->collectionQueries, asked);
+
     // Choosing for the screen saver: an album goes to the block and nothing is pushed.
     auto chooser = open(PhotoController::chooseScreenSaver);
     std::vector<pf::Ref<GXPhotoMediaCollection>> chosen;
