@@ -5,7 +5,10 @@
 #include "sharing/computers/ComputersBrowsers.h"
 
 #include "media/model/GXPhotoMediaCollection.h"
+#include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoBrowserController.h"
+#include "photos/GXPhotoBrowserHeaderControl.h"
+#include "ui/controls/GXPanelControl.h"
 #include "photos/KRXDPAPPhotoBrowserController.h"
 #include "platform/base/IndexPath.h"
 #include "platform/foundation/Clock.h"
@@ -232,6 +235,13 @@ TEST_F(PhotoControllerTest, FocusPreviewsChoosingOpensBrowsersOrTheScreenSaver) 
         EXPECT_EQ(browser->style(), c.style);
         // Browsing an album offers its slideshow and screen-saver buttons.
         EXPECT_EQ(bool(browser->onUpdateButtons()), c.section == 3);
+        if (c.section == 3) {
+            ui().settle();
+            browser->onUpdateButtons()(*browser);
+            const auto& buttons = browser->header()->buttons();
+            ASSERT_EQ(buttons.size(), 2u) << "the slideshow, then the album as the screen saver";
+            EXPECT_EQ(buttons[0].get(), browser->slideshowButton());
+        }
         ui().stack().popToController(screen);
     }
     // Two all-photos collections are no single one to open; play on events plays nothing.
