@@ -404,19 +404,24 @@ bool GXPhotoBrowserController::_handleSelection(GXControl& control) {
         if (_photoSelectionBlock) {
             browser->setPhotoSelectionBlock(_photoSelectionBlock);
         } else {
-            browser->setOnUpdateButtons([collection](GXPhotoBrowserController& opened) {
-                GXPhotoBrowserHeaderControl::Buttons buttons;
-                if (opened.slideshowButton()) buttons.emplace_back(opened.slideshowButton());
-                bool isScreenSaver = false;
-                auto saver = opened.useForScreensaverButtonForCollectionPreHandlerIsCurrentlySet(collection, nullptr, &isScreenSaver);
-                if (saver && !isScreenSaver) buttons.emplace_back(saver);
-                opened.header()->setButtons(buttons);
-            });
+            browser->setOnUpdateButtons(slideshowAndScreenSaverButtonsForCollection(collection));
         }
         stack()->pushController(browser);
         return true;
     }
     return false;
+}
+
+GXPhotoBrowserController::UpdateButtonsBlock GXPhotoBrowserController::slideshowAndScreenSaverButtonsForCollection(
+    const pf::Ref<GXPhotoMediaCollection>& collection) {
+    return [collection](GXPhotoBrowserController& opened) {
+        GXPhotoBrowserHeaderControl::Buttons buttons;
+        if (opened.slideshowButton()) buttons.emplace_back(opened.slideshowButton());
+        bool isScreenSaver = false;
+        auto saver = opened.useForScreensaverButtonForCollectionPreHandlerIsCurrentlySet(collection, nullptr, &isScreenSaver);
+        if (saver && !isScreenSaver) buttons.emplace_back(saver);
+        opened.header()->setButtons(buttons);
+    };
 }
 
 bool GXPhotoBrowserController::gxEventAction(GXEvent& event) {

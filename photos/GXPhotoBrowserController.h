@@ -87,6 +87,9 @@ public:
     void setPhotoSelectionBlock(PhotoBlock block) { _photoSelectionBlock = std::move(block); }
     const UpdateButtonsBlock& onUpdateButtons() const { return _onUpdateButtons; }
     void setOnUpdateButtons(UpdateButtonsBlock block) { _onUpdateButtons = std::move(block); }
+    // The header's slideshow button, then the use-as-screen-saver button for the collection
+    // unless it already is the screen saver.
+    static UpdateButtonsBlock slideshowAndScreenSaverButtonsForCollection(const pf::Ref<GXPhotoMediaCollection>& collection);
 
     GXPhotoBrowserHeaderControl* header() const { return _header.get(); }
     GXPhotoBrowserBannerButton* slideshowButton() const { return _slideshowButton.get(); }

@@ -1,5 +1,6 @@
 #include "platform/services/KRXLNSDataClient.h"
 
+#include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXLNSDAAPLibraryReader.h"
@@ -78,6 +79,16 @@ void KRXLNSDataClient::executeQueryWithCompletionQueueCompletionHandler(
         return;
     }
     KRXLibraryDataClient::executeQueryWithCompletionQueueCompletionHandler(query, queue, handler);
+}
+
+std::string KRXLNSDataClient::playbackURLWithItemID(uint64_t itemID) const {
+    auto directory = KRXLNSLibraryDirectory::sharedInstance();
+    const std::string host = directory->endpointHostForMachineID(_machineID);
+    const uint16_t port = directory->endpointPortForMachineID(_machineID);
+    if (host.empty() || !port) return {};
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return pf::format(ipv6 ? "http://[%s]:%u/databases/1/items/%llu" : "http://%s:%u/databases/1/items/%llu",
+                      host.c_str(), unsigned(port), (unsigned long long)itemID);
 }
 
 void KRXLNSDataClient::importStateChanged(bool importing) {

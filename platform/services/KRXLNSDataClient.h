@@ -42,6 +42,10 @@ public:
     static constexpr size_t kMaxNetworkTestHeaderBytes = 8192;
     std::optional<NetworkTest> networkTestURLWithOptions(const pf::Value& options) const;
 
+    // Where the computer streams one of its items from (its library's address); empty while the
+    // computer's address is unknown.
+    std::string playbackURLWithItemID(uint64_t itemID) const;
+
 protected:
     ~KRXLNSDataClient() override;
     void concreteDataClientConnect() override;

@@ -258,6 +258,7 @@ pf::Value KRXLibraryDataClient::resultsForQuery(const KRXDataQuery& query,
                                                 size_t* totalCount) const {
     if (totalCount) *totalCount = 0;
     int32_t type = query.queryType();
+    if (type == kKRXLibraryQueryTypePhotoDatabase) return photoDatabaseResults(totalCount);
     if (type < kKRXDataQueryTypeItems || type > kKRXDataQueryTypeComposers) return {};
     auto catalogue = this->catalogue();
     if (!catalogue) return {};
@@ -325,6 +326,16 @@ pf::Value KRXLibraryDataClient::resultsForQuery(const KRXDataQuery& query,
     sortObjects(found, grouping, ascending);
     if (totalCount) *totalCount = found.size();
     return sliceToResults(found, range);
+}
+
+pf::Value KRXLibraryDataClient::photoDatabaseResults(size_t* totalCount) const {
+    pf::Ref<KRXDataLibrary> library = this->library();
+    if (!library || !library->hasPhotoDatabase()) return {};
+    // The whole database whatever the filters ask: the receiver reads what it needs of it.
+    auto item = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(const_cast<KRXLibraryDataClient*>(this)));
+    item->setValueWithoutTransactionForProperty(pf::Value(library->photoDatabase()), kKRXDataPropertyPhotoDB);
+    if (totalCount) *totalCount = 1;
+    return pf::Value::array({pf::Value(item)});
 }
 
 void KRXLibraryDataClient::executeQueryWithCompletionQueueCompletionHandler(

@@ -12,9 +12,14 @@ class KRXDataItem;
 class KRXDataLibrary;
 class KRXDataObject;
 
+// Query type 12 of a library client: the computer's photo database, one item holding its bytes
+// under kKRXDataPropertyPhotoDB.
+inline constexpr int32_t kKRXLibraryQueryTypePhotoDatabase = 12;
+
 // A data client over an in-memory library, answering query types 1 (items), 2 (albums),
-// 3 (artists), 4 (playlists), 5 (genres) and 6 (composers); other types fail with status 5, as
-// does any query while the client is not connected.
+// 3 (artists), 4 (playlists), 5 (genres), 6 (composers) and 12 (the photo database, when the
+// library holds one); other types fail with status 5, as does any query while the client is not
+// connected.
 //
 // Items and playlists keep their identity while the library is unchanged. Albums, artists, genres
 // and composers are collections made from the items' kKRXDataPropertyAlbumIDForItem (or album
@@ -55,6 +60,7 @@ private:
     };
 
     std::shared_ptr<const Catalogue> catalogue() const;
+    pf::Value photoDatabaseResults(size_t* totalCount) const;
     std::shared_ptr<const Catalogue> buildCatalogue(const pf::Ref<KRXDataLibrary>& library) const;
 
     mutable std::mutex _catalogueLock;

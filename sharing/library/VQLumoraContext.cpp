@@ -64,9 +64,11 @@ void photoDBQueryCompleted(KRXDataQuery* query, void*) {
     VQLumoraContext::sharedInstance()->_photoDBQueryHandler(query);
 }
 
-void postPhotoDatabaseAnswer(pf::Value userInfo = {}) {
-    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(GXNewPhotoDatabaseAvailable, nullptr,
-                                                                                std::move(userInfo));
+// A database answers in the user info, beside its requester; a failure names its requester as
+// the notification's object, so that only that library gives up.
+void postPhotoDatabaseAnswer(pf::Ref<pf::Object> requester, pf::Value userInfo = {}) {
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        GXNewPhotoDatabaseAvailable, userInfo.isNull() ? requester.get() : nullptr, std::move(userInfo));
 }
 
 }  // namespace
@@ -181,7 +183,7 @@ void VQLumoraContext::_photoDBRequested(pf::Notification* notification) {
 
     pf::Ref<KRXDataClient> library = server->dataClientOfType(kLibraryClientType);
     if (!library || library->status() != kConnected) {
-        postPhotoDatabaseAnswer();
+        postPhotoDatabaseAnswer(client);
         return;
     }
 
@@ -209,8 +211,9 @@ void VQLumoraContext::_photoDBRequested(pf::Notification* notification) {
 
 void VQLumoraContext::_photoDBQueryHandler(KRXDataQuery* query) {
     pf::Value results = query ? query->results() : pf::Value();
+    pf::Value requester = query ? query->objectForKey(VQLumoraPhotoClientPhotoDBRequestedClientKey) : pf::Value();
     if (!results.isArray() || results.arrayValue().size() != 1) {
-        postPhotoDatabaseAnswer();
+        postPhotoDatabaseAnswer(requester.objectValue());
         return;
     }
     pf::Value item = results.arrayValue()[0];
@@ -221,13 +224,12 @@ void VQLumoraContext::_photoDBQueryHandler(KRXDataQuery* query) {
         bytes = item[kKRXDataPropertyPhotoDB];
     LMPhotoLibrary* library = nullptr;
     if (bytes.isNull() || LMContextHandlePhotoDBQuery(bytes, &library) != 0 || !library) {
-        postPhotoDatabaseAnswer();
+        postPhotoDatabaseAnswer(requester.objectValue());
         return;
     }
     auto database = pf::make<VQLumoraPhotoDatabase>(library);
-    postPhotoDatabaseAnswer(pf::Value::dictionary(
-        {{GXPhotoDatabaseKey, pf::Value(database)},
-         {VQLumoraPhotoClientPhotoDBRequestedClientKey, query->objectForKey(VQLumoraPhotoClientPhotoDBRequestedClientKey)}}));
+    postPhotoDatabaseAnswer(nullptr, pf::Value::dictionary({{GXPhotoDatabaseKey, pf::Value(database)},
+                                                            {VQLumoraPhotoClientPhotoDBRequestedClientKey, requester}}));
 }
 
 void VQLumoraContext::_cleanupContext(pf::Notification*) {

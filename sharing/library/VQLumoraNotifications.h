@@ -33,7 +33,7 @@ inline constexpr const char* GXTapdeckDeviceTypeKey = "GXTapdeckDeviceTypeKey";
 // A shared photo library asks for a computer's photo database (user info under the keys below);
 // the answer is GXNewPhotoDatabaseAvailable, with {"GXPhotoDatabaseKey": a VQLumoraPhotoDatabase,
 // "VQLumoraPhotoClientPhotoDBRequestedClientKey": the requester} when one was read, else no user
-// info.
+// info and the requester as the notification's object.
 inline constexpr const char* VQLumoraPhotoClientPhotoDBRequestedNotifiation =
     "VQLumoraPhotoClientPhotoDBRequestedNotifiation";
 inline constexpr const char* VQLumoraPhotoClientPhotoDBRequestedClientKey = "VQLumoraPhotoClientPhotoDBRequestedClientKey";

@@ -1,0 +1,47 @@
+#include "sharing/computers/ComputersBrowsers.h"
+
+#include "sharing/computers/PhotoQueryController.h"
+
+void ComputersBrowsers::install() {
+    static ComputersBrowsers* browsers = new ComputersBrowsers;
+    ComputersBrowsersInterface::setShared(browsers);
+}
+
+pf::Ref<GXController> ComputersBrowsers::musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t,
+                                                                           const std::string&, const std::string&) {
+    return nullptr;
+}
+
+pf::Ref<GXController> ComputersBrowsers::rentalsControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t) {
+    return nullptr;
+}
+
+pf::Ref<GXController> ComputersBrowsers::moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
+                                                                                 const pf::Ref<KRXDataClient>&,
+                                                                                 uint32_t) {
+    return nullptr;
+}
+
+pf::Ref<GXController> ComputersBrowsers::showsControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
+                                                                                const pf::Ref<KRXDataClient>&,
+                                                                                uint32_t) {
+    return nullptr;
+}
+
+pf::Ref<GXController> ComputersBrowsers::showsControllerForShowWithID(const pf::Value&, const std::string&, bool,
+                                                                      const pf::Ref<KRXDataType>&,
+                                                                      const pf::Ref<KRXDataClient>&, uint32_t) {
+    return nullptr;
+}
+
+pf::Ref<GXController> ComputersBrowsers::songsControllerForAlbumWithID(const pf::Value&, const pf::Ref<KRXDataClient>&,
+                                                                       uint32_t) {
+    return nullptr;
+}
+
+void ComputersBrowsers::playObject(const pf::Value&) {}
+
+pf::Ref<GXController> ComputersBrowsers::photoQueryControllerWithModeDataServerID(int32_t mode,
+                                                                                  const pf::Value& serverID) {
+    return pf::make<PhotoQueryController>(mode, serverID);
+}
