@@ -1,0 +1,348 @@
+#include "music/KRXDataItemAddedAndPlayedDateComparator.h"
+#include "music/MusicController.h"
+#include "music/MusicLibraryQueriesInterface.h"
+
+#include "platform/base/Format.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/services/KRXCloudDataClient.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQueryCompoundFilter.h"
+#include "platform/services/KRXDataType.h"
+#include "platform/services/KRXLibraryDataClient.h"
+#include "tests/support/net/MainLoopWait.h"
+#include "tests/support/ui/UIHarnessTest.h"
+#include "ui/core/foundation/StringGXAdditions.h"
+#include "ui/lists/GXMenuItem.h"
+#include "ui/lists/GXMenuItemAccessories.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A filter as one short line: "ArtistName=''", "any(MediaType=Song|MediaType=MusicVideo)".
+std::string describe(const KRXDataQueryFilter& filter) {
+    if (auto* compound = dynamic_cast<const KRXDataQueryCompoundFilter*>(&filter)) {
+        std::string text = compound->compoundOp() == kKRXDataQueryCompoundFilterOpAny ? "any(" : "all(";
+        for (size_t i = 0; i < compound->dataFilters().size(); ++i)
+            text += (i ? "|" : "") + describe(*compound->dataFilters()[i]);
+        return text + ")";
+    }
+    static const char* ops[] = {"=", "!=", ">", "<", ">=", "<=", "~", "?", "^", "$", " is "};
+    std::string property = filter.property().substr(std::string("kKRXDataProperty").size());
+    std::string value = filter.value().isString() ? "'" + filter.value().stringValue() + "'"
+                                                  : pf::format("%@", filter.value());
+    if (value.starts_with("kKRXDataType")) value = value.substr(std::string("kKRXDataType").size());
+    return property + ops[filter.op()] + value;
+}
+
+std::string describe(const pf::Ref<KRXDataQuery>& query) {
+    if (!query) return "null";
+    std::string text = pf::format("type %d:", query->queryType());
+    for (const auto& filter : query->dataQueryFilters()) text += " " + describe(*filter);
+    if (query->objectForKey(kKRXCloudMediaQueryHintPrefetchName).boolValue()) text += " +prefetch";
+    if (!query->properties().empty()) text += pf::format(" [%d properties]", int64_t(query->properties().size()));
+    return text;
+}
+
+pf::Ref<KRXDataCollection> collection(pf::Value properties) {
+    auto made = pf::make<KRXDataCollection>(nullptr);
+    for (const auto& [key, value] : properties.dictionaryValue()) made->setValueWithoutTransactionForProperty(value, key);
+    return made;
+}
+
+pf::Value track(const char* name, const pf::Ref<KRXDataType>& kind, const char* artist, int64_t artistID) {
+    return pf::Value::dictionary({{kKRXDataPropertyName, name},
+                                  {kKRXDataPropertyMediaType, kind},
+                                  {kKRXDataPropertyArtistName, artist},
+                                  {kKRXDataPropertyArtistIDForMedia, artistID},
+                                  {kKRXDataPropertyAlbumIDForItem, artistID * 10},
+                                  {kKRXDataPropertyCollectionName, std::string(artist) + " album"},
+                                  {kKRXDataPropertyGenre, artistID == 1 ? "Rock" : "Pop"},
+                                  {kKRXDataPropertyDuration, int64_t(65)}});
+}
+
+std::vector<std::string> names(const pf::Value& results) {
+    std::vector<std::string> found;
+    for (const auto& result : results.arrayValue())
+        found.push_back(result.objectValueAs<KRXDataObject>()->valueForProperty(kKRXDataPropertyName).stringValue());
+    return found;
+}
+
+// A library of two artists, songs without an artist, a music video, an audiobook and an album's
+// digital extras, on a cloud library client.
+class MusicQueriesTest : public testing::Test {
+protected:
+    MusicQueriesTest() {
+        library->addItem(track("Lost Highway", kKRXDataTypeSong, "Ada", 1));
+        library->addItem(track("Blue", kKRXDataTypeSong, "Ada", 1));
+        library->addItem(track("Ada live", kKRXDataTypeMusicVideo, "Ada", 1));
+        library->addItem(track("Ada reads", kKRXDataTypeAudioBook, "Ada", 1));
+        library->addItem(track("Ada booklet", kKRXDataTypeAlbumExtras, "Ada", 1));
+        library->addItem(track("Hello", kKRXDataTypeSong, "Bo", 2));
+        library->addItem(track("Hum", kKRXDataTypeSong, "", 3));
+        library->addItem(track("Drone", kKRXDataTypeSong, "", 3));
+        client->connect();
+    }
+    pf::Ref<KRXDataQuery> run(pf::Ref<KRXDataQuery> query) {
+        bool done = false;
+        client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(),
+                                                                            [&] { done = true; });
+        EXPECT_TRUE(vtest::runMainLoopUntil([&] { return done; }));
+        return query;
+    }
+
+    pf::Ref<KRXDataLibrary> library = pf::make<KRXDataLibrary>();
+    pf::Ref<KRXLibraryDataClient> client = pf::make<KRXLibraryDataClient>("Cloud", 32, library);
+};
+
+}  // namespace
+
+TEST_F(MusicQueriesTest, BuildersCarryTheirFiltersPropertiesAndHints) {
+    auto unknown = collection(pf::Value::dictionary({{kKRXDataPropertyName, "Unknown Artist"}, {kKRXDataPropertyID, 9}}));
+    auto ada = collection(pf::Value::dictionary({{kKRXDataPropertyName, "Ada"}, {kKRXDataPropertyID, 1}}));
+    auto composer = collection(pf::Value::dictionary({{kKRXDataPropertyName, "Cole"}}));
+    auto playlist = collection(pf::Value::dictionary({{kKRXDataPropertyPlaylistID, 44}}));
+    auto album = collection(pf::Value::dictionary({{kKRXDataPropertyID, 10}}));
+    const std::string songs = "any(MediaType=Song|MediaType=MusicVideo)";
+    const std::string lp = "MediaType!=AlbumExtras";
+    struct Case {
+        const char* what;
+        pf::Ref<KRXDataQuery> query;
+        std::string expected;
+    } cases[] = {
+        {"unknown artist", MusicController::newSongsQueryForArtist(unknown.get()),
+         "type 1: " + songs + " ArtistName='' " + lp + " +prefetch"},
+        {"named artist", MusicController::newSongsQueryForArtist(ada.get()),
+         "type 1: " + songs + " ArtistIDForMedia=1 " + lp + " +prefetch"},
+        {"all songs", MusicController::newSongsQuery(), "type 1: " + songs + " " + lp + " +prefetch"},
+        {"all songs, properties", MusicController::newSongsQueryWithProperties(),
+         "type 1: " + songs + " " + lp + " +prefetch [12 properties]"},
+        {"album ID", MusicController::newSongsQueryForAlbumID(pf::Value(int64_t(10))),
+         "type 1: " + songs + " AlbumIDForItem=10 " + lp},
+        {"no album ID", MusicController::newSongsQueryForAlbumID({}), "type 1: " + songs + " " + lp},
+        {"composer", MusicController::newSongsQueryWithPropertiesForComposer(*composer),
+         "type 1: Composer='Cole' " + lp + " [12 properties]"},
+        {"audiobooks", MusicController::newAudiobooksQueryWithProperties(false), "type 1: MediaType=AudioBook"},
+        {"music videos of an artist", MusicController::newMusicVideosQueryWithPropertiesForArtistID(pf::Value(int64_t(1))),
+         "type 1: MediaType=MusicVideo ArtistIDForMedia=1 [12 properties]"},
+        {"playlists", MusicController::newPlaylistsQueryWithProperties(true),
+         "type 4: MediaType is Song " + lp + " [5 properties]"},
+        {"album items", MusicController::newItemsQueryForAlbum(*album), "type 1: AlbumIDForItem=10"},
+        {"playlist items", MusicController::newItemsQueryForPlaylist(*playlist), "type 1: PlaylistID=44"},
+        {"playlist without ID", MusicController::newItemsQueryForPlaylist(*ada), "null"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe(c.query), c.expected) << c.what;
+
+    EXPECT_EQ(describe(*MusicController::songsAndMusicVideosFilterWithAudiobook(true)),
+              "any(MediaType=Song|MediaType=MusicVideo|MediaType=AudioBook)");
+    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    MusicController::addGenreToQuery(std::nullopt, query.get());
+    MusicController::addGenreToQuery("Rock", query.get());
+    MusicController::addGenreToQuery("Pop", nullptr);
+    MusicController::addPropertiesForSongsQuery(nullptr);
+    EXPECT_EQ(describe(query), "type 1: Genre='Rock'");
+
+    // The properties in the order the lists and the queue read them.
+    EXPECT_EQ(MusicController::newSongsQueryWithProperties()->properties(),
+              (std::vector<std::string>{kKRXDataPropertyName, kKRXDataPropertyCollectionName,
+                                        kKRXDataPropertyArtistName, kKRXDataPropertyGenre, kKRXDataPropertyDuration,
+                                        kKRXDataPropertyMediaType, kKRXDataPropertyContentRating,
+                                        kKRXDataPropertyMediaItemPlaybackURL, kKRXDataPropertyAlbumIDForItem,
+                                        kKRXDataPropertyID, kKRXDataPropertyArtistIDForMedia,
+                                        kKRXDataPropertyBookmarkTime}));
+    auto albums = pf::make<KRXDataQuery>(kKRXDataQueryTypeCollections);
+    MusicController::addPropertiesForAlbumQueryWithDetailedData(albums.get(), false);
+    EXPECT_EQ(albums->properties(), (std::vector<std::string>{kKRXDataPropertyName, kKRXDataPropertyArtistName,
+                                                              kKRXDataPropertyCollectionArtistName}));
+    MusicController::addPropertiesForAlbumQueryWithDetailedData(albums.get(), true);
+    EXPECT_EQ(albums->properties().size(), 10u) << "the plain three again, then the four details";
+}
+
+TEST_F(MusicQueriesTest, ALibraryAnswersTheSongsOfAnArtist) {
+    auto unknown = collection(pf::Value::dictionary({{kKRXDataPropertyName, "Unknown Artist"}, {kKRXDataPropertyID, 3}}));
+    auto ada = collection(pf::Value::dictionary({{kKRXDataPropertyName, "Ada"}, {kKRXDataPropertyID, 1}}));
+    EXPECT_EQ(names(run(MusicController::newSongsQueryForArtist(unknown.get()))->results()),
+              (std::vector<std::string>{"Hum", "Drone"}));
+    EXPECT_EQ(names(run(MusicController::newSongsQueryWithPropertiesForArtist(ada.get()))->results()),
+              (std::vector<std::string>{"Lost Highway", "Blue", "Ada live"}))
+        << "songs and music videos; no audiobook, no digital extras";
+    EXPECT_EQ(names(run(MusicController::newSongsQuery())->results()).size(), 6u);
+    EXPECT_EQ(names(run(MusicController::newPlaylistsQueryWithProperties(false))->results()).size(), 0u);
+}
+
+TEST_F(MusicQueriesTest, TheInstalledVocabularyServesThePlayQueueAndTheRemotes) {
+    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    MusicLibraryQueriesInterface::songProperties(query.get());
+    EXPECT_TRUE(query->properties().empty()) << "nothing before it is installed";
+    MusicController::installLibraryQueries();
+    MusicLibraryQueriesInterface::songProperties(query.get());
+    EXPECT_EQ(query->properties().size(), 12u);
+    auto* queries = MusicLibraryQueriesInterface::shared();
+    ASSERT_TRUE(queries);
+    auto noID = collection(pf::Value::dictionary({{kKRXDataPropertyName, "Road"}}));
+    EXPECT_FALSE(queries->newItemsQueryForPlaylist(noID.get()));
+    EXPECT_FALSE(queries->newItemsQueryForPlaylist(nullptr));
+    auto bo = collection(pf::Value::dictionary({{kKRXDataPropertyName, "Bo"}, {kKRXDataPropertyID, 2}}));
+    EXPECT_EQ(names(run(queries->newSongsQueryWithPropertiesForArtist(bo.get()))->results()),
+              (std::vector<std::string>{"Hello"}));
+    EXPECT_EQ(describe(*MusicLibraryQueriesInterface::songsAndMusicVideosFilter(false)),
+              "any(MediaType=Song|MediaType=MusicVideo)");
+    MusicLibraryQueriesInterface::setShared(nullptr);
+}
+
+TEST_F(MusicQueriesTest, AlbumDetailsAreFetchedOncePerAlbumAndRetriedAfterNothingCame) {
+    // An album of a long list, as its three plain properties left it.
+    auto album = collection(pf::Value::dictionary({{kKRXDataPropertyID, 10}, {kKRXDataPropertyName, "Ada album"}}));
+    int calls = 0;
+    KRXDataQuery* finished = nullptr;
+    auto handler = [&](KRXDataQuery* query) {
+        ++calls;
+        finished = query;
+    };
+    auto submitted = MusicController::addDetailedPropertiesIfNeededToAlbum(album, client, handler);
+    ASSERT_TRUE(submitted);
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return calls == 1; }));
+    EXPECT_EQ(finished, submitted.get());
+    EXPECT_FALSE(album->objectForKey(MusicController::kAlbumDetailMarker).isNull());
+    EXPECT_EQ(album->valueForProperty(kKRXDataPropertyGenre).stringValue(), "Rock") << "merged from the details";
+    EXPECT_FALSE(MusicController::addDetailedPropertiesIfNeededToAlbum(album, client, handler));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(finished, nullptr) << "answered at once, nothing asked";
+
+    // An album the library no longer has stays unmarked, so the next focus asks again.
+    auto gone = collection(pf::Value::dictionary({{kKRXDataPropertyID, 999}}));
+    ASSERT_TRUE(MusicController::addDetailedPropertiesIfNeededToAlbum(gone, client, handler));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return calls == 3; }));
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(gone->objectForKey(MusicController::kAlbumDetailMarker).isNull());
+    EXPECT_TRUE(MusicController::addDetailedPropertiesIfNeededToAlbum(gone, client, handler));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return calls == 4; }));
+}
+
+TEST(KRXDataItemAddedAndPlayedDateComparatorTest, NewestFirstUndatedLastInTheirFirstOrder) {
+    auto item = [](const char* name, std::optional<double> added, std::optional<double> played) {
+        auto made = pf::make<KRXDataItem>(nullptr);
+        made->setValueWithoutTransactionForProperty(pf::Value(name), kKRXDataPropertyName);
+        if (added) made->setValueWithoutTransactionForProperty(pf::Value(pf::Date(*added)), kKRXDataPropertyDateAdded);
+        if (played) made->setValueWithoutTransactionForProperty(pf::Value(pf::Date(*played)), kKRXDataPropertyDatePlayed);
+        return made;
+    };
+    // 2024-01-02 and 2024-03-01, in seconds since the reference date.
+    const double january = 725846400, march = 730944000;
+    std::vector<pf::Ref<KRXDataItem>> items{item("undated 1", {}, {}), item("january", january, {}),
+                                            item("march", march, {}), item("undated 2", {}, {})};
+    KRXSortItemsByAddedAndPlayedDate(items);
+    std::vector<std::string> order;
+    for (const auto& sorted : items) order.push_back(sorted->valueForProperty(kKRXDataPropertyName).stringValue());
+    EXPECT_EQ(order, (std::vector<std::string>{"march", "january", "undated 1", "undated 2"}));
+
+    struct Case {
+        const char* what;
+        pf::Ref<KRXDataItem> a, b;
+        int expected;
+    } cases[] = {
+        {"added later first", item("a", march, {}), item("b", january, {}), -1},
+        {"added earlier after", item("a", january, {}), item("b", march, {}), 1},
+        {"played when never added", item("a", {}, march), item("b", january, {}), -1},
+        {"added wins over played", item("a", january, march), item("b", {}, march - 1), 1},
+        {"equal dates", item("a", march, {}), item("b", {}, march), 0},
+        {"both undated", item("a", {}, {}), item("b", {}, {}), 0},
+        {"undated after dated", item("a", {}, {}), item("b", january, {}), 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KRXDataItemAddedAndPlayedDateComparator(*c.a, *c.b), c.expected) << c.what;
+}
+
+// Rows and previews, drawn headless.
+class MusicRowsTest : public vtest::UIHarnessTest {};
+
+TEST_F(MusicRowsTest, SongRowsShowDurationVideoMarkAndDimming) {
+    ui();
+    struct AvailabilityClient final : KRXDataClient {
+        AvailabilityClient(bool reports) : KRXDataClient("Den", 2), reports(reports) {}
+        bool supportsProperty(const std::string& property) const override {
+            return reports && property == kKRXDataPropertyIsMediaAvailable;
+        }
+        bool reports;
+    };
+    auto reporting = pf::make<AvailabilityClient>(true), silent = pf::make<AvailabilityClient>(false);
+    auto song = [](const pf::Ref<KRXDataClient>& client, pf::Value extra) {
+        auto made = pf::make<KRXDataItem>(client);
+        for (const auto& [key, value] : track("Blue", kKRXDataTypeSong, "Ada", 1).dictionaryValue())
+            made->setValueWithoutTransactionForProperty(value, key);
+        for (const auto& [key, value] : extra.dictionaryValue()) made->setValueWithoutTransactionForProperty(value, key);
+        return made;
+    };
+    struct Case {
+        const char* what;
+        pf::Ref<KRXDataItem> song;
+        bool dimmed;
+    } cases[] = {
+        {"available", song(reporting, pf::Value::dictionary({{kKRXDataPropertyIsMediaAvailable, true}})), false},
+        {"unavailable", song(reporting, pf::Value::dictionary({{kKRXDataPropertyIsMediaAvailable, false}})), true},
+        {"disabled, availability unreported", song(silent, pf::Value::dictionary({{kKRXDataPropertyIsItemDisabled, true}})),
+         true},
+        {"unavailable on a client that does not report it",
+         song(silent, pf::Value::dictionary({{kKRXDataPropertyIsMediaAvailable, false}})), false},
+    };
+    for (const Case& c : cases) {
+        auto row = MusicController::songMenuItemForSong(c.song);
+        EXPECT_EQ(row->isDimmed(), c.dimmed) << c.what;
+        EXPECT_EQ(row->text(), "Blue");
+        EXPECT_EQ(row->detailedText(), "Ada");
+        EXPECT_EQ(row->rightJustifiedText(), timeStringForSeconds(65));
+    }
+    auto video = song(silent, pf::Value::dictionary({{kKRXDataPropertyMediaType, kKRXDataTypeMusicVideo}}));
+    auto row = MusicController::songMenuItemForSong(video, false);
+    EXPECT_TRUE(row->accessories().count(kGXMenuItemAccessoryVideo));
+    EXPECT_EQ(row->rightJustifiedText(), "");
+    EXPECT_EQ(row->detailedText(), "") << "no artist asked for";
+}
+
+TEST_F(MusicRowsTest, PlaylistAndAlbumRowsPickTheirIconAndTexts) {
+    ui();
+    struct Case {
+        int64_t kind;
+        bool folder, smart, merrow;
+        int32_t icon;
+    } cases[] = {
+        {9, true, false, false, kGXMenuItemAccessoryPurchasedPlaylist},
+        {8, false, false, false, kGXMenuItemAccessoryPurchasedPlaylist},
+        {12, false, false, false, kGXMenuItemAccessorySmartPlaylist},
+        {6, true, true, false, kGXMenuItemAccessoryPlaylist},
+        {3, true, true, false, kGXMenuItemAccessoryFolder},
+        {3, false, true, false, kGXMenuItemAccessorySmartPlaylist},
+        {3, false, false, true, kGXMenuItemAccessorySmartPlaylist},
+        {3, false, false, false, kGXMenuItemAccessoryPlaylist},
+    };
+    for (const Case& c : cases) {
+        auto row = MusicController::playlistMenuItemForPlaylist(collection(pf::Value::dictionary(
+            {{kKRXDataPropertyPlaylistKind, c.kind}, {kKRXDataPropertyIsFolderPlaylist, c.folder},
+             {kKRXDataPropertyIsSmartPlaylist, c.smart}, {kKRXDataPropertyIsSavedMerrowPlaylist, c.merrow},
+             {kKRXDataPropertyCollectionCount, int64_t(4)}})));
+        EXPECT_TRUE(row->accessories().count(c.icon)) << "kind " << c.kind << " folder " << c.folder;
+        EXPECT_TRUE(row->accessories().count(kGXMenuItemAccessoryMenuArrow));
+        EXPECT_EQ(row->text(), "MediaTitleDefault") << "an unnamed playlist";
+        EXPECT_EQ(row->detailedText(), "MusicNumberOfItemsFormat");
+    }
+    auto album = collection(pf::Value::dictionary({{kKRXDataPropertyCollectionArtistName, "Ada"},
+                                                   {kKRXDataPropertyCollectionCount, int64_t(3)}}));
+    auto row = MusicController::albumMenuItemForAlbum(album);
+    EXPECT_EQ(row->text(), "UnknownAlbum");
+    EXPECT_EQ(row->detailedText(), "Ada") << "the album artist when there is no artist";
+    EXPECT_TRUE(row->accessories().count(kGXMenuItemAccessoryMenuArrow));
+    EXPECT_EQ(MusicController::artistMenuItemForArtist(*album)->text(), "");
+}
+
+TEST(MusicControllerSearchTest, TheHistoryClientFollowsTheLibraryKind) {
+    EXPECT_EQ(MusicController::textEntryHistoryClientForClientType(32), "com.zelto.vimmera.cloudlibrarymusic");
+    EXPECT_EQ(MusicController::textEntryHistoryClientForClientType(2), "com.zelto.vimmera.lansharemusic");
+    EXPECT_EQ(MusicController::textEntryHistoryClientForClientType(6), "com.zelto.vimmera.lansharemusic");
+    EXPECT_EQ(MusicController::textEntryHistoryClientForClientType(8), std::nullopt);
+}
