@@ -1,4 +1,9 @@
 #include "music/KRXDataItemAddedAndPlayedDateComparator.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "tests/media/doubles/PlayerDoubles.h"
+#include "ui/core/events/GXApplicationInterface.h"
+#include "ui/core/events/GXEvent.h"
 #include "music/MusicController.h"
 #include "music/MusicLibraryQueriesInterface.h"
 
@@ -345,4 +350,72 @@ TEST(MusicControllerSearchTest, TheHistoryClientFollowsTheLibraryKind) {
     EXPECT_EQ(MusicController::textEntryHistoryClientForClientType(2), "com.zelto.vimmera.lansharemusic");
     EXPECT_EQ(MusicController::textEntryHistoryClientForClientType(6), "com.zelto.vimmera.lansharemusic");
     EXPECT_EQ(MusicController::textEntryHistoryClientForClientType(8), std::nullopt);
+}
+
+TEST_F(MusicRowsTest, TheSongPlayingNowShowsTheSpeakerWhilePlaying) {
+    ui();
+    struct Manager final : GXMediaPlayerManagerInterface {
+        Manager() { setShared(this); }
+        ~Manager() { setShared(nullptr); }
+        pf::Ref<GXMediaPlayer> activePlayer() override { return player; }
+        pf::Ref<GXMediaPlayer> activeAudioPlayer() override { return player; }
+        pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
+        void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
+        void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
+        pf::Ref<ScriptedPlayer> player = pf::make<ScriptedPlayer>();
+    } manager;
+    auto song = [](int64_t id) {
+        auto made = pf::make<KRXDataItem>(nullptr);
+        made->setValueWithoutTransactionForProperty(pf::Value(id), kKRXDataPropertyID);
+        made->setValueWithoutTransactionForProperty(pf::Value(int64_t(65)), kKRXDataPropertyDuration);
+        return made;
+    };
+    manager.player->item = pf::IRef<GXMediaAsset>(GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(song(7)));
+    struct Case {
+        int32_t state;
+        int64_t id;
+        bool speakerFlag, speaker;
+    } cases[] = {
+        {kGXMediaPlayerStatePlaying, 7, true, true},
+        {kGXMediaPlayerStateFastForwardLevel1, 7, true, true},
+        {kGXMediaPlayerStatePaused, 7, true, false},
+        {kGXMediaPlayerStateStopped, 7, true, false},
+        {kGXMediaPlayerStatePlaying, 8, true, false},
+        {kGXMediaPlayerStatePlaying, 7, false, false},
+    };
+    for (const Case& c : cases) {
+        manager.player->state = c.state;
+        auto row = MusicController::songMenuItemForSong(song(c.id), true, c.speakerFlag);
+        EXPECT_EQ(row->accessories().count(kGXMenuItemAccessoryNowPlaying), c.speaker ? 1u : 0u)
+            << "state " << c.state << " item " << c.id;
+        EXPECT_EQ(row->rightJustifiedText().empty(), c.speaker) << "the duration in place of the speaker";
+    }
+}
+
+TEST_F(MusicRowsTest, ACollectionListKeepsPlayPauseWhileActive) {
+    ui();
+    struct Application final : GXApplicationInterface {
+        explicit Application(GXApplicationInterface* harness) : harness(harness) { setShared(this); }
+        ~Application() override { setShared(harness); }
+        void postEvent(pf::Ref<GXEvent> event) override { harness->postEvent(std::move(event)); }
+        void adjustToDisplayChange() override { harness->adjustToDisplayChange(); }
+        void registerIgnorePlayPauseForClient(bool ignore, const std::string& client) override {
+            calls.push_back((ignore ? "ignore " : "keep ") + client);
+        }
+        void unregisterIgnorePlayPauseForClient(const std::string& client) override { calls.push_back("end " + client); }
+        GXApplicationInterface* harness;
+        std::vector<std::string> calls;
+    } application(GXApplicationInterface::shared());
+    auto list = pf::make<MusicCollectionController>(nullptr, 32);
+    const std::string id = list->clientID();
+    EXPECT_FALSE(id.empty());
+    EXPECT_EQ(list->clientID(), id) << "one ID for the screen's life";
+    EXPECT_NE(pf::make<MusicCollectionController>(nullptr, 32)->clientID(), id);
+    EXPECT_EQ(list->maxDepthLimit(), 7);
+    ui().pushController(pf::make<GXController>());
+    ui().pushController(list);
+    ui().settle();
+    ui().stack().popController();
+    ui().settle();
+    EXPECT_EQ(application.calls, (std::vector<std::string>{"ignore " + id, "end " + id}));
 }
