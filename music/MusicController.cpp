@@ -6,10 +6,12 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/model/GXMediaPlayerTypes.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "music/MusicLibraryQueriesInterface.h"
 #include "music/MusicPlayersInterface.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
+#include "platform/base/IndexPath.h"
 #include "platform/base/UUID.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXCloudDataClient.h"
@@ -28,6 +30,9 @@
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/lists/GXBaseMetadataPopulator.h"
+#include "ui/lists/GXListView.h"
+#include "ui/lists/GXMediaMenuView.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
 #include "ui/controls/GXMetadataControl.h"
@@ -395,6 +400,38 @@ pf::Ref<GXControl> MusicController::previewForAlbum(const pf::Ref<KRXDataCollect
     rows.add("MetadataDuration", pf::Value(durationText(*album)));
     metadata->setMetadataWithLabels(pf::Value(rows.values), pf::Value(rows.labels));
     return control;
+}
+
+// The context menu.
+
+namespace {
+constexpr const char* kSettingsAppliance = "com.zelto.dorvane.appliance.settings";
+constexpr const char* kMelviraSettingsCategory = "settings-melvira";
+}  // namespace
+
+std::vector<pf::IRef<GXProvider>> MusicController::providersForContextMenu() {
+    pf::Ref<pf::IndexPath> path = mediaMenuView()->list() ? mediaMenuView()->list()->selectedIndexPath() : nullptr;
+    pf::Ref<KRXDataItem> item = path ? dataItemAtIndexPath(*path) : nullptr;
+    auto* players = MusicPlayersInterface::shared();
+    if (!item || !players) return {};
+    // The speaker settings entry is left out where parental controls lock that settings screen.
+    bool melvira = true;
+    if (auto* parental = GXParentalControlManagerInterface::shared(); parental && parental->accessControlEnabled())
+        melvira = parental->computeAccessModeForApplianceWithCategoryIdentifier(kSettingsAppliance,
+                                                                                 kMelviraSettingsCategory) != 1;
+    pf::Weak<MusicController> weakThis(this);
+    pf::IRef<GXProvider> provider = players->contextMenuProviderForItem(item, melvira, [weakThis](const pf::Value& sender) {
+        if (auto screen = weakThis.strongRef()) screen->_handleContextMenuSelection(sender);
+    });
+    if (!provider) return {};
+    return {provider};
+}
+
+void MusicController::_handleContextMenuSelection(const pf::Value& sender) {
+    pf::Ref<pf::IndexPath> path = mediaMenuView()->list() ? mediaMenuView()->list()->selectedIndexPath() : nullptr;
+    pf::Ref<KRXDataItem> item = path ? dataItemAtIndexPath(*path) : nullptr;
+    if (auto* players = MusicPlayersInterface::shared(); players && item)
+        players->handleContextMenuSelection(item, sender, pf::Value(pf::Ref<pf::Object>(this)));
 }
 
 // Search and play.

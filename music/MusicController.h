@@ -89,6 +89,11 @@ public:
                                                     const std::optional<std::string>& textEntryClient);
     virtual bool shouldShowSearch() const { return true; }
 
+    // The music context menu of the selected row's item; none without one.
+    std::vector<pf::IRef<GXProvider>> providersForContextMenu() override;
+    pf::IRef<GXProvider> cancelProviderForContextMenu() override { return nullptr; }
+    void _handleContextMenuSelection(const pf::Value& sender);
+
     // The play completion the music lists share: the results played (shuffled when the query
     // asked for it) with the user's repeat mode, and the player presented; nothing without results.
     static void playResultsOfQuery(KRXDataQuery& query);

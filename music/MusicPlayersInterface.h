@@ -2,11 +2,15 @@
 
 #include "platform/base/Object.h"
 
+#include "platform/base/Value.h"
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class GXMediaPlayer;
+class GXProvider;
 class KRXDataItem;
 namespace pf {
 class Error;
@@ -25,6 +29,15 @@ public:
     virtual void presentPlayer(const pf::Ref<GXMediaPlayer>& player) = 0;
     virtual void setAutoPresentTimeout(double seconds) = 0;
     virtual int64_t musicRepeatMode() = 0;
+    // The context menu of a library item (null for none); choosing an entry calls the selection
+    // with the entry, which the screen hands back to handleContextMenuSelection.
+    virtual pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataItem>& item,
+                                                            bool melviraSettingsEnabled,
+                                                            std::function<void(const pf::Value&)> selection) {
+        return nullptr;
+    }
+    virtual void handleContextMenuSelection(const pf::Ref<KRXDataItem>& item, const pf::Value& sender,
+                                            const pf::Value& context) {}
 
     // Not owned.
     static MusicPlayersInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

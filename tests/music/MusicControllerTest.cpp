@@ -23,6 +23,11 @@
 #include "ui/core/foundation/StringGXAdditions.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
+#include "ui/lists/GXNullProvider.h"
+#include "ui/lists/GXListView.h"
+#include "ui/lists/GXMediaMenuView.h"
+#include "music/MusicPlayersInterface.h"
+#include "platform/base/IndexPath.h"
 
 #include <gtest/gtest.h>
 
@@ -418,4 +423,64 @@ TEST_F(MusicRowsTest, ACollectionListKeepsPlayPauseWhileActive) {
     ui().stack().popController();
     ui().settle();
     EXPECT_EQ(application.calls, (std::vector<std::string>{"ignore " + id, "end " + id}));
+}
+
+TEST_F(MusicRowsTest, TheContextMenuIsTheSelectedItemsAndHandsItsChoiceBack) {
+    ui();
+    // A list of one song, its row standing for the item.
+    struct OneSong final : MusicController {
+        OneSong(pf::Ref<KRXDataItem> song) : MusicController(nullptr, 32), song(std::move(song)) {}
+        std::optional<int32_t> listNumberOfRowsInSection(GXListView&, int32_t) override { return 1; }
+        std::optional<pf::Ref<GXControl>> listMenuItemForRowAtIndexPath(GXListView&, const pf::IndexPath&) override {
+            return pf::Ref<GXControl>(songMenuItemForSong(song));
+        }
+        pf::Ref<KRXDataItem> dataItemAtIndexPath(const pf::IndexPath&) override { return song; }
+        pf::Ref<KRXDataItem> song;
+    };
+    struct Menus final : MusicPlayersInterface {
+        Menus() { setShared(this); }
+        ~Menus() override { setShared(nullptr); }
+        pf::Ref<GXMediaPlayer> playerForItems(int64_t, const std::vector<pf::Ref<KRXDataItem>>&,
+                                              pf::Ref<pf::Error>*) override {
+            return nullptr;
+        }
+        void presentPlayer(const pf::Ref<GXMediaPlayer>&) override {}
+        void setAutoPresentTimeout(double) override {}
+        int64_t musicRepeatMode() override { return 0; }
+        pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataItem>& item, bool melvira,
+                                                        std::function<void(const pf::Value&)> chosen) override {
+            asked = item;
+            melviraAllowed = melvira;
+            selection = std::move(chosen);
+            return pf::IRef<GXProvider>(GXNullProvider::sharedInstance());
+        }
+        void handleContextMenuSelection(const pf::Ref<KRXDataItem>& item, const pf::Value& sender,
+                                        const pf::Value& context) override {
+            handled = item;
+            handledContext = context.objectValue();
+            handledSender = sender.stringValue();
+        }
+        pf::Ref<KRXDataItem> asked, handled;
+        bool melviraAllowed = false;
+        std::function<void(const pf::Value&)> selection;
+        pf::Ref<pf::Object> handledContext;
+        std::string handledSender;
+    } menus;
+
+    auto song = pf::make<KRXDataItem>(nullptr);
+    auto screen = pf::make<OneSong>(song);
+    EXPECT_TRUE(screen->providersForContextMenu().empty()) << "no row selected";
+    ui().pushController(pf::make<GXController>());
+    ui().pushController(screen);
+    ui().settle();
+    screen->mediaMenuView()->list()->selectRowAtIndexPath(*pf::IndexPath::make(0, 0));
+    EXPECT_EQ(screen->providersForContextMenu().size(), 1u);
+    EXPECT_EQ(menus.asked.get(), song.get());
+    EXPECT_TRUE(menus.melviraAllowed) << "no parental controls";
+    EXPECT_FALSE(screen->cancelProviderForContextMenu());
+    ASSERT_TRUE(menus.selection);
+    menus.selection(pf::Value("Play Next"));
+    EXPECT_EQ(menus.handled.get(), song.get());
+    EXPECT_EQ(menus.handledSender, "Play Next");
+    EXPECT_EQ(menus.handledContext.get(), screen.get()) << "the screen is the choice's context";
 }
