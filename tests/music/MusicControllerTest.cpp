@@ -24,6 +24,9 @@
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
 #include "ui/lists/GXNullProvider.h"
+#include "ui/controls/GXMetadataControl.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/lists/GXMetadataPreviewControl.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "music/MusicPlayersInterface.h"
@@ -483,4 +486,24 @@ TEST_F(MusicRowsTest, TheContextMenuIsTheSelectedItemsAndHandsItsChoiceBack) {
     EXPECT_EQ(menus.handled.get(), song.get());
     EXPECT_EQ(menus.handledSender, "Play Next");
     EXPECT_EQ(menus.handledContext.get(), screen.get()) << "the screen is the choice's context";
+}
+
+TEST_F(MusicRowsTest, AnAlbumWithoutANameIsPreviewedByItsArtist) {
+    ui();
+    struct Case {
+        const char* what;
+        pf::Value album;
+        std::string title;
+    } cases[] = {
+        {"named", pf::Value::dictionary({{kKRXDataPropertyName, "Night"}, {kKRXDataPropertyArtistName, "Ada"},
+                                         {kKRXDataPropertyGenre, "Rock"}, {kKRXDataPropertyCollectionCount, int64_t(3)}}),
+         "Night"},
+        {"no name, an album artist", pf::Value::dictionary({{kKRXDataPropertyCollectionArtistName, "Ada"}}), "Ada"},
+        {"nothing known", pf::Value::dictionary({{kKRXDataPropertyGenre, ""}}), ""},
+    };
+    for (const Case& c : cases) {
+        auto preview = pf::dynamicCast<GXMetadataPreviewControl>(MusicController::previewForAlbum(collection(c.album), nullptr));
+        ASSERT_TRUE(preview) << c.what;
+        EXPECT_EQ(preview->metadataControl()->titleLayer()->text(), c.title) << c.what;
+    }
 }
