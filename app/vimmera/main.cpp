@@ -2,6 +2,7 @@
 // are for developers only (vimmera --help).
 
 #include "app/startup/AccountServices.h"
+#include "app/startup/MusicServices.h"
 #include "app/startup/YouTubeServices.h"
 #include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
@@ -390,6 +391,9 @@ int main(int argc, char** argv) {
     SETTINGSAppliance::registerApplianceClass();
     // The Computers entry of the main menu: the libraries the network's computers share.
     COMPUTERSAppliance::registerApplianceClass();
+    // Music: the library queries of the play queue and the remotes, the music lists' players, and
+    // the music main screen a shared library's content menu opens.
+    vimmera::installMusicServices();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
