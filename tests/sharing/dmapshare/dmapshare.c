@@ -210,9 +210,8 @@ int main(int argc, char **argv) {
     fflush(stdout);
 
     g_main_loop_run(loop);
+    /* The share takes the two databases with it. */
     g_object_unref(share);
-    g_object_unref(containers);
-    g_object_unref(db);
     g_main_loop_unref(loop);
     g_type_class_unref(share_class);
     return 0;
