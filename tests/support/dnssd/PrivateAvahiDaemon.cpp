@@ -97,13 +97,19 @@ PrivateAvahiDaemon::~PrivateAvahiDaemon() {
 
 std::string PrivateAvahiDaemon::busAddress() const { return "unix:path=" + _folder + "/bus"; }
 
-pid_t PrivateAvahiDaemon::spawn(const std::vector<std::string>& argv, const std::string& output, bool inNamespace) {
-    std::vector<std::string> command;
-    if (inNamespace) {
-        command = {findProgram("nsenter"), "-t", std::to_string(_holder), "-U", "-n", "-m", "-u",
-                   "--preserve-credentials"};
-    }
+std::vector<std::string> PrivateAvahiDaemon::commandInside(const std::vector<std::string>& argv) const {
+    std::vector<std::string> command = {findProgram("nsenter"), "-t", std::to_string(_holder), "-U", "-n", "-m", "-u",
+                                        "--preserve-credentials"};
+    // In the folder it was started from, not the namespace holder's.
+    std::error_code ignored;
+    std::string here = std::filesystem::current_path(ignored).string();
+    if (!here.empty()) command.push_back("--wd=" + here);
     command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+pid_t PrivateAvahiDaemon::spawn(const std::vector<std::string>& argv, const std::string& output, bool inNamespace) {
+    std::vector<std::string> command = inNamespace ? commandInside(argv) : argv;
     std::vector<char*> args;
     for (auto& a : command) args.push_back(a.data());
     args.push_back(nullptr);

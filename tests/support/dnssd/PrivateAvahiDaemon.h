@@ -41,6 +41,9 @@ public:
     // Runs a peer to its end and gives what it printed; empty when it ran past `seconds`.
     std::string runPeer(const std::vector<std::string>& argv, double seconds, int* status = nullptr);
     std::string peerOutput(pid_t pid) const;
+    // `argv` run inside the daemon's namespaces, where the address the daemon answers for its
+    // host (kAddress) is a local one: what a peer there publishes can be reached at it.
+    std::vector<std::string> commandInside(const std::vector<std::string>& argv) const;
 
 private:
     pid_t spawn(const std::vector<std::string>& argv, const std::string& output, bool inNamespace);
