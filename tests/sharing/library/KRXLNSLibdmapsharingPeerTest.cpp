@@ -9,7 +9,7 @@
 #include "platform/services/KRXLNSLibraryDirectory.h"
 #include "platform/services/KRXLNSStandaloneDataClient.h"
 #include "tests/sharing/RunningBox.h"
-#include "tests/sharing/computersprobe/ComputersRows.h"
+#include "tests/sharing/ComputersRows.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TestRoot.h"
 #include "VimmeraBuildPaths.h"

@@ -184,7 +184,7 @@ bool PrivateAvahiDaemon::start(std::string* reason) {
                   "</busconfig>\n") &&
         writeFile(f + "/avahi.conf",
                   std::string("[server]\nhost-name=") + kHostName +
-                      "\ndomain-name=local\nuse-ipv4=yes\nuse-ipv6=yes\nallow-interfaces=vm0\nenable-dbus=yes\n"
+                      "\ndomain-name=local\nuse-ipv4=yes\nuse-ipv6=yes\nallow-interfaces=eth0\nenable-dbus=yes\n"
                       "ratelimit-interval-usec=1000000\nratelimit-burst=1000\n"
                       "[wide-area]\nenable-wide-area=no\n"
                       "[publish]\npublish-hinfo=no\npublish-workstation=no\n"
@@ -198,11 +198,13 @@ bool PrivateAvahiDaemon::start(std::string* reason) {
                   "mount --bind '" + f + "/group' /etc/group\n"
                   "hostname " + kHostName + "\n"
                   "ip link set lo up\n"
-                  "ip link add vm0 type veth peer name vm1\n"
-                  "ip addr add " + kAddress + "/24 dev vm0\n"
-                  "ip link set vm0 multicast on up\n"
-                  "ip link set vm1 multicast on up\n"
-                  "ip -o link show vm0 > '" + f + "/link'\n"
+                  // The peer is made first: eth0, the one with the address, comes first in the
+                  // kernel's order, as a box's wired interface does.
+                  "ip link add eth1 type veth peer name eth0\n"
+                  "ip addr add " + kAddress + "/24 dev eth0\n"
+                  "ip link set eth0 multicast on up\n"
+                  "ip link set eth1 multicast on up\n"
+                  "ip -o link show eth0 > '" + f + "/link'\n"
                   "touch '" + f + "/ready'\n"
                   "exec sleep infinity\n");
     if (!written) {

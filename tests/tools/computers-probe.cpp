@@ -14,7 +14,7 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLNSDNSSDDiscovery.h"
 #include "sharing/library/KRXLNSManager.h"
-#include "tests/sharing/computersprobe/ComputersRows.h"
+#include "tests/sharing/ComputersRows.h"
 #include "tests/support/TestRoot.h"
 
 #include <chrono>
@@ -63,15 +63,16 @@ int main(int argc, char** argv) {
 
     auto manager = pf::make<KRXLNSManager>(pf::IRef<KRXLNSDiscovery>(pf::make<KRXLNSDNSSDDiscovery>()));
     manager->enableLintroBrowseWithLNSGroupID(group);
-    // Browsing has no end of its own: what is seen within the time is what the list shows.
+    // Browsing has no end of its own: what is seen within the time is what the list shows. Every
+    // type is asked for (mask 0), as the Computers list does.
     auto named = [&]() -> pf::Ref<KRXDataServer> {
-        for (const auto& server : manager->lansharesOfTypes(~0u))
+        for (const auto& server : manager->lansharesOfTypes(0))
             if (server->name() == open) return server;
         return nullptr;
     };
     pumpFor(kBrowseSeconds, [] { return false; });
     if (!open.empty()) pumpFor(kBrowseSeconds, [&] { return bool(named()); });
-    for (const auto& server : manager->lansharesOfTypes(~0u)) std::printf("library\t%s\n", server->name().c_str());
+    for (const auto& server : manager->lansharesOfTypes(0)) std::printf("library\t%s\n", server->name().c_str());
     std::fflush(stdout);
     if (open.empty()) {
         manager->disableLanshare();
