@@ -8,10 +8,13 @@
 #include "platform/services/KRXLNSDataServerConfiguration.h"
 #include "platform/services/KRXLNSLibraryDirectory.h"
 #include "platform/services/KRXLNSStandaloneDataClient.h"
+#include "sharing/library/KRXLNSManager.h"
 #include "tests/sharing/RunningBox.h"
+#include "tests/sharing/SharingTestSupport.h"
 #include "tests/sharing/ComputersRows.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/dnssd/PrivateAvahiDaemon.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -90,5 +94,37 @@ TEST(KRXLNSLibdmapsharingPeer, ItsShareIsReadWholeAndItsSongsMakeTheMusicRow) {
     client->disconnect();
     KRXLNSLibraryDirectory::sharedInstance()->setLibraryForMachineID(nullptr, machine);
     vtest::endChild(share);
+#endif
+}
+
+// Published for real in the tests' own mDNS daemon, the shares of the box's group and the plain
+// ones are listed by their names; a share of another group ("hG") is not.
+TEST(KRXLNSLibdmapsharingPeer, InTheMDNSDaemonAnotherGroupsShareIsNotListed) {
+#ifndef VIMMERA_DMAPSHARE
+    GTEST_SKIP() << "built without libdmapsharing";
+#else
+    if (!shtest::inFreshProcess()) return;
+    vtest::PrivateAvahiDaemon daemon;
+    VTEST_START_PRIVATE_AVAHI(daemon);
+    // The other group's share is up and announced before the box browses, so that it is seen no
+    // later than the two that are listed.
+    ASSERT_GT(daemon.startPeer({"env", VIMMERA_DMAPSHARE, "--name", "Attic", "--group", "G2"}), 0);
+    ASSERT_TRUE(shtest::RunningBox::pumpUntil([&] {
+        return daemon.runPeer({"avahi-browse", "-p", "-t", "_daap._tcp"}, 10).find("Attic") != std::string::npos;
+    }));
+    ASSERT_GT(daemon.startPeer({"env", VIMMERA_DMAPSHARE, "--name", "Den Library"}), 0);
+    ASSERT_GT(daemon.startPeer({"env", VIMMERA_DMAPSHARE, "--name", "Study", "--group", "G"}), 0);
+
+    auto manager = pf::make<KRXLNSManager>(pf::IRef<KRXLNSDiscovery>(pf::make<KRXLNSDNSSDDiscovery>()));
+    manager->enableLintroBrowseWithLNSGroupID("G");
+    auto names = [&] {
+        std::vector<std::string> listed;
+        for (const auto& server : manager->lansharesOfTypes(0)) listed.push_back(server->name());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    ASSERT_TRUE(shtest::RunningBox::pumpUntil([&] { return names().size() >= 2; }));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Den Library", "Study"}));
+    manager->disableLanshare();
 #endif
 }
