@@ -195,6 +195,8 @@ std::vector<int32_t> ComputersController::kindsForPlaylists(const pf::Value& pla
     return kinds;
 }
 
+const char* ComputersController::titleKeyForKind(int32_t kind) { return infoOf(kind).titleKey; }
+
 bool ComputersController::preDataQueryComplete(const pf::Value& results) {
     KRXDataClient* client = dataClient();
     _listItems = kindsForPlaylists(results, client && client->hasSharedPhotos());

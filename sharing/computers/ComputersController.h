@@ -27,6 +27,8 @@ public:
     // The kinds the playlists show (a playlist counts when it holds something), ascending, with
     // repeats dropped; photos when the client shares them.
     static std::vector<int32_t> kindsForPlaylists(const pf::Value& playlists, bool hasSharedPhotos);
+    // The key of a kind's row title in the appliance's strings.
+    static const char* titleKeyForKind(int32_t kind);
 
     void wasPushed() override;
     pf::Ref<KRXDataQuery> newPreDataQuery() override;

@@ -274,7 +274,8 @@ std::optional<std::string> KRXLNSManager::lnsAccountName() {
 }
 
 std::vector<pf::Ref<KRXDataServer>> KRXLNSManager::lansharesOfTypes(uint32_t typeMask) {
-    return _lnsDataServerManager->lansharesOfTypes(typeMask);
+    // Mask 0 asks for every shared library, whatever its type (the Computers list asks so).
+    return _lnsDataServerManager->lansharesOfTypes(typeMask ? typeMask : ~0u);
 }
 
 int32_t KRXLNSManager::sharingState() {

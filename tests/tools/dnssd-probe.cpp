@@ -44,6 +44,12 @@ bool insideSandbox() {
     return folder && bus && std::string(bus) == std::string("unix:path=") + folder + "/bus";
 }
 
+size_t countOf(char** command) {
+    size_t n = 0;
+    while (command[n]) ++n;
+    return n;
+}
+
 int sandbox(char** command, const char* self) {
     vtest::PrivateAvahiDaemon daemon;
     std::string reason;
@@ -55,9 +61,15 @@ int sandbox(char** command, const char* self) {
     std::string path = self;
     path = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
     if (!path.empty()) setenv("PATH", (path + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")).c_str(), 1);
+    // The command runs inside the daemons' namespaces, so that a service it publishes is reached at
+    // the address its host name resolves to.
+    std::vector<std::string> inside = daemon.commandInside(std::vector<std::string>(command, command + countOf(command)));
+    std::vector<char*> argv;
+    for (auto& a : inside) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t child = fork();
     if (child == 0) {
-        execvp(command[0], command);
+        execvp(argv[0], argv.data());
         std::fprintf(stderr, "dnssd-probe: %s: %s\n", command[0], std::strerror(errno));
         _exit(127);
     }

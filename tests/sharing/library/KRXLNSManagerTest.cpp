@@ -226,6 +226,7 @@ TEST_F(KRXLNSManagerTest, EachComputerGetsTheClientsOfItsSharingVersion) {
     uint64_t machine = 10;
     for (const Case& c : cases) discovery->announce(configuration(++machine, c.name, c.type, c.version));
     auto servers = manager->lansharesOfTypes(~0u);
+    EXPECT_EQ(manager->lansharesOfTypes(0), servers) << "mask 0 lists every type";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pf::Ref<KRXDataServer> found;

@@ -97,13 +97,19 @@ PrivateAvahiDaemon::~PrivateAvahiDaemon() {
 
 std::string PrivateAvahiDaemon::busAddress() const { return "unix:path=" + _folder + "/bus"; }
 
-pid_t PrivateAvahiDaemon::spawn(const std::vector<std::string>& argv, const std::string& output, bool inNamespace) {
-    std::vector<std::string> command;
-    if (inNamespace) {
-        command = {findProgram("nsenter"), "-t", std::to_string(_holder), "-U", "-n", "-m", "-u",
-                   "--preserve-credentials"};
-    }
+std::vector<std::string> PrivateAvahiDaemon::commandInside(const std::vector<std::string>& argv) const {
+    std::vector<std::string> command = {findProgram("nsenter"), "-t", std::to_string(_holder), "-U", "-n", "-m", "-u",
+                                        "--preserve-credentials"};
+    // In the folder it was started from, not the namespace holder's.
+    std::error_code ignored;
+    std::string here = std::filesystem::current_path(ignored).string();
+    if (!here.empty()) command.push_back("--wd=" + here);
     command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+pid_t PrivateAvahiDaemon::spawn(const std::vector<std::string>& argv, const std::string& output, bool inNamespace) {
+    std::vector<std::string> command = inNamespace ? commandInside(argv) : argv;
     std::vector<char*> args;
     for (auto& a : command) args.push_back(a.data());
     args.push_back(nullptr);
@@ -178,7 +184,7 @@ bool PrivateAvahiDaemon::start(std::string* reason) {
                   "</busconfig>\n") &&
         writeFile(f + "/avahi.conf",
                   std::string("[server]\nhost-name=") + kHostName +
-                      "\ndomain-name=local\nuse-ipv4=yes\nuse-ipv6=yes\nallow-interfaces=vm0\nenable-dbus=yes\n"
+                      "\ndomain-name=local\nuse-ipv4=yes\nuse-ipv6=yes\nallow-interfaces=eth0\nenable-dbus=yes\n"
                       "ratelimit-interval-usec=1000000\nratelimit-burst=1000\n"
                       "[wide-area]\nenable-wide-area=no\n"
                       "[publish]\npublish-hinfo=no\npublish-workstation=no\n"
@@ -192,11 +198,13 @@ bool PrivateAvahiDaemon::start(std::string* reason) {
                   "mount --bind '" + f + "/group' /etc/group\n"
                   "hostname " + kHostName + "\n"
                   "ip link set lo up\n"
-                  "ip link add vm0 type veth peer name vm1\n"
-                  "ip addr add " + kAddress + "/24 dev vm0\n"
-                  "ip link set vm0 multicast on up\n"
-                  "ip link set vm1 multicast on up\n"
-                  "ip -o link show vm0 > '" + f + "/link'\n"
+                  // The peer is made first: eth0, the one with the address, comes first in the
+                  // kernel's order, as a box's wired interface does.
+                  "ip link add eth1 type veth peer name eth0\n"
+                  "ip addr add " + kAddress + "/24 dev eth0\n"
+                  "ip link set eth0 multicast on up\n"
+                  "ip link set eth1 multicast on up\n"
+                  "ip -o link show eth0 > '" + f + "/link'\n"
                   "touch '" + f + "/ready'\n"
                   "exec sleep infinity\n");
     if (!written) {

@@ -8,8 +8,9 @@
 namespace vtest {
 
 // An avahi-daemon of the test's own, in a user, network, mount and UTS namespace of its own with
-// one veth pair (vm0 10.77.0.1/24, vm1), on a dbus-daemon of its own whose socket lies in a
-// folder of mode 0700. Multicast never leaves the namespace. While it lives the process's
+// one veth pair (eth0 10.77.0.1/24 first, eth1: named and ordered as a box's wired interface, so
+// that a box run inside sees a physical network), on a dbus-daemon of its own whose socket lies in
+// a folder of mode 0700. Multicast never leaves the namespace. While it lives the process's
 // DBUS_SYSTEM_BUS_ADDRESS, and that of every peer it starts, points at that socket.
 //
 //     vtest::PrivateAvahiDaemon daemon;
@@ -32,7 +33,7 @@ public:
 
     const std::string& folder() const { return _folder; }
     std::string busAddress() const;
-    // The index of vm0 inside the namespace, as the daemon reports it.
+    // The index of eth0 inside the namespace, as the daemon reports it.
     unsigned interfaceIndex() const { return _interfaceIndex; }
 
     // A peer (avahi-publish, avahi-browse …) on the private bus; its output goes to a file.
@@ -41,6 +42,9 @@ public:
     // Runs a peer to its end and gives what it printed; empty when it ran past `seconds`.
     std::string runPeer(const std::vector<std::string>& argv, double seconds, int* status = nullptr);
     std::string peerOutput(pid_t pid) const;
+    // `argv` run inside the daemon's namespaces, where the address the daemon answers for its
+    // host (kAddress) is a local one: what a peer there publishes can be reached at it.
+    std::vector<std::string> commandInside(const std::vector<std::string>& argv) const;
 
 private:
     pid_t spawn(const std::vector<std::string>& argv, const std::string& output, bool inNamespace);
