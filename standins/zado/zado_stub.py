@@ -9,11 +9,11 @@ CA of its own as FOLDER/ca.pem, when missing) and the HMAC key in FOLDER/hmac-ke
 when missing), answers every post with success (a "deviceduzurazid" one with a device cookie
 pair made for this run; a "register" for an account of FOLDER/accounts.json, else of
 standins/content/duzuraz/accounts.json, named by its "email" and "password" or by its own cookie
-pair, with that account's pair, and any other "register" with a refusal of action id 1; an "authorization" of a title of
-standins/content/duzuraz/titles.json with that title's video and audio files on the CDN that
-FOLDER/cdn.json names ({"url": "https://127.0.0.1:PORT"}, standins/zado/cdn.py), and any other,
-or any without that file, with a refusal), writes its port to FOLDER/port and
-stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
+pair, with that account's pair, and any other "register" with a refusal of action id 1; an
+"authorization" of a title of standins/content/duzuraz/titles.json with that title's video and
+audio files on the CDN that FOLDER/cdn.json names ({"url": "https://127.0.0.1:PORT"},
+standins/zado/cdn.py), and any other, or any without that file, with a refusal), writes its port
+to FOLDER/port and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
 
 It serves HTTPS on 127.0.0.1 and 127.0.0.2, on one port the system picks, with the certificate it
 is given (whose SANs name both addresses), prints {"port": N} as its first line and then reads
