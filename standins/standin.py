@@ -11,10 +11,12 @@ import base64
 import json
 import os
 import signal
+import socket
 import ssl
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
@@ -117,6 +119,49 @@ def serve_until_signal(*servers):
     signal.sigwait(signals)
     for httpd in servers:
         httpd.server_close()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind((LOOPBACK, 0))
+        return s.getsockname()[1]
+
+
+def accepts(port):
+    try:
+        with socket.create_connection((LOOPBACK, port), timeout=0.2):
+            return True
+    except OSError:
+        return False
+
+
+def run_nginx(folder, port, config):
+    """Runs nginx as this process's child with `folder` as its prefix and `config` (the text of
+    FOLDER/nginx.conf, listening on `port`); writes the port once it accepts connections and
+    ends with it: SIGTERM or SIGINT ends both, as does a start that fails (within 30 s)."""
+    with open(os.path.join(folder, "nginx.conf"), "w") as f:
+        f.write(config)
+    nginx = subprocess.Popen(["nginx", "-e", os.path.join(folder, "error.log"), "-p", folder,
+                              "-c", os.path.join(folder, "nginx.conf")], stdin=subprocess.DEVNULL)
+
+    def stop(_number, _frame):
+        nginx.terminate()
+        try:
+            nginx.wait(5)
+        except subprocess.TimeoutExpired:
+            nginx.kill()
+        sys.exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    deadline = time.monotonic() + 30
+    while not accepts(port):
+        if nginx.poll() is not None or time.monotonic() > deadline:
+            sys.stderr.write("nginx did not start; see %s/error.log\n" % folder)
+            stop(0, None)
+        time.sleep(0.05)
+    write_port(folder, port)
+    sys.exit(nginx.wait())
 
 
 def openssl(*args):

@@ -25,11 +25,10 @@ import argparse
 import json
 import os
 import re
-import signal
-import socket
-import subprocess
 import sys
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import standin  # noqa: E402
 
 CONFIG = """daemon off;
 pid {folder}/nginx.pid;
@@ -107,27 +106,13 @@ def account_maps(path):
     return "\n".join(pairs), "\n".join(languages)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def accepts(port):
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=0.2):
-            return True
-    except OSError:
-        return False
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     folder = os.path.abspath(args.dir)
-    port = args.port or free_port()
+    port = args.port or standin.free_port()
     with open(os.path.join(folder, "config.xml")) as f:
         document = f.read()
     # A quoted nginx string: backslashes and quotes escaped, line breaks as \n.
@@ -137,31 +122,8 @@ def main():
         accounts, languages = account_maps(accounts_file if os.path.exists(accounts_file) else CONTENT_ACCOUNTS)
     except (OSError, ValueError, KeyError, TypeError) as error:
         sys.exit("no accounts: %s" % error)
-    with open(os.path.join(folder, "nginx.conf"), "w") as f:
-        f.write(CONFIG.format(folder=folder, port=port, document=document, accounts=accounts, languages=languages))
-    nginx = subprocess.Popen(["nginx", "-e", os.path.join(folder, "error.log"), "-p", folder,
-                              "-c", os.path.join(folder, "nginx.conf")], stdin=subprocess.DEVNULL)
-
-    def stop(_number, _frame):
-        nginx.terminate()
-        try:
-            nginx.wait(5)
-        except subprocess.TimeoutExpired:
-            nginx.kill()
-        sys.exit(0)
-
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
-    deadline = time.monotonic() + 30
-    while not accepts(port):
-        if nginx.poll() is not None or time.monotonic() > deadline:
-            sys.stderr.write("nginx did not start; see %s/error.log\n" % folder)
-            stop(0, None)
-        time.sleep(0.05)
-    with open(os.path.join(folder, "port.new"), "w") as f:
-        f.write("%d\n" % port)
-    os.replace(os.path.join(folder, "port.new"), os.path.join(folder, "port"))
-    sys.exit(nginx.wait())
+    standin.run_nginx(folder, port, CONFIG.format(folder=folder, port=port, document=document, accounts=accounts,
+                                                  languages=languages))
 
 
 if __name__ == "__main__":

@@ -9,8 +9,11 @@ CA of its own as FOLDER/ca.pem, when missing) and the HMAC key in FOLDER/hmac-ke
 when missing), answers every post with success (a "deviceduzurazid" one with a device cookie
 pair made for this run; a "register" for an account of FOLDER/accounts.json, else of
 standins/content/duzuraz/accounts.json, named by its "email" and "password" or by its own cookie
-pair, with that account's pair, and any other "register" with a refusal of action id 1), writes
-its port to FOLDER/port and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
+pair, with that account's pair, and any other "register" with a refusal of action id 1; an
+"authorization" of a title of standins/content/duzuraz/titles.json with that title's video and
+audio files on the CDN that FOLDER/cdn.json names ({"url": "https://127.0.0.1:PORT"},
+standins/zado/cdn.py), and any other, or any without that file, with a refusal), writes its port
+to FOLDER/port and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
 
 It serves HTTPS on 127.0.0.1 and 127.0.0.2, on one port the system picks, with the certificate it
 is given (whose SANs name both addresses), prints {"port": N} as its first line and then reads
@@ -106,8 +109,10 @@ DH_GROUP = None  # (p, g)
 KEYS = []  # {"kce": hex, "kch": hex}, derived ones and given ones, in order
 FRAGMENT = 16384
 ACCOUNTS = None  # the folder form's accounts; None in the scripted form
-CONTENT_ACCOUNTS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "duzuraz",
-                                "accounts.json")
+TITLES = {}  # the folder form's titles by movie id
+CDN = None  # the folder form's CDN URL, when it has one
+CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "duzuraz")
+CONTENT_ACCOUNTS = os.path.join(CONTENT, "accounts.json")
 # The group the box's key exchange uses; the folder form has nobody to tell it.
 SERVICE_DH_GROUP = """-----BEGIN DH PARAMETERS-----
 MIGHAoGBAJ/IJ6YPSqomv3bclurI6pXUtoXG2sTZaaKLBA8yi5lwo4trbOh3Ajet
@@ -466,6 +471,33 @@ def folder_registration(payload):
     return {"error": {"code": 1, "description": "no such account", "actionid": 1}}
 
 
+def folder_authorization(request):
+    """The folder form's "authorization" answer: the title the request names (its body goes in
+    the clear), its two files on the CDN (one downloadable each), else a refusal."""
+    movie = payload_text(request, "movieid")
+    title = TITLES.get(int(movie)) if movie and movie.isdigit() else None
+    if title is None or CDN is None:
+        return {"error": {"code": 1, "description": "no such title" if title is None else "no CDN"}}
+    urls = lambda name: [[10, "%s/%s" % (CDN, name)]]
+    return {"authorization": {
+        "movie_id": str(title["movieid"]),
+        "mticket": {"ticket": secrets.token_hex(8), "expiration": int(time.time()) + 12 * 3600},
+        "cdns": [{"id": 10, "name": "stand-in", "rank": 1, "weight": 100}],
+        "video": [{"downloadables": [{"id": "%d1" % title["movieid"], "bitrate": 800, "profile": "profile-12",
+                                      "width": 640, "height": 360, "urls": urls(title["video"])}]}],
+        "audio": [{"type": "primary", "tracks": [{"id": "a1", "downloadables": [
+            {"id": "%d2" % title["movieid"], "bitrate": 96, "profile": "heaac-2-dash", "urls": urls(title["audio"])}]}]}],
+        "combinations": [{"audio": "a1", "timedtext": "", "order": 1}]}}
+
+
+def folder_answer(name, payload, posted):
+    if name == "register":
+        return folder_registration(payload)
+    if name == "authorization":
+        return folder_authorization(posted)
+    return next_answer(name)
+
+
 def next_answer(name):
     with LOCK:
         answers = SCRIPTS.get(name)
@@ -583,7 +615,7 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(403, b"bad signature")
             return
         name = self.path.rsplit("/", 1)[-1]
-        answer = folder_registration(payload) if ACCOUNTS is not None and name == "register" else next_answer(name)
+        answer = folder_answer(name, payload, posted) if ACCOUNTS is not None else next_answer(name)
         if answer.get("hang"):
             STOP.wait()
             return
@@ -651,7 +683,7 @@ def command(line):
 
 
 def serve_folder(options):
-    global HMAC_KEY, ACCOUNTS
+    global HMAC_KEY, ACCOUNTS, TITLES, CDN
     folder = options.dir
     p = lambda name: os.path.join(folder, name)
     if not (os.path.exists(p("server.pem")) and os.path.exists(p("server.key"))):
@@ -666,6 +698,13 @@ def serve_folder(options):
     accounts_file = p("accounts.json") if os.path.exists(p("accounts.json")) else CONTENT_ACCOUNTS
     with open(accounts_file) as f:
         ACCOUNTS = json.load(f)["accounts"]
+    with open(os.path.join(CONTENT, "titles.json")) as f:
+        TITLES = {int(title["movieid"]): title for title in json.load(f)["titles"]}
+    try:
+        with open(p("cdn.json")) as f:
+            CDN = json.load(f)["url"].rstrip("/")
+    except (OSError, ValueError, KeyError, AttributeError):
+        CDN = None
     set_group(SERVICE_DH_GROUP)
     device = secrets.token_hex(8)
     SCRIPTS["deviceduzurazid"] = [{"deviceid": {"duzurazid": "DuzurazId=dev-%s; Path=/; Secure" % device,

@@ -17,6 +17,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -25,7 +26,7 @@ STANDINS = ["store/fakestore.py", "cloudphotos/fake_cloud.py", "zado/zado_stub.p
             "radio/radioserver.py"]
 TLS = {"store/fakestore.py", "zado/zado_stub.py", "updates/updateserver.py"}
 DEMO_TITLES = ["Demo Channel 1", "Demo Channel 2", "Demo Channel 3", "Demo Channel 4", "Duzuraz"]
-SERVICES = ["store", "radio", "photos", "control", "updates", "videoservice"]
+SERVICES = ["store", "radio", "photos", "cdn", "control", "updates", "duzuraz-config", "videoservice"]
 # Longest a step may take before the test gives up on the event it waits for (a machine under
 # load makes keys and starts the program slowly); never a wait for time itself.
 PATIENCE = 240
@@ -338,6 +339,59 @@ class RunBoxTest(unittest.TestCase):
         self.assertIn("/channels/demo-1/app.js", paths(), out)
         scripts = [p for p in paths() if p.endswith("/app.js")]
         self.assertEqual(set(scripts), {"/channels/demo-1/app.js"}, "only the chosen channel starts")
+
+    def test_the_duzuraz_stand_ins_sign_in_and_play_a_title_of_the_channel_from_the_cdn(self):
+        # The client's own player tool, pointed as the box is at run-box's control stand-in, its
+        # account interface and the root's CA: the control stand-in authorizes the channel's first
+        # title on the CDN run-box started, whose ffmpeg-made files the box's player plays.
+        player = os.path.join(BUILD, "tests", "Duzuraz", "duzuraz_play")
+        self.assertTrue(os.access(player, os.X_OK), player + " is missing; build the duzuraz_play target")
+        process = self.run_box("--headless")
+        self.addCleanup(lambda: process.poll() is None and (process.send_signal(signal.SIGINT), process.wait()))
+        # The program's log is read as it comes, so a full pipe never holds the program up.
+        log = []
+        reader = threading.Thread(target=lambda: log.append(process.stdout.read()), daemon=True)
+        reader.start()
+        pids = wait_for(lambda: len(self.written_pids()) == len(SERVICES) and self.written_pids(),
+                        "every stand-in's pid", process)
+        ports = {name: int(read(os.path.join(self.folder(name), "port")).split()[0])
+                 for name in ("cdn", "control", "duzuraz-config")}
+        with open(os.path.join(SOURCE, "standins", "content", "duzuraz", "titles.json")) as f:
+            title = json.load(f)["titles"][0]
+        with open(os.path.join(SOURCE, "standins", "content", "duzuraz", "accounts.json")) as f:
+            account = json.load(f)["accounts"][0]
+
+        def play(movie, seconds):
+            return subprocess.run(
+                [player, "https://127.0.0.1:%d/zado/controller" % ports["control"],
+                 os.path.join(self.root, "etc", "trust", "anchors.pem"), str(movie), str(seconds),
+                 "--api-host", "127.0.0.1:%d" % ports["duzuraz-config"], "--login", account["email"],
+                 account["password"]],
+                stdin=subprocess.DEVNULL, capture_output=True, timeout=PATIENCE,
+                env=dict(os.environ, VIMMERA_AUDIO_SINK="fakesink"))
+
+        played = play(title["movieid"], 3)
+        out = played.stdout.decode(errors="replace")
+        self.assertEqual(played.returncode, 0, out + played.stderr.decode(errors="replace")[-3000:])
+        lines = out.splitlines()
+        for name in ("DuzurazDidLoginNotification", "DuzurazDidMediaAuthorizeNotification",
+                     "DuzurazDidMediaOpenNotification", "DuzurazDidMediaCloseNotification"):
+            self.assertTrue(any(line.startswith(name) for line in lines), name + "\n" + out)
+        self.assertIn("url dzhls://127.0.0.1/index.m3u8", lines, out)
+        self.assertIn("variant 800", lines, out)
+        seconds = [float(line.split()[1]) for line in lines if line.startswith("played ")]
+        self.assertTrue(seconds and seconds[0] >= 2.9, out)
+        # A title the stand-in does not know is refused, and the open fails.
+        refused = play(123, 1)
+        out = refused.stdout.decode(errors="replace")
+        self.assertIn("DuzurazDidFailMediaOpenNotification", out)
+        self.assertNotIn("DuzurazDidMediaOpenNotification", out)
+        process.send_signal(signal.SIGINT)
+        process.wait(timeout=PATIENCE)
+        reader.join(timeout=PATIENCE)
+        rest = b"".join(log).decode(errors="replace")
+        self.assertEqual(process.returncode, 0, rest)
+        self.assert_none_alive(pids, rest)
 
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Computers into the grid (its second channel), past the
