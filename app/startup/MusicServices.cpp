@@ -6,16 +6,17 @@
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLog.h"
-#include "sharing/computers/ComputersBrowsersInterface.h"
+#include "sharing/computers/ComputersBrowsers.h"
 #include "ui/lists/GXMediaMenuView.h"
 
 namespace vimmera {
 
 namespace {
 
-// Of a shared library's screens, the music ones are built; the others answer none until their
+// The Computers screens' browsers: the music main screen of a shared library over what the
+// Computers library makes itself (the photo list); the other browsers answer none until their
 // features come.
-struct SharedLibraryBrowsers final : ComputersBrowsersInterface {
+struct SharedLibraryBrowsers final : ComputersBrowsers {
     pf::Ref<GXController> musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>& client,
                                                             uint32_t dataClientType,
                                                             const std::string& textEntryClient,
@@ -25,30 +26,7 @@ struct SharedLibraryBrowsers final : ComputersBrowsersInterface {
         screen->mediaMenuView()->setTitle(title);
         return screen;
     }
-    pf::Ref<GXController> rentalsControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t) override {
-        return nullptr;
-    }
-    pf::Ref<GXController> moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
-                                                                   const pf::Ref<KRXDataClient>&, uint32_t) override {
-        return nullptr;
-    }
-    pf::Ref<GXController> showsControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
-                                                                  const pf::Ref<KRXDataClient>&, uint32_t) override {
-        return nullptr;
-    }
-    pf::Ref<GXController> showsControllerForShowWithID(const pf::Value&, const std::string&, bool,
-                                                        const pf::Ref<KRXDataType>&, const pf::Ref<KRXDataClient>&,
-                                                        uint32_t) override {
-        return nullptr;
-    }
-    pf::Ref<GXController> songsControllerForAlbumWithID(const pf::Value&, const pf::Ref<KRXDataClient>&,
-                                                         uint32_t) override {
-        return nullptr;
-    }
     void playObject(const pf::Value&) override { _KRXLog(4, "Music", "playing a shared library's object is not built"); }
-    pf::Ref<GXController> photoQueryControllerWithModeDataServerID(int32_t, const pf::Value&) override {
-        return nullptr;
-    }
 };
 
 }  // namespace
@@ -56,8 +34,8 @@ struct SharedLibraryBrowsers final : ComputersBrowsersInterface {
 void installMusicServices() {
     MusicController::installLibraryQueries();
     GXMusicPlayersServiceInstall();
-    static SharedLibraryBrowsers browsers;
-    ComputersBrowsersInterface::setShared(&browsers);
+    static auto* browsers = new SharedLibraryBrowsers;
+    ComputersBrowsersInterface::setShared(browsers);
 }
 
 }  // namespace vimmera

@@ -78,7 +78,6 @@
 #include "receiver/VQMelviraPlayer.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "sharing/computers/COMPUTERSAppliance.h"
-#include "sharing/computers/ComputersBrowsers.h"
 #include "sharing/library/KRXLNSManager.h"
 #include "sharing/library/VQCachedPhotoDataClient.h"
 #include "sharing/library/VQInternetRadioDataClient.h"
@@ -409,8 +408,6 @@ int main(int argc, char** argv) {
     // A computer's shared photos: the Lanshare manager makes their client for the computers that
     // share them beside their library.
     VQLumoraPhotoDataClient::installFactory();
-    // The screens the Computers rows open: a computer's photo list so far.
-    ComputersBrowsers::install();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -2,11 +2,6 @@
 
 #include "sharing/computers/PhotoQueryController.h"
 
-void ComputersBrowsers::install() {
-    static ComputersBrowsers* browsers = new ComputersBrowsers;
-    ComputersBrowsersInterface::setShared(browsers);
-}
-
 pf::Ref<GXController> ComputersBrowsers::musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t,
                                                                            const std::string&, const std::string&) {
     return nullptr;

@@ -2,13 +2,11 @@
 
 #include "sharing/computers/ComputersBrowsersInterface.h"
 
-// The program's browsers of the Computers screens, installed at start-up. What it makes so far:
-// the photo list of a computer (PhotoQueryController); the music and video browsers answer
-// null until their screens exist, and their rows push nothing.
-class ComputersBrowsers final : public ComputersBrowsersInterface {
+// The browsers of the Computers screens that this library makes: the photo list of a computer
+// (PhotoQueryController); the music and video browsers answer null here, and their rows push
+// nothing. The program's start-up installs a subclass that adds the screens of the layers above.
+class ComputersBrowsers : public ComputersBrowsersInterface {
 public:
-    // Installs the one instance as the shared browsers.
-    static void install();
 
     pf::Ref<GXController> musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>& client, uint32_t dataClientType,
                                                              const std::string& textEntryClient,

@@ -7,6 +7,7 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
+#include "sharing/computers/PhotoQueryController.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/lists/GXMediaMenuView.h"
 
@@ -34,6 +35,8 @@ TEST_F(MusicServicesTest, ASharedLibrarysMusicRowOpensTheMusicMainScreen) {
     EXPECT_EQ(screen->textEntryClient(), "com.zelto.vimmera.lansharemusic");
     EXPECT_TRUE(screen->controllerMenuItems().empty()) << "the default menu, filled when pushed";
     EXPECT_FALSE(browsers->rentalsControllerWithDataClient(client, 2)) << "not built yet";
+    EXPECT_TRUE(pf::dynamicCast<PhotoQueryController>(browsers->photoQueryControllerWithModeDataServerID(0, pf::Value("den"))))
+        << "the photo list comes with the same browsers";
     ComputersBrowsersInterface::setShared(nullptr);
     MusicLibraryQueriesInterface::setShared(nullptr);
     MusicPlayersInterface::setShared(nullptr);
