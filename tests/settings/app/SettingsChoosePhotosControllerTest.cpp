@@ -97,6 +97,17 @@ public:
         handlers.erase(handlers.begin());
     }
     int connects = 0;
+    // Ends the queries still waiting, as a real client does at the latest when it disconnects:
+    // each holds what asked for it, and a preview's picture holds this client in turn.
+    void dropWaiting() {
+        while (!waiting.empty()) {
+            auto query = waiting.front();
+            waiting.erase(waiting.begin());
+            completeQuery(query.get(), kKRXDataQueryStatusFailed, queues.front(), handlers.front());
+            queues.erase(queues.begin());
+            handlers.erase(handlers.begin());
+        }
+    }
     int queries = 0;
     std::vector<pf::Ref<KRXDataQuery>> waiting;
     std::vector<pf::Ref<pf::DispatchQueue>> queues;
@@ -139,6 +150,8 @@ protected:
     void TearDown() override {
         chooser = nullptr;
         ui().stack()._removeAllControllersForTesting();
+        ui().runUntilIdle();
+        if (store) store->dropWaiting();
         ui().runUntilIdle();
         if (store) storeServer->unregisterDataClient(store);
         if (previousStore) storeServer->registerDataClient(previousStore);
@@ -361,6 +374,8 @@ TEST_F(SettingsChoosePhotosTest, CloudPhotoPreviewIsBuiltOnceFromEveryCollection
     focus(0, 0);
     EXPECT_EQ(chooser->menuView()->preview(), preview);
     EXPECT_EQ(chooserQueries(), 0);
+    cloud->dropWaiting();
+    ui().runUntilIdle();
     box->unregisterDataClient(cloud);
     if (previous) box->registerDataClient(previous);
 }
