@@ -135,6 +135,33 @@ def accepts(port):
         return False
 
 
+def nginx_tls_config(folder, port, http, server):
+    """The text of an nginx.conf for run_nginx: one process in the foreground, its pid, log and
+    temporary files in `folder`, serving TLS with FOLDER/server.pem and FOLDER/server.key on
+    127.0.0.1:`port`; `http` and `server` are the stand-in's own lines of those two blocks."""
+    return """daemon off;
+master_process off;
+pid {folder}/nginx.pid;
+error_log {folder}/error.log;
+events {{}}
+http {{
+  access_log off;
+{http}
+  client_body_temp_path {folder}/body;
+  proxy_temp_path {folder}/proxy;
+  fastcgi_temp_path {folder}/fastcgi;
+  uwsgi_temp_path {folder}/uwsgi;
+  scgi_temp_path {folder}/scgi;
+  server {{
+    listen 127.0.0.1:{port} ssl;
+    ssl_certificate {folder}/server.pem;
+    ssl_certificate_key {folder}/server.key;
+{server}
+  }}
+}}
+""".format(folder=folder, port=port, http=http.rstrip("\n"), server=server.rstrip("\n"))
+
+
 def run_nginx(folder, port, config):
     """Runs nginx as this process's child with `folder` as its prefix and `config` (the text of
     FOLDER/nginx.conf, listening on `port`); writes the port once it accepts connections and

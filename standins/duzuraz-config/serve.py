@@ -30,13 +30,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import standin  # noqa: E402
 
-CONFIG = """daemon off;
-pid {folder}/nginx.pid;
-error_log {folder}/error.log;
-events {{}}
-http {{
-  access_log off;
-  map "$cookie_DuzurazId $cookie_SecureDuzurazId" $account {{
+HTTP = """  map "$cookie_DuzurazId $cookie_SecureDuzurazId" $account {{
     default "";
 {accounts}
   }}
@@ -44,16 +38,9 @@ http {{
     default "[]";
 {languages}
   }}
-  client_body_temp_path {folder}/body;
-  proxy_temp_path {folder}/proxy;
-  fastcgi_temp_path {folder}/fastcgi;
-  uwsgi_temp_path {folder}/uwsgi;
-  scgi_temp_path {folder}/scgi;
-  server {{
-    listen 127.0.0.1:{port} ssl;
-    ssl_certificate {folder}/server.pem;
-    ssl_certificate_key {folder}/server.key;
-    location = /apps/zeltotarnby/config {{
+"""
+
+SERVER = """    location = /apps/zeltotarnby/config {{
       default_type text/xml;
       return 200 "{document}";
     }}
@@ -81,8 +68,6 @@ http {{
     location / {{
       return 404;
     }}
-  }}
-}}
 """
 
 
@@ -122,8 +107,8 @@ def main():
         accounts, languages = account_maps(accounts_file if os.path.exists(accounts_file) else CONTENT_ACCOUNTS)
     except (OSError, ValueError, KeyError, TypeError) as error:
         sys.exit("no accounts: %s" % error)
-    standin.run_nginx(folder, port, CONFIG.format(folder=folder, port=port, document=document, accounts=accounts,
-                                                  languages=languages))
+    standin.run_nginx(folder, port, standin.nginx_tls_config(folder, port, HTTP.format(accounts=accounts, languages=languages),
+                                                             SERVER.format(document=document)))
 
 
 if __name__ == "__main__":

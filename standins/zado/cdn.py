@@ -20,27 +20,13 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import standin  # noqa: E402
 
-CONFIG = """daemon off;
-master_process off;
-pid {folder}/nginx.pid;
-error_log {folder}/error.log;
-events {{}}
-http {{
-  access_log off;
-  types {{
+HTTP = """  types {
     video/mp4 mp4;
     audio/mp4 m4a;
-  }}
-  client_body_temp_path {folder}/body;
-  proxy_temp_path {folder}/proxy;
-  fastcgi_temp_path {folder}/fastcgi;
-  uwsgi_temp_path {folder}/uwsgi;
-  scgi_temp_path {folder}/scgi;
-  server {{
-    listen 127.0.0.1:{port} ssl;
-    ssl_certificate {folder}/server.pem;
-    ssl_certificate_key {folder}/server.key;
-    location ~ "^(?<file>/[A-Za-z0-9._-]+)/range/(?<first>[0-9]+)-(?<last>[0-9]+)$" {{
+  }
+"""
+
+SERVER = """    location ~ "^(?<file>/[A-Za-z0-9._-]+)/range/(?<first>[0-9]+)-(?<last>[0-9]+)$" {{
       proxy_set_header Range "bytes=$first-$last";
       proxy_ssl_verify off;
       proxy_pass https://127.0.0.1:$server_port/static$file;
@@ -51,8 +37,6 @@ http {{
     location / {{
       root {folder}/www;
     }}
-  }}
-}}
 """
 
 
@@ -63,7 +47,7 @@ def main():
     args = parser.parse_args()
     folder = os.path.abspath(args.dir)
     port = args.port or standin.free_port()
-    standin.run_nginx(folder, port, CONFIG.format(folder=folder, port=port))
+    standin.run_nginx(folder, port, standin.nginx_tls_config(folder, port, HTTP, SERVER.format(folder=folder)))
 
 
 if __name__ == "__main__":
