@@ -93,10 +93,9 @@ def account_maps(path):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--dir", required=True)
-    parser.add_argument("--port", type=int, default=0)
-    args = parser.parse_args()
-    folder = os.path.abspath(args.dir)
+    standin.add_arguments(parser)
+    args = standin.parse(parser)
+    folder = args.dir
     port = args.port or standin.free_port()
     with open(os.path.join(folder, "config.xml")) as f:
         document = f.read()

@@ -42,10 +42,9 @@ SERVER = """    location ~ "^(?<file>/[A-Za-z0-9._-]+)/range/(?<first>[0-9]+)-(?
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--dir", required=True)
-    parser.add_argument("--port", type=int, default=0)
-    args = parser.parse_args()
-    folder = os.path.abspath(args.dir)
+    standin.add_arguments(parser)
+    args = standin.parse(parser)
+    folder = args.dir
     port = args.port or standin.free_port()
     standin.run_nginx(folder, port, standin.nginx_tls_config(folder, port, HTTP, SERVER.format(folder=folder)))
 
