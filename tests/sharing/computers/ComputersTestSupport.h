@@ -56,12 +56,15 @@ public:
     }
 };
 
-// A computer's library client that connects at once and keeps the queries it is asked.
+// A computer's library client that connects at once and keeps the queries it is asked. It answers
+// on the asking thread, so a screen settled on the main loop has its answers: on the client's work
+// queue an answer could still be on its way when the test looked.
 class RecordingClient final : public vtest::ConnectingLibraryClient {
 public:
     RecordingClient(std::string name, pf::Ref<KRXDataLibrary> library)
         : vtest::ConnectingLibraryClient(std::move(name), kKRXDataClientTypeSharedLibrary, std::move(library),
                                          Connect::now) {}
+    bool processQueryAsync(KRXDataQuery*) const override { return false; }
     std::vector<pf::Ref<KRXDataQuery>> asked(int32_t queryType) const {
         std::lock_guard lock(_lock);
         std::vector<pf::Ref<KRXDataQuery>> found;
