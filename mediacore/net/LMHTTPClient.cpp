@@ -95,11 +95,6 @@ std::string withoutUserInfo(const pf::URL& url) {
     return text;
 }
 
-bool sameOrigin(const pf::URL& a, const pf::URL& b) {
-    return pf::HTTPHeaderFields::lowercased(a.scheme()) == pf::HTTPHeaderFields::lowercased(b.scheme()) &&
-           a.host() == b.host() && a.port() == b.port();
-}
-
 pf::Ref<pf::HTTPMessage> copyRequest(const pf::HTTPMessage& request, const std::string& url, const std::string& method,
                                      bool keepBody) {
     auto copy = pf::HTTPMessage::createRequest(method, url, request.version().empty() ? "HTTP/1.1" : request.version());
@@ -281,7 +276,7 @@ bool followRedirect(LMHTTPConnection* c, const pf::HTTPMessage& header, OSStatus
         next->setHeaderFieldValue("Content-Length", std::nullopt);
         next->setHeaderFieldValue("Content-Encoding", std::nullopt);
     }
-    if (!sameOrigin(last, target)) {
+    if (!last.isSameOriginAs(target)) {
         next->setHeaderFieldValue("Authorization", std::nullopt);
         next->setHeaderFieldValue("Proxy-Authorization", std::nullopt);
     }

@@ -16,6 +16,10 @@ public:
     HTTPURLResponse(pf::URL url, int statusCode, std::string httpVersion, HTTPHeaderFields headerFields);
 
     int statusCode() const { return _statusCode; }
+    // 301, 302, 303, 307 and 308: the answers that name another place to ask.
+    static bool isRedirectStatus(int status) {
+        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    }
     // "HTTP/1.1", "HTTP/2".
     const std::string& httpVersion() const { return _httpVersion; }
     const HTTPHeaderFields& allHeaderFields() const { return _headerFields; }

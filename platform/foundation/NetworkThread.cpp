@@ -86,17 +86,9 @@ int64_t codeForCurlResult(CURLcode result) {
     }
 }
 
-bool isRedirectStatus(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 std::string trimmed(std::string_view s) { return HTTPHeaderFields::trimmedValue(s); }
-
-bool sameOrigin(const URL& a, const URL& b) {
-    return HTTPHeaderFields::namesEqual(a.scheme(), b.scheme()) && a.host() == b.host() && a.port() == b.port();
-}
 
 // The fields of a 304 replace those of the stored response, except the ones that describe the
 // stored body itself.
@@ -187,7 +179,7 @@ void NetworkThread::Transfer::headersCompleted() {
     if (handlesCookies()) cookieStorage->setCookiesFromResponse(*response, request.url());
 
     std::optional<std::string> location = fields.value("Location");
-    if (isRedirectStatus(status) && location && request.httpShouldFollowRedirects()) {
+    if (HTTPURLResponse::isRedirectStatus(status) && location && request.httpShouldFollowRedirects()) {
         // Servers put raw spaces and UTF-8 in Location; escape them rather than refuse the hop.
         redirectURL = request.url().resolve(URL::percentEncode(trimmed(*location), ":/?#[]@!$&'()*+,;=%"));
         if (redirectURL) {
@@ -504,7 +496,7 @@ void NetworkThread::finishTransfer(void* handle, int curlResult) {
             fields.remove("Content-Length");
             next.setAllHTTPHeaderFields(fields);
         }
-        if (!sameOrigin(target, next.url())) {
+        if (!target.isSameOriginAs(next.url())) {
             // Credentials and cookies of one origin never travel to another.
             HTTPHeaderFields fields = next.allHTTPHeaderFields();
             fields.remove("Authorization");

@@ -388,6 +388,10 @@ bool URL::isFileURL() const { return _valid && equalsIgnoringCase(_scheme, "file
 bool URL::isHTTPURL() const { return _valid && equalsIgnoringCase(_scheme, "http"); }
 bool URL::isHTTPSURL() const { return _valid && equalsIgnoringCase(_scheme, "https"); }
 
+bool URL::isSameOriginAs(const URL& other) const {
+    return equalsIgnoringCase(_scheme, other._scheme) && host() == other.host() && _port == other._port;
+}
+
 URL URL::URLWithoutFragment() const {
     if (!_hasFragment) return *this;
     return URLWithString(std::string_view(_string).substr(0, _string.size() - _fragment.size() - 1));

@@ -55,6 +55,8 @@ public:
     bool isHTTPURL() const;
     bool isHTTPSURL() const;
     bool isHTTPFamilyURL() const { return isHTTPURL() || isHTTPSURL(); }
+    // Same scheme (in any case), host and port: what may share credentials and cookies.
+    bool isSameOriginAs(const URL& other) const;
     // Whether a password or token may travel to it: only encrypted, or to a stand-in on this machine.
     bool mayCarrySecrets() const { return isHTTPSURL() || (isHTTPURL() && host() == "127.0.0.1"); }
 

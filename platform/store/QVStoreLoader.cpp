@@ -1,6 +1,7 @@
 #include "platform/store/QVStoreLoader.h"
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLLoader.h"
 #include "platform/store/QVDevice.h"
 #include "platform/store/QVErrors.h"
@@ -87,7 +88,6 @@ namespace {
 
 constexpr int kMaximumStoreRedirects = 16;
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 // Redirects are followed here rather than by the loader, so that each hop is judged on its own:
 // identity sent to a store host never follows a redirect to another host.
@@ -99,7 +99,7 @@ void loadHop(pf::URLRequest request, pf::Ref<pf::URLLoader> loader, pf::Ref<pf::
         request,
         [sent, loader, queue, completion, redirects](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
             auto location = response ? response->valueForHTTPHeaderField("Location") : std::nullopt;
-            if (error || !response || !isRedirect(response->statusCode()) || !location)
+            if (error || !response || !pf::HTTPURLResponse::isRedirectStatus(response->statusCode()) || !location)
                 return completion(std::move(data), std::move(response), std::move(error));
             pf::URL target = pf::URL::URLWithStringRelativeToURL(*location, sent.url());
             if (!target || !target.isHTTPFamilyURL() || redirects >= kMaximumStoreRedirects)

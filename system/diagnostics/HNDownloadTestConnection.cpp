@@ -19,17 +19,9 @@ pf::Ref<pf::URLLoader> uncachedLoader() {
     return *loader;
 }
 
-bool sameOrigin(const pf::URL& a, const pf::URL& b) {
-    return pf::HTTPHeaderFields::namesEqual(a.scheme(), b.scheme()) && a.host() == b.host() && a.port() == b.port();
-}
-
 // Fields that carry one origin's credentials, never sent on to another after a redirect.
 bool isCredentialField(const std::string& name) {
     return pf::HTTPHeaderFields::namesEqual(name, "Authorization") || pf::HTTPHeaderFields::namesEqual(name, "Cookie");
-}
-
-bool isRedirectStatus(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
@@ -109,7 +101,7 @@ void HNDownloadTestConnection::_load(const pf::URL& url) {
     request.setHTTPShouldFollowRedirects(false);
     request.setHTTPShouldHandleCookies(false);
     request.setLargeDownload(true);
-    const bool crossOrigin = !sameOrigin(url, _originalURL);
+    const bool crossOrigin = !url.isSameOriginAs(_originalURL);
     if (_options.isDictionary())
         for (const std::string& field : _options.allKeys())
             if (!crossOrigin || !isCredentialField(field))
@@ -145,7 +137,7 @@ void HNDownloadTestConnection::markProgress() {
 }
 
 bool HNDownloadTestConnection::_followRedirect(const pf::HTTPURLResponse& response) {
-    if (!isRedirectStatus(response.statusCode())) return false;
+    if (!pf::HTTPURLResponse::isRedirectStatus(response.statusCode())) return false;
     std::optional<std::string> location = response.valueForHTTPHeaderField("Location");
     if (!location) return false;
     _urlConnection->cancel();
