@@ -328,6 +328,14 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
 
     details.setObjectForKey(playlist, current.masterM3u8Prefix);
     details.setObjectForKey(playlistUri(current.masterM3u8Prefix), DuzurazNotificationUserInfoUrl);
+    // The channel's asset takes the title's length from the open's answer: without it a title
+    // played to its end would report its end position as 0. A prefetch names the length; an open
+    // without one has it from the stream the CDNs were measured with.
+    int32_t length = movie->movieDuration;
+    if (length <= 0)
+        if (auto selection = movie->cdnSelectionHeaderDownloader(); selection && selection->isDownloadingSucceeded())
+            length = selection->movieDuration();
+    if (length > 0) details.setObjectForKey(static_cast<int64_t>(length), DuzurazNotificationUserInfoDuration);
     return true;
 }
 

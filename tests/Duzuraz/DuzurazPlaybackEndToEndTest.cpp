@@ -302,6 +302,8 @@ TEST_F(DuzurazPlaybackEndToEnd, TheChannelsAssetOpensPlaysAndClosesATitle) {
     ASSERT_TRUE(runUntil([&] { return resolved; }));
     ASSERT_FALSE(failure) << failure->description();
     ASSERT_EQ(asset->mediaURL(), std::optional<std::string>("dzhls://127.0.0.1/index.m3u8"));
+    // The title's length comes with the open, so playing to the end reports where the end is.
+    EXPECT_GT(asset->durationFromDuzurazLibrary().value_or(0), 0);
     EXPECT_EQ(queue->state(), 1);
 
     // The box's player plays the playlist; the video player's notifications carry its position.

@@ -152,6 +152,16 @@ TEST_F(MasterPlaylist, VariationsOfTheTitle) {
     }
 }
 
+// The channel's asset reads the title's length from the open's answer; a title of unknown length
+// carries none rather than a zero length.
+TEST_F(MasterPlaylist, TheDetailsCarryTheTitlesLengthWhenKnown) {
+    build(standardTitle());
+    EXPECT_TRUE(details->objectForKey("duration").isNull());
+    movie->movieDuration = 1800;
+    build(standardTitle());
+    EXPECT_EQ(details->objectForKey("duration").intValue(), 1800);
+}
+
 TEST_F(MasterPlaylist, TitleWithoutVideo) {
     auto title = standardTitle();
     title.pop_back();
