@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,12 @@ thread_local DispatchQueue* t_currentQueue = nullptr;
 // the pool, so a watchdog adds a thread whenever work has waited a while with no job started, up
 // to a ceiling; threads beyond the cores leave again once idle. Never destroyed: workers may be
 // busy at exit.
+//
+// A worker takes jobs from the shared queue in batches and keeps the rest in a queue of its own:
+// one turn of the shared lock per job made every worker and the producer meet on that lock for
+// every block, and when other programs held the cores a preempted holder stalled all of them.
+// What a worker holds stays in the open: idle workers take from it, and the watchdog counts it
+// as waiting, so a block that waits for another one held behind it still gets it run.
 class DispatchWorkerPool {
 public:
     // A block to run on its queue (and leave its group after), or no block: drain the serial
@@ -41,10 +48,16 @@ public:
         Job(Job&& other) noexcept
             : _queue(std::exchange(other._queue, nullptr)), _block(std::move(other._block)),
               _group(std::move(other._group)) {}
-        Job& operator=(Job&&) = delete;
-        ~Job() {
-            if (_queue && !_queue->_immortal) _queue->deref();
+        Job& operator=(Job&& other) noexcept {
+            if (this != &other) {
+                release();
+                _queue = std::exchange(other._queue, nullptr);
+                _block = std::move(other._block);
+                _group = std::move(other._group);
+            }
+            return *this;
         }
+        ~Job() { release(); }
 
         void run() {
             if (!_block) {
@@ -56,6 +69,10 @@ public:
         }
 
     private:
+        void release() {
+            if (_queue && !_queue->_immortal) _queue->deref();
+        }
+
         DispatchQueue* _queue;
         DispatchQueue::Block _block;
         Ref<DispatchGroup> _group;
@@ -99,6 +116,29 @@ private:
     static constexpr int kMaxSpinning = 2;
     static constexpr double kStallSeconds = 0.05;
     static constexpr double kSpareIdleSeconds = 5;
+    // The most jobs one turn of the shared lock takes, and how long a worker may be on one job
+    // before others take the jobs it holds.
+    static constexpr size_t kMaxBatch = 32;
+    static constexpr auto kHeldPatience = std::chrono::milliseconds(1);
+
+    // What one worker has taken and not started yet, and how many jobs it has started. Its own
+    // lock is taken after the pool's by others, alone by the worker.
+    struct Worker {
+        std::mutex mutex;
+        std::deque<Job> held;
+        std::atomic<size_t> heldCount{0};
+        std::atomic<uint64_t> started{0};
+        // Under the pool's lock: the count others last saw, and when it last moved.
+        uint64_t seenStarted = 0;
+        std::chrono::steady_clock::time_point seenMoving;
+    };
+
+    // What a worker does once it has let go of the pool's lock, so that jobs left behind have a
+    // taker even if its own job never returns (blocks of a concurrent queue may wait for each
+    // other): another thread, or the watchdog.
+    struct Followups {
+        bool wake = false, spawn = false, watchdog = false;
+    };
 
     DispatchWorkerPool() : _coreThreads(int(std::max(2u, std::thread::hardware_concurrency()))) {}
 
@@ -130,66 +170,151 @@ private:
             _available.wait(lock);
         --_idle;
         if (_waking > 0) --_waking;
-        if (!woken && _jobs.empty() && _threads > _coreThreads) {
+        if (!woken && _jobs.empty() && !anyHeldLocked() && _threads > _coreThreads) {
             --_threads;
             return false;
         }
         return true;
     }
 
-    void work() {
-        std::unique_lock lock(_mutex);
-        while (true) {
-            if (_jobs.empty() && !spinForWork(lock)) {
-                if (!sleepForWork(lock)) return;
-                continue;
+    static std::optional<Job> popHeld(Worker& self) {
+        std::lock_guard own(self.mutex);
+        if (self.held.empty()) return std::nullopt;
+        std::optional<Job> job(std::move(self.held.front()));
+        self.held.pop_front();
+        self.heldCount.store(self.held.size(), std::memory_order_relaxed);
+        return job;
+    }
+
+    // Moves `count` jobs from the front of `from` to the back of `self`'s held jobs, keeping the
+    // first for the caller to run.
+    static std::optional<Job> takeInto(Worker& self, std::deque<Job>& from, size_t count) {
+        std::optional<Job> first(std::move(from.front()));
+        from.pop_front();
+        if (count > 1) {
+            std::lock_guard own(self.mutex);
+            for (size_t i = 1; i < count; ++i) {
+                self.held.push_back(std::move(from.front()));
+                from.pop_front();
             }
-            // One job per turn of the lock: a job taken is a job started. Taking several at once
-            // left the rest in this worker's hands while the first ran, and when that one waited
-            // for them (blocks of a concurrent queue may wait for each other) nothing else could
-            // start them: the watchdog sees only the shared queue.
-            Job job = std::move(_jobs.front());
-            _jobs.pop_front();
-            _queued.store(_jobs.size(), std::memory_order_relaxed);
-            ++_started;
-            // Wake the next sleeper ourselves, so a flood of submits costs one wake-up at a time.
-            // Jobs left behind must have a taker even if ours never returns (blocks of a concurrent
-            // queue may wait for each other): another thread, or the watchdog.
-            bool leftBehind = !_jobs.empty() && _spinning == 0;
-            bool wakeAnother = leftBehind && _idle > 0 && _waking == 0;
-            bool taker = _waking > 0 || wakeAnother;
-            bool spawnAnother = leftBehind && !taker && _threads < _coreThreads;
-            bool watchdog = leftBehind && !taker && !spawnAnother && !_watchdogRunning;
-            if (wakeAnother) ++_waking;
-            if (spawnAnother) ++_threads;
-            if (watchdog) _watchdogRunning = true;
-            lock.unlock();
-            if (wakeAnother) _available.notify_one();
-            if (spawnAnother) std::thread([this] { work(); }).detach();
-            if (watchdog) std::thread([this] { watch(); }).detach();
-            job.run();
-            lock.lock();
+            self.heldCount.store(self.held.size(), std::memory_order_relaxed);
         }
+        return first;
+    }
+
+    // With the lock held: half of what another worker holds (`stuckOnly`: one that has been on
+    // the same job a while), or nothing.
+    std::optional<Job> stealLocked(Worker& self, bool stuckOnly, bool& leftBehind) {
+        const auto now = std::chrono::steady_clock::now();
+        for (Worker* victim : _workers) {
+            if (victim == &self) continue;
+            const uint64_t started = victim->started.load(std::memory_order_relaxed);
+            if (started != victim->seenStarted) {
+                victim->seenStarted = started;
+                victim->seenMoving = now;
+                if (stuckOnly) continue;
+            }
+            if (victim->heldCount.load(std::memory_order_relaxed) == 0) continue;
+            if (stuckOnly && now - victim->seenMoving < kHeldPatience) continue;
+            std::lock_guard theirs(victim->mutex);
+            if (victim->held.empty()) continue;
+            size_t count = (victim->held.size() + 1) / 2;
+            std::optional<Job> job = takeInto(self, victim->held, count);
+            victim->heldCount.store(victim->held.size(), std::memory_order_relaxed);
+            leftBehind = !victim->held.empty() || count > 1;
+            return job;
+        }
+        return std::nullopt;
+    }
+
+    // With the lock held: the jobs of a worker stuck on a long one first, so that they do not wait
+    // behind it while the shared queue keeps others busy; then a batch from the shared queue; else
+    // half of what another worker holds.
+    std::optional<Job> takeLocked(Worker& self, Followups& followups) {
+        bool leftBehind = false;
+        std::optional<Job> job = stealLocked(self, true, leftBehind);
+        if (!job && !_jobs.empty()) {
+            size_t count = std::min(kMaxBatch, (_jobs.size() + 1) / 2);
+            job = takeInto(self, _jobs, count);
+            _queued.store(_jobs.size(), std::memory_order_relaxed);
+            leftBehind = !_jobs.empty() || count > 1;
+        }
+        if (!job) job = stealLocked(self, false, leftBehind);
+        if (!job) return job;
+        // Wake the next sleeper ourselves, so a flood of submits costs one wake-up at a time.
+        leftBehind = leftBehind && _spinning == 0;
+        followups.wake = leftBehind && _idle > 0 && _waking == 0;
+        bool taker = _waking > 0 || followups.wake;
+        followups.spawn = leftBehind && !taker && _threads < _coreThreads;
+        followups.watchdog = leftBehind && !taker && !followups.spawn && !_watchdogRunning;
+        if (followups.wake) ++_waking;
+        if (followups.spawn) ++_threads;
+        if (followups.watchdog) _watchdogRunning = true;
+        return job;
+    }
+
+    void work() {
+        Worker self;
+        std::unique_lock lock(_mutex);
+        _workers.push_back(&self);
+        lock.unlock();
+        while (true) {
+            std::optional<Job> job = popHeld(self);
+            if (!job) {
+                lock.lock();
+                Followups followups;
+                job = takeLocked(self, followups);
+                while (!job) {
+                    if (!spinForWork(lock) && !sleepForWork(lock)) {
+                        _retiredStarted += self.started.load(std::memory_order_relaxed);
+                        _workers.erase(std::find(_workers.begin(), _workers.end(), &self));
+                        return;
+                    }
+                    job = takeLocked(self, followups);
+                }
+                lock.unlock();
+                if (followups.wake) _available.notify_one();
+                if (followups.spawn) std::thread([this] { work(); }).detach();
+                if (followups.watchdog) std::thread([this] { watch(); }).detach();
+            }
+            // Counted as it starts: the watchdog adds threads when work waits and none starts.
+            self.started.store(self.started.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            job->run();
+            job.reset();
+        }
+    }
+
+    bool anyHeldLocked() const {
+        for (const Worker* worker : _workers)
+            if (worker->heldCount.load(std::memory_order_relaxed) > 0) return true;
+        return false;
+    }
+
+    uint64_t startedLocked() const {
+        uint64_t started = _retiredStarted;
+        for (const Worker* worker : _workers) started += worker->started.load(std::memory_order_relaxed);
+        return started;
     }
 
     void watch() {
         std::unique_lock lock(_mutex);
-        uint64_t lastStarted = _started;
+        uint64_t lastStarted = startedLocked();
         while (true) {
             _stalled.wait_for(lock, std::chrono::duration<double>(kStallSeconds));
-            if (_jobs.empty()) {
-                lastStarted = _started;
+            const uint64_t started = startedLocked();
+            if (_jobs.empty() && !anyHeldLocked()) {
+                lastStarted = started;
                 continue;
             }
-            if (_started == lastStarted && _idle > _waking) {
+            if (started == lastStarted && _idle > _waking) {
                 // Wake-ups go out one at a time; a sleeper that should have been told is told now.
                 ++_waking;
                 _available.notify_one();
-            } else if (_started == lastStarted && _threads < kMaxThreads) {
+            } else if (started == lastStarted && _threads < kMaxThreads) {
                 ++_threads;
                 std::thread([this] { work(); }).detach();
             }
-            lastStarted = _started;
+            lastStarted = started;
         }
     }
 
@@ -198,12 +323,13 @@ private:
     std::condition_variable _stalled;
     std::deque<Job> _jobs;
     std::atomic<size_t> _queued{0};  // _jobs.size(), readable without the lock
+    std::vector<Worker*> _workers;
     const int _coreThreads;
     int _threads = 0;
     int _idle = 0;
     int _waking = 0;  // sleepers told to wake that have not taken the lock yet
     int _spinning = 0;
-    uint64_t _started = 0;
+    uint64_t _retiredStarted = 0;  // jobs started by workers that have ended
     bool _watchdogRunning = false;
 };
 

@@ -182,3 +182,24 @@ TEST_F(DispatchQueueTest, BlocksThatWaitForEachOtherGetThreadsBeyondTheCores) {
     ASSERT_EQ(order.size(), 100u);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }
+
+TEST_F(DispatchQueueTest, ABlockWaitingForOneQueuedBehindItStillGetsItRun) {
+    // A chain: each block waits until the next one has started. Workers take several blocks at a
+    // time, so the next is often in the hands of the very worker that waits for it; it must still
+    // be taken by another thread.
+    constexpr int kChain = 40;
+    auto queue = DispatchQueue::concurrent("test.chain");
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> started(kChain, false);
+    auto group = make<DispatchGroup>();
+    for (int i = 0; i < kChain; ++i)
+        queue->asyncGroup(group.get(), [&, i] {
+            std::unique_lock lock(mutex);
+            started[size_t(i)] = true;
+            changed.notify_all();
+            if (i + 1 < kChain) changed.wait(lock, [&] { return bool(started[size_t(i + 1)]); });
+        });
+    ASSERT_TRUE(group->wait());
+    EXPECT_TRUE(std::all_of(started.begin(), started.end(), [](bool s) { return s; }));
+}
