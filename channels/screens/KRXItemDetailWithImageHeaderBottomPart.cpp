@@ -50,10 +50,13 @@ void KRXItemDetailWithImageHeaderBottomPart::layoutSubcontrols() {
     if (_dividerView) {
         const pf::Size fitted = _dividerView->sizeThatFits(bounds.size);
         const double below = std::floor((band - fitted.height) / 2);
-        _dividerView->setFrame({0, height - band + below, fitted.width, fitted.height});
+        // A divider or shelf that names no width of its own runs across the part.
+        _dividerView->setFrame({0, height - band + below, fitted.width > 0 ? fitted.width : bounds.size.width,
+                                fitted.height});
     }
     if (_shelfView) {
         const pf::Size fitted = _shelfView->sizeThatFits(bounds.size);
-        _shelfView->setFrame({0, height - band - fitted.height, fitted.width, fitted.height});
+        _shelfView->setFrame({0, height - band - fitted.height, fitted.width > 0 ? fitted.width : bounds.size.width,
+                              fitted.height});
     }
 }
