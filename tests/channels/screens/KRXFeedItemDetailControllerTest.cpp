@@ -12,10 +12,12 @@
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXImage.h"
 #include "tests/channels/screens/KRXFeedItemDetailDoubles.h"
+#include "tests/channels/screens/RecordingMoreInfoScreen.h"
 #include "ui/controls/GXCoverArtPreviewControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMetadataLinesLayer.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXScaling.h"
@@ -213,6 +215,42 @@ TEST_P(KRXFeedItemDetailControllerTemplateTest, DownOpensMoreInfoOnlyForAPageTha
     EXPECT_EQ(ui().controllerStack().size(), depth);
     const auto lines = feedLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "6 more info: no list screen for listWithPreview"), lines.end());
+}
+
+namespace {
+
+pf::Ref<RecordingMoreInfoScreen> lastPane;
+pf::Ref<GXControl> makePane(KRXFeedElement&) {
+    lastPane = pf::make<RecordingMoreInfoScreen>();
+    return lastPane;
+}
+pf::Ref<GXControl> makePlainScreen(KRXFeedElement&) { return pf::make<GXController>(); }
+
+}  // namespace
+
+TEST_P(KRXFeedItemDetailControllerTemplateTest, AScreenThatCanBeAMoreInfoPaneIsToldSoAndPushed) {
+    struct Case {
+        KRXFeedControlTypeRecord::ElementCreate maker;
+        bool pushed;
+    } cases[] = {{&makePane, true}, {&makePlainScreen, false}};
+    for (const Case& c : cases) {
+        KRXFeedControlFactory::ScopedRegistryForTesting panes(
+            {{{"listWithPreview", nullptr}, c.maker, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr}});
+        lastPane = nullptr;
+        auto detail = TestDetail::make(page("<itemDetail><moreInfo><listWithPreview/></moreInfo></itemDetail>"));
+        ui().pushController(detail);
+        ui().settle();
+        const size_t depth = ui().controllerStack().size();
+        EXPECT_TRUE(press(*detail, kGXRemoteDownButton));
+        ui().settle();
+        EXPECT_EQ(ui().controllerStack().size(), depth + (c.pushed ? 1 : 0));
+        if (c.pushed) {
+            ASSERT_TRUE(lastPane);
+            EXPECT_EQ(lastPane->told, std::vector<bool>{true});
+            EXPECT_EQ(ui().stack().controllers().back(), pf::Ref<GXController>(lastPane));
+        }
+    }
+    lastPane = nullptr;
 }
 
 // The plain item detail
