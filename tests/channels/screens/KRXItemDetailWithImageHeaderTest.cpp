@@ -40,28 +40,31 @@ TopRect fromTop(const GXControl& control, double partHeight) {
     return {f.origin.x, partHeight - f.origin.y - f.size.height, f.size.width, f.size.height};
 }
 
-void expectRect(const TopRect& actual, const TopRect& expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 0.01) << what;
-    EXPECT_NEAR(actual.top, expected.top, 0.01) << what;
-    EXPECT_NEAR(actual.width, expected.width, 0.01) << what;
-    EXPECT_NEAR(actual.height, expected.height, 0.01) << what;
+// `expected` in lengths of the 1080-line screen, scaled by k.
+void expectRect(const TopRect& actual, const TopRect& expected, const std::string& what, double k = 1) {
+    EXPECT_NEAR(actual.x, expected.x * k, 0.01) << what;
+    EXPECT_NEAR(actual.top, expected.top * k, 0.01) << what;
+    EXPECT_NEAR(actual.width, expected.width * k, 0.01) << what;
+    EXPECT_NEAR(actual.height, expected.height * k, 0.01) << what;
 }
 
-// The parts of fixed fitting size the layout cases use (1080-line screen): a header 1920 × 600, a
-// title 60 high, a summary and a footnote 100 high, a shelf.
+// The parts of fixed fitting size the layout cases use, in lengths of the 1080-line screen scaled
+// by `k` to the screen's: a header 1920 × 600, a title 60 high, a summary and a footnote 100 high,
+// a shelf.
 struct Doubles {
     pf::Ref<Part> part = pf::make<Part>();
-    Doubles() {
-        part->setImageHeaderView(pf::make<Sized<KRXImageHeaderView>>(pf::Size{1920, 600}));
-        part->setTitleView(pf::make<Sized<GXMetadataTitleControl>>(pf::Size{1277, 60}));
-        part->setSummaryView(pf::make<Sized<GXTextControl>>(pf::Size{1277, 100}));
-        part->setFootnoteView(pf::make<Sized<GXTextControl>>(pf::Size{1277, 100}));
-        part->setShelfView(pf::make<Sized<GXMediaShelfView>>(pf::Size{1277, 145}));
+    double k;
+    explicit Doubles(double scale = 1) : k(scale) {
+        part->setImageHeaderView(pf::make<Sized<KRXImageHeaderView>>(pf::Size{1920 * k, 600 * k}));
+        part->setTitleView(pf::make<Sized<GXMetadataTitleControl>>(pf::Size{1277 * k, 60 * k}));
+        part->setSummaryView(pf::make<Sized<GXTextControl>>(pf::Size{1277 * k, 100 * k}));
+        part->setFootnoteView(pf::make<Sized<GXTextControl>>(pf::Size{1277 * k, 100 * k}));
+        part->setShelfView(pf::make<Sized<GXMediaShelfView>>(pf::Size{1277 * k, 145 * k}));
     }
     double layOut(int32_t layout, int32_t mode) {
         part->setLayoutStyle(layout);
         part->setDisplayMode(mode);
-        const pf::Size size = part->sizeThatFits({1920, 1080});
+        const pf::Size size = part->sizeThatFits({1920 * k, 1080 * k});
         part->setFrame({0, 0, size.width, size.height});
         part->layoutSubcontrols();
         return size.height;
@@ -70,11 +73,20 @@ struct Doubles {
 
 }  // namespace
 
+// The layouts at both sizes: every length follows the screen.
+class KRXItemDetailWithImageHeaderLayoutTest : public DetailScreenTest {
+protected:
+    double k() const { return GetParam().height / 1080.0; }
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, KRXItemDetailWithImageHeaderLayoutTest, testing::ValuesIn(kBothSizes),
+                         [](const auto& info) { return PrintToString(info); });
+
+// The poster and the parts' sums at the 1080-line screen, where their whole pixels are exact.
 class KRXItemDetailWithImageHeaderTest : public DetailScreenTest {};
 INSTANTIATE_TEST_SUITE_P(At1080, KRXItemDetailWithImageHeaderTest, testing::Values(ScreenSize{1920, 1080}),
                          [](const auto& info) { return PrintToString(info); });
 
-TEST_P(KRXItemDetailWithImageHeaderTest, TheColumnStacksItsViewsByLayoutAndMode) {
+TEST_P(KRXItemDetailWithImageHeaderLayoutTest, TheColumnStacksItsViewsByLayoutAndMode) {
     struct Case {
         int32_t layout, mode;
         double height;
@@ -100,16 +112,16 @@ TEST_P(KRXItemDetailWithImageHeaderTest, TheColumnStacksItsViewsByLayoutAndMode)
          true, {475, 1006, 1325, 145}},
     };
     for (const Case& c : cases) {
-        Doubles doubles;
+        Doubles doubles(k());
         const std::string what = "layout " + std::to_string(c.layout) + " mode " + std::to_string(c.mode);
         const double height = doubles.layOut(c.layout, c.mode);
-        EXPECT_DOUBLE_EQ(height, c.height) << what;
+        EXPECT_NEAR(height, c.height * k(), 0.01) << what;
         Part& part = *doubles.part;
-        expectRect(fromTop(*part.titleView(), height), c.title, what + " title");
+        expectRect(fromTop(*part.titleView(), height), c.title, what + " title", k());
         EXPECT_FALSE(part.titleView()->isHidden()) << what;
         auto check = [&](GXControl* control, const std::optional<TopRect>& expected, const char* name) {
             EXPECT_EQ(!control->isHidden(), bool(expected)) << what << " " << name;
-            if (expected) expectRect(fromTop(*control, height), *expected, what + " " + name);
+            if (expected) expectRect(fromTop(*control, height), *expected, what + " " + name, k());
         };
         check(part.summaryView(), c.summary, "summary");
         check(part.footnoteView(), c.footnote, "footnote");
@@ -118,18 +130,18 @@ TEST_P(KRXItemDetailWithImageHeaderTest, TheColumnStacksItsViewsByLayoutAndMode)
         EXPECT_EQ(!part.metadataDivder()->isHidden(), c.metadataDivider) << what;
         EXPECT_EQ(!part.lines()->isHidden(), c.lines) << what;
         if (c.lines && c.layout == Part::kLayoutCompact) {
-            expectRect(fromTop(*part.lines(), height), {475, 809, 1325, 209}, what + " lines");
+            expectRect(fromTop(*part.lines(), height), {475, 809, 1325, 209}, what + " lines", k());
         } else if (c.lines) {
-            EXPECT_NEAR(fromTop(*part.lines(), height).top, 733, 0.01) << what;
+            EXPECT_NEAR(fromTop(*part.lines(), height).top, 733 * k(), 0.01) << what;
         }
-        expectRect(fromTop(*part.shelfView(), height), c.shelf, what + " shelf");
+        expectRect(fromTop(*part.shelfView(), height), c.shelf, what + " shelf", k());
     }
     // The full layout in y-up terms, as its parent sees it.
-    Doubles full;
+    Doubles full(k());
     full.layOut(Part::kLayoutFull, 0);
-    expectRect(fromTop(*full.part->tableView(), 0), {523, -165 - 233, 1277, 233}, "table, y up");
-    expectRect(fromTop(*full.part->shelfView(), 0), {523, -7 - 145, 1277, 145}, "shelf, y up");
-    EXPECT_FLOAT_EQ(full.part->metadataWidth(), 1277);
+    expectRect(fromTop(*full.part->tableView(), 0), {523, -165 - 233, 1277, 233}, "table, y up", k());
+    expectRect(fromTop(*full.part->shelfView(), 0), {523, -7 - 145, 1277, 145}, "shelf, y up", k());
+    EXPECT_NEAR(full.part->metadataWidth(), 1277 * k(), 0.01);
 }
 
 TEST_P(KRXItemDetailWithImageHeaderTest, ThePosterHangsFromItsPictureLineWithTheCopyrightUnderIt) {
