@@ -257,6 +257,12 @@ TEST_P(KRXFeedItemDetailWithImageHeaderControllerTest, AFullPageFillsTheViewInsi
     EXPECT_EQ(top.tableView()->dataSource().get(), static_cast<GXTableViewDataSource*>(screen.get()));
     EXPECT_FLOAT_EQ(screen->tableViewWidthForColumn(*top.tableView(), 0), top.metadataWidth());
 
+    // Read aloud: header, title and summary; the table as the screen's content.
+    EXPECT_NE(view->accessibilityLabel().find("Film"), std::string::npos) << view->accessibilityLabel();
+    EXPECT_NE(view->accessibilityLabel().find("About it"), std::string::npos) << view->accessibilityLabel();
+    EXPECT_NE(view->accessibilityScreenContent().find("Someone"), std::string::npos)
+        << view->accessibilityScreenContent();
+
     // Up: 1, 2 (lines), 3 (footnote), back to 0; the view's mode follows.
     std::vector<int32_t> modes;
     for (int i = 0; i < 4; ++i) {
