@@ -66,7 +66,9 @@ KRXItemDetailWithImageHeaderTopPart::~KRXItemDetailWithImageHeaderTopPart() = de
 
 // Parts
 
-void KRXItemDetailWithImageHeaderTopPart::replaceChild(GXControl* old, GXControl* replacement) {
+using TopPart = KRXItemDetailWithImageHeaderTopPart;
+
+void TopPart::replaceChild(GXControl* old, GXControl* replacement) {
     if (old && old != replacement) old->removeFromSuperview();
     if (replacement) {
         addSubview(pf::Ref<GXControl>(replacement));
@@ -74,22 +76,46 @@ void KRXItemDetailWithImageHeaderTopPart::replaceChild(GXControl* old, GXControl
     }
 }
 
-#define KRX_TOP_PART_SETTER(Setter, member, Type)                          \
-    void KRXItemDetailWithImageHeaderTopPart::Setter(pf::Ref<Type> view) { \
-        replaceChild(member.get(), view.get());                            \
-        member = std::move(view);                                          \
-    }
-KRX_TOP_PART_SETTER(setImageHeaderView, _imageHeaderView, KRXImageHeaderView)
-KRX_TOP_PART_SETTER(setTitleView, _titleView, GXMetadataTitleControl)
-KRX_TOP_PART_SETTER(setPosterView, _posterView, GXPosterControl)
-KRX_TOP_PART_SETTER(setTableView, _tableView, GXTableView)
-KRX_TOP_PART_SETTER(setSummaryView, _summaryView, GXTextControl)
-KRX_TOP_PART_SETTER(setFootnoteView, _footnoteView, GXTextControl)
-KRX_TOP_PART_SETTER(setCopyrightView, _copyrightView, GXTextControl)
-KRX_TOP_PART_SETTER(setLines, _lines, GXMetadataLinesLayer)
-KRX_TOP_PART_SETTER(setTitleDivder, _titleDivder, GXHorizontalDividerControl)
-KRX_TOP_PART_SETTER(setMetadataDivder, _metadataDivder, GXHorizontalDividerControl)
-#undef KRX_TOP_PART_SETTER
+void TopPart::setImageHeaderView(pf::Ref<KRXImageHeaderView> view) {
+    replaceChild(_imageHeaderView.get(), view.get());
+    _imageHeaderView = std::move(view);
+}
+void TopPart::setTitleView(pf::Ref<GXMetadataTitleControl> view) {
+    replaceChild(_titleView.get(), view.get());
+    _titleView = std::move(view);
+}
+void TopPart::setPosterView(pf::Ref<GXPosterControl> view) {
+    replaceChild(_posterView.get(), view.get());
+    _posterView = std::move(view);
+}
+void TopPart::setTableView(pf::Ref<GXTableView> view) {
+    replaceChild(_tableView.get(), view.get());
+    _tableView = std::move(view);
+}
+void TopPart::setSummaryView(pf::Ref<GXTextControl> view) {
+    replaceChild(_summaryView.get(), view.get());
+    _summaryView = std::move(view);
+}
+void TopPart::setFootnoteView(pf::Ref<GXTextControl> view) {
+    replaceChild(_footnoteView.get(), view.get());
+    _footnoteView = std::move(view);
+}
+void TopPart::setCopyrightView(pf::Ref<GXTextControl> view) {
+    replaceChild(_copyrightView.get(), view.get());
+    _copyrightView = std::move(view);
+}
+void TopPart::setLines(pf::Ref<GXMetadataLinesLayer> lines) {
+    replaceChild(_lines.get(), lines.get());
+    _lines = std::move(lines);
+}
+void TopPart::setTitleDivder(pf::Ref<GXHorizontalDividerControl> divider) {
+    replaceChild(_titleDivder.get(), divider.get());
+    _titleDivder = std::move(divider);
+}
+void TopPart::setMetadataDivder(pf::Ref<GXHorizontalDividerControl> divider) {
+    replaceChild(_metadataDivder.get(), divider.get());
+    _metadataDivder = std::move(divider);
+}
 
 void KRXItemDetailWithImageHeaderTopPart::setShelfView(pf::Ref<GXMediaShelfView> view) {
     replaceChild(_shelfView.get(), view.get());
