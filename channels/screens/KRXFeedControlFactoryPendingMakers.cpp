@@ -45,10 +45,6 @@ pf::Ref<GXControl> F::_optionDialog(const pf::Value& dictionary) { return noMake
 pf::Ref<GXControl> F::_listScrollerSplit(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_listScrollerSplit(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_scroller(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_itemDetail(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_itemDetail(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_itemDetailWithImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_itemDetailWithImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }

@@ -1,0 +1,29 @@
+// The makers of the screens that show one item and of the screens that stack a page's controls.
+
+#include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedRootElement.h"
+#include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedItemDetailController.h"
+#include "channels/screens/KRXFeedItemDetailWithImageHeaderController.h"
+#include "ui/core/controls/GXControl.h"
+
+// Item detail
+
+pf::Ref<GXControl> KRXFeedControlFactory::_itemDetail(KRXFeedElement& element) {
+    return KRXFeedItemDetailController::initWithFeedElement(
+        pf::Ref<KRXFeedRootElement>(dynamic_cast<KRXFeedRootElement*>(&element)));
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_itemDetail(const pf::Value& dictionary) {
+    return KRXFeedItemDetailController::initWithDictionary(dictionary);
+}
+
+// The image-header kind is built from page elements only: a page dictionary makes nothing.
+pf::Ref<GXControl> KRXFeedControlFactory::_itemDetailWithImageHeader(KRXFeedElement& element) {
+    return KRXFeedItemDetailWithImageHeaderController::initWithFeedElement(
+        pf::Ref<KRXFeedRootElement>(dynamic_cast<KRXFeedRootElement*>(&element)));
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_itemDetailWithImageHeader(const pf::Value&) { return nullptr; }
+
+// Scroller and collection screens
