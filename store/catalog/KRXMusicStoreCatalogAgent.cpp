@@ -3,6 +3,7 @@
 #include "channels/pages/KRXCatalogAgent.h"
 #include "channels/pages/KRXCatalogSeams.h"
 #include "channels/pages/KRXFeedResourceEvaluation.h"
+#include "channels/screens/KRXFeedItemDetailControllerTemplate.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
@@ -356,7 +357,5 @@ bool KRXMusicStoreCatalogHandler::handlePlayForControl(GXControl& control) {
 }
 
 int64_t textAlignmentFromString(const std::optional<std::string>& alignment) {
-    if (alignment == "center") return 2;
-    if (alignment == "right") return 1;
-    return 0;
+    return KRXFeedItemDetailControllerTemplate::textAlignmentFromString(alignment);
 }
