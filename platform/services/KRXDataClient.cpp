@@ -191,6 +191,15 @@ void KRXDataClient::completeQuery(KRXDataQuery* query, int32_t status,
     if (queue && handler) queue->async(handler);
 }
 
+void KRXDataClient::completeQueryWhileDestroying(KRXDataQuery* query, int32_t status,
+                                                const pf::Ref<pf::DispatchQueue>& queue,
+                                                const CompletionHandler& handler) {
+    if (!query) return;
+    // No waiting query is started: the client is going.
+    endQuery(query, status);
+    if (queue && handler) queue->async(handler);
+}
+
 void KRXDataClient::queryCompletedWithStatus(KRXDataQuery* query, int32_t status) {
     if (!query) return;
     pf::Ref<KRXDataClient> protectedThis(this);

@@ -105,6 +105,10 @@ protected:
                        const CompletionHandler& handler);
     // Posts kKRXDataClientDataUpdateNotification with the data info and the client's type.
     void postDataUpdate(pf::Value dataInfo);
+    // completeQuery for a subclass's destructor, where no reference to the client may be taken:
+    // a query it was handed and still holds ends, and its handler goes to its queue.
+    void completeQueryWhileDestroying(KRXDataQuery* query, int32_t status, const pf::Ref<pf::DispatchQueue>& queue,
+                                      const CompletionHandler& handler);
 
 private:
     friend class KRXDataServer;

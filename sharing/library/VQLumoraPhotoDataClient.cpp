@@ -2,6 +2,7 @@
 
 #include "mediacore/library/LMPhotoDatabase.h"
 #include "platform/base/Check.h"
+#include "platform/base/Format.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -10,12 +11,15 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXMainThread.h"
+#include "settings/store/KRXDefaultPhotos.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "sharing/library/KRXLNSManager.h"
 #include "sharing/library/VQLumoraNotifications.h"
 #include "sharing/library/VQLumoraPhotoCollection.h"
 #include "sharing/library/VQLumoraPhotoDatabase.h"
 #include "sharing/library/VQLumoraPhotoItem.h"
 #include "sharing/library/VQPhotoMediaContext.h"
+#include "sharing/library/VQScreenSaverPhotosInterface.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,6 +56,19 @@ bool albumOfQuery(const KRXDataQuery& query, AlbumWanted* album) {
     return true;
 }
 
+// Whether the library has an album of the identifier a saver's archive keeps: the album's number,
+// as a number or in the decimal form collections give it.
+bool libraryHasAlbum(const VQLumoraPhotoDatabase* database, const pf::Value& identifier) {
+    const LMPhotoLibrary* library = database ? database->photoLibrary() : nullptr;
+    if (!library) return false;
+    for (const LMPhotoAlbum* album = library->firstAlbum; album; album = album->next) {
+        if (identifier.isInteger() ? identifier.intValue() == int64_t(album->albumID)
+                                   : identifier.isString() && identifier.stringValue() == pf::format("%lu", (unsigned long)album->albumID))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 pf::Ref<VQLumoraPhotoDataClient> VQLumoraPhotoDataClient::lumoraPhotoDataClientWithName(const std::string& name) {
@@ -61,7 +78,14 @@ pf::Ref<VQLumoraPhotoDataClient> VQLumoraPhotoDataClient::lumoraPhotoDataClientW
 VQLumoraPhotoDataClient::VQLumoraPhotoDataClient(uint64_t pairingID, std::string name)
     : KRXDataClient(std::move(name), 4), _pairingID(pairingID) {}
 
-VQLumoraPhotoDataClient::~VQLumoraPhotoDataClient() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
+VQLumoraPhotoDataClient::~VQLumoraPhotoDataClient() {
+    pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    // The base would end the waiting query without a word to its submitter, who then waits for
+    // ever.
+    if (_pendingQuery)
+        completeQueryWhileDestroying(_pendingQuery.get(), kKRXDataQueryStatusFailed, _pendingQueryCompletionQueue,
+                                     _pendingQueryCompletionHandler);
+}
 
 void VQLumoraPhotoDataClient::installFactory() {
     KRXLNSManager::setPhotoDataClientFactory(
@@ -199,7 +223,24 @@ void VQLumoraPhotoDataClient::_photoLibraryReceivedNotification(pf::Notification
     pf::Value results = pf::Value::array();
     for (auto& collection : collections) results.append(pf::Value(collection));
     _pendingQuery->setResults(std::move(results));
+    if (!_pendingQuery->objectForKey(kFullLibraryQueryKey).isNull()) fallBackScreenSaverUnlessAlbumIn(database.get());
     completePendingQuery(kKRXDataQueryStatusFinished);
+}
+
+void VQLumoraPhotoDataClient::fallBackScreenSaverUnlessAlbumIn(const VQLumoraPhotoDatabase* database) {
+    // Only a saver that copies its photos ahead would go on asking this computer for an album it
+    // no longer shares; the whole library is the proof the album is gone.
+    auto* saver = VQScreenSaverPhotosInterface::shared();
+    if (!saver || !saver->screenSaverRequiresPrefetch()) return;
+    auto settings = KRXSettingsFacade::sharedInstance();
+    pf::Value archive = settings->screenSaverCollectionArchive();
+    if (archive.isNull()) return;
+    pf::Ref<KRXDataServer> server = dataServer();
+    if (!server || saver->screenSaverServerFromArchive(archive) != server) return;
+    if (libraryHasAlbum(database, saver->screenSaverCollectionIDFromArchive(archive))) return;
+    auto* defaults = KRXDefaultPhotos::shared();
+    if (!defaults) return;
+    settings->setScreenSaverPhotoCollection(defaults->zeltoDefaultPhotosCollection(defaults->unsetDefaultPhotosType()));
 }
 
 void VQLumoraPhotoDataClient::_photoLibraryChangedNotification(pf::Notification*) { postDataUpdate({}); }

@@ -8,6 +8,7 @@ namespace pf {
 class Notification;
 }
 class KRXDataQuery;
+class VQLumoraPhotoDatabase;
 
 // The photos of a computer that shares its library (of an older sharing version) as a data client
 // of type 4: its albums, events and faces become VQLumoraPhotoCollection objects, its photos and
@@ -50,6 +51,9 @@ private:
     // Ends the waiting collections query with the status and forgets it.
     void completePendingQuery(int32_t status);
     void stopWaitingForDatabase();
+    // After a whole-library answer: the screen saver showing an album of this computer that the
+    // library lacks goes back to the default photos.
+    void fallBackScreenSaverUnlessAlbumIn(const VQLumoraPhotoDatabase* database);
 
     const uint64_t _pairingID;
     pf::Ref<KRXDataQuery> _pendingQuery;

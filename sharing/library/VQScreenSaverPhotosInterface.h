@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
 #include <atomic>
@@ -7,6 +8,8 @@
 // What the shared-library photo clients ask of the screen saver, which sits beside this library
 // and installs its answers at start-up (KRXScreenSaverCachedPhotos::installShared()). Until then
 // there is no metadata and nothing to prefetch.
+class KRXDataServer;
+
 class VQScreenSaverPhotosInterface {
 public:
     virtual ~VQScreenSaverPhotosInterface() = default;
@@ -17,6 +20,12 @@ public:
     // Whether the saver's photo source must be copied to the box before it can be shown. Main
     // thread.
     virtual bool screenSaverRequiresPrefetch() = 0;
+
+    // What a saver's photo-source archive (as the settings keep it) names: the data server it is
+    // served by, when that server is known now, and the collection's identifier (null when none).
+    // Main thread.
+    virtual pf::Ref<KRXDataServer> screenSaverServerFromArchive(const pf::Value& archive) { return nullptr; }
+    virtual pf::Value screenSaverCollectionIDFromArchive(const pf::Value& archive) { return {}; }
 
     // Not owned.
     static VQScreenSaverPhotosInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "sharing/library/KRXInternetRadioResultsInterface.h"
@@ -244,15 +245,25 @@ private:
     ~RecordingDACPHandler() override = default;
 };
 
-// The screen saver's answers while it lives: the metadata and the prefetch flag it is given.
+// The screen saver's answers while it lives: the metadata and the prefetch flag it is given, and
+// for an archive equal to `archive` the server and collection it is given.
 class ScreenSaverPhotosDouble final : public VQScreenSaverPhotosInterface {
 public:
     ScreenSaverPhotosDouble() { setShared(this); }
     ~ScreenSaverPhotosDouble() override { setShared(nullptr); }
     pf::Value screenSaverMetadata() override { return metadata; }
     bool screenSaverRequiresPrefetch() override { return requiresPrefetch; }
+    pf::Ref<KRXDataServer> screenSaverServerFromArchive(const pf::Value& given) override {
+        return given == archive ? archivedServer : nullptr;
+    }
+    pf::Value screenSaverCollectionIDFromArchive(const pf::Value& given) override {
+        return given == archive ? archivedCollectionID : pf::Value();
+    }
     pf::Value metadata;
     bool requiresPrefetch = false;
+    pf::Value archive;
+    pf::Ref<KRXDataServer> archivedServer;
+    pf::Value archivedCollectionID;
 };
 
 }  // namespace shtest

@@ -4,6 +4,7 @@
 
 #include "sharing/computers/ComputersBrowsers.h"
 
+#include "media/model/GXPhotoMediaAsset.h"
 #include "media/model/GXPhotoMediaCollection.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoBrowserController.h"
@@ -20,7 +21,11 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLNSDataClient.h"
 #include "platform/services/KRXLNSManagerInterface.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/services/KRXDataType.h"
+#include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
@@ -56,6 +61,8 @@ protected:
             for (const char* id : {"7_0", "8_0"}) {
                 auto item = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(this));
                 item->setValueWithoutTransactionForProperty(std::string(id), kKRXDataPropertyArtworkIdentifier);
+                item->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypePhoto)),
+                                                            kKRXDataPropertyMediaType);
                 items.append(pf::Value(item));
             }
             query->setResults(items);
@@ -85,6 +92,20 @@ public:
 
 class RootScreen final : public GXViewController {};
 
+// The photo player: notes where in which collection each play starts, and how many photos the
+// collection holds then.
+class PhotoPlayer final : public ScriptedPlayer {
+public:
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::photo()}; }
+    static bool allowMultiplePlayers() { return false; }
+    bool setMediaAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
+                                     pf::Ref<pf::Error>*) override {
+        played.push_back({index, collection ? collection->mediaAssets().size() : 0});
+        return true;
+    }
+    std::vector<std::pair<int64_t, size_t>> played;
+};
+
 // Connects a computer's photo client, as the Lanshare manager does once its library is there.
 class PhotoConnector final : public KRXLNSManagerInterface {
 public:
@@ -110,7 +131,12 @@ protected:
     pf::Value collection(const char* name, const char* type, int count, std::optional<int64_t> shownCount = {}) {
         auto made = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(client));
         pf::Value items = pf::Value::array();
-        for (int i = 0; i < count; ++i) items.append(pf::Value(pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(client))));
+        for (int i = 0; i < count; ++i) {
+            auto item = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(client));
+            item->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypePhoto)),
+                                                        kKRXDataPropertyMediaType);
+            items.append(pf::Value(item));
+        }
         made->setValueWithoutTransactionForProperty(std::string(name), kKRXDataPropertyID);
         made->setValueWithoutTransactionForProperty(std::string(name), kKRXDataPropertyName);
         made->setValueWithoutTransactionForProperty(type, kKRXDataPropertyCollectionType);
@@ -355,4 +381,121 @@ TEST_F(PhotoControllerTest, TheProgramsBrowsersOpenTheComputersPhotoList) {
         EXPECT_EQ(screen->mode(), mode);
         EXPECT_EQ(screen->serverID(), pf::Value("study"));
     }
+}
+
+// Play on a computer's list: a slideshow of the album or of the one all-photos collection, from
+// no photo in particular; events, faces and the choosing modes play nothing.
+TEST_F(PhotoControllerTest, PlayShowsTheAlbumOrAllPhotosAsASlideshow) {
+    ManagerScope players;
+    auto player = pf::make<PhotoPlayer>();
+    players.manager->registerPlayerClass<PhotoPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+    listComputer();
+    client->collections = pf::Value::array({collection("Library", kKRXDataPropertyCollectionTypePhotoAll, 4),
+                                            collection("Harbour", kKRXDataPropertyCollectionTypePhotoEvent, 2),
+                                            collection("Anna", kKRXDataPropertyCollectionTypePhotoFaces, 1),
+                                            collection("Summer", kKRXDataPropertyCollectionTypePhotoAlbum, 3)});
+    auto screen = open(PhotoController::browse);
+    struct PlayCase {
+        int32_t section;
+        std::optional<size_t> photos;  // none: nothing plays
+    };
+    for (const PlayCase& c : {PlayCase{3, 3}, PlayCase{1, 4}, PlayCase{0, std::nullopt}, PlayCase{2, std::nullopt}}) {
+        SCOPED_TRACE(c.section);
+        player->played.clear();
+        EXPECT_TRUE(screen->listDidPlayItemAtIndexPath(list(*screen), at(c.section, 0).get()));
+        ui().settle();
+        if (!c.photos) {
+            EXPECT_TRUE(player->played.empty());
+            continue;
+        }
+        ASSERT_EQ(player->played.size(), 1u);
+        EXPECT_EQ(player->played[0], (std::pair<int64_t, size_t>{-1, *c.photos}));
+    }
+    player->played.clear();
+    for (int32_t mode : {PhotoController::chooseScreenSaver, PhotoController::chooseSinglePhoto}) {
+        auto chooser = open(mode);
+        chooser->listDidPlayItemAtIndexPath(list(*chooser), at(3, 0).get());
+    }
+    ui().settle();
+    EXPECT_TRUE(player->played.empty());
+}
+
+// A photo application's album is fetched for the slideshow: its photos, videos included, with
+// what the player shows; what arrives becomes the collection's photos.
+TEST_F(PhotoControllerTest, APhotoApplicationPlaysAnAlbumFetchedForThePurpose) {
+    ManagerScope players;
+    auto player = pf::make<PhotoPlayer>();
+    players.manager->registerPlayerClass<PhotoPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+    listComputer(kKRXDataServerTypePhotoApp);
+    client->collections = pf::Value::array({collection("Library", kKRXDataPropertyCollectionTypePhotoAll, 0),
+                                            collection("Summer", kKRXDataPropertyCollectionTypePhotoAlbum, 0, 3)});
+    auto screen = open(PhotoController::browse);
+    client->itemQueries.clear();
+    screen->listDidPlayItemAtIndexPath(list(*screen), at(3, 0).get());
+    ui().settle();
+    ASSERT_EQ(client->itemQueries.size(), 1u);
+    const auto& query = client->itemQueries[0];
+    EXPECT_EQ(query->filterValueForProperty(kKRXDataPropertyID), pf::Value("Summer"));
+    EXPECT_EQ(query->filterValueForProperty(kKRXDataPropertyPhotoIncludeVideos).intValue(), 1);
+    EXPECT_EQ(query->properties(),
+              (std::vector<std::string>{kKRXDataPropertyPhotoRecordID, kKRXDataPropertyDateCreated,
+                                        kKRXDataPropertyMediaType, kKRXDataPropertyDuration, kKRXDataPropertyFaces,
+                                        kKRXDataPropertyMediaItemPlaybackURL}));
+    ASSERT_EQ(player->played.size(), 1u);
+    EXPECT_EQ(player->played[0], (std::pair<int64_t, size_t>{-1, 2})) << "the two photos the client gave";
+    auto summer = client->collections.arrayValue()[1].objectValueAs<KRXDataCollection>();
+    EXPECT_EQ(summer->valueForProperty(kKRXDataPropertyCollectionMediaItems), query->results());
+    EXPECT_TRUE(summer->valueForProperty(kKRXDataPropertyImageManager).objectValue());
+    KRXDataServer::setActiveServer(nullptr);
+}
+
+// While the computer imports, the list waits behind the spinner rather than an error, and an
+// update that says the import goes on brings the user back to it at once.
+TEST_F(PhotoControllerTest, AnImportInProgressShowsTheSpinnerUntilThePhotosCome) {
+    listComputer(kKRXDataServerTypePhotoApp);
+    client->importing = true;
+    client->collections = pf::Value::array({collection("Library", kKRXDataPropertyCollectionTypePhotoAll, 2),
+                                            collection("Summer", kKRXDataPropertyCollectionTypePhotoAlbum, 3)});
+    auto screen = open(PhotoController::browse);
+    ui().advance(GXDataQueryController::kSpinnerDelay + 0.1);
+    ui().runUntilIdle();
+    EXPECT_TRUE(dynamic_cast<GXWaitPromptControl*>(screen->view())) << "a spinner, not an error";
+    EXPECT_EQ(ui().stack().peekController(), screen.get());
+
+    // The import ends, the photos come; a browser opens; the import starts again.
+    client->importing = false;
+    client->update(pf::Value::dictionary());
+    ui().settle();
+    EXPECT_EQ(screen->view(), screen->mediaMenuView());
+    screen->listDidSelectItemAtIndexPath(list(*screen), at(3, 0).get());
+    ASSERT_NE(ui().stack().peekController(), screen.get());
+    client->update(pf::Value::dictionary({{kKRXLNSDataClientDataUpdateIsDPAPImportInProgressKey, true}}));
+    ui().runUntilIdle();
+    EXPECT_EQ(ui().stack().peekController(), screen.get());
+    auto* spinner = dynamic_cast<GXWaitPromptControl*>(screen->view());
+    ASSERT_TRUE(spinner) << "at once, without the delay";
+    ASSERT_TRUE(spinner->prompt());
+    EXPECT_FALSE(spinner->prompt()->string().empty()) << "with the loading text";
+    EXPECT_TRUE(screen->deviceSleepHoldOffTimer());
+}
+
+// Choosing one photo of a computer's library: the browser pushed carries the chooser's block.
+TEST_F(PhotoControllerTest, ALibrarysSinglePhotoChooserHandsItsBlockToTheBrowser) {
+    listComputer();
+    client->collections = pf::Value::array({collection("Library", kKRXDataPropertyCollectionTypePhotoAll, 2),
+                                            collection("Summer", kKRXDataPropertyCollectionTypePhotoAlbum, 3)});
+    auto chooser = open(PhotoController::chooseSinglePhoto);
+    int chosen = 0;
+    chooser->setPhotoSelectionBlock([&](const pf::Ref<GXPhotoMediaAsset>&) { ++chosen; });
+    for (int32_t section : {1, 3}) {
+        SCOPED_TRACE(section);
+        chooser->listDidSelectItemAtIndexPath(list(*chooser), at(section, 0).get());
+        auto browser = pf::dynamicCast<GXPhotoBrowserController>(pf::Ref<GXController>(ui().stack().peekController()));
+        ASSERT_TRUE(browser);
+        ASSERT_TRUE(bool(browser->photoSelectionBlock()));
+        browser->photoSelectionBlock()(nullptr);
+        EXPECT_FALSE(bool(browser->onUpdateButtons())) << "no slideshow or screen-saver buttons when choosing";
+        ui().stack().popToController(chooser);
+    }
+    EXPECT_EQ(chosen, 2);
 }

@@ -1,5 +1,6 @@
 #include "sharing/library/KRXLNSManager.h"
 #include "sharing/library/KRXLanshareAccountCreationController.h"
+#include "sharing/library/VQLumoraPhotoDataClient.h"
 
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountClass.h"
@@ -380,5 +381,20 @@ TEST_F(KRXLNSManagerTest, TheStandInStoresDemoAccounts) {
         EXPECT_EQ(manager->lnsGroupID(), c.group);
         EXPECT_EQ(codeEntry.titles.size(), c.prompts);
         manager->disableLanshare();
+    }
+}
+
+TEST_F(KRXLNSManagerTest, AComputerOfAnOlderSharingVersionGetsTheSharedPhotoClient) {
+    VQLumoraPhotoDataClient::installFactory();
+    manager->enableLintroBrowseWithLNSGroupID("G");
+    discovery->announce(configuration(30, "Old", kKRXDataServerTypeLibrary, KRXLNSSharingVersion(3, 7)));
+    discovery->announce(configuration(31, "New", kKRXDataServerTypeLibrary, KRXLNSSharingVersion(3, 8)));
+    for (const auto& server : manager->lansharesOfTypes(~0u)) {
+        SCOPED_TRACE(server->name());
+        auto photos = pf::dynamicCast<VQLumoraPhotoDataClient>(server->dataClientOfType(4));
+        EXPECT_EQ(bool(photos), server->name() == "Old");
+        if (photos) {
+            EXPECT_EQ(photos->name(), "Old");
+        }
     }
 }

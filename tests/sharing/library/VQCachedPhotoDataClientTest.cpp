@@ -158,3 +158,19 @@ TEST_F(VQCachedPhotoDataClientTest, TheDefaultServerKeepsOneConnectedClientMadeT
     EXPECT_EQ(server->dataClientOfType(kKRXDataClientTypePhotoApp).get(), made.get());
     EXPECT_EQ(VQCachedPhotoDataClient::cachedPhotoDataClient().get(), made.get());
 }
+
+// What the saver's archive of a computer's album names, read back through the photo seam: the
+// computer's server while it is listed, and the album.
+TEST_F(VQCachedPhotoDataClientTest, TheSaverReadsTheComputerAndAlbumItsArchiveNames) {
+    auto* saver = VQScreenSaverPhotosInterface::shared();
+    ASSERT_TRUE(saver);
+    auto server = pf::make<KRXDataServer>("Study", pf::Value("study"), kKRXDataServerTypeOlderLibrary);
+    KRXDataServer::addServer(server);
+    const pf::Value archive = pf::Value::dictionary({{"KRXScreenSaverArchiverType", "KRXScreenSaverArchiverTypeLocal"},
+                                                     {"KRXScreenSaverArchiverServerID", "study"},
+                                                     {"KRXScreenSaverArchiverCollectionID", "100"}});
+    EXPECT_EQ(saver->screenSaverServerFromArchive(archive), server);
+    EXPECT_EQ(saver->screenSaverCollectionIDFromArchive(archive), pf::Value("100"));
+    KRXDataServer::removeServer(server);
+    EXPECT_FALSE(saver->screenSaverServerFromArchive(archive)) << "a computer no longer listed";
+}

@@ -13,6 +13,10 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLNSDataClient.h"
 #include "platform/services/KRXLNSLibraryDirectory.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "settings/store/KRXDefaultPhotos.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/library/VQLumoraNotifications.h"
 #include "sharing/library/VQLumoraPhotoCollection.h"
@@ -419,4 +423,99 @@ TEST(VQLumoraPhotoDataClient, AChangedDatabaseIsThisClientsDataUpdate) {
     changed();
     pump();
     EXPECT_EQ(updates.entries().size(), 1u);
+}
+
+namespace {
+
+// The built-in photos the settings fall back to, while it lives.
+class DefaultPhotosDouble final : public KRXDefaultPhotos {
+public:
+    DefaultPhotosDouble() { setShared(this); }
+    ~DefaultPhotosDouble() override { setShared(nullptr); }
+    int64_t unsetDefaultPhotosType() override { return 3; }
+    pf::Ref<pf::Object> zeltoDefaultPhotosCollection(int64_t type) override { return type == 3 ? collection : nullptr; }
+    pf::Ref<pf::Object> collection = pf::make<pf::Object>();
+};
+
+}  // namespace
+
+// A saver that copies its photos ahead from an album of this computer goes back to the default
+// photos once the whole library shows the album is gone, and only then.
+TEST(VQLumoraPhotoDataClient, AWholeLibraryWithoutTheSaversAlbumSendsTheSaverToTheDefaultPhotos) {
+    if (!shtest::inFreshProcess()) return;
+    vtest::TestRoot root;
+    shtest::ScreenSaverPhotosDouble saver;
+    DefaultPhotosDouble defaults;
+    auto server = pf::make<KRXDataServer>("Study", pf::Value("study"), kKRXDataServerTypeOlderLibrary);
+    auto otherServer = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeOlderLibrary);
+    const pf::Value archive = pf::Value::dictionary({{"KRXScreenSaverArchiverCollectionID", "100"}});
+
+    enum class Answer { Database, NoDatabase, Failure };
+    struct Case {
+        const char* what;
+        bool prefetch;
+        bool archiveOfThisServer;
+        pf::Value archivedID;
+        bool wholeLibrary;
+        Answer answer;
+        bool fallsBack;
+    };
+    const Case cases[] = {
+        {"album gone", true, true, pf::Value("999"), true, Answer::Database, true},
+        {"no database", true, true, pf::Value("100"), true, Answer::NoDatabase, true},
+        {"no collection named", true, true, pf::Value(), true, Answer::Database, true},
+        {"album there", true, true, pf::Value("100"), true, Answer::Database, false},
+        {"album there, empty", true, true, pf::Value("104"), true, Answer::Database, false},
+        {"album there as a number", true, true, pf::Value(int64_t(102)), true, Answer::Database, false},
+        {"no prefetch", false, true, pf::Value("999"), true, Answer::Database, false},
+        {"another computer's album", true, false, pf::Value("999"), true, Answer::Database, false},
+        {"one album asked", true, true, pf::Value("999"), false, Answer::Database, false},
+        {"failed answer", true, true, pf::Value("999"), true, Answer::Failure, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sharedDorvanePreferences()->setObjectForKey(archive, "ScreenSaverPrefKey");
+        saver.requiresPrefetch = c.prefetch;
+        saver.archive = archive;
+        saver.archivedServer = c.archiveOfThisServer ? server : otherServer;
+        saver.archivedCollectionID = c.archivedID;
+        shtest::NotificationLog changes({KRXSettingsFacadeScreenSaverArchiveChangedNotification});
+
+        auto client = VQLumoraPhotoDataClient::lumoraPhotoDataClientWithName("Study");
+        server->registerDataClient(client);
+        client->connect();
+        ASSERT_EQ(client->status(), kKRXDataClientStatusConnected);
+        Submitted query = submit(client, kKRXDataQueryTypeCollections,
+                                 c.wholeLibrary ? std::nullopt : std::optional<pf::Value>(pf::Value("999")));
+        pf::Value info = pf::Value::dictionary({{VQLumoraPhotoClientPhotoDBRequestedClientKey, pf::Value(client)}});
+        if (c.answer == Answer::Database) info.setObjectForKey(pf::Value(parsedFixture()), GXPhotoDatabaseKey);
+        if (c.answer == Answer::Failure)
+            answer(client.get());
+        else
+            answer(nullptr, info);
+        pump();
+        EXPECT_EQ(*query.handled, 1);
+        EXPECT_EQ(query.query->status(),
+                  c.answer == Answer::Failure ? kKRXDataQueryStatusFailed : kKRXDataQueryStatusFinished);
+        ASSERT_EQ(changes.entries().size(), c.fallsBack ? 1u : 0u);
+        if (c.fallsBack) {
+            EXPECT_EQ(changes.entries()[0].userInfo[KRXSettingsFacadeScreenSaverCollectionKey].objectValue().get(),
+                      defaults.collection.get());
+        }
+        client->disconnect();
+        server->unregisterDataClient(client);
+    }
+}
+
+// A client that goes while a collections query waits still ends it, once.
+TEST(VQLumoraPhotoDataClient, AClientDestroyedWhileAQueryWaitsFailsItOnce) {
+    auto client = VQLumoraPhotoDataClient::lumoraPhotoDataClientWithName("Study");
+    client->connect();
+    Submitted waiting = submit(client, kKRXDataQueryTypeCollections);
+    pf::Weak<VQLumoraPhotoDataClient> weak(client);
+    client = nullptr;
+    ASSERT_FALSE(weak.strongRef());
+    pump();
+    EXPECT_EQ(*waiting.handled, 1);
+    EXPECT_EQ(waiting.query->status(), kKRXDataQueryStatusFailed);
 }
