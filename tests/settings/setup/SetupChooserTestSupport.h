@@ -5,6 +5,8 @@
 #include "platform/services/CityDatabase.h"
 #include "platform/services/TimeZoneService.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,5 +59,13 @@ private:
     std::shared_ptr<std::vector<pf::Value>> _posts;
     pf::Ref<pf::Object> _token;
 };
+
+// Select pressed and released with the clock standing still, so that what a choice schedules
+// has not run yet.
+inline void pressSelectOn(vimmera::UIHarness& ui) {
+    ui.postEvent(GXEvent::eventWithActionValue(kGXRemoteSelectButton, 1));
+    ui.postEvent(GXEvent::eventWithActionValue(kGXRemoteSelectButton, 0));
+    ui.runUntilIdle();
+}
 
 }  // namespace setuptest
