@@ -9,6 +9,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "tests/settings/setup/SetupChooserTestSupport.h"
 #include "tests/support/net/MainLoopWait.h"
+#include "tests/support/net/SystemBusMock.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"
 
@@ -78,6 +79,25 @@ TEST_F(KRXTimeZoneTest, OnlyAZoneTheTableListsIsSetAndARefusalStoresNothing) {
     EXPECT_TRUE(zone->zones.calls().empty()) << "the service was never asked";
     EXPECT_FALSE(storedCity());
     EXPECT_EQ(KRXTimeZoneUtility::timeZone(), "Europe/Paris");
+}
+
+TEST_F(KRXTimeZoneTest, AChosenCityReachesTheMachinesTimeAndDateService) {
+    vtest::SystemBusMock mock;
+    VTEST_START_SYSTEM_BUS_MOCK(mock, root().pathFor("dbus"), "timedated", "org.freedesktop.timedate1",
+                                "{\"Timezone\": \"Europe/Paris\"}");
+    pf::SystemTimeZoneService machine;
+    ASSERT_TRUE(machine.isConnected());
+    pf::TimeZoneService::setShared(&machine);
+    EXPECT_EQ(KRXTimeZoneUtility::timeZoneCityDisplayNameIncludingCountry(true), "Paris, France");
+    bool set = setCity("Europe/Berlin");
+    pf::TimeZoneService::setShared(&zone->zones);
+    ASSERT_TRUE(set);
+    EXPECT_NE(mock.calls().find("SetTimezone \"Europe/Berlin\" False"), std::string::npos) << mock.calls();
+    EXPECT_EQ(machine.currentTimeZone(), "Europe/Berlin");
+    EXPECT_EQ(storedCity(), "Europe/Berlin");
+
+    EXPECT_FALSE(KRXTimeZoneUtility::setTimeZoneFromCityID("../etc/passwd"));
+    EXPECT_EQ(mock.calls().find("passwd"), std::string::npos);
 }
 
 // A time service that refuses every zone, as one without the right to change it does.
