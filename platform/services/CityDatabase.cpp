@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kMachineZoneInfo = "/usr/share/zoneinfo";
 // A zone table line is far shorter; a longer one is no table of ours.
 constexpr size_t kLongestLine = 1024;
+constexpr size_t kLargestTable = 1 << 20;
 
 std::mutex rootLock;
 std::string& rootSlot() {
@@ -94,11 +95,10 @@ bool CityDatabase::isPlainTimeZoneName(const std::string& zoneName) {
     return zoneName.back() != '/';
 }
 
-void CityDatabase::loadIfNeeded() {
-    if (_loaded) return;
-    _loaded = true;
-    std::ifstream table(zoneInfoRoot() + "/zone.tab");
-    for (std::string line; std::getline(table, line);) {
+std::vector<City> CityDatabase::citiesFromZoneTable(const std::string& table) {
+    std::vector<City> cities;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#' || line.size() > kLongestLine) continue;
         std::istringstream fields(line);
         std::string country, coordinates, zone;
@@ -106,8 +106,20 @@ void CityDatabase::loadIfNeeded() {
             !std::getline(fields, zone, '\t'))
             continue;
         if (country.size() != 2 || !isPlainTimeZoneName(zone)) continue;
-        _cities.push_back(City{zone, zone, cityNameOfZone(zone), country});
+        cities.push_back(City{zone, zone, cityNameOfZone(zone), country});
     }
+    return cities;
+}
+
+void CityDatabase::loadIfNeeded() {
+    if (_loaded) return;
+    _loaded = true;
+    std::ifstream file(zoneInfoRoot() + "/zone.tab");
+    // The machine's table is some 20 kB; a far larger file is no zone table.
+    std::string table(kLargestTable, '\0');
+    file.read(table.data(), std::streamsize(table.size()));
+    table.resize(size_t(file.gcount()));
+    _cities = citiesFromZoneTable(table);
 }
 
 std::optional<City> CityDatabase::cityForClassicIdentifier(const std::string& identifier) {

@@ -43,6 +43,8 @@ public:
     std::vector<City> allCities();
 
     static bool isPlainTimeZoneName(const std::string& zoneName);
+    // The cities of a zone table's text, in its order.
+    static std::vector<City> citiesFromZoneTable(const std::string& table);
 
 private:
     CityDatabase() = default;
