@@ -43,7 +43,9 @@ constexpr int32_t kPressValue = 1;
 // A row that the screen reader reads in its own language.
 class LanguageMenuItem final : public GXMenuItem {
 public:
-    explicit LanguageMenuItem(std::string language) : _language(std::move(language)) {}
+    explicit LanguageMenuItem(std::string language) : _language(std::move(language)) {
+        setAccessibilityOutputsLanguageNameIfCannotSpeakLanguage(true);
+    }
     std::string accessibilityLanguage() const override { return _language; }
 
 private:

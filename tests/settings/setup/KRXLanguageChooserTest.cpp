@@ -108,6 +108,7 @@ TEST_F(KRXLanguageChooserTest, TheShippedFilesGiveTheRowsAndABrokenSortFileOnlyL
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text(), "日本語");
     EXPECT_EQ(row->accessibilityLanguage(), "ja");
+    EXPECT_TRUE(row->accessibilityOutputsLanguageNameIfCannotSpeakLanguage());
     EXPECT_EQ(chooser->menuView()->title(), GXLocalizedString("SettingLanguage"));
 
     std::ofstream(bundlePath() + "/KRXLanguageChooserControllerSortOrderData.plist") << "not a property list";
