@@ -64,6 +64,8 @@
 #include "settings/app/SETTINGSAppliance.h"
 #include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsNetworkSetupScreens.h"
+#include "settings/app/SettingsSetupScreens.h"
+#include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
@@ -316,6 +318,8 @@ int main(int argc, char** argv) {
     GXInstallAudioOutput();
     // Network, Bluetooth, VPN, zone and power layers: changes of the machine only when asked.
     pf::installNetworkServices(options->systemServices);
+    // The box's zone as a chosen city, for the start-up's zone steps and the channels' local times.
+    KRXTimeZoneUtility::installStartupService();
     // The last start-up phase watches the network through the IP configuration from then on.
     vimmera::installIPConfigurationService();
     // What plays through the player manager shows on the playback screen: its start sequence, then
@@ -401,6 +405,8 @@ int main(int argc, char** argv) {
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.
     SettingsNetworkSetupScreens::registerAll();
+    // General's language, country and time-zone rows.
+    SettingsSetupScreens::registerAll();
     // The configuration profiles, which the start-up's profiles step starts watching.
     GXProfileManager::installStartupService();
     // The screen saver's settings: when it starts, its source and its themes.

@@ -1,6 +1,9 @@
 #include "platform/services/Internationalization.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXLog.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <unicode/localematcher.h>
@@ -117,6 +120,65 @@ std::vector<std::string> LocaleMatcher::bestMatchesForPreferredLanguages(const s
         if (std::find(matches.begin(), matches.end(), match) == matches.end()) matches.push_back(match);
     }
     return matches;
+}
+
+std::map<std::string, std::string> systemLanguageKeysAndDisplayNames() {
+    std::map<std::string, std::string> languages;
+    std::string path = Bundle::mainBundle()->pathForResourceOfType(kSystemLanguagesResource, "plist");
+    if (path.empty()) return languages;
+    Ref<Error> error;
+    Value list = propertyListWithContentsOfFile(path, &error);
+    if (error || !list.isDictionary() || !list["Languages"].isArray()) {
+        _KRXLog(3, kKRXSystemLog, "Languages: cannot read %@", path);
+        return languages;
+    }
+    for (const Value& key : list["Languages"].arrayValue()) {
+        if (!key.isString() || key.stringValue().empty()) continue;
+        std::string language = canonicalLanguageIdentifier(key.stringValue());
+        std::string name = displayNameOfLanguage(language, language);
+        if (name == language) continue;
+        languages[key.stringValue()] = name;
+    }
+    return languages;
+}
+
+std::vector<std::string> isoCountryCodes() {
+    std::vector<std::string> codes;
+    for (const char* const* code = uloc_getISOCountries(); code && *code; ++code) codes.emplace_back(*code);
+    return codes;
+}
+
+std::optional<std::string> displayNameOfCountry(const std::string& countryCode, const std::string& displayLanguage) {
+    if (countryCode.size() != 2) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale in = icu::Locale::forLanguageTag(canonicalLanguageIdentifier(displayLanguage), status);
+    if (U_FAILURE(status)) in = icu::Locale::getEnglish();
+    icu::Locale country("", countryCode.c_str());
+    icu::UnicodeString name;
+    country.getDisplayCountry(in, name);
+    std::string text;
+    name.toUTF8String(text);
+    // ICU answers the code itself for a country it has no name for.
+    if (text.empty() || text == countryCode) return std::nullopt;
+    return text;
+}
+
+std::string systemCountryCode() {
+    Value code = PreferenceStore::sharedInstance()->copyAppValue(kSystemCountryCodeKey, kPFPreferencesAnyApplication);
+    if (!code.isString() || code.stringValue().empty()) return "US";
+    return code.stringValue();
+}
+
+bool setSystemCountryCode(const std::string& countryCode, Ref<Error>* error) {
+    auto codes = isoCountryCodes();
+    if (std::find(codes.begin(), codes.end(), countryCode) == codes.end()) {
+        if (error) *error = Error::errorWithDomainCodeUserInfo("PFInternationalizationErrorDomain", 1,
+                                                               Value::dictionary({{"countryCode", countryCode}}));
+        return false;
+    }
+    auto store = PreferenceStore::sharedInstance();
+    store->setAppValue(kSystemCountryCodeKey, Value(countryCode), kPFPreferencesAnyApplication);
+    return store->appSynchronize(kPFPreferencesAnyApplication, error);
 }
 
 }  // namespace pf

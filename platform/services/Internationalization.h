@@ -2,6 +2,8 @@
 
 #include "platform/base/Error.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +41,25 @@ public:
 private:
     std::vector<std::string> _available;
 };
+
+// The languages the box offers, by key (the English name of the language, "French"): each key of
+// the main bundle's "SystemLanguages.plist" ("Languages") with the language's name in its own
+// language ("français"). A key whose language has no name there is left out; without the file
+// the map is empty.
+inline constexpr const char* kSystemLanguagesResource = "SystemLanguages";
+std::map<std::string, std::string> systemLanguageKeysAndDisplayNames();
+
+// The ISO 3166 two-letter country codes the locale service knows, in its order.
+std::vector<std::string> isoCountryCodes();
+// A country's name in the language `displayLanguage` ("DE" in "en" is "Germany"); nullopt when
+// there is none.
+std::optional<std::string> displayNameOfCountry(const std::string& countryCode, const std::string& displayLanguage);
+
+// The box's country or region, an ISO code: the "SystemCountryCode" entry of the global
+// preferences, "US" until one is set.
+inline constexpr const char* kSystemCountryCodeKey = "SystemCountryCode";
+std::string systemCountryCode();
+// Stores a code isoCountryCodes() lists, on disk at once; any other is refused with an error.
+[[nodiscard]] bool setSystemCountryCode(const std::string& countryCode, Ref<Error>* error = nullptr);
 
 }  // namespace pf

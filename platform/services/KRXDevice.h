@@ -14,6 +14,7 @@ inline constexpr const char* kKRXDeviceSerialNumberKey = "SerialNumber";
 inline constexpr const char* kKRXDeviceHardwareModelKey = "HardwareModel";
 inline constexpr const char* kKRXDeviceSupports1080pKey = "Supports1080pOutput";
 inline constexpr const char* kKRXDeviceStoreDemoModeKey = "StoreDemoMode";
+inline constexpr const char* kKRXDeviceSupportsBluetoothLEKey = "SupportsBluetoothLE";
 inline constexpr const char* kKRXDeviceSystemVersionKey = "SystemVersion";
 inline constexpr const char* kKRXDeviceSystemBuildVersionKey = "SystemBuildVersion";
 inline constexpr const char* kKRXDeviceFirmwareVersionKey = "FirmwareVersion";
@@ -53,6 +54,8 @@ std::string inverseUniqueID();
 // "LintroID"); "" when the device file does not say.
 std::string lintroID();
 bool supports1080pOutput();
+// Whether the box has a Bluetooth LE radio; NO when the device file does not say.
+bool supportsBluetoothLE();
 // The box's host UUID as 32 lower-case hex digits: the device file's "HostUUID" (16 bytes of data,
 // or their hex digits, dashes allowed), else the system's machine id; nullopt when neither holds
 // 16 bytes.

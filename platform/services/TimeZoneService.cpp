@@ -1,10 +1,12 @@
 #include "platform/services/TimeZoneService.h"
 
+#include "platform/base/Error.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/DBusClient.h"
 #include "platform/network/SystemFiles.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
 
 #include <unicode/timezone.h>
@@ -22,6 +24,20 @@ std::atomic<TimeZoneService*> installed{nullptr};
 
 constexpr const char* kTimedate = "org.freedesktop.timedate1";
 constexpr const char* kTimedatePath = "/org/freedesktop/timedate1";
+
+constexpr const char* kFlagsDomain = "com.zelto.timezone";
+
+bool flag(const char* key) {
+    Value value = PreferenceStore::sharedInstance()->copyAppValue(key, kFlagsDomain);
+    return value.isBool() ? value.boolValue() : false;
+}
+
+void setFlag(const char* key, bool on) {
+    auto store = PreferenceStore::sharedInstance();
+    store->setAppValue(key, Value(on), kFlagsDomain);
+    Ref<Error> error;
+    if (!store->appSynchronize(kFlagsDomain, &error)) _KRXLog(3, kKRXSystemLog, "Time zone: cannot store %@ (%@)", key, error);
+}
 
 void later(TimeZoneService::Done done, std::string error) {
     RunLoop::main()->perform([done = std::move(done), error = std::move(error)] { done(error); });
@@ -55,6 +71,11 @@ bool TimeZoneService::isKnownTimeZone(const std::string& name) {
     auto zones = knownTimeZones();
     return std::binary_search(zones.begin(), zones.end(), name);
 }
+
+bool TimeZoneService::isAutomaticTimeZoneEnabled() { return flag("AutomaticTimeZone"); }
+void TimeZoneService::setAutomaticTimeZoneEnabled(bool enabled) { setFlag("AutomaticTimeZone", enabled); }
+bool TimeZoneService::areLocationServicesEnabled() { return flag("LocationServicesEnabled"); }
+void TimeZoneService::setLocationServicesEnabled(bool enabled) { setFlag("LocationServicesEnabled", enabled); }
 
 TimeZoneService& TimeZoneService::shared() {
     static auto* kept = new InMemoryTimeZoneService();

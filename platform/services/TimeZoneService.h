@@ -32,6 +32,14 @@ public:
     // A name the database knows, made only of its own characters.
     static bool isKnownTimeZone(const std::string& name);
 
+    // Automatic selection of the zone and the location services it rests on: two flags of the
+    // preferences "com.zelto.timezone" under the box root. Nothing here moves the zone by
+    // location; the flags only record what the user switched.
+    static bool isAutomaticTimeZoneEnabled();
+    static void setAutomaticTimeZoneEnabled(bool enabled);
+    static bool areLocationServicesEnabled();
+    static void setLocationServicesEnabled(bool enabled);
+
     static TimeZoneService& shared();
     static void setShared(TimeZoneService* service);
 

@@ -21,7 +21,7 @@
 #include "settings/app/SettingsScreens.h"
 #include "settings/app/SettingsStrings.h"
 #include "settings/network/GXIPConfiguration.h"
-#include "settings/setup/KRXTimeZoneUtilityInterface.h"
+#include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/merchants/GXFeatureManager.h"
 #include "shell/services/KRXRetailDemoModeManagerInterface.h"
@@ -76,14 +76,6 @@ pf::IRef<GXImageProxy> resourceProxy(const char* name) {
 }
 
 pf::Ref<KRXPreferences> demoSettings() { return KRXPreferences::preferencesForDomain(KRXDevice::kKRXDemoSettingsDomain); }
-
-// "Europe/Paris" reads "Paris", "America/New_York" "New York".
-std::string cityOfTimeZone(const std::string& zone) {
-    std::string city = zone.substr(zone.rfind('/') == std::string::npos ? 0 : zone.rfind('/') + 1);
-    for (char& c : city)
-        if (c == '_') c = ' ';
-    return city;
-}
 
 }  // namespace
 
@@ -219,11 +211,7 @@ std::optional<std::string> SettingsGeneralViewController::_rightText(int32_t scr
             if (config->isActiveForInterface(kWired) || config->wirelessNetwork().empty()) return std::nullopt;
             return config->wirelessNetwork();
         }
-        case kTimeZoneRow: {
-            auto* zones = KRXTimeZoneUtilityInterface::shared();
-            if (!zones) return std::nullopt;
-            return cityOfTimeZone(zones->timeZone());
-        }
+        case kTimeZoneRow: return KRXTimeZoneUtility::timeZoneCityDisplayNameIncludingCountry(false);
         case kSleepRow: return _sleepTimeoutString();
         case kUsageRow:
             return SettingsLocalizedString(KRXSettingsFacade::sharedInstance()->crashReportingEnabled()

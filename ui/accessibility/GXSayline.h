@@ -9,6 +9,9 @@ class GXControl;
 
 // Posted (object: the reader) when the screen reader is switched on or off.
 inline constexpr const char* SaylineEnabledNotification = "SaylineEnabledNotification";
+// Posted (no object) by a set-up screen when the user pressed a button, so that the spoken
+// greeting waits again before it is offered.
+inline constexpr const char* GXRestartSaylineGreetingTimerNotification = "GXRestartSaylineGreetingTimerNotification";
 
 class GXEvent;
 

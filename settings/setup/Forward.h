@@ -1,0 +1,10 @@
+#pragma once
+
+class KRXCountryEntry;
+class KRXLanguageChooserController;
+class KRXLocaleChooserController;
+class KRXPINScreenInterface;
+class KRXTimeZoneChooserController;
+class KRXTimeZoneSearchAgent;
+class KRXTimeZoneUtility;
+class KRXTimeZoneUtilityInterface;
