@@ -8,6 +8,7 @@
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataType.h"
@@ -163,8 +164,8 @@ bool PlaylistsController::showsMerrowRow() const {
 }
 
 pf::Ref<KRXDataCollection> PlaylistsController::playlistAtIndexPath(const pf::IndexPath& path) const {
-    if (path.section() != kPlaylistSection || path.row() < 0 || size_t(path.row()) >= data().count()) return nullptr;
-    return data()[size_t(path.row())].objectValueAs<KRXDataCollection>();
+    if (path.section() != kPlaylistSection || path.row() < 0 || size_t(path.row()) >= _filteredPlaylists.count()) return nullptr;
+    return _filteredPlaylists[size_t(path.row())].objectValueAs<KRXDataCollection>();
 }
 
 pf::Ref<KRXDataQueryFilter> PlaylistsController::filterForCurrentMediaType() const {
@@ -266,13 +267,21 @@ pf::Value PlaylistsController::sharedPlaylistsForFolder(const pf::Value& results
 }
 
 bool PlaylistsController::dataQueryComplete(KRXDataQuery& query) {
-    // The base lists what the query holds: the level's rows take the place of the library's answer.
+    // A failed query is the base's to report.
+    if (query.status() != kKRXDataQueryStatusFinished) return false;
     bool dropKinds = _mediaTypeForQuery == kKRXDataTypeSong || _mediaTypeForQuery == kKRXDataTypeMovie ||
                      _mediaTypeForQuery == kKRXDataTypeTVShow;
     pf::Value rows = _isCloud() ? cloudPlaylistsForFolder(query.results(), _folder.get())
                                 : sharedPlaylistsForFolder(query.results(), _folder.get(), dropKinds);
-    query.setResults(rows.isNull() ? pf::Value::array() : rows);
-    return false;
+    _filteredPlaylists = rows.isNull() ? pf::Value::array() : rows;
+    _showSpinnerDelayDisplayLoadingText(false, false, false);
+    if (_filteredPlaylists.count() == 0 && !showsMerrowRow()) {
+        _displayErrorForQuery(query);
+        return true;
+    }
+    setView(pf::Ref<GXControl>(mediaMenuView()));
+    mediaMenuView()->list()->reload();
+    return true;
 }
 
 pf::Ref<pf::Error> PlaylistsController::errorForNoContent() { return errorWithGXError(kNoContentError); }
@@ -322,7 +331,7 @@ std::vector<pf::IRef<GXProvider>> PlaylistsController::providersForContextMenu()
 
 std::optional<int32_t> PlaylistsController::listNumberOfRowsInSection(GXListView&, int32_t section) {
     if (section == kMerrowSection) return showsMerrowRow() ? 1 : 0;
-    if (section == kPlaylistSection) return int32_t(data().count());
+    if (section == kPlaylistSection) return int32_t(_filteredPlaylists.count());
     return 0;
 }
 
@@ -410,7 +419,7 @@ std::optional<std::string> PlaylistsController::listItemIDForIndexPath(GXListVie
 std::optional<pf::Ref<pf::IndexPath>> PlaylistsController::listIndexPathForItemID(GXListView& list,
                                                                                   const std::string& itemID) {
     if (itemID == kMerrowItemID) return pf::IndexPath::make(kMerrowSection, 0);
-    for (int32_t row = 0; row < int32_t(data().count()); ++row) {
+    for (int32_t row = 0; row < int32_t(_filteredPlaylists.count()); ++row) {
         auto path = pf::IndexPath::make(kPlaylistSection, row);
         if (listItemIDForIndexPath(list, *path) == itemID) return path;
     }
@@ -422,7 +431,7 @@ int32_t PlaylistsController::typeaheadSelectionOffset() const {
     return showsMerrowRow() ? 1 : 0;
 }
 
-bool PlaylistsController::typeaheadPhraseAccumulatorPhraseChanged(GXTypeaheadPhraseAccumulator& accumulator,
+bool PlaylistsController::typeaheadPhraseAccumulatorPhraseChanged(GXTypeaheadPhraseAccumulator&,
                                                                    const std::optional<std::string>& phrase) {
     if (phrase && showsMerrowRow()) {
         pf::Value merrow = pf::Value::array({pf::Value::dictionary({{kKRXDataPropertyName, localizedStoreString("Merrow")}})});
@@ -431,5 +440,10 @@ bool PlaylistsController::typeaheadPhraseAccumulatorPhraseChanged(GXTypeaheadPhr
             return true;
         }
     }
-    return MusicCollectionController::typeaheadPhraseAccumulatorPhraseChanged(accumulator, phrase);
+    // The rows are this screen's levels, not the library's whole answer.
+    if (!phrase) return false;
+    int32_t index = itemIndexForPhraseInItems(*phrase, _filteredPlaylists);
+    if (index == kItemNotFound) return false;
+    mediaMenuView()->list()->selectItemAtIndex(index + typeaheadSelectionOffset());
+    return true;
 }

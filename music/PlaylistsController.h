@@ -46,7 +46,7 @@ public:
     const pf::Ref<KRXDataType>& mediaTypeForQuery() const { return _mediaTypeForQuery; }
     KRXDataCollection* folder() const { return _folder.get(); }
     // The rows of the second section, in order.
-    const pf::Value& filteredPlaylists() const { return data(); }
+    const pf::Value& filteredPlaylists() const { return _filteredPlaylists; }
     bool showsMerrowRow() const;
     pf::Ref<KRXDataCollection> playlistAtIndexPath(const pf::IndexPath& path) const;
     pf::Ref<KRXDataQueryFilter> filterForCurrentMediaType() const;
@@ -91,4 +91,5 @@ private:
     pf::Ref<KRXDataType> _mediaTypeForQuery;
     pf::Ref<KRXDataCollection> _folder;
     MediaTypeControllerMaker _mediaTypeControllerClass;
+    pf::Value _filteredPlaylists = pf::Value::array();
 };
