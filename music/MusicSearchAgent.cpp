@@ -140,7 +140,7 @@ void MusicSearchAgent::searchIgnoringCache(const std::string& term, bool ignorin
     if (!ignoringCache) {
         pf::Value cached = cachedResultsForSearchTerm(term);
         if (!cached.isNull()) {
-            _postSearchResults(cached, term);
+            _postSearchResults(cached, term, !_dataClientSearchInProgress);
             return;
         }
     }
@@ -268,7 +268,7 @@ void MusicSearchAgent::_providerNamedCompletedWithResults(const std::string& nam
     if (finished.empty()) return;
     pf::Value results(std::move(finished));
     cacheResultsForSearchTerm(results, _initialSearchTerm);
-    if (_initialSearchTerm == _searchTerm) _postSearchResults(results, _searchTerm);
+    if (_initialSearchTerm == _searchTerm) _postSearchResults(results, _searchTerm, !_dataClientSearchInProgress);
     else _startSearchTask();
 }
 
@@ -345,7 +345,8 @@ void MusicSearchAgent::_searchFilteringComplete(pf::Notification* notification) 
     pf::Value results(std::move(providers));
     // Results narrowed from a pass still under way lack its later groups: they are not kept.
     if (filtering.complete) cacheResultsForSearchTerm(results, filtering.term);
-    if (filtering.term == _searchTerm) _postSearchResults(results, filtering.term);
+    // Complete only when narrowed from a finished pass: a later group's narrowing is still to come.
+    if (filtering.term == _searchTerm) _postSearchResults(results, filtering.term, filtering.complete);
 }
 
 // Results.
@@ -361,11 +362,11 @@ pf::Value MusicSearchAgent::_providerForSearchResults(const pf::Value& objects, 
     return pf::Value(pf::Ref<pf::Object>(divider));
 }
 
-void MusicSearchAgent::_postSearchResults(const pf::Value& results, const std::string& term) {
+void MusicSearchAgent::_postSearchResults(const pf::Value& results, const std::string& term, bool complete) {
     std::vector<pf::IRef<GXProvider>> shown;
     for (const pf::Value& entry : results.arrayValue()) {
         if (isNullMarker(entry)) continue;
         if (auto divider = entry.objectValueAs<GXDividerProvider>()) shown.emplace_back(divider);
     }
-    postSearchComplete(term, shown, !_dataClientSearchInProgress);
+    postSearchComplete(term, shown, complete);
 }

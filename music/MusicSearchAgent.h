@@ -83,7 +83,7 @@ private:
     void _providerNamedCompletedWithResults(const std::string& name, pf::Value provider);
     void _startSearchTask();
     void _searchFilteringComplete(pf::Notification* notification);
-    void _postSearchResults(const pf::Value& results, const std::string& term);
+    void _postSearchResults(const pf::Value& results, const std::string& term, bool complete);
     pf::Value _providerForSearchResults(const pf::Value& objects, const std::string& name) const;
 
     pf::Ref<KRXDataClient> _dataClient;
