@@ -52,6 +52,19 @@ const pf::Value& nullMarker() {
 }
 bool isNullMarker(const pf::Value& entry) { return entry.objectValue().get() == nullMarker().objectValue().get(); }
 
+// Lower case for matching, into a buffer kept between names: plain ASCII by hand, anything else
+// through the locale-free rules.
+void foldForSearch(const std::string& text, std::string& out) {
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (!ascii) {
+        out = pf::lowercase(text);
+        return;
+    }
+    out.assign(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+}
+
 std::vector<std::string> characters(const std::string& term) { return pf::composedCharacterSequences(term); }
 
 // The music context menu on a search result, as the player layer offers it.
@@ -275,14 +288,20 @@ void MusicSearchAgent::_providerNamedCompletedWithResults(const std::string& nam
 // Narrowing in memory.
 
 pf::Value MusicSearchAgent::filterDataForSearchTerm(const pf::Value& objects, const std::string& term) {
+    static const std::string nameProperty(kKRXDataPropertyName);
     pf::Value::Array starting, wordStarting;
-    const std::string wordStart = " " + term;
+    // The term is folded once, each name once: this runs over whole cached groups.
+    std::string folded, name;
+    foldForSearch(term, folded);
+    const std::string wordStart = " " + folded;
     for (const pf::Value& object : objects.arrayValue()) {
-        auto data = object.objectValueAs<KRXDataObject>();
-        pf::Value name = data ? data->valueForProperty(kKRXDataPropertyName) : pf::Value();
-        const std::string text = name.isString() ? name.stringValue() : std::string();
-        if (pf::hasPrefixCaseInsensitive(text, term)) starting.push_back(object);
-        else if (pf::containsCaseInsensitive(text, wordStart)) wordStarting.push_back(object);
+        pf::Ref<pf::Object> held = object.objectValue();
+        auto* data = dynamic_cast<const KRXDataObject*>(held.get());
+        pf::Value value = data ? data->valueForProperty(nameProperty) : pf::Value();
+        if (value.isString()) foldForSearch(value.stringValue(), name);
+        else name.clear();
+        if (name.starts_with(folded)) starting.push_back(object);
+        else if (name.find(wordStart) != std::string::npos) wordStarting.push_back(object);
     }
     starting.insert(starting.end(), wordStarting.begin(), wordStarting.end());
     return pf::Value(std::move(starting));
