@@ -2,11 +2,7 @@
 
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "music/MusicController.h"
-#include "music/MusicPlayersInterface.h"
-#include "media/model/GXMediaPlayer.h"
-#include "platform/base/Error.h"
 #include "platform/services/KRXDataNotifications.h"
-#include "platform/services/KRXLog.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
@@ -81,18 +77,6 @@ void PlayHandler::cancelPlayIfNotStarted() {
 
 void PlayHandler::_queryComplete(KRXDataQuery& query) {
     if (query.status() != kKRXDataQueryStatusFinished) return;
-    std::vector<pf::Ref<KRXDataItem>> songs;
-    for (const pf::Value& result : query.results().arrayValue())
-        if (auto song = result.objectValueAs<KRXDataItem>()) songs.push_back(song);
-    auto* players = MusicPlayersInterface::shared();
-    if (songs.empty() || !players) return;
-    // No particular first song: playback starts at the first, and the list is never taken for
-    // the one already playing.
-    pf::Ref<pf::Error> error;
-    pf::Ref<GXMediaPlayer> player = players->playerForItems(-1, songs, &error);
-    if (!player) {
-        _KRXLog(2, "Music", "no player for %@ songs: %@", int64_t(songs.size()), error);
-        return;
-    }
-    players->presentPlayer(player);
+    // From the first song (no particular one chosen), as every music list plays its results.
+    MusicController::playResultsOfQuery(query);
 }
