@@ -12,6 +12,7 @@
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
+#include "ui/textentry/GXTypeaheadPhraseAccumulator.h"
 #include "ui/widgets/KRXSearchController.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,22 @@ TEST_F(PlaylistsControllerTest, MusicPlaylistsHaveTheMerrowRowAndRestoreRowsByIt
     ASSERT_TRUE(party);
     EXPECT_EQ(party->text(), "Party");
     EXPECT_EQ(screen->errorForNoContent()->code(), 307);
+
+    // Type-ahead finds the listed playlists below the Merrow row, and the Merrow row by its name.
+    GXTypeaheadPhraseAccumulator& typeahead = *GXTypeaheadPhraseAccumulator::sharedInstance();
+    struct Typed {
+        const char* phrase;
+        int32_t section, row;
+    } typed[] = {{"ro", 1, 1}, {"mer", 0, 0}, {"pa", 1, 0}};
+    for (const Typed& t : typed) {
+        EXPECT_TRUE(screen->typeaheadPhraseAccumulatorPhraseChanged(typeahead, std::string(t.phrase))) << t.phrase;
+        ui().settle();
+        pf::Ref<pf::IndexPath> selected = list.selectedIndexPath();
+        ASSERT_TRUE(selected) << t.phrase;
+        EXPECT_EQ(selected->section(), t.section) << t.phrase;
+        EXPECT_EQ(selected->row(), t.row) << t.phrase;
+    }
+    EXPECT_FALSE(screen->typeaheadPhraseAccumulatorPhraseChanged(typeahead, std::string("zz")));
 
     // Play on a playlist plays its songs in order, not shuffled, with the user's repeat mode.
     EXPECT_TRUE(screen->listDidPlayItemAtIndexPath(list, road.get()));
