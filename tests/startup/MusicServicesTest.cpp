@@ -1,9 +1,12 @@
 #include "app/startup/MusicServices.h"
 
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "music/MusicLibraryQueriesInterface.h"
 #include "music/MusicMainController.h"
 #include "music/MusicPlayersInterface.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
@@ -37,6 +40,32 @@ TEST_F(MusicServicesTest, ASharedLibrarysMusicRowOpensTheMusicMainScreen) {
     EXPECT_FALSE(browsers->rentalsControllerWithDataClient(client, 2)) << "not built yet";
     EXPECT_TRUE(pf::dynamicCast<PhotoQueryController>(browsers->photoQueryControllerWithModeDataServerID(0, pf::Value("den"))))
         << "the photo list comes with the same browsers";
+    ComputersBrowsersInterface::setShared(nullptr);
+    MusicLibraryQueriesInterface::setShared(nullptr);
+    MusicPlayersInterface::setShared(nullptr);
+}
+
+TEST_F(MusicServicesTest, TheComputersShelfPlaysASongStraightAway) {
+    ui();
+    struct Manager final : GXMediaPlayerManagerInterface {
+        Manager() { setShared(this); }
+        ~Manager() { setShared(nullptr); }
+        pf::Ref<GXMediaPlayer> activePlayer() override { return nullptr; }
+        pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
+        void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
+        void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value&) override { presented.push_back(item); }
+        std::vector<pf::Ref<KRXDataItem>> presented;
+    } manager;
+    vimmera::installMusicServices();
+    auto* browsers = ComputersBrowsersInterface::shared();
+    ASSERT_TRUE(browsers);
+    auto client = pf::make<KRXDataClient>("Den", 2);
+    auto song = pf::make<KRXDataItem>(client);
+    browsers->playObject(pf::Value(song));
+    ASSERT_EQ(manager.presented.size(), 1u);
+    EXPECT_EQ(manager.presented[0].get(), song.get());
+    browsers->playObject(pf::Value("no object"));
+    EXPECT_EQ(manager.presented.size(), 1u);
     ComputersBrowsersInterface::setShared(nullptr);
     MusicLibraryQueriesInterface::setShared(nullptr);
     MusicPlayersInterface::setShared(nullptr);
