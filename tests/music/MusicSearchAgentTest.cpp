@@ -11,6 +11,8 @@
 #include "tests/music/support/MusicPlayers.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/lists/GXDividerProvider.h"
+#include "ui/lists/GXListControl.h"
+#include "ui/core/controls/GXControl.h"
 #include "ui/lists/GXMediaObjectProvider.h"
 #include "ui/widgets/KRXSearchController.h"
 
@@ -283,4 +285,35 @@ TEST(MusicSearchFilterTest, NamesThatStartOrHaveAWordThatStartsWithTheTermComeIn
     objects.emplace_back(musictest::collection(pf::Value::dictionary()));
     EXPECT_EQ(names(MusicSearchAgent::filterDataForSearchTerm(pf::Value(objects), "LO")),
               (std::vector<std::string>{"lost highway", "Lo", "The Lost Art", "Below Lost"}));
+}
+
+TEST_F(MusicSearchAgentTest, TheSearchScreenShowsTheGroupsAndASongRowPlaysIt) {
+    auto client = library(2);
+    auto list = pf::make<MusicController>(client, 2);
+    auto screen = pf::dynamicCast<KRXSearchController>(list->searchControllerForClient(client, 2, std::nullopt));
+    ASSERT_TRUE(screen);
+    ui().pushController(pf::make<GXController>());
+    ui().pushController(screen);
+    ui().settle();
+    screen->searchWithString("be");
+    auto groups = [&] {
+        std::vector<std::string> found;
+        for (const auto& provider : screen->list()->providers())
+            if (provider && provider->identifier()) found.push_back(*provider->identifier());
+        return found;
+    };
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return groups().size() == 4; }));
+    EXPECT_EQ(groups(), kAllGroups);
+    ui().settle();
+
+    // The songs group's rows are the music factory's: Select on one plays it.
+    pf::IRef<GXProvider> songs = screen->list()->providers().back();
+    pf::IRef<GXControlFactory> factory = songs->controlFactory();
+    ASSERT_TRUE(factory);
+    int32_t last = songs->dataCount() - 1;
+    pf::Ref<GXControl> row = factory->controlForData(songs->dataAtIndex(last), nullptr, nullptr);
+    ASSERT_TRUE(row && row->selectionHandler());
+    EXPECT_TRUE(row->selectionHandler()->handleSelectionForControl(*row));
+    ASSERT_EQ(players.presentedItems.size(), 1u);
+    EXPECT_EQ(players.presentedItems[0]->valueForProperty(kKRXDataPropertyName).stringValue(), "Better Now");
 }
