@@ -1,7 +1,6 @@
 #include "app/startup/MusicServices.h"
 
-#include "media/model/GXMediaPlayer.h"
-#include "media/model/GXMediaPlayerManagerInterface.h"
+#include "tests/music/support/MusicPlayers.h"
 #include "music/MusicLibraryQueriesInterface.h"
 #include "music/MusicMainController.h"
 #include "music/MusicPlayersInterface.h"
@@ -47,25 +46,18 @@ TEST_F(MusicServicesTest, ASharedLibrarysMusicRowOpensTheMusicMainScreen) {
 
 TEST_F(MusicServicesTest, TheComputersShelfPlaysASongStraightAway) {
     ui();
-    struct Manager final : GXMediaPlayerManagerInterface {
-        Manager() { setShared(this); }
-        ~Manager() { setShared(nullptr); }
-        pf::Ref<GXMediaPlayer> activePlayer() override { return nullptr; }
-        pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
-        void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
-        void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value&) override { presented.push_back(item); }
-        std::vector<pf::Ref<KRXDataItem>> presented;
-    } manager;
+    // The player manager double; the music services then put their own list players in.
+    musictest::Players manager;
     vimmera::installMusicServices();
     auto* browsers = ComputersBrowsersInterface::shared();
     ASSERT_TRUE(browsers);
     auto client = pf::make<KRXDataClient>("Den", 2);
     auto song = pf::make<KRXDataItem>(client);
     browsers->playObject(pf::Value(song));
-    ASSERT_EQ(manager.presented.size(), 1u);
-    EXPECT_EQ(manager.presented[0].get(), song.get());
+    ASSERT_EQ(manager.presentedItems.size(), 1u);
+    EXPECT_EQ(manager.presentedItems[0].get(), song.get());
     browsers->playObject(pf::Value("no object"));
-    EXPECT_EQ(manager.presented.size(), 1u);
+    EXPECT_EQ(manager.presentedItems.size(), 1u);
     ComputersBrowsersInterface::setShared(nullptr);
     MusicLibraryQueriesInterface::setShared(nullptr);
     MusicPlayersInterface::setShared(nullptr);
