@@ -295,3 +295,38 @@ TEST_F(PlaylistsControllerTest, TheMainMenuOpensPlaylistsAndSearch) {
     ui().settle();
     EXPECT_TRUE(pf::dynamicCast<KRXSearchController>(top()));
 }
+
+TEST_F(PlaylistsControllerTest, TheCloudLibraryListsOnlyFoldersWithAPlaylistAndItsMerrowRowFollowsMerrow) {
+    auto cloud = pf::make<KRXCloudDataClient>();
+    int64_t song = cloud->library()->addItem(track("Hello", kKRXDataTypeSong, "Bo", 2));
+    auto playlist = [&](const char* name, int64_t id, int64_t parent, bool folder, std::vector<int64_t> items) {
+        cloud->library()->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, name},
+                                                            {kKRXDataPropertyID, id},
+                                                            {kKRXDataPropertyParentContainerID, parent},
+                                                            {kKRXDataPropertyIsFolderPlaylist, folder},
+                                                            {kKRXDataPropertyPlaylistItemCount, int64_t(items.size())},
+                                                            {kKRXDataPropertyPlaylistMediaType,
+                                                             kKRXDataPropertyPlaylistMediaTypeMusic}}),
+                                      items);
+    };
+    playlist("Empty tree", 201, 0, true, {});
+    playlist("Only empties", 202, 201, true, {});
+    playlist("Nothing", 203, 202, false, {});
+    playlist("Road", 204, 0, false, {song});
+    playlist("Late empty tree", 205, 0, true, {});
+    playlist("Late only empties", 206, 205, true, {});
+    playlist("Void", 207, 206, false, {});
+    playlist("Work", 208, 0, true, {});
+    playlist("Focus", 209, 208, false, {song});
+    cloud->connect();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return cloud->status() == kKRXDataClientStatusConnected; }));
+
+    auto screen = PlaylistsController::playlistsControllerWithDataClient(
+        cloud, 32, kKRXDataTypeSong, &PlaylistsController::musicItemsControllerForPlaylist);
+    ui().pushController(screen);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !screen->isProcessingQuery(); }));
+    ui().settle();
+    ASSERT_FALSE(cloud->isFennickMerrowEnabled());
+    EXPECT_EQ(ids(*screen), (std::vector<std::string>{"204", "208"})) << "no Merrow row while Merrow is off";
+    EXPECT_EQ(screen->typeaheadSelectionOffset(), 0);
+}
