@@ -9,6 +9,7 @@
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "music/MusicLibraryQueriesInterface.h"
 #include "music/MusicPlayersInterface.h"
+#include "music/MusicSearchAgent.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/base/IndexPath.h"
@@ -442,11 +443,10 @@ std::optional<std::string> MusicController::textEntryHistoryClientForClientType(
     return std::nullopt;
 }
 
-pf::Ref<GXController> MusicController::searchControllerForClient(const pf::Ref<KRXDataClient>&, uint32_t clientType,
+pf::Ref<GXController> MusicController::searchControllerForClient(const pf::Ref<KRXDataClient>& client, uint32_t clientType,
                                                                  const std::optional<std::string>&) {
-    _KRXLog(4, kLog, "no music search screen for client type %@ (history %@)", int64_t(clientType),
-            textEntryHistoryClientForClientType(clientType).value_or("none"));
-    return nullptr;
+    // The history follows the library's kind, not the caller's wish.
+    return MusicSearchAgent::searchControllerForClient(client, clientType);
 }
 
 void MusicController::playResultsOfQuery(KRXDataQuery& query) {

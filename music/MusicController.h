@@ -84,7 +84,7 @@ public:
     // The search history client of a library kind, whatever a caller asks for: the cloud's for
     // the cloud library, the shared libraries' for a shared one, none for others.
     static std::optional<std::string> textEntryHistoryClientForClientType(uint32_t clientType);
-    // The music search screen over the library; null while the search screens are not built.
+    // The music search screen over the library.
     pf::Ref<GXController> searchControllerForClient(const pf::Ref<KRXDataClient>& client, uint32_t clientType,
                                                     const std::optional<std::string>& textEntryClient);
     virtual bool shouldShowSearch() const { return true; }

@@ -10,6 +10,7 @@
 #include "music/KRXPlayQueue.h"
 #include "music/MusicPlayersInterface.h"
 #include "music/MusicScreenMakersInterface.h"
+#include "music/PlaylistsController.h"
 #include "platform/base/IndexPath.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
@@ -260,6 +261,10 @@ pf::Ref<GXController> MusicMainController::_screenForMenuItem(uint32_t code) {
     pf::Ref<GXController> screen;
     switch (code) {
     case kSearch: screen = searchControllerForClient(client, dataClientType(), _textEntryClient); break;
+    case kPlaylists:
+        screen = PlaylistsController::playlistsControllerWithDataClient(
+            client, dataClientType(), kKRXDataTypeSong, &PlaylistsController::musicItemsControllerForPlaylist);
+        break;
     case kMerrowMixes:
         if (makers) screen = makers->merrowMixesControllerWithDataClient(client, dataClientType());
         break;

@@ -3,6 +3,7 @@
 #include "media/player/GXMusicPlayersService.h"
 #include "music/MusicController.h"
 #include "music/MusicMainController.h"
+#include "music/PlayHandler.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLog.h"
@@ -26,7 +27,14 @@ struct SharedLibraryBrowsers final : ComputersBrowsers {
         screen->mediaMenuView()->setTitle(title);
         return screen;
     }
-    void playObject(const pf::Value&) override { _KRXLog(4, "Music", "playing a shared library's object is not built"); }
+    // A shelf item's Play: a newer one takes the place of one whose songs are still being asked for.
+    void playObject(const pf::Value& object) override {
+        if (_pendingPlay) _pendingPlay->cancelPlayIfNotStarted();
+        _pendingPlay = PlayHandler::initWithObject(object);
+        if (!_pendingPlay || !_pendingPlay->play()) _KRXLog(4, "Music", "nothing to play for %@", object);
+    }
+
+    pf::Ref<PlayHandler> _pendingPlay;
 };
 
 }  // namespace

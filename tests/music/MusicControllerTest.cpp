@@ -18,6 +18,7 @@
 #include "platform/services/KRXDataQueryCompoundFilter.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLibraryDataClient.h"
+#include "tests/music/support/MusicLibraryFixture.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/foundation/StringGXAdditions.h"
@@ -39,54 +40,10 @@
 
 namespace {
 
-// A filter as one short line: "ArtistName=''", "any(MediaType=Song|MediaType=MusicVideo)".
-std::string describe(const KRXDataQueryFilter& filter) {
-    if (auto* compound = dynamic_cast<const KRXDataQueryCompoundFilter*>(&filter)) {
-        std::string text = compound->compoundOp() == kKRXDataQueryCompoundFilterOpAny ? "any(" : "all(";
-        for (size_t i = 0; i < compound->dataFilters().size(); ++i)
-            text += (i ? "|" : "") + describe(*compound->dataFilters()[i]);
-        return text + ")";
-    }
-    static const char* ops[] = {"=", "!=", ">", "<", ">=", "<=", "~", "?", "^", "$", " is "};
-    std::string property = filter.property().substr(std::string("kKRXDataProperty").size());
-    std::string value = filter.value().isString() ? "'" + filter.value().stringValue() + "'"
-                                                  : pf::format("%@", filter.value());
-    if (value.starts_with("kKRXDataType")) value = value.substr(std::string("kKRXDataType").size());
-    return property + ops[filter.op()] + value;
-}
-
-std::string describe(const pf::Ref<KRXDataQuery>& query) {
-    if (!query) return "null";
-    std::string text = pf::format("type %d:", query->queryType());
-    for (const auto& filter : query->dataQueryFilters()) text += " " + describe(*filter);
-    if (query->objectForKey(kKRXCloudMediaQueryHintPrefetchName).boolValue()) text += " +prefetch";
-    if (!query->properties().empty()) text += pf::format(" [%d properties]", int64_t(query->properties().size()));
-    return text;
-}
-
-pf::Ref<KRXDataCollection> collection(pf::Value properties) {
-    auto made = pf::make<KRXDataCollection>(nullptr);
-    for (const auto& [key, value] : properties.dictionaryValue()) made->setValueWithoutTransactionForProperty(value, key);
-    return made;
-}
-
-pf::Value track(const char* name, const pf::Ref<KRXDataType>& kind, const char* artist, int64_t artistID) {
-    return pf::Value::dictionary({{kKRXDataPropertyName, name},
-                                  {kKRXDataPropertyMediaType, kind},
-                                  {kKRXDataPropertyArtistName, artist},
-                                  {kKRXDataPropertyArtistIDForMedia, artistID},
-                                  {kKRXDataPropertyAlbumIDForItem, artistID * 10},
-                                  {kKRXDataPropertyCollectionName, std::string(artist) + " album"},
-                                  {kKRXDataPropertyGenre, artistID == 1 ? "Rock" : "Pop"},
-                                  {kKRXDataPropertyDuration, int64_t(65)}});
-}
-
-std::vector<std::string> names(const pf::Value& results) {
-    std::vector<std::string> found;
-    for (const auto& result : results.arrayValue())
-        found.push_back(result.objectValueAs<KRXDataObject>()->valueForProperty(kKRXDataPropertyName).stringValue());
-    return found;
-}
+using musictest::collection;
+using musictest::describe;
+using musictest::names;
+using musictest::track;
 
 // A library of two artists, songs without an artist, a music video, an audiobook and an album's
 // digital extras, on a cloud library client.

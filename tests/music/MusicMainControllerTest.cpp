@@ -14,6 +14,7 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLibraryDataClient.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/music/support/MusicPlayers.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -32,56 +33,7 @@
 
 namespace {
 
-// A player that keeps what the music lists set on it.
-struct MusicPlayer final : ScriptedPlayer {
-    void setShufflePlayback(bool on) override { shuffle = on; }
-    void setRepeatMode(int32_t mode) override { repeat = mode; }
-    bool shuffle = false;
-    int32_t repeat = -1;
-};
-
-// The player manager as the screen reaches it: the player playing now, and the lists' players.
-struct Players final : GXMediaPlayerManagerInterface, MusicPlayersInterface, KRXPlayQueuePlayersInterface {
-    Players() {
-        GXMediaPlayerManagerInterface::setShared(this);
-        MusicPlayersInterface::setShared(this);
-        KRXPlayQueuePlayersInterface::setShared(this);
-    }
-    ~Players() override {
-        GXMediaPlayerManagerInterface::setShared(nullptr);
-        MusicPlayersInterface::setShared(nullptr);
-        KRXPlayQueuePlayersInterface::setShared(nullptr);
-    }
-    pf::Ref<GXMediaPlayer> activePlayer() override { return active; }
-    pf::Ref<GXMediaPlayer> activeAudioPlayer() override { return active; }
-    pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
-
-    pf::Ref<GXMediaPlayer> playerForItems(int64_t index, const std::vector<pf::Ref<KRXDataItem>>& items,
-                                          pf::Ref<pf::Error>*) override {
-        played = items;
-        made = pf::make<MusicPlayer>();
-        return made;
-    }
-    void presentPlayer(const pf::Ref<GXMediaPlayer>& player) override { presented.push_back(player); }
-    void setAutoPresentTimeout(double seconds) override { timeouts.push_back(seconds); }
-    int64_t musicRepeatMode() override { return 2; }
-
-    pf::IRef<KRXPlayQueueTrackList> activeTrackList() override {
-        return list ? pf::IRef<KRXPlayQueueTrackList>(pf::Ref<pf::Object>(list), list.get()) : nullptr;
-    }
-    void playAssets(const KRXPlayQueueTrackList::MediaList&) override {}
-    void refreshLookaheadItem() override {}
-    void nextMedia() override {}
-
-    pf::Ref<ScriptedPlayer> active;
-    pf::Ref<HNAVPlaylist> list;
-    std::vector<pf::Ref<KRXDataItem>> played;
-    pf::Ref<MusicPlayer> made;
-    std::vector<pf::Ref<GXMediaPlayer>> presented;
-    std::vector<double> timeouts;
-};
+using musictest::Players;
 
 struct Makers final : MusicScreenMakersInterface {
     Makers() { setShared(this); }
@@ -292,23 +244,22 @@ TEST_F(MusicMainControllerTest, ShuffleSongsPlaysTheLibraryShuffledAndAnEmptyOne
 TEST_F(MusicMainControllerTest, RowsWhoseScreensAreNotInstalledPushNothing) {
     playing(kKRXDataTypeSong, 32);
     queueAfterPlaying(1);
-    auto screen = push(std::vector<uint32_t>{0, 1, 2, 5, 12});
+    auto screen = push(std::vector<uint32_t>{0, 2, 12});
     GXListView& list = listOf(*screen);
     size_t depth = ui().controllerStack().size();
-    // Up Next, search, Merrow mixes, artists.
-    for (auto path : {pf::IndexPath::make(1, 0), pf::IndexPath::make(2, 1), pf::IndexPath::make(2, 2),
-                      pf::IndexPath::make(2, 3)})
+    // Up Next, Merrow mixes.
+    for (auto path : {pf::IndexPath::make(1, 0), pf::IndexPath::make(2, 1)})
         EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list, path.get()));
     ui().settle();
     EXPECT_EQ(ui().controllerStack().size(), depth);
-    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list, pf::IndexPath::make(2, 4).get()));
+    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list, pf::IndexPath::make(2, 2).get()));
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return heard(18); })) << "the matching row only sounds the limit";
     EXPECT_EQ(ui().controllerStack().size(), depth);
 
     Makers makers;
     EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list, pf::IndexPath::make(1, 0).get()));
     ui().settle();
-    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(listOf(*screen), pf::IndexPath::make(2, 2).get()));
+    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(listOf(*screen), pf::IndexPath::make(2, 1).get()));
     ui().settle();
     EXPECT_EQ(makers.asked, (std::vector<std::string>{"up next", "mixes"}));
     EXPECT_EQ(ui().controllerStack().size(), depth + 2);

@@ -1,9 +1,11 @@
 #include "app/startup/MusicServices.h"
 
+#include "tests/music/support/MusicPlayers.h"
 #include "music/MusicLibraryQueriesInterface.h"
 #include "music/MusicMainController.h"
 #include "music/MusicPlayersInterface.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
@@ -37,6 +39,25 @@ TEST_F(MusicServicesTest, ASharedLibrarysMusicRowOpensTheMusicMainScreen) {
     EXPECT_FALSE(browsers->rentalsControllerWithDataClient(client, 2)) << "not built yet";
     EXPECT_TRUE(pf::dynamicCast<PhotoQueryController>(browsers->photoQueryControllerWithModeDataServerID(0, pf::Value("den"))))
         << "the photo list comes with the same browsers";
+    ComputersBrowsersInterface::setShared(nullptr);
+    MusicLibraryQueriesInterface::setShared(nullptr);
+    MusicPlayersInterface::setShared(nullptr);
+}
+
+TEST_F(MusicServicesTest, TheComputersShelfPlaysASongStraightAway) {
+    ui();
+    // The player manager double; the music services then put their own list players in.
+    musictest::Players manager;
+    vimmera::installMusicServices();
+    auto* browsers = ComputersBrowsersInterface::shared();
+    ASSERT_TRUE(browsers);
+    auto client = pf::make<KRXDataClient>("Den", 2);
+    auto song = pf::make<KRXDataItem>(client);
+    browsers->playObject(pf::Value(song));
+    ASSERT_EQ(manager.presentedItems.size(), 1u);
+    EXPECT_EQ(manager.presentedItems[0].get(), song.get());
+    browsers->playObject(pf::Value("no object"));
+    EXPECT_EQ(manager.presentedItems.size(), 1u);
     ComputersBrowsersInterface::setShared(nullptr);
     MusicLibraryQueriesInterface::setShared(nullptr);
     MusicPlayersInterface::setShared(nullptr);
