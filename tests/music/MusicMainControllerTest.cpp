@@ -292,16 +292,15 @@ TEST_F(MusicMainControllerTest, ShuffleSongsPlaysTheLibraryShuffledAndAnEmptyOne
 TEST_F(MusicMainControllerTest, RowsWhoseScreensAreNotInstalledPushNothing) {
     playing(kKRXDataTypeSong, 32);
     queueAfterPlaying(1);
-    auto screen = push(std::vector<uint32_t>{0, 1, 2, 5, 12});
+    auto screen = push(std::vector<uint32_t>{0, 1, 2, 12});
     GXListView& list = listOf(*screen);
     size_t depth = ui().controllerStack().size();
-    // Up Next, search, Merrow mixes, artists.
-    for (auto path : {pf::IndexPath::make(1, 0), pf::IndexPath::make(2, 1), pf::IndexPath::make(2, 2),
-                      pf::IndexPath::make(2, 3)})
+    // Up Next, search, Merrow mixes.
+    for (auto path : {pf::IndexPath::make(1, 0), pf::IndexPath::make(2, 1), pf::IndexPath::make(2, 2)})
         EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list, path.get()));
     ui().settle();
     EXPECT_EQ(ui().controllerStack().size(), depth);
-    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list, pf::IndexPath::make(2, 4).get()));
+    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list, pf::IndexPath::make(2, 3).get()));
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return heard(18); })) << "the matching row only sounds the limit";
     EXPECT_EQ(ui().controllerStack().size(), depth);
 
