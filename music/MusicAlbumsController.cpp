@@ -183,14 +183,15 @@ pf::Ref<KRXDataQuery> MusicAlbumsController::newPlayQueryForIndexPath(const pf::
     if (auto album = albumAtIndexPath(path)) {
         query = newItemsQueryForAlbum(*album);
         addPropertiesForSongsQuery(query.get());
+        addLumoraLPFilterToQuery(query.get());
     } else if (allSongs) {
+        // The songs queries leave out digital extras themselves.
         query = _artist ? newSongsQueryWithPropertiesForArtist(_artist.get()) : newSongsQueryWithProperties();
         // The same tracks that Select on the row lists.
         if (_displaysCompilationsOnly) query->addDataQueryFilter(compilationFilter());
     } else {
         return nullptr;
     }
-    addLumoraLPFilterToQuery(query.get());
     addGenreToQuery(_genre, query.get());
     query->setObjectForKey(pf::Value(allSongs), kShuffleKey);
     query->setGroupingProperty(kKRXDataPropertyCollectionName);
