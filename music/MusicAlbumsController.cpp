@@ -22,10 +22,6 @@ constexpr int32_t kNoAlbumsError = 308;
 constexpr int32_t kNoCompilationsError = 323;
 constexpr int32_t kNoAudiobooksError = 309;
 
-pf::Ref<KRXDataQueryFilter> compilationFilter() {
-    return MusicListRows::equals(kKRXDataPropertyAlbumIsCompilation, pf::Value(int64_t(1)));
-}
-
 pf::Ref<KRXDataQueryFilter> artistFilter(const KRXDataCollection& artist) {
     return MusicListRows::equals(kKRXDataPropertyArtistIDForMedia, artist.valueForProperty(kKRXDataPropertyID));
 }
@@ -157,7 +153,7 @@ pf::Ref<KRXDataQuery> MusicAlbumsController::newDataQuery() {
         query->addDataQueryFilter(MusicListRows::equals(kKRXDataPropertyMediaType, pf::Value(kKRXDataTypeAudioBook)));
     else
         query->addDataQueryFilter(songsAndMusicVideosFilterWithAudiobook(false));
-    if (_displaysCompilationsOnly) query->addDataQueryFilter(compilationFilter());
+    if (_displaysCompilationsOnly) query->addDataQueryFilter(MusicListRows::compilationFilter());
     addGenreToQuery(_genre, query.get());
     // A whole cloud library fetches the details of the focused album only.
     addPropertiesForAlbumQueryWithDetailedData(query.get(), !(dataClientType() == kCloudClientType && !_artist));
@@ -172,7 +168,7 @@ pf::Ref<KRXDataQuery> MusicAlbumsController::newPreviewQueryForIndexPath(const p
     auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeCollections);
     query->addDataQueryFilter(MusicListRows::equals(kKRXDataPropertyMediaType, pf::Value(kKRXDataTypeSong)));
     addGenreToQuery(_genre, query.get());
-    if (_displaysCompilationsOnly) query->addDataQueryFilter(compilationFilter());
+    if (_displaysCompilationsOnly) query->addDataQueryFilter(MusicListRows::compilationFilter());
     return query;
 }
 
@@ -188,7 +184,7 @@ pf::Ref<KRXDataQuery> MusicAlbumsController::newPlayQueryForIndexPath(const pf::
         // The songs queries leave out digital extras themselves.
         query = _artist ? newSongsQueryWithPropertiesForArtist(_artist.get()) : newSongsQueryWithProperties();
         // The same tracks that Select on the row lists.
-        if (_displaysCompilationsOnly) query->addDataQueryFilter(compilationFilter());
+        if (_displaysCompilationsOnly) query->addDataQueryFilter(MusicListRows::compilationFilter());
     } else {
         return nullptr;
     }

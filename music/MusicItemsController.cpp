@@ -36,10 +36,6 @@ constexpr int32_t kSelectionSound = 1;
 constexpr int32_t kUnavailableSound = 18;
 constexpr int32_t kNoContentError = 308;
 
-pf::Ref<KRXDataQueryFilter> compilationFilter() {
-    return MusicListRows::equals(kKRXDataPropertyAlbumIsCompilation, pf::Value(int64_t(1)));
-}
-
 void groupBy(KRXDataQuery& query, const char* property) {
     query.setGroupingProperty(property);
     query.setGroupingDirection(kKRXDataQueryGroupingAscending);
@@ -227,11 +223,14 @@ bool MusicItemsController::preDataQueryComplete(const pf::Value& results) {
 
 pf::Ref<KRXDataQuery> MusicItemsController::newDataQuery() {
     pf::Ref<KRXDataQuery> query;
+    // The songs queries leave out digital album extras themselves; the others are told here.
+    bool extrasLeftOut = true;
     if (_album) {
+        extrasLeftOut = false;
         query = newItemsQueryForAlbum(*_album);
         groupBy(*query, kKRXDataPropertyCollectionName);
         addPropertiesForSongsQuery(query.get());
-        if (_displayCompilationTracksOnly) query->addDataQueryFilter(compilationFilter());
+        if (_displayCompilationTracksOnly) query->addDataQueryFilter(MusicListRows::compilationFilter());
     } else if (!_albumID.isNull()) {
         query = newSongsQueryWithProperties();
         query->addDataQueryFilter(MusicListRows::equals(kKRXDataPropertyAlbumIDForItem, _albumID));
@@ -239,6 +238,7 @@ pf::Ref<KRXDataQuery> MusicItemsController::newDataQuery() {
         query = newSongsQueryWithPropertiesForArtist(_artist.get());
         groupBy(*query, kKRXDataPropertyCollectionName);
     } else if (_musicVideoArtist) {
+        extrasLeftOut = false;
         query = newMusicVideosQueryWithPropertiesForArtistID(_musicVideoArtist->valueForProperty(kKRXDataPropertyID));
     } else if (_composer) {
         query = newSongsQueryWithPropertiesForComposer(*_composer);
@@ -247,15 +247,17 @@ pf::Ref<KRXDataQuery> MusicItemsController::newDataQuery() {
         // A playlist without an ID has nothing to ask for: the list stays empty, without an alert.
         query = newItemsQueryForPlaylist(*_playlist);
         if (!query) return nullptr;
+        extrasLeftOut = false;
         addPropertiesForSongsQuery(query.get());
         query->addDataQueryFilter(songsAndMusicVideosFilterWithAudiobook(true));
     } else if (_displaysMusicVideosOnly) {
+        extrasLeftOut = false;
         query = newMusicVideosQueryWithProperties(true);
     } else {
         query = newSongsQueryWithProperties();
-        if (_displayCompilationTracksOnly) query->addDataQueryFilter(compilationFilter());
+        if (_displayCompilationTracksOnly) query->addDataQueryFilter(MusicListRows::compilationFilter());
     }
-    addLumoraLPFilterToQuery(query.get());
+    if (!extrasLeftOut) addLumoraLPFilterToQuery(query.get());
     addGenreToQuery(_genre, query.get());
     if (_sortItemsByName) groupBy(*query, kKRXDataPropertyName);
     return query;

@@ -28,6 +28,11 @@ public:
         return KRXDataQueryFilter::filterWithPropertyOpValue(property, kKRXDataQueryFilterOpEqual, std::move(value));
     }
 
+    // Only the tracks of compilation albums.
+    static pf::Ref<KRXDataQueryFilter> compilationFilter() {
+        return equals(kKRXDataPropertyAlbumIsCompilation, pf::Value(int64_t(1)));
+    }
+
     // None without results (the list shows its alert instead), else the header rows and the results.
     static int32_t rowCount(const pf::Value& results, int32_t headerCount) {
         size_t count = results.isArray() ? results.count() : 0;
