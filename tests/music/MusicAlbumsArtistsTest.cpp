@@ -390,3 +390,32 @@ TEST_F(MusicAlbumsArtistsTest, TheMainMenuRowsOpenTheListScreens) {
         ui().settle();
     }
 }
+
+TEST_F(MusicAlbumsArtistsTest, TheFocusedRowPreviewsItsAlbums) {
+    auto composers = push(MusicArtistsController::allComposersControllerWithDataClient(shared, 2));
+    auto rock = push(MusicArtistsController::artistsControllerByGenre("Pop", shared, 2));
+    cloud->rewrite = [](KRXDataQuery& query) {
+        if (query.queryType() != kKRXDataQueryTypeArtists) return;
+        query.setResults(pf::Value::array({pf::Value(collection(pf::Value::dictionary(
+            {{kKRXDataPropertyName, "Unknown Artist"}, {kKRXDataPropertyID, 5}})))}));
+    };
+    auto unknown = push(MusicArtistsController::allArtistsControllerWithDataClient(cloud, 32));
+    auto albums = push(MusicAlbumsController::allCompilationsControllerWithDataClient(shared, 2));
+    struct Case {
+        const char* what;
+        MusicController* screen;
+        int32_t row;
+        std::string preview;
+    } cases[] = {
+        {"the first composer", composers.get(), 1, "type 2: MediaType=Song Composer='Cole'"},
+        {"a genre's first artist", rock.get(), 1, "type 2: MediaType=Song Genre='Pop' ArtistIDForMedia=2"},
+        {"a genre's header row", rock.get(), 0, "type 2: MediaType=Song Genre='Pop'"},
+        {"an artist without a name", unknown.get(), 2, "type 2: MediaType=Song ArtistName=''"},
+        {"the artist search row", unknown.get(), 1, "type 2: MediaType=Song"},
+        {"past the rows", unknown.get(), 3, "null"},
+        {"the compilations' all-songs row", albums.get(), 0, "type 2: MediaType=Song AlbumIsCompilation=1"},
+        {"a compilation album: previewed at once", albums.get(), 1, "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(c.screen->newPreviewQueryForIndexPath(*pf::IndexPath::make(0, c.row))), c.preview) << c.what;
+}
