@@ -195,7 +195,7 @@ TEST_F(MusicAlbumsArtistsTest, TrailingUnknownArtistsShowAsOneAndOneInTheMiddleS
     };
     for (const Case& c : cases) {
         // A shared library names each of its artistless albums' artists apart.
-        cloud->rewrite = [&c](KRXDataQuery& query) {
+        cloud->setRewrite([&c](KRXDataQuery& query) {
             if (query.queryType() != kKRXDataQueryTypeArtists) return;
             pf::Value::Array artists;
             int64_t id = 100;
@@ -203,17 +203,17 @@ TEST_F(MusicAlbumsArtistsTest, TrailingUnknownArtistsShowAsOneAndOneInTheMiddleS
                 artists.emplace_back(collection(pf::Value::dictionary({{kKRXDataPropertyName, name},
                                                                        {kKRXDataPropertyID, id++}})));
             query.setResults(pf::Value(std::move(artists)));
-        };
+        });
         auto screen = push(MusicArtistsController::allArtistsControllerWithDataClient(cloud, 32));
         std::vector<std::string> rows = rowTexts(*screen);
         EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.end()), c.shown) << c.what;
         popAll();
     }
     // Composers are shown as they come.
-    cloud->rewrite = [](KRXDataQuery& query) {
+    cloud->setRewrite([](KRXDataQuery& query) {
         query.setResults(pf::Value::array({pf::Value(collection(pf::Value::dictionary({{kKRXDataPropertyName, "Unknown Artist"}}))),
                                            pf::Value(collection(pf::Value::dictionary({{kKRXDataPropertyName, "Unknown Artist"}})))}));
-    };
+    });
     auto composers = push(MusicArtistsController::allComposersControllerWithDataClient(cloud, 32));
     EXPECT_EQ(rowTexts(*composers).size(), 3u);
 }
@@ -394,11 +394,11 @@ TEST_F(MusicAlbumsArtistsTest, TheMainMenuRowsOpenTheListScreens) {
 TEST_F(MusicAlbumsArtistsTest, TheFocusedRowPreviewsItsAlbums) {
     auto composers = push(MusicArtistsController::allComposersControllerWithDataClient(shared, 2));
     auto rock = push(MusicArtistsController::artistsControllerByGenre("Pop", shared, 2));
-    cloud->rewrite = [](KRXDataQuery& query) {
+    cloud->setRewrite([](KRXDataQuery& query) {
         if (query.queryType() != kKRXDataQueryTypeArtists) return;
         query.setResults(pf::Value::array({pf::Value(collection(pf::Value::dictionary(
             {{kKRXDataPropertyName, "Unknown Artist"}, {kKRXDataPropertyID, 5}})))}));
-    };
+    });
     auto unknown = push(MusicArtistsController::allArtistsControllerWithDataClient(cloud, 32));
     auto albums = push(MusicAlbumsController::allCompilationsControllerWithDataClient(shared, 2));
     struct Case {

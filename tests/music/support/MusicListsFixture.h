@@ -33,7 +33,11 @@ namespace musictest {
 class RecordingLibraryClient final : public KRXLibraryDataClient {
 public:
     using KRXLibraryDataClient::KRXLibraryDataClient;
-    std::function<void(KRXDataQuery&)> rewrite;
+    // Queries may be answered on the client's own thread: the rewrite is swapped under the lock.
+    void setRewrite(std::function<void(KRXDataQuery&)> rewrite) {
+        std::lock_guard<std::mutex> hold(_lock);
+        _rewrite = std::move(rewrite);
+    }
 
     std::vector<pf::Ref<KRXDataQuery>> asked() const {
         std::lock_guard<std::mutex> hold(_lock);
@@ -49,9 +53,11 @@ protected:
     void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
                                                           const pf::Ref<pf::DispatchQueue>& queue,
                                                           const CompletionHandler& handler) override {
+        std::function<void(KRXDataQuery&)> rewrite;
         {
             std::lock_guard<std::mutex> hold(_lock);
             _asked.push_back(query);
+            rewrite = _rewrite;
         }
         if (!rewrite) return KRXLibraryDataClient::executeQueryWithCompletionQueueCompletionHandler(query, queue, handler);
         query->setResults(resultsForQuery(*query));
@@ -62,6 +68,7 @@ protected:
 private:
     mutable std::mutex _lock;
     std::vector<pf::Ref<KRXDataQuery>> _asked;
+    std::function<void(KRXDataQuery&)> _rewrite;
 };
 
 // One track of the fixture library.
