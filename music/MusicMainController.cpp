@@ -8,6 +8,11 @@
 #include "media/model/GXMediaType.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "music/KRXPlayQueue.h"
+#include "music/MusicAlbumsController.h"
+#include "music/MusicArtistsController.h"
+#include "music/MusicGenresController.h"
+#include "music/MusicItemsController.h"
+#include "music/MusicVideosController.h"
 #include "music/MusicPlayersInterface.h"
 #include "music/MusicScreenMakersInterface.h"
 #include "music/PlaylistsController.h"
@@ -267,6 +272,22 @@ pf::Ref<GXController> MusicMainController::_screenForMenuItem(uint32_t code) {
         break;
     case kMerrowMixes:
         if (makers) screen = makers->merrowMixesControllerWithDataClient(client, dataClientType());
+        break;
+    case kMusicVideos:
+        screen = MusicVideosController::musicVideoArtistsControllerWithDataClient(client, dataClientType());
+        break;
+    case kArtists: screen = MusicArtistsController::allArtistsControllerWithDataClient(client, dataClientType()); break;
+    case kAlbums: screen = MusicAlbumsController::allAlbumsControllerWithDataClient(client, dataClientType()); break;
+    case kCompilations:
+        screen = MusicAlbumsController::allCompilationsControllerWithDataClient(client, dataClientType());
+        break;
+    case kSongs: screen = MusicItemsController::allSongsControllerWithDataClient(client, dataClientType()); break;
+    case kGenres: screen = MusicGenresController::allGenresControllerWithDataClient(client, dataClientType()); break;
+    case kComposers:
+        screen = MusicArtistsController::allComposersControllerWithDataClient(client, dataClientType());
+        break;
+    case kAudiobooks:
+        screen = MusicAlbumsController::allAudiobooksControllerWithDataClient(client, dataClientType());
         break;
     default: break;  // the library's list screens come with their own features
     }

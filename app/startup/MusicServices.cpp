@@ -2,6 +2,7 @@
 
 #include "media/player/GXMusicPlayersService.h"
 #include "music/MusicController.h"
+#include "music/MusicItemsController.h"
 #include "music/MusicMainController.h"
 #include "music/PlayHandler.h"
 #include "platform/services/KRXDataClient.h"
@@ -15,8 +16,8 @@ namespace vimmera {
 namespace {
 
 // The Computers screens' browsers: the music main screen of a shared library over what the
-// Computers library makes itself (the photo list); the other browsers answer none until their
-// features come.
+// Computers library makes itself (the photo list) and one album's songs; the other browsers
+// answer none until their features come.
 struct SharedLibraryBrowsers final : ComputersBrowsers {
     pf::Ref<GXController> musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>& client,
                                                             uint32_t dataClientType,
@@ -26,6 +27,10 @@ struct SharedLibraryBrowsers final : ComputersBrowsers {
         screen->setTextEntryClient(textEntryClient);
         screen->mediaMenuView()->setTitle(title);
         return screen;
+    }
+    pf::Ref<GXController> songsControllerForAlbumWithID(const pf::Value& albumID, const pf::Ref<KRXDataClient>& client,
+                                                         uint32_t dataClientType) override {
+        return MusicItemsController::songsControllerForAlbumWithID(albumID, client, dataClientType);
     }
     // A shelf item's Play: a newer one takes the place of one whose songs are still being asked for.
     void playObject(const pf::Value& object) override {
