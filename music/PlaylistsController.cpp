@@ -1,5 +1,6 @@
 #include "music/PlaylistsController.h"
 
+#include "music/MusicItemsController.h"
 #include "music/MusicScreenMakersInterface.h"
 #include "music/MusicSelectionHandler.h"
 #include "platform/base/Format.h"
@@ -147,7 +148,7 @@ pf::Ref<GXController> PlaylistsController::musicItemsControllerForPlaylist(const
                                                                            const pf::Ref<KRXDataCollection>& playlist,
                                                                            const pf::Ref<KRXDataClient>& client,
                                                                            uint32_t clientType, bool) {
-    return MusicSelectionHandler::songsControllerForPlaylist(playlist, client, clientType);
+    return MusicItemsController::songsControllerForPlaylist(playlist, client, clientType);
 }
 
 bool PlaylistsController::_isCloud() const { return dataClientType() == kCloudClientType; }
