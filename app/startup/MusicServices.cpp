@@ -92,6 +92,9 @@ bool loadMusicLibraryContent() {
     cloud->setFennickPurchased(true);
     cloud->setFennickMerrowEnabled(false);
     cloud->setFennickEnabled(true);
+    // The library is on the box already: it needs no store account to be browsed, so it connects
+    // now rather than with the signed-in account's cloud services.
+    cloud->connect();
     _KRXLog(3, kKRXSystemLog, "music library: %@ tracks and %@ playlists from %@", int64_t(outcome.tracks),
             int64_t(outcome.playlists), path);
     return true;

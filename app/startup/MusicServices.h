@@ -11,7 +11,8 @@ void installMusicServices();
 void registerMusicAppliance();
 // Fills the cloud library from the file the root's service preferences name
 // ("MusicLibraryFile", a path under the root), and offers it as a matched library. A missing,
-// unreadable or malformed file is logged and leaves the library empty. False when nothing loaded.
+// unreadable or malformed file is logged and leaves the library empty. A loaded library is
+// connected at once. False when nothing loaded.
 bool loadMusicLibraryContent();
 
 }  // namespace vimmera
