@@ -65,10 +65,7 @@ protected:
         GXParentalControlManagerInterface::setShared(&parental);
         MusicApplianceShellInterface::setShared(&shell);
         pf::NetworkUtilities::setAvailabilityForTesting(true, true);
-        cloud->setStoreFrontOffers(true, true);
-        cloud->setFennickPurchased(false);
-        cloud->setFennickEnabled(false);
-        cloud->setFennickMerrowEnabled(true);
+        resetCloud();
         pf::Value description = pf::Value::dictionary({{"DVApplianceIdentifier", kMusicApplianceIdentifier},
                                                        {"DVApplianceName", "Music"},
                                                        {"DVPrincipalClass", KRXMusicAppliance::kClassName}});
@@ -76,14 +73,19 @@ protected:
     }
     void TearDown() override {
         appliance = nullptr;
-        cloud->setStoreFrontOffers(true, true);
-        cloud->setFennickPurchased(false);
-        cloud->setFennickEnabled(false);
-        cloud->setFennickMerrowEnabled(true);
+        resetCloud();
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
         MusicApplianceShellInterface::setShared(nullptr);
         GXParentalControlManagerInterface::setShared(nullptr);
         UIHarnessTest::TearDown();
+    }
+
+    // The process's one cloud client as a box without content has it.
+    void resetCloud() {
+        cloud->setStoreFrontOffers(true, true);
+        cloud->setFennickPurchased(false);
+        cloud->setFennickEnabled(false);
+        cloud->setFennickMerrowEnabled(true);
     }
 
     std::vector<std::string> identifiers() {
