@@ -497,9 +497,9 @@ TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
 
 // The store demo question of Settings, General (About's hidden sequence, then Select) is a modal
 // alert: the events after it reach it, and a script that ends with it up ends the run with it in
-// the dump.
+// the dump. Settings is two entries right of the focused Music.
 TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
-    const std::string toTheAlert = "10.5 Right\n11 Select\n12 Select\n13 Right\n13.5 Right\n14 Left\n14.5 Select\n";
+    const std::string toTheAlert = "10.5 Right\n10.8 Right\n11 Select\n12 Select\n13 Right\n13.5 Right\n14 Left\n14.5 Select\n";
     struct Case {
         const char* tail;
         bool alertShown;
