@@ -35,7 +35,6 @@ public:
     // The title key of the cloud library's category.
     static std::string purchasesCategoryTitleKey();
 
-    bool supportsPurchase() const { return true; }
     // Empty when parental controls hide the appliance or the store offers no cloud library.
     std::vector<pf::Ref<GXApplianceCategory>> loadCategories();
 
@@ -53,8 +52,6 @@ public:
     // The play button on the main menu does nothing here.
     bool handlePlayUserInfo(const pf::Value&, const pf::Value&) override { return false; }
 
-    std::optional<std::string> previewErrorText() const { return std::nullopt; }
-    std::optional<std::string> previewErrorSubtext() const { return std::nullopt; }
     // The store's Lumora Match advertisement has no logo to show yet.
     static std::optional<std::string> matchLogoPath() { return std::nullopt; }
 
