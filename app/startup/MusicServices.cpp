@@ -1,14 +1,26 @@
 #include "app/startup/MusicServices.h"
 
 #include "media/player/GXMusicPlayersService.h"
+#include "music/KRXMusicAppliance.h"
+#include "music/KRXMusicLibraryContent.h"
+#include "music/MusicApplianceShellInterface.h"
 #include "music/MusicController.h"
 #include "music/MusicItemsController.h"
 #include "music/MusicMainController.h"
 #include "music/PlayHandler.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/prefs/ServicePreferences.h"
+#include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLog.h"
 #include "sharing/computers/ComputersBrowsers.h"
+#include "shell/mainmenu/GXApplianceManager.h"
+#include "shell/mainmenu/GXBaseAppliance.h"
+#include "shell/mainmenu/KRXApplianceController.h"
+#include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/lists/GXMediaMenuView.h"
 
 namespace vimmera {
@@ -42,6 +54,18 @@ struct SharedLibraryBrowsers final : ComputersBrowsers {
     pf::Ref<PlayHandler> _pendingPlay;
 };
 
+// The Music appliance's descriptor categories as every descriptor-built appliance has them, and
+// its screen of categories.
+struct MusicApplianceShell final : MusicApplianceShellInterface {
+    std::vector<pf::Ref<GXApplianceCategory>> descriptorCategoriesForAppliance(
+        const pf::Ref<GXApplianceInfo>& info) override {
+        return pf::make<GXBaseAppliance>(info)->loadCategories();
+    }
+    pf::Ref<GXController> applianceControllerForAppliance(const pf::IRef<GXAppliance>& appliance) override {
+        return pf::make<KRXApplianceController>(appliance);
+    }
+};
+
 }  // namespace
 
 void installMusicServices() {
@@ -49,6 +73,44 @@ void installMusicServices() {
     GXMusicPlayersServiceInstall();
     static auto* browsers = new SharedLibraryBrowsers;
     ComputersBrowsersInterface::setShared(browsers);
+    static auto* shell = new MusicApplianceShell;
+    MusicApplianceShellInterface::setShared(shell);
+}
+
+void registerMusicAppliance() {
+    GXApplianceManager::registerApplianceClass(KRXMusicAppliance::kClassName, [](pf::Ref<GXApplianceInfo> info) {
+        return pf::IRef<GXAppliance>(pf::make<KRXMusicAppliance>(std::move(info)));
+    });
+}
+
+bool loadMusicLibraryContent() {
+    pf::Value named = pf::PreferenceStore::sharedInstance()->copyAppValue(pf::services::kMusicLibraryFile,
+                                                                          pf::services::kDomain);
+    if (!named.isString() || named.stringValue().empty()) return false;
+    const std::string path = pf::boxPath(named.stringValue());
+    if (path.empty()) {
+        _KRXLog(3, kKRXSystemLog, "music library: %@ is not a file of the root; the cloud library stays empty",
+                named.stringValue());
+        return false;
+    }
+    pf::Ref<KRXCloudDataClient> cloud = KRXCloudDataClient::cloudDataClient();
+    KRXMusicLibraryContent::Outcome outcome = KRXMusicLibraryContent::addFileToLibrary(path, *cloud->library());
+    if (!outcome.loaded) {
+        _KRXLog(3, kKRXSystemLog, "music library: cannot load %@ (%@); the cloud library stays empty", path, outcome.fault);
+        return false;
+    }
+    // The local library plays the part of a matched cloud library: bought music offered, the
+    // matching service bought and switched on, no Merrow mixes.
+    cloud->setStoreFrontOffers(true, true);
+    cloud->setFennickPurchased(true);
+    cloud->setFennickMerrowEnabled(false);
+    cloud->setFennickEnabled(true);
+    // The library is on the box already: it needs no store account to be browsed, so it connects
+    // now rather than with the signed-in account's cloud services.
+    cloud->connect();
+    _KRXLog(3, kKRXSystemLog, "music library: %@ tracks and %@ playlists from %@", int64_t(outcome.tracks),
+            int64_t(outcome.playlists), path);
+    return true;
 }
 
 }  // namespace vimmera

@@ -397,6 +397,9 @@ int main(int argc, char** argv) {
     // Music: the library queries of the play queue and the remotes, the music lists' players, and
     // the music main screen a shared library's content menu opens.
     vimmera::installMusicServices();
+    // The Music entry of the main menu, over the cloud library that the root's content fills.
+    vimmera::registerMusicAppliance();
+    (void)vimmera::loadMusicLibraryContent();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.

@@ -20,6 +20,7 @@ inline constexpr const char* kCloudPhotosURL = "CloudPhotosURL";        // base 
 inline constexpr const char* kControlServiceURL = "ControlServiceURL";  // base URL of the Duzuraz control service
 inline constexpr const char* kUpdateCatalogueURL = "UpdateCatalogueURL";  // the software-update catalogue
 inline constexpr const char* kRadioStationsFile = "RadioStationsFile";  // the radio service's station fixture
+inline constexpr const char* kMusicLibraryFile = "MusicLibraryFile";  // the cloud music library's content
 inline constexpr const char* kVideoServiceURL = "VideoServiceURL";      // https base URL of the YouTube channel's
                                                                         // video service
 

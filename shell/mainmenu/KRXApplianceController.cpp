@@ -38,6 +38,9 @@ KRXApplianceController::KRXApplianceController(pf::IRef<GXAppliance> appliance) 
                                           pf::kNetworkAvailabilityChangedNotification, nullptr);
 
     _navigationBarController = pf::make<KRXNavigationBarController>();
+    // The bar shows the chosen category through a stack of its own, which comes with its view:
+    // made now, the first category's screen is on it as soon as it is chosen.
+    (void)_navigationBarController->view();
     if (auto* observed = dynamic_cast<pf::KeyValueObserving*>(_appliance.object().get())) {
         _observedAppliance = observed;
         observed->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(this), "applianceCategories", 0,

@@ -303,7 +303,8 @@ class Handler(BaseHTTPRequestHandler):
         with open(found, "rb") as f:
             data = f.read()
         kinds = {".js": "text/javascript", ".xml": "text/xml", ".png": "image/png", ".json": "application/json",
-                 ".plist": "application/x-plist", ".jpg": "image/jpeg", ".m4v": "video/mp4"}
+                 ".plist": "application/x-plist", ".jpg": "image/jpeg", ".m4v": "video/mp4",
+                 ".m4a": "audio/mp4"}
         extension = os.path.splitext(found)[1]
         if with_base and extension in (".js", ".xml", ".plist"):
             data = data.replace(b"{base}", base_url().encode())

@@ -185,11 +185,11 @@ TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuShowsSetting
         for (size_t at = log->find(text); at != std::string::npos; at = log->find(text, at + 1)) ++n;
         return n;
     };
-    // Of the box's own appliances only Settings and Computers have their classes yet: the others
-    // are refused, and the menu stands with those two on it.
-    for (const char* key : {"movies", "tv", "music", "internet"})
+    // Of the box's own appliances only Settings, Computers and Music have their classes yet: the
+    // others are refused, and the menu stands with those three on it.
+    for (const char* key : {"movies", "tv", "internet"})
         EXPECT_GE(count(std::string("Failed to allow loading of appliance com.zelto.dorvane.appliance.") + key), 1u) << key;
-    for (const char* key : {"settings", "computers"})
+    for (const char* key : {"settings", "computers", "music"})
         EXPECT_EQ(count(std::string("Failed to allow loading of appliance com.zelto.dorvane.appliance.") + key), 0u) << key;
     auto text = pf::readTextFile(dump);
     ASSERT_TRUE(text);
@@ -497,9 +497,9 @@ TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
 
 // The store demo question of Settings, General (About's hidden sequence, then Select) is a modal
 // alert: the events after it reach it, and a script that ends with it up ends the run with it in
-// the dump.
+// the dump. Settings is two entries right of the focused Music.
 TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
-    const std::string toTheAlert = "10.5 Right\n11 Select\n12 Select\n13 Right\n13.5 Right\n14 Left\n14.5 Select\n";
+    const std::string toTheAlert = "10.5 Right\n10.8 Right\n11 Select\n12 Select\n13 Right\n13.5 Right\n14 Left\n14.5 Select\n";
     struct Case {
         const char* tail;
         bool alertShown;

@@ -393,6 +393,24 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(process.returncode, 0, rest)
         self.assert_none_alive(pids, rest)
 
+    def test_the_music_entry_opens_the_cloud_main_menu_over_the_stand_ins_library(self):
+        # Music is the focused entry of the first row; its cloud category opens on the main menu
+        # of the library run-box laid down, its tones served by the store stand-in.
+        rows = ["Shuffle Songs", "Search", "Playlists", "Music Videos", "Artists", "Albums", "Compilations", "Songs",
+                "Genres", "Composers"]
+        opened = lambda status, out, dump, pids: "MusicMainController" in dump
+        status, out, dump, _ = self.events_run_until("8 Select\n12 wait\n", opened, "the cloud main menu")
+        self.assertEqual(status, 0, out)
+        self.assertRegex(out, r"music library: 12 tracks and 4 playlists from .*/standins/store/music-library\.json")
+        listed = re.findall(r'GXMenuItem \([^)]*\) text="([^"]*)"', dump)
+        self.assertEqual(listed, rows, dump)
+        self.assertIn('text="Music in the Cloud"', dump)
+        with open(os.path.join(self.folder("store"), "music-library.json")) as f:
+            library = json.load(f)
+        track = library["tracks"][0]
+        self.assertRegex(track["url"], r"^https://127\.0\.0\.1:\d+/media/music/t1\.m4a$")
+        self.assertGreater(os.path.getsize(os.path.join(self.folder("store"), "www", "media", "music", "t1.m4a")), 0)
+
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Computers into the grid (its second channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its

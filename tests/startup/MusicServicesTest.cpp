@@ -4,8 +4,14 @@
 #include "music/MusicLibraryQueriesInterface.h"
 #include "music/MusicMainController.h"
 #include "music/MusicPlayersInterface.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/prefs/ServicePreferences.h"
+#include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXLog.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
@@ -14,6 +20,9 @@
 #include "ui/lists/GXMediaMenuView.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 class MusicServicesTest : public vtest::UIHarnessTest {};
 
@@ -61,4 +70,64 @@ TEST_F(MusicServicesTest, TheComputersShelfPlaysASongStraightAway) {
     ComputersBrowsersInterface::setShared(nullptr);
     MusicLibraryQueriesInterface::setShared(nullptr);
     MusicPlayersInterface::setShared(nullptr);
+}
+
+// The start-up's cloud library from the file the root's service preferences name: a good file
+// fills it and offers it as a matched library; a missing, malformed or outside file is one log
+// line and an empty library.
+TEST_F(MusicServicesTest, TheCloudLibraryComesFromTheFileThePreferencesNameOrStaysEmpty) {
+    ui();
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    std::vector<std::string> lines;
+    KRXLogEnableComponent(kKRXSystemLog, [&](const std::string& line) { lines.push_back(line); });
+    const std::string good = R"({"tracks": [
+        {"id": 1, "name": "First Light", "artist": "Ada Lane", "url": "https://127.0.0.1:9/t1.m4a"},
+        {"id": 2, "name": "Track 01", "url": "https://127.0.0.1:9/t2.m4a"}],
+      "playlists": [{"id": 900, "name": "Mixes", "folder": true},
+                    {"id": 901, "name": "Evening", "parent": 900, "tracks": [2]}]})";
+    ASSERT_TRUE(pf::createDirectory(root().pathFor("music"), true));
+    ASSERT_TRUE(pf::writeFileAtomically(root().pathFor("music/good.json"), good));
+    ASSERT_TRUE(pf::writeFileAtomically(root().pathFor("music/bad.json"), good.substr(0, good.size() / 2)));
+    struct Case {
+        const char* what;
+        const char* named;  // the preference, null for none
+        bool loaded;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no preference", nullptr, false, nullptr},
+        {"missing", "/music/none.json", false, "music library: cannot load"},
+        {"malformed", "/music/bad.json", false, "music library: cannot load"},
+        {"outside the root", "/../music/good.json", false, "is not a file of the root"},
+        {"good", "/music/good.json", true, "music library: 2 tracks and 2 playlists from"},
+    };
+    auto preferences = pf::PreferenceStore::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        cloud->setLibrary(pf::make<KRXDataLibrary>());
+        cloud->setFennickPurchased(false);
+        cloud->setFennickEnabled(false);
+        preferences->setAppValue(pf::services::kMusicLibraryFile, c.named ? pf::Value(c.named) : pf::Value(),
+                                 pf::services::kDomain);
+        EXPECT_EQ(vimmera::loadMusicLibraryContent(), c.loaded);
+        EXPECT_EQ(cloud->library()->itemCount(), c.loaded ? 2u : 0u);
+        EXPECT_EQ(cloud->isFennickPurchased() && cloud->isFennickEnabled(), c.loaded);
+        if (c.loaded) {
+            EXPECT_FALSE(cloud->isFennickMerrowEnabled());
+        }
+        bool found = false;
+        for (const auto& line : lines) found = found || (c.logged && line.find(c.logged) != std::string::npos);
+        EXPECT_EQ(found, c.logged != nullptr) << (lines.empty() ? std::string("no line") : lines.back());
+    }
+    // The loaded library connects at once.
+    ui().runUntilIdle();
+    EXPECT_EQ(cloud->status(), kKRXDataClientStatusConnected);
+    cloud->disconnect();
+    cloud->setLibrary(pf::make<KRXDataLibrary>());
+    cloud->setFennickPurchased(false);
+    cloud->setFennickEnabled(false);
+    cloud->setFennickMerrowEnabled(true);
+    preferences->setAppValue(pf::services::kMusicLibraryFile, pf::Value(), pf::services::kDomain);
+    KRXLogEnableComponent(kKRXSystemLog);
 }

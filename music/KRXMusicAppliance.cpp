@@ -1,0 +1,3 @@
+#include "music/KRXMusicAppliance.h"
+
+KRXMusicAppliance::~KRXMusicAppliance() = default;

@@ -1,0 +1,114 @@
+#include "music/MUSICNEWAppliance.h"
+
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "music/MusicApplianceShellInterface.h"
+#include "music/MusicController.h"
+#include "music/MusicMainController.h"
+#include "platform/services/KRXCloudDataClient.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/NetworkUtilities.h"
+#include "ui/controls/GXNetworkAlertController.h"
+#include "ui/core/appliances/GXApplianceCategory.h"
+#include "ui/core/appliances/GXApplianceInfo.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/lists/GXMediaMenuView.h"
+#include "ui/textentry/GXTextEntryHistoryInterface.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr int32_t kHiddenAccessMode = 1;
+constexpr int kSearchHistoryItems = 20;
+
+bool hiddenByParentalControls() {
+    auto* parental = GXParentalControlManagerInterface::shared();
+    return parental && parental->accessControlEnabled() &&
+           parental->accessModeForApplianceCategoryIdentifier(kMusicApplianceIdentifier,
+                                                              MUSICNEWAppliance::kLibraryCategory) == kHiddenAccessMode;
+}
+
+std::string musicString(const std::string& key) { return GXApplianceLocalizedString(key, kMusicApplianceIdentifier); }
+
+}  // namespace
+
+MUSICNEWAppliance::MUSICNEWAppliance(pf::Ref<GXApplianceInfo> info) : _applianceInfo(std::move(info)) {
+    PF_CHECK(_applianceInfo);
+    // The Music entry's own searches keep a history of their own, registered once.
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        if (auto* history = GXTextEntryHistoryInterface::shared())
+            history->registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(kSearchHistoryClient, {"search"},
+                                                                             kSearchHistoryItems);
+    });
+}
+
+MUSICNEWAppliance::~MUSICNEWAppliance() = default;
+
+std::string MUSICNEWAppliance::purchasesCategoryTitleKey() {
+    pf::Ref<KRXCloudDataClient> cloud = KRXCloudDataClient::cloudDataClient();
+    if (!cloud->isFennickPurchased()) return "MusicVerdanzaPurchasedCategory";
+    return cloud->isFennickEnabled() ? "MusicLumoraMatchEnabledCategory" : "MusicLumoraMatchPurchasedCategory";
+}
+
+std::vector<pf::Ref<GXApplianceCategory>> MUSICNEWAppliance::loadCategories() {
+    if (hiddenByParentalControls()) return {};
+    std::vector<pf::Ref<GXApplianceCategory>> descriptorCategories;
+    if (auto* shell = MusicApplianceShellInterface::shared())
+        descriptorCategories = shell->descriptorCategoriesForAppliance(_applianceInfo);
+    pf::Ref<KRXCloudDataClient> cloud = KRXCloudDataClient::cloudDataClient();
+    if (!cloud->isVerdanzaAvailableInStoreFront() && !cloud->isFennickAvailableInStoreFront()) return {};
+
+    auto purchases = GXApplianceCategory::categoryWithNameIdentifierPreferredOrder(
+        musicString(purchasesCategoryTitleKey()), std::string(kPurchasesCategory), kPurchasesCategoryOrder);
+    purchases->setIsStoreDependent(true);
+    std::vector<pf::Ref<GXApplianceCategory>> categories{purchases};
+    for (auto& category : descriptorCategories)
+        if (category->preferredOrder() > kHighestHiddenDescriptorOrder) categories.push_back(std::move(category));
+    return categories;
+}
+
+void MUSICNEWAppliance::invalidateCategories() {
+    pf::Ref<MUSICNEWAppliance> protectedThis(this);
+    willChangeValueForKey("applianceCategories");
+    didChangeValueForKey("applianceCategories");
+}
+
+pf::Ref<MusicMainController> MUSICNEWAppliance::musicCloudMainController() {
+    pf::Ref<KRXCloudDataClient> cloud = KRXCloudDataClient::cloudDataClient();
+    using Menu = MusicMainController;
+    std::vector<uint32_t> items{Menu::kShuffleSongs, Menu::kSearch};
+    if (cloud->isFennickEnabled()) {
+        if (cloud->isFennickMerrowEnabled()) items.push_back(Menu::kMerrowMixes);
+        items.push_back(Menu::kPlaylists);
+    }
+    for (uint32_t code = Menu::kMusicVideos; code <= Menu::kComposers; ++code) items.push_back(code);
+    if (cloud->isFennickAvailableInStoreFront() && !cloud->isFennickPurchased()) items.push_back(Menu::kVerdanzaUpsell);
+
+    auto screen = pf::make<MusicMainController>(cloud, kKRXDataClientTypeCloudMusic);
+    screen->setControllerMenuItems(std::move(items));
+    screen->setTextEntryClient(std::string(MusicController::kCloudTextEntryClient));
+    const std::string title = musicString(cloud->isFennickPurchased() ? "MusicLumoraMatchEnabledCategory"
+                                                                      : "MusicVerdanzaLibraryCategory");
+    screen->setSpinnerLoadingText(title);
+    screen->mediaMenuView()->setTitle(title);
+    return screen;
+}
+
+pf::Ref<GXController> MUSICNEWAppliance::controllerForIdentifierArgs(const std::string& identifier,
+                                                                    const pf::Value&) {
+    if (!pf::NetworkUtilities::isPhysicalNetworkAvailable())
+        return GXNetworkAlertController::networkAvailabilityAlertController();
+    if (!pf::NetworkUtilities::isInternetAvailable())
+        return GXNetworkAlertController::internetAvailabilityAlertController();
+    if (identifier == kPurchasesCategory || identifier == kLibraryCategory || identifier == kMatchSignInCategory)
+        return musicCloudMainController();
+    // The descriptor's store categories have no screens here yet; the caller still gets one.
+    return pf::make<GXController>();
+}
+
+pf::Ref<GXController> MUSICNEWAppliance::applianceController() {
+    auto* shell = MusicApplianceShellInterface::shared();
+    return shell ? shell->applianceControllerForAppliance(pf::IRef<GXAppliance>(this)) : nullptr;
+}

@@ -1,0 +1,334 @@
+// The Music appliance over the process's cloud client, parental controls double and a recording
+// shell seam, in the headless harness: its categories, the screens its identifiers open, and the
+// cloud library's content read from files of the test root.
+#include "music/KRXMusicAppliance.h"
+
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "music/KRXMusicLibraryContent.h"
+#include "music/MusicApplianceShellInterface.h"
+#include "music/MusicMainController.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/services/KRXCloudDataClient.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataType.h"
+#include "platform/services/NetworkUtilities.h"
+#include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controls/GXNetworkAlertController.h"
+#include "ui/core/appliances/GXApplianceCategory.h"
+#include "ui/core/appliances/GXApplianceInfo.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/lists/GXMediaMenuView.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Parental final : public GXParentalControlManagerInterface {
+public:
+    bool accessControlEnabled() override { return on; }
+    int32_t computeAccessModeForAsset(const GXMediaAsset&) override { return 0; }
+    int32_t accessModeForApplianceCategoryIdentifier(const std::string& appliance, const std::string& category) override {
+        asked.push_back(appliance + " " + category);
+        return mode;
+    }
+    bool on = true;
+    int32_t mode = 0;
+    std::vector<std::string> asked;
+};
+
+// The descriptor categories the shell would give, and the appliance screen it would make.
+class Shell final : public MusicApplianceShellInterface {
+public:
+    std::vector<pf::Ref<GXApplianceCategory>> descriptorCategoriesForAppliance(const pf::Ref<GXApplianceInfo>&) override {
+        std::vector<pf::Ref<GXApplianceCategory>> categories;
+        for (const auto& [identifier, order] : orders)
+            categories.push_back(GXApplianceCategory::categoryWithNameIdentifierPreferredOrder(identifier, identifier, order));
+        return categories;
+    }
+    pf::Ref<GXController> applianceControllerForAppliance(const pf::IRef<GXAppliance>& appliance) override {
+        screens.push_back(appliance.get());
+        return pf::make<GXController>();
+    }
+    std::vector<std::pair<std::string, float>> orders;
+    std::vector<GXAppliance*> screens;
+};
+
+class MusicApplianceTest : public vtest::UIHarnessTest {
+protected:
+    void SetUp() override {
+        UIHarnessTest::SetUp();
+        GXParentalControlManagerInterface::setShared(&parental);
+        MusicApplianceShellInterface::setShared(&shell);
+        pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+        resetCloud();
+        pf::Value description = pf::Value::dictionary({{"DVApplianceIdentifier", kMusicApplianceIdentifier},
+                                                       {"DVApplianceName", "Music"},
+                                                       {"DVPrincipalClass", KRXMusicAppliance::kClassName}});
+        appliance = pf::make<KRXMusicAppliance>(GXApplianceInfo::infoForApplianceDescription(description));
+    }
+    void TearDown() override {
+        appliance = nullptr;
+        resetCloud();
+        pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
+        MusicApplianceShellInterface::setShared(nullptr);
+        GXParentalControlManagerInterface::setShared(nullptr);
+        UIHarnessTest::TearDown();
+    }
+
+    // The process's one cloud client as a box without content has it.
+    void resetCloud() {
+        cloud->setStoreFrontOffers(true, true);
+        cloud->setFennickPurchased(false);
+        cloud->setFennickEnabled(false);
+        cloud->setFennickMerrowEnabled(true);
+    }
+
+    std::vector<std::string> identifiers() {
+        std::vector<std::string> out;
+        for (const auto& category : appliance->applianceCategories()) out.push_back(category->identifier().value_or("?"));
+        return out;
+    }
+
+    Parental parental;
+    Shell shell;
+    pf::Ref<KRXCloudDataClient> cloud = KRXCloudDataClient::cloudDataClient();
+    pf::Ref<KRXMusicAppliance> appliance;
+};
+
+TEST_F(MusicApplianceTest, CategoriesFollowParentalControlsAndWhatTheCloudClientOffers) {
+    struct Case {
+        const char* what;
+        bool parentalOn;
+        int32_t mode;
+        bool verdanza, fennick, purchased, enabled;
+        const char* titleKey;  // null: no categories
+    };
+    const Case cases[] = {
+        {"hidden by parental controls", true, 1, true, true, true, true, nullptr},
+        {"parental controls ask: still shown", true, 2, true, false, false, false, "MusicVerdanzaPurchasedCategory"},
+        {"parental controls off: a hide mode does not count", false, 1, true, false, false, false,
+         "MusicVerdanzaPurchasedCategory"},
+        {"neither offered", true, 0, false, false, true, true, nullptr},
+        {"Verdanza alone", true, 0, true, false, false, false, "MusicVerdanzaPurchasedCategory"},
+        {"Fennick offered, not bought", true, 0, false, true, false, false, "MusicVerdanzaPurchasedCategory"},
+        {"Fennick bought, off", true, 0, true, true, true, false, "MusicLumoraMatchPurchasedCategory"},
+        {"Fennick bought and on", true, 0, true, true, true, true, "MusicLumoraMatchEnabledCategory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parental.on = c.parentalOn;
+        parental.mode = c.mode;
+        cloud->setStoreFrontOffers(c.verdanza, c.fennick);
+        cloud->setFennickPurchased(c.purchased);
+        cloud->setFennickEnabled(c.enabled);
+        auto categories = appliance->applianceCategories();
+        if (!c.titleKey) {
+            EXPECT_TRUE(categories.empty());
+            continue;
+        }
+        ASSERT_EQ(categories.size(), 1u);
+        EXPECT_EQ(categories[0]->identifier(), "music-purchases");
+        EXPECT_FLOAT_EQ(categories[0]->preferredOrder(), 50.0f);
+        EXPECT_TRUE(categories[0]->isStoreDependent());
+        EXPECT_EQ(categories[0]->name(), GXApplianceLocalizedString(c.titleKey, kMusicApplianceIdentifier));
+        EXPECT_EQ(MUSICNEWAppliance::purchasesCategoryTitleKey(), c.titleKey);
+    }
+    ASSERT_FALSE(parental.asked.empty());
+    EXPECT_EQ(parental.asked.front(), std::string(kMusicApplianceIdentifier) + " krx-parvel-library");
+}
+
+TEST_F(MusicApplianceTest, DescriptorCategoriesAbove99FollowTheCloudCategoryAndEveryRequestAsksAgain) {
+    shell.orders = {{"music-top", 1}, {"at-99", 99}, {"at-100", 100}, {"at-150", 150}};
+    EXPECT_EQ(identifiers(), (std::vector<std::string>{"music-purchases", "at-100", "at-150"}));
+    // Nothing is kept: a change of the offer shows at the next request.
+    cloud->setStoreFrontOffers(false, false);
+    EXPECT_TRUE(identifiers().empty());
+    cloud->setStoreFrontOffers(true, false);
+    EXPECT_EQ(identifiers().size(), 3u);
+}
+
+TEST_F(MusicApplianceTest, TheCloudIdentifiersOpenTheCloudMainMenuAndOthersAnEmptyController) {
+    cloud->setFennickPurchased(true);
+    cloud->setFennickEnabled(true);
+    cloud->setFennickMerrowEnabled(false);
+    for (const char* identifier : {"music-purchases", "krx-parvel-library", "krx-lumora-match-sign-in"}) {
+        SCOPED_TRACE(identifier);
+        pf::Ref<GXController> screen = appliance->controllerForIdentifierArgs(identifier, pf::Value());
+        auto* menu = dynamic_cast<MusicMainController*>(screen.get());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->dataClient(), cloud.get());
+        EXPECT_EQ(menu->controllerMenuItems(), (std::vector<uint32_t>{0, 1, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(menu->textEntryClient(), std::optional<std::string>("com.zelto.vimmera.cloudlibrarymusic"));
+        EXPECT_EQ(menu->mediaMenuView()->title(),
+                  GXApplianceLocalizedString("MusicLumoraMatchEnabledCategory", kMusicApplianceIdentifier));
+    }
+    for (const char* identifier : {"music-top", "", "no-such-category"}) {
+        SCOPED_TRACE(identifier);
+        pf::Ref<GXController> screen = appliance->controllerForIdentifierArgs(identifier, pf::Value());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(typeid(*screen), typeid(GXController));
+    }
+    EXPECT_EQ(appliance->topShelfController(), nullptr);
+    EXPECT_FALSE(appliance->handlePlayUserInfo(pf::Value(), pf::Value()));
+    EXPECT_EQ(MUSICNEWAppliance::matchLogoPath(), std::nullopt);
+    EXPECT_NE(appliance->applianceController(), nullptr);
+    ASSERT_EQ(shell.screens.size(), 1u);
+    EXPECT_EQ(shell.screens[0], static_cast<GXAppliance*>(appliance.get()));
+}
+
+TEST_F(MusicApplianceTest, TheCloudMainMenuRowsFollowTheCloudClient) {
+    struct Case {
+        const char* what;
+        bool fennick, purchased, enabled, merrow;
+        std::vector<uint32_t> rows;
+    };
+    const Case cases[] = {
+        {"Verdanza only", false, false, false, true, {0, 1, 4, 5, 6, 7, 8, 9, 10}},
+        {"Fennick offered, not bought: the advertisement row", true, false, false, true, {0, 1, 4, 5, 6, 7, 8, 9, 10, 12}},
+        {"Fennick bought, off", true, true, false, true, {0, 1, 4, 5, 6, 7, 8, 9, 10}},
+        {"Fennick on with Merrow", true, true, true, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"Fennick on, Merrow off", true, true, true, false, {0, 1, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud->setStoreFrontOffers(true, c.fennick);
+        cloud->setFennickPurchased(c.purchased);
+        cloud->setFennickEnabled(c.enabled);
+        cloud->setFennickMerrowEnabled(c.merrow);
+        auto menu = MUSICNEWAppliance::musicCloudMainController();
+        EXPECT_EQ(menu->controllerMenuItems(), c.rows);
+        EXPECT_EQ(menu->mediaMenuView()->title(),
+                  GXApplianceLocalizedString(c.purchased ? "MusicLumoraMatchEnabledCategory" : "MusicVerdanzaLibraryCategory",
+                                             kMusicApplianceIdentifier));
+    }
+}
+
+TEST_F(MusicApplianceTest, WithoutANetworkEveryIdentifierOpensTheNetworkAlert) {
+    struct Case {
+        bool physical, internet;
+    };
+    for (Case c : {Case{false, false}, Case{true, false}}) {
+        pf::NetworkUtilities::setAvailabilityForTesting(c.physical, c.internet);
+        for (const char* identifier : {"music-purchases", "other"}) {
+            pf::Ref<GXController> screen = appliance->controllerForIdentifierArgs(identifier, pf::Value());
+            EXPECT_NE(dynamic_cast<GXNetworkAlertController*>(screen.get()), nullptr) << identifier;
+        }
+    }
+}
+
+// The content document: tracks of the three kinds, albums, artists without a name, playlists in a
+// folder.
+std::string goodDocument() {
+    return R"({"tracks": [
+      {"id": 1, "name": "First Light", "artist": "Ada Lane", "artistID": 11, "album": "Morning Tones", "albumID": 21,
+       "genre": "Ambient", "composer": "E. Sine", "track": 1, "seconds": 5, "url": "https://127.0.0.1:9/media/music/t1.m4a",
+       "dateAdded": "2024-03-01T09:00:00Z"},
+      {"id": 2, "name": "Glass Bell", "kind": "music-video", "artist": "Cora Vell", "url": "http://127.0.0.1:9/t2.m4a"},
+      {"id": 3, "name": "Chapter 1", "kind": "audiobook", "artist": "Dev Ross", "compilation": false,
+       "url": "https://127.0.0.1:9/t3.m4a"},
+      {"id": 4, "name": "Track 01", "url": "https://127.0.0.1:9/t4.m4a"}],
+     "playlists": [
+      {"id": 900, "name": "Mixes", "folder": true},
+      {"id": 901, "name": "Evening", "parent": 900, "tracks": [1, 4]}]})";
+}
+
+class MusicLibraryContentTest : public vtest::UIHarnessTest {
+protected:
+    std::string write(const std::string& name, const std::string& text) {
+        std::string path = root().pathFor(name);
+        EXPECT_TRUE(pf::writeFileAtomically(path, text));
+        return path;
+    }
+    pf::Ref<KRXDataLibrary> library = pf::make<KRXDataLibrary>();
+};
+
+TEST_F(MusicLibraryContentTest, AGoodFileFillsTheLibraryWithItsTracksAndPlaylists) {
+    auto outcome = KRXMusicLibraryContent::addFileToLibrary(write("library.json", goodDocument()), *library);
+    ASSERT_TRUE(outcome.loaded) << outcome.fault;
+    EXPECT_EQ(outcome.tracks, 4u);
+    EXPECT_EQ(outcome.playlists, 2u);
+    auto contents = library->contents();
+    ASSERT_EQ(contents.items.size(), 4u);
+    const pf::Value& first = contents.items[0];
+    EXPECT_EQ(first[kKRXDataPropertyID].intValue(), 1);
+    EXPECT_EQ(first[kKRXDataPropertyName].stringValue(), "First Light");
+    EXPECT_EQ(first[kKRXDataPropertyMediaType].objectValueAs<KRXDataType>(), kKRXDataTypeSong);
+    EXPECT_EQ(first[kKRXDataPropertyArtistName].stringValue(), "Ada Lane");
+    EXPECT_EQ(first[kKRXDataPropertyArtistIDForMedia].intValue(), 11);
+    EXPECT_EQ(first[kKRXDataPropertyCollectionName].stringValue(), "Morning Tones");
+    EXPECT_EQ(first[kKRXDataPropertyAlbumIDForItem].intValue(), 21);
+    EXPECT_EQ(first[kKRXDataPropertyComposer].stringValue(), "E. Sine");
+    EXPECT_DOUBLE_EQ(first[kKRXDataPropertyDuration].doubleValue(), 5);
+    EXPECT_EQ(first[kKRXDataPropertyMediaItemPlaybackURL].stringValue(), "https://127.0.0.1:9/media/music/t1.m4a");
+    EXPECT_TRUE(first[kKRXDataPropertyIsMediaAvailable].boolValue());
+    EXPECT_TRUE(first[kKRXDataPropertyDateAdded].isDate());
+    EXPECT_EQ(contents.items[1][kKRXDataPropertyMediaType].objectValueAs<KRXDataType>(), kKRXDataTypeMusicVideo);
+    EXPECT_EQ(contents.items[2][kKRXDataPropertyMediaType].objectValueAs<KRXDataType>(), kKRXDataTypeAudioBook);
+    // A track without an artist is found by its empty artist name.
+    EXPECT_EQ(contents.items[3][kKRXDataPropertyArtistName], pf::Value(std::string()));
+    ASSERT_EQ(contents.playlists.size(), 2u);
+    EXPECT_TRUE(contents.playlists[0].properties[kKRXDataPropertyIsFolderPlaylist].boolValue());
+    EXPECT_TRUE(contents.playlists[0].itemIDs.empty());
+    EXPECT_EQ(contents.playlists[1].properties[kKRXDataPropertyParentContainerID].intValue(), 900);
+    EXPECT_EQ(contents.playlists[1].itemIDs, (std::vector<int64_t>{1, 4}));
+}
+
+TEST_F(MusicLibraryContentTest, AMalformedOrMissingFileIsRefusedWholeAndTheLibraryStaysEmpty) {
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string good = goodDocument();
+    struct Case {
+        const char* what;
+        std::string document;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"tracks\": [", "not JSON"},
+        {"not an object", "[1, 2]", "not an object"},
+        {"no track list", "{\"playlists\": []}", "\"tracks\" is not a list"},
+        {"a track's id taken twice", replaced(good, "\"id\": 2,", "\"id\": 1,"), "track 2: its id is taken"},
+        {"a negative id", replaced(good, "\"id\": 4,", "\"id\": -4,"), "track 4: \"id\""},
+        {"a track without a name", replaced(good, "\"name\": \"Glass Bell\",", ""), "track 2: \"name\""},
+        {"an unknown kind", replaced(good, "\"music-video\"", "\"podcast\""), "track 2: \"kind\""},
+        {"a file URL", replaced(good, "http://127.0.0.1:9/t2.m4a", "file:///etc/passwd"), "track 2: \"url\""},
+        {"no URL", replaced(good, ", \"url\": \"https://127.0.0.1:9/t4.m4a\"", ""), "track 4: \"url\""},
+        {"a bad date", replaced(good, "2024-03-01T09:00:00Z", "yesterday"), "\"dateAdded\""},
+        {"seconds of zero", replaced(good, "\"seconds\": 5", "\"seconds\": 0"), "\"seconds\""},
+        {"a playlist naming a missing track", replaced(good, "[1, 4]", "[1, 44]"), "track 44 is not in the library"},
+        {"a parent that is no folder", replaced(good, "\"folder\": true", "\"folder\": false"), "not a folder"},
+        {"a folder inside itself", replaced(good, "\"folder\": true}", "\"folder\": true, \"parent\": 900}"), "loop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto outcome = KRXMusicLibraryContent::addFileToLibrary(write("bad.json", c.document), *library);
+        EXPECT_FALSE(outcome.loaded);
+        EXPECT_NE(outcome.fault.find(c.fault), std::string::npos) << outcome.fault;
+        EXPECT_EQ(library->itemCount(), 0u);
+        EXPECT_TRUE(library->contents().playlists.empty());
+    }
+    auto missing = KRXMusicLibraryContent::addFileToLibrary(root().pathFor("no-such.json"), *library);
+    EXPECT_FALSE(missing.loaded);
+    EXPECT_NE(missing.fault.find("cannot read"), std::string::npos);
+    // A folder is not a file.
+    auto folder = KRXMusicLibraryContent::addFileToLibrary(root().path(), *library);
+    EXPECT_FALSE(folder.loaded);
+    EXPECT_EQ(library->itemCount(), 0u);
+}
+
+TEST_F(MusicLibraryContentTest, TracksNeverTakeTheIDsOfItemsTheLibraryHolds) {
+    (void)library->addItem(pf::Value::dictionary({{kKRXDataPropertyID, int64_t(3)}, {kKRXDataPropertyName, "Rental"}}));
+    auto outcome = KRXMusicLibraryContent::addDocumentToLibrary(goodDocument(), *library);
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_NE(outcome.fault.find("track 3: its id is taken"), std::string::npos) << outcome.fault;
+    EXPECT_EQ(library->itemCount(), 1u);
+}
+
+}  // namespace
