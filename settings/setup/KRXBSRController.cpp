@@ -1,6 +1,6 @@
 #include "settings/setup/KRXBSRController.h"
 
-#include "media/player/GXScreenSaverNotifications.h"
+#include "ui/core/foundation/GXScreenSaverNotifications.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "settings/setup/KRXBSRManager.h"
 
-#include "media/player/GXScreenSaverNotifications.h"
+#include "ui/core/foundation/GXScreenSaverNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
 #include "settings/setup/KRXBSRManagerInterface.h"
