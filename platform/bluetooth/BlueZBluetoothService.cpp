@@ -72,6 +72,12 @@ BlueZBluetoothService::BlueZBluetoothService() {
                         BluetoothDevice gone = known->device;
                         std::erase_if(_devices, [&](const Known& entry) { return entry.path == path; });
                         _announced.erase(gone.address);
+                        // A PIN is for a device in range only.
+                        _pins.erase(gone.address);
+                        if (auto waiting = _pinRequests.find(gone.address); waiting != _pinRequests.end()) {
+                            reject(waiting->second, "device gone");
+                            _pinRequests.erase(waiting);
+                        }
                         post(kBluetoothDeviceRemovedNotification, &gone);
                     });
     _bus->subscribe(kBlueZ, kProperties, "PropertiesChanged", "",

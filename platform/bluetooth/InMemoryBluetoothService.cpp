@@ -223,6 +223,12 @@ void InMemoryBluetoothService::unpair(const std::string& address, Done done) {
     if (!device) return finishLater(std::move(done), "no such device");
     BluetoothDevice gone = *device;
     std::erase_if(_devices, [&](const BluetoothDevice& entry) { return entry.address == address; });
+    // A PIN is for a device in range only.
+    _pins.erase(address);
+    if (auto waiting = _waitingForTypedPIN.find(address); waiting != _waitingForTypedPIN.end()) {
+        finishLater(std::move(waiting->second), "device gone");
+        _waitingForTypedPIN.erase(waiting);
+    }
     post(kBluetoothDeviceRemovedNotification, &gone);
     finishLater(std::move(done), "");
 }
