@@ -24,12 +24,14 @@
 #include "ui/core/display/GXDisplayMode.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXListControl.h"
+#include "ui/lists/GXMenuItem.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -155,6 +157,11 @@ TEST_F(KRXBSRTest, RecoveryTriesTheCurrentModeFirstAndTheOthers23SecondsApart) {
     EXPECT_EQ(screen->titleForRow(1), "OK");
     EXPECT_EQ(screen->titleForRow(2), "576p60");
     EXPECT_EQ(screen->titleForRow(3), "720p60");
+    // The mode shown carries the check mark.
+    auto shown = screen->itemForRow(2), other = screen->itemForRow(3);
+    ASSERT_TRUE(dynamic_cast<GXMenuItem*>(shown.get()) && dynamic_cast<GXMenuItem*>(other.get()));
+    EXPECT_EQ(static_cast<GXMenuItem*>(shown.get())->accessories(), std::set<int32_t>{21});
+    EXPECT_TRUE(static_cast<GXMenuItem*>(other.get())->accessories().empty());
 
     ui().advance(20.9);
     EXPECT_EQ(shownMode(), "720x576");
