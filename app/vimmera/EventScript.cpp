@@ -1,6 +1,8 @@
 #include "app/vimmera/EventScript.h"
 
 #include "app/vimmera/UIHarness.h"
+#include "platform/hid/FakeInfraredReceiver.h"
+#include "platform/hid/HIDEventSystem.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 
@@ -141,6 +143,18 @@ std::optional<std::string> readEventScriptFile(const std::string& path, std::str
     return text;
 }
 
+namespace {
+
+// What follows the first `kind` ("text:") of the line, as written, blanks included; only the
+// line's own end is cut.
+std::string restOfLine(const std::string& raw, const char* kind) {
+    std::string rest = raw.substr(raw.find(kind) + std::strlen(kind));
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.pop_back();
+    return rest;
+}
+
+}  // namespace
+
 std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& text,
                                                            std::string* message) {
     std::vector<ScriptedEvent> events;
@@ -176,12 +190,11 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
         event.time = time;
         event.line = number;
         if (what.rfind("text:", 0) == 0) {
-            // The text is taken as written, blanks included; only the line's own end is cut.
-            size_t at = raw.find("text:");
-            event.text = raw.substr(at + 5);
-            while (!event.text.empty() && (event.text.back() == '\r' || event.text.back() == '\n'))
-                event.text.pop_back();
+            event.text = restOfLine(raw, "text:");
             if (event.text.empty()) return fail(message, number, "text: has no text"), std::nullopt;
+        } else if (what.rfind("hid:", 0) == 0) {
+            event.hid = trimmed(restOfLine(raw, "hid:"));
+            if (event.hid.empty()) return fail(message, number, "hid: has no line"), std::nullopt;
         } else if (trimmed(what.substr(0, what.find('#'))) == "wait") {
             event.wait = true;
         } else if (what.rfind("pause", 0) == 0 && (what.size() == 5 || std::isspace(uint8_t(what[5])))) {
@@ -232,6 +245,20 @@ bool EventPlayer::playNext() {
         }
     } else if (event.action) {
         _harness.press(event.action);
+    } else if (!event.hid.empty()) {
+        auto system = pf::HIDEventSystem::shared();
+        auto receiver = system ? system->fakeReceiver() : nullptr;
+        std::string where = "line " + std::to_string(event.line) + ": hid:" + event.hid;
+        if (!receiver) {
+            _failure = where + ": no scripted receiver (VIMMERA_HID=fake)";
+            return false;
+        }
+        if (!receiver->runScriptLine(event.hid)) {
+            _failure = where + ": the receiver does not know this line";
+            return false;
+        }
+        // The receiver's events reach their clients through the main loop.
+        _harness.runUntilIdle();
     } else {
         _harness.typeText(event.text);
     }

@@ -16,6 +16,7 @@ struct ScriptedEvent {
     double time = 0;
     int32_t action = 0;  // 0 for text or a wait
     std::string text;
+    std::string hid;     // "<seconds> hid:<line>": a line for the scripted infrared receiver
     bool wait = false;   // "<seconds> wait": only the clock moves
     double pause = 0;    // "<seconds> pause <real seconds>": the clock follows the wall clock
     int line = 0;
@@ -25,6 +26,8 @@ struct ScriptedEvent {
 // "<seconds> wait" (the clock moves on to that time, nothing is pressed) or
 // "<seconds> pause <real seconds>" (that much real time passes with the clock following it, so
 // answers from services and other threads arrive; at most kLongestPause seconds),
+// "<seconds> hid:<line>" (the line, taken as text: is, goes to the receiver of the "fake" HID
+// back end, as a remote in front of the box would make it send: "hid:displayRecovery"),
 // times not decreasing; blank lines and lines starting with '#' are skipped, and a '#' after a
 // button starts a comment (text runs to the end of its line). Buttons are named
 // as in "Menu", "Right", "Select", "PlayPause", or by their full action names
@@ -61,6 +64,9 @@ public:
     // play was stopped.
     bool playNext();
     size_t played() const { return _next; }
+    // Why the play stopped before its end (a hid: line without the fake receiver, or one it
+    // refused), naming the line; empty otherwise.
+    const std::string& failure() const { return _failure; }
 
 private:
     UIHarness& _harness;
@@ -68,6 +74,7 @@ private:
     std::function<bool()> _shouldStop;
     std::optional<double> _start;
     size_t _next = 0;
+    std::string _failure;
 };
 
 // Plays all the events with an EventPlayer; answers how many were played.

@@ -58,6 +58,11 @@ int runEvents(const ProgramOptions& options, const std::vector<ScriptedEvent>& e
     std::optional<int> status;
     auto finish = [&]() -> int {
         if (status) return *status;
+        if (!player.failure().empty()) {
+            std::fprintf(stderr, "vimmera: %s after %zu of %zu events; nothing written\n", player.failure().c_str(),
+                         player.played(), events.size());
+            return *(status = 1);
+        }
         if (int signal = terminationSignal()) {
             std::fprintf(stderr, "vimmera: signal %d after %zu of %zu events; nothing written\n",
                          signal, player.played(), events.size());

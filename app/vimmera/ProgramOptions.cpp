@@ -220,7 +220,9 @@ std::string programUsage() {
            "  --version           print the version and exit\n"
            "  -h, --help          print this and exit\n"
            "An events file has one event a line: seconds from the start, then a button or\n"
-           "text:CHARACTERS (to the end of the line); '#' starts a comment. It is a regular file\n"
+           "text:CHARACTERS (to the end of the line), or hid:LINE (a line for the scripted\n"
+           "receiver of VIMMERA_HID=fake, such as hid:displayRecovery; a line it refuses stops\n"
+           "the run); '#' starts a comment. It is a regular file\n"
            "of at most 16 MiB. The buttons (in any case, or by their kGXRemote… action names):\n" +
            buttons;
 }

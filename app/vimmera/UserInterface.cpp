@@ -41,6 +41,10 @@ public:
     }
     void adjustToDisplayChange() override { GXWindow::adjustToDisplayChange(); }
     GXEvent* currentEvent() const override { return _current.get(); }
+    void discardPendingEvents() override {
+        std::lock_guard lock(_mutex);
+        _queue.clear();
+    }
 
 private:
     void drainOne() {

@@ -71,6 +71,7 @@
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
+#include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXLikesBadgeView.h"
@@ -245,6 +246,8 @@ int main(int argc, char** argv) {
     // The infrared receiver (when $VIMMERA_HID names one) and the reactions to its remotes.
     KRXHIDSystemClient::installStartupService();
     TVPeripheralManager::installStartupService();
+    // Black-screen recovery: the remote's key combination resets or cycles the display's mode.
+    KRXBSRManager::installStartupService();
     // The clock across restarts and the wait for the network time.
     HNTimeKeeping::installStartupService();
     // The box's name, model, configuration report and erase.

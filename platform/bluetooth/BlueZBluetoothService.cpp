@@ -29,6 +29,14 @@ constexpr const char* kAgentXML =
     "<method name='Cancel'/>"
     "</interface></node>";
 
+BluetoothDevice deviceFromProperties(GVariant* properties) {
+    BluetoothDevice device{DBusValues::string(properties, "Address"), DBusValues::string(properties, "Alias"),
+                           DBusValues::string(properties, "Icon"), DBusValues::boolean(properties, "Paired"),
+                           DBusValues::boolean(properties, "Connected")};
+    device.deviceType = bluetoothDeviceTypeForClassIcon(uint32_t(DBusValues::integer(properties, "Class")), device.type);
+    return device;
+}
+
 void reject(GDBusMethodInvocation* invocation, const char* why) {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.bluez.Error.Rejected", why);
 }
@@ -64,6 +72,12 @@ BlueZBluetoothService::BlueZBluetoothService() {
                         BluetoothDevice gone = known->device;
                         std::erase_if(_devices, [&](const Known& entry) { return entry.path == path; });
                         _announced.erase(gone.address);
+                        // A PIN is for a device in range only.
+                        _pins.erase(gone.address);
+                        if (auto waiting = _pinRequests.find(gone.address); waiting != _pinRequests.end()) {
+                            reject(waiting->second, "device gone");
+                            _pinRequests.erase(waiting);
+                        }
                         post(kBluetoothDeviceRemovedNotification, &gone);
                     });
     _bus->subscribe(kBlueZ, kProperties, "PropertiesChanged", "",
@@ -86,6 +100,14 @@ BlueZBluetoothService::BlueZBluetoothService() {
                             if (Known* known = byPath(path)) {
                                 known->device.paired = DBusValues::boolean(changed, "Paired", known->device.paired);
                                 known->device.connected = DBusValues::boolean(changed, "Connected", known->device.connected);
+                                BluetoothDevice& device = known->device;
+                                device.type = DBusValues::string(changed, "Icon", device.type);
+                                if (GVariant* cls = g_variant_lookup_value(changed, "Class", G_VARIANT_TYPE_UINT32)) {
+                                    device.deviceType = bluetoothDeviceTypeForClassIcon(g_variant_get_uint32(cls), device.type);
+                                    g_variant_unref(cls);
+                                } else if (device.type == "input-keyboard") {
+                                    device.deviceType = kBluetoothDeviceTypeKeyboard;
+                                }
                             }
                         }
                         g_variant_unref(changed);
@@ -108,10 +130,7 @@ BlueZBluetoothService::BlueZBluetoothService() {
             g_variant_unref(adapter);
         }
         if (GVariant* device = g_variant_lookup_value(interfaces, kDevice, G_VARIANT_TYPE_VARDICT)) {
-            Known known{path, {DBusValues::string(device, "Address"), DBusValues::string(device, "Alias"),
-                               DBusValues::string(device, "Icon"), DBusValues::boolean(device, "Paired"),
-                               DBusValues::boolean(device, "Connected")}};
-            _devices.push_back(std::move(known));
+            _devices.push_back(Known{path, deviceFromProperties(device)});
             g_variant_unref(device);
         }
     }
@@ -140,6 +159,7 @@ BlueZBluetoothService::BlueZBluetoothService() {
 
 BlueZBluetoothService::~BlueZBluetoothService() {
     for (auto& [address, invocation] : _confirmations) reject(invocation, "gone");
+    for (auto& [address, invocation] : _pinRequests) reject(invocation, "gone");
     _bus.reset();
 }
 
@@ -161,9 +181,7 @@ BlueZBluetoothService::Known* BlueZBluetoothService::byPath(const std::string& p
 
 void BlueZBluetoothService::deviceSeen(const std::string& path, GVariant* properties) {
     if (!byPath(path)) {
-        _devices.push_back(Known{path, {DBusValues::string(properties, "Address"), DBusValues::string(properties, "Alias"),
-                                        DBusValues::string(properties, "Icon"), DBusValues::boolean(properties, "Paired"),
-                                        DBusValues::boolean(properties, "Connected")}});
+        _devices.push_back(Known{path, deviceFromProperties(properties)});
     }
     Known* known = byPath(path);
     if (known->device.paired || !_announced.insert(known->device.address).second) return;
@@ -199,6 +217,12 @@ void BlueZBluetoothService::setAdapterSwitch(const char* name, bool on) {
 
 void BlueZBluetoothService::setScanning(bool on) {
     if (_adapter.empty()) return;
+    bool starts = on && !_scanRequested;
+    _scanRequested = on;
+    if (starts && _resetPending) {
+        _announced.clear();
+        _resetPending = false;
+    }
     _bus->call(kBlueZ, _adapter, kAdapter, on ? "StartDiscovery" : "StopDiscovery", nullptr, timeout(),
                [](GVariant*, const std::string& error) {
                    if (!error.empty()) _KRXLog(3, kKRXSystemLog, "Bluetooth: discovery not changed (%@)", error);
@@ -209,6 +233,14 @@ void BlueZBluetoothService::setScanning(bool on) {
         if (!known.device.paired && _announced.insert(known.device.address).second)
             post(kBluetoothDeviceDiscoveredNotification, &known.device);
     }
+}
+
+void BlueZBluetoothService::resetDeviceScanning() { _resetPending = true; }
+
+void BlueZBluetoothService::scanForConnectableDevices(uint32_t deviceClass) {
+    // Discovery takes no class of device: every device found is announced, its type tells.
+    _KRXLog(5, kKRXSystemLog, "Bluetooth: scanning for connectable devices (class %d)", int(deviceClass));
+    setScanning(true);
 }
 
 bool BlueZBluetoothService::isScanning() {
@@ -267,8 +299,7 @@ void BlueZBluetoothService::pair(const std::string& address, Done done) {
     _pairing.insert(address);
     std::string path = known->path;
     _bus->call(kBlueZ, path, kDevice, "Pair", nullptr, timeout(), [this, path, address, outcome](GVariant*, const std::string& error) {
-        _pairing.erase(address);
-        _pins.erase(address);  // a PIN is good for one pairing
+        finishPairing(address, error);
         Known* now = byPath(path);
         BluetoothDevice device = now ? now->device : BluetoothDevice{address, "", "", false, false};
         if (error.empty()) {
@@ -283,8 +314,42 @@ void BlueZBluetoothService::pair(const std::string& address, Done done) {
 }
 
 void BlueZBluetoothService::connect(const std::string& address, Done done) {
+    // An unpaired keyboard pairs as it connects, asking for the PIN the box shows.
+    Known* known = byAddress(address);
+    bool pairs = known && !known->device.paired;
+    if (pairs) _pairing.insert(address);
     deviceCall(address, "Connect", kBluetoothDeviceConnectedNotification, kBluetoothDeviceConnectionFailedNotification,
-               std::move(done));
+               [this, address, pairs, done = std::move(done)](const std::string& error) {
+                   if (pairs) finishPairing(address, error);
+                   if (done) done(error);
+               });
+}
+
+void BlueZBluetoothService::setPINForDevice(const std::string& address, const std::string& pin) {
+    auto waiting = _pinRequests.find(address);
+    if (waiting == _pinRequests.end()) {
+        _pins[address] = pin;
+        return;
+    }
+    GDBusMethodInvocation* invocation = waiting->second;
+    _pinRequests.erase(waiting);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", pin.c_str()));
+}
+
+void BlueZBluetoothService::finishPairing(const std::string& address, const std::string& error) {
+    _pairing.erase(address);
+    _pins.erase(address);  // a PIN is good for one pairing
+    if (auto waiting = _pinRequests.find(address); waiting != _pinRequests.end()) {
+        reject(waiting->second, "pairing ended");
+        _pinRequests.erase(waiting);
+    }
+    if (!_pinAsked.erase(address)) return;
+    Known* known = byAddress(address);
+    BluetoothDevice device = known ? known->device : BluetoothDevice{address, "", "", false, false};
+    if (error.empty())
+        post(kBluetoothPINPairingSucceededNotification, &device);
+    else
+        post(kBluetoothPINPairingFailedNotification, &device, -1, error);
 }
 
 void BlueZBluetoothService::disconnect(const std::string& address, Done done) {
@@ -323,9 +388,17 @@ void BlueZBluetoothService::agentCall(const std::string& method, GVariant* param
     Known* known = path.empty() ? nullptr : byPath(path);
     if (method == "RequestPinCode") {
         if (!known) return reject(invocation, "unknown device");
+        const std::string address = known->device.address;
         post(kBluetoothPINRequestedNotification, &known->device);
-        auto pin = _pins.find(known->device.address);
-        if (!_pairing.count(known->device.address) || pin == _pins.end()) return reject(invocation, "no PIN for this device");
+        if (!_pairing.count(address)) return reject(invocation, "not pairing this device");
+        _pinAsked.insert(address);
+        auto pin = _pins.find(address);
+        if (pin == _pins.end()) {
+            // The PIN comes once the box shows one; the pairing's end refuses the request.
+            if (auto earlier = _pinRequests.find(address); earlier != _pinRequests.end()) reject(earlier->second, "replaced");
+            _pinRequests[address] = invocation;
+            return;
+        }
         std::string code = pin->second;
         _pins.erase(pin);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", code.c_str()));

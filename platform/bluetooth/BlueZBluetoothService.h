@@ -12,7 +12,8 @@ namespace pf {
 
 // The Bluetooth service over BlueZ (org.bluez: the first Adapter1, its Device1 objects) with an
 // Agent1 of our own for PIN codes and passkey confirmations. A PIN answers only the device it
-// was set for, only while that device is being paired, and is forgotten once used. Main thread.
+// was set for, only while that device is being paired (or, unpaired, connected), and is forgotten
+// once used. Main thread.
 class BlueZBluetoothService final : public BluetoothService {
 public:
     static constexpr const char* kAgentPath = "/org/vimmera/bluetooth/agent";
@@ -31,13 +32,16 @@ public:
     void setDiscoverable(bool on) override { setAdapterSwitch("Discoverable", on); }
     void setScanning(bool on) override;
     bool isScanning() override;
+    void resetDeviceScanning() override;
+    void scanForConnectableDevices(uint32_t deviceClass) override;
     std::vector<BluetoothDevice> pairedDevices() override;
     std::vector<BluetoothDevice> discoveredDevices() override;
     void pair(const std::string& address, Done done) override;
     void connect(const std::string& address, Done done) override;
     void disconnect(const std::string& address, Done done) override;
     void unpair(const std::string& address, Done done) override;
-    void setPINForDevice(const std::string& address, const std::string& pin) override { _pins[address] = pin; }
+    // Answers the device's waiting PIN request, if there is one; else kept for its next.
+    void setPINForDevice(const std::string& address, const std::string& pin) override;
     void confirmPasskey(const std::string& address, bool accepted) override;
 
 private:
@@ -53,6 +57,8 @@ private:
     // Posts `notification` when the call succeeds, `failure` with the error when it does not.
     void deviceCall(const std::string& address, const char* method, const char* notification, const char* failure,
                     Done done);
+    // Forgets the PIN and any waiting request; announces the end of a pairing that asked for a PIN.
+    void finishPairing(const std::string& address, const std::string& error);
     void agentCall(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation);
 
     std::unique_ptr<DBusClient> _bus;
@@ -60,9 +66,13 @@ private:
     int _powerState = kBluetoothPowerOff;
     std::vector<Known> _devices;
     std::set<std::string> _announced;
+    bool _scanRequested = false;  // by us: discovery may run for other programs too
+    bool _resetPending = false;
     std::set<std::string> _pairing;  // addresses being paired now
     std::map<std::string, std::string> _pins;
     std::map<std::string, GDBusMethodInvocation*> _confirmations;
+    std::set<std::string> _pinAsked;                                // pairings that asked for a PIN
+    std::map<std::string, GDBusMethodInvocation*> _pinRequests;    // PIN requests waiting for one
 };
 
 }  // namespace pf

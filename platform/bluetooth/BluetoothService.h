@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 namespace pf {
 
 // Notifications of the Bluetooth service, posted on the main thread with no object; the user
-// info carries "address", "name" and "type" of the device where one is concerned, "state" for
+// info carries "address", "name", "type" and "deviceType" of the device where one is concerned, "state" for
 // the power notification and "error" for a failure.
 inline constexpr const char* kBluetoothAvailabilityChangedNotification = "PFBluetoothAvailabilityChangedNotification";
 inline constexpr const char* kBluetoothPowerChangedNotification = "PFBluetoothPowerChangedNotification";
@@ -25,11 +26,26 @@ inline constexpr const char* kBluetoothDeviceDisconnectionFailedNotification =
 // The user info also carries "battery", the device's charge in percent.
 inline constexpr const char* kBluetoothDeviceBatteryChangedNotification = "PFBluetoothDeviceBatteryChangedNotification";
 inline constexpr const char* kBluetoothDeviceRemovedNotification = "PFBluetoothDeviceRemovedNotification";
+// A pairing in which the device asked for a PIN has ended; the failure carries "error".
+inline constexpr const char* kBluetoothPINPairingSucceededNotification = "PFBluetoothPINPairingSucceededNotification";
+inline constexpr const char* kBluetoothPINPairingFailedNotification = "PFBluetoothPINPairingFailedNotification";
 
 // Power states: off, changing, on.
 inline constexpr int kBluetoothPowerOff = 0;
 inline constexpr int kBluetoothPowerChanging = 1;
 inline constexpr int kBluetoothPowerOn = 2;
+
+// Device types, as "deviceType" in the user info.
+inline constexpr int kBluetoothDeviceTypeUnknown = 0;
+inline constexpr int kBluetoothDeviceTypeKeyboard = 24;
+
+// A device of the peripheral major class (5) with the keyboard bit (0x40) in its class of device,
+// or one whose icon names a keyboard.
+inline int bluetoothDeviceTypeForClassIcon(uint32_t deviceClass, const std::string& icon) {
+    bool peripheral = ((deviceClass >> 8) & 0x1F) == 5;
+    if ((peripheral && (deviceClass & 0x40)) || icon == "input-keyboard") return kBluetoothDeviceTypeKeyboard;
+    return kBluetoothDeviceTypeUnknown;
+}
 
 struct BluetoothDevice {
     std::string address;  // "AA:BB:CC:DD:EE:FF"
@@ -38,6 +54,7 @@ struct BluetoothDevice {
     bool paired = false;
     bool connected = false;
     int battery = -1;  // percent; below 0 when the device does not tell
+    int deviceType = kBluetoothDeviceTypeUnknown;
 };
 
 // The box's Bluetooth adapter. Completions and notifications arrive on the main run loop;
@@ -58,6 +75,11 @@ public:
     virtual void setDiscoverable(bool on) = 0;
     virtual void setScanning(bool on) = 0;
     virtual bool isScanning() = 0;
+    // Forgets which devices were announced, as of the next scan that starts: that scan announces
+    // each again (a scan running now goes on as it was).
+    virtual void resetDeviceScanning() = 0;
+    // Scans for devices that accept connections, of the given class of device (0 for any).
+    virtual void scanForConnectableDevices(uint32_t deviceClass) = 0;
 
     virtual std::vector<BluetoothDevice> pairedDevices() = 0;
     virtual std::vector<BluetoothDevice> discoveredDevices() = 0;

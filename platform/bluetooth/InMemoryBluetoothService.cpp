@@ -32,6 +32,7 @@ void BluetoothService::post(const char* name, const BluetoothDevice* device, int
         info.setObjectForKey(device->address, "address");
         info.setObjectForKey(device->name, "name");
         info.setObjectForKey(device->type, "type");
+        info.setObjectForKey(Value(int64_t(device->deviceType)), "deviceType");
         if (device->battery >= 0) info.setObjectForKey(Value(device->battery), "battery");
     }
     if (state >= 0) info.setObjectForKey(Value(state), "state");
@@ -76,7 +77,31 @@ void InMemoryBluetoothService::setPowered(bool powered) {
 
 void InMemoryBluetoothService::setScanning(bool on) {
     record(on ? "scan on" : "scan off");
+    startOrStopScan(on);
+}
+
+void InMemoryBluetoothService::resetDeviceScanning() {
+    record("reset scanning");
+    _resetPending = true;
+}
+
+void InMemoryBluetoothService::scanForConnectableDevices(uint32_t deviceClass) {
+    record("scan " + std::to_string(deviceClass));
+    startOrStopScan(true);
+}
+
+void InMemoryBluetoothService::startOrStopScan(bool on) {
+    bool starts = on && !_scanning;
     _scanning = on && _available && isPowered();
+    if (!_scanning) return;
+    if (starts && _resetPending) {
+        _announced.clear();
+        _resetPending = false;
+    }
+    announceNearby();
+}
+
+void InMemoryBluetoothService::announceNearby() {
     if (!_scanning) return;
     for (const auto& device : _devices) {
         if (device.paired || std::find(_announced.begin(), _announced.end(), device.address) != _announced.end()) continue;
@@ -87,7 +112,7 @@ void InMemoryBluetoothService::setScanning(bool on) {
 
 void InMemoryBluetoothService::addNearbyDevice(BluetoothDevice device) {
     _devices.push_back(std::move(device));
-    if (_scanning) setScanning(true);
+    announceNearby();
 }
 
 std::vector<BluetoothDevice> InMemoryBluetoothService::pairedDevices() {
@@ -129,6 +154,14 @@ void InMemoryBluetoothService::pair(const std::string& address, Done done) {
 void InMemoryBluetoothService::connect(const std::string& address, Done done) {
     record("connect " + address);
     BluetoothDevice* device = find(address);
+    // An unpaired device that wants a PIN asks for one, and pairs once the user has typed it.
+    if (device && !device->paired && _expectedPINs.count(address)) {
+        if (auto earlier = _waitingForTypedPIN.find(address); earlier != _waitingForTypedPIN.end())
+            finishLater(std::move(earlier->second), "replaced");
+        _waitingForTypedPIN[address] = std::move(done);
+        post(kBluetoothPINRequestedNotification, device);
+        return;
+    }
     if (!device || !device->paired) {
         BluetoothDevice unknown;
         unknown.address = address;
@@ -138,6 +171,29 @@ void InMemoryBluetoothService::connect(const std::string& address, Done done) {
     device->connected = true;
     post(kBluetoothDeviceConnectedNotification, device);
     finishLater(std::move(done), "");
+}
+
+bool InMemoryBluetoothService::typeOnDevice(const std::string& address, const std::string& typed) {
+    auto waiting = _waitingForTypedPIN.find(address);
+    BluetoothDevice* device = find(address);
+    if (waiting == _waitingForTypedPIN.end() || !device) return false;
+    Done done = std::move(waiting->second);
+    _waitingForTypedPIN.erase(waiting);
+    auto pin = _pins.find(address);
+    bool matches = pin != _pins.end() && pin->second == typed;
+    if (pin != _pins.end()) _pins.erase(pin);  // one use
+    if (!matches) {
+        post(kBluetoothPINPairingFailedNotification, device, -1, "authentication failed");
+        finishLater(std::move(done), "authentication failed");
+        return true;
+    }
+    device->paired = true;
+    device->connected = true;
+    post(kBluetoothPINPairingSucceededNotification, device);
+    post(kBluetoothDevicePairedNotification, device);
+    post(kBluetoothDeviceConnectedNotification, device);
+    finishLater(std::move(done), "");
+    return true;
 }
 
 void InMemoryBluetoothService::disconnect(const std::string& address, Done done) {
@@ -167,6 +223,12 @@ void InMemoryBluetoothService::unpair(const std::string& address, Done done) {
     if (!device) return finishLater(std::move(done), "no such device");
     BluetoothDevice gone = *device;
     std::erase_if(_devices, [&](const BluetoothDevice& entry) { return entry.address == address; });
+    // A PIN is for a device in range only.
+    _pins.erase(address);
+    if (auto waiting = _waitingForTypedPIN.find(address); waiting != _waitingForTypedPIN.end()) {
+        finishLater(std::move(waiting->second), "device gone");
+        _waitingForTypedPIN.erase(waiting);
+    }
     post(kBluetoothDeviceRemovedNotification, &gone);
     finishLater(std::move(done), "");
 }

@@ -21,6 +21,9 @@ public:
     // A known device reports a new charge.
     void setBatteryLevel(const std::string& address, int percent);
     const std::vector<std::string>& calls() const { return _calls; }
+    // The user types `pin` on a device that asked for one after a connect: it pairs and connects
+    // when the PIN set for it matches. False when no such request waits.
+    bool typeOnDevice(const std::string& address, const std::string& pin);
 
     bool isAvailable() override { return _available; }
     bool isPowered() override { return _powerState == kBluetoothPowerOn; }
@@ -31,6 +34,8 @@ public:
     void setDiscoverable(bool on) override { record(on ? "discoverable on" : "discoverable off"); }
     void setScanning(bool on) override;
     bool isScanning() override { return _scanning; }
+    void resetDeviceScanning() override;
+    void scanForConnectableDevices(uint32_t deviceClass) override;
     std::vector<BluetoothDevice> pairedDevices() override;
     std::vector<BluetoothDevice> discoveredDevices() override;
     void pair(const std::string& address, Done done) override;
@@ -44,15 +49,19 @@ private:
     void record(std::string line);
     BluetoothDevice* find(const std::string& address);
     void finishLater(Done done, std::string error);
+    void announceNearby();
+    void startOrStopScan(bool on);
 
     bool _available = true;
     bool _silent = false;
     int _powerState = kBluetoothPowerOff;
     bool _scanning = false;
+    bool _resetPending = false;
     std::vector<BluetoothDevice> _devices;
     std::vector<std::string> _announced;
     std::map<std::string, std::string> _pins;
     std::map<std::string, std::string> _expectedPINs;
+    std::map<std::string, Done> _waitingForTypedPIN;
     std::vector<std::string> _calls;
 };
 

@@ -1,5 +1,9 @@
 #pragma once
 
+class KRXBSRController;
+class KRXBSRLayer;
+class KRXBSRManager;
+class KRXBSRManagerInterface;
 class KRXCountryEntry;
 class KRXLanguageChooserController;
 class KRXLocaleChooserController;
@@ -8,3 +12,5 @@ class KRXTimeZoneChooserController;
 class KRXTimeZoneSearchAgent;
 class KRXTimeZoneUtility;
 class KRXTimeZoneUtilityInterface;
+class TVPeripheralManagerUI;
+class TVPeripheralManagerUIBluetoothDelegate;

@@ -47,6 +47,7 @@ public:
 
     // Any thread.
     void postEvent(pf::Ref<GXEvent> event) override;
+    void discardPendingEvents() override { emptyQueue(); }
     // postEvent() on the main thread, without waiting.
     void dispatchEventOnEventThread(pf::Ref<GXEvent> event);
     void emptyQueue();

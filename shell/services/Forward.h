@@ -12,7 +12,6 @@ class HNTimeKeepingInterface;
 class HNTivorelServicesInterface;
 class HNUsageReporterMonitorInterface;
 class KRXAssetLibraryInterface;
-class KRXBSRManagerInterface;
 class KRXBackgroundTasksInterface;
 class KRXCloudClientsInterface;
 class KRXFavoritesManagerInterface;

@@ -15,8 +15,8 @@ class HIDEventSystemClient;
 class HIDServiceClient;
 }  // namespace pf
 
-// Posted by the client (the client as object) for the receiver's vendor events.
-inline constexpr const char* KRXHIDSystemClientNotification_StartBSR = "KRXHIDSystemClientNotification_StartBSR";
+// Posted by the client (the client as object) for the receiver's vendor events; the start of
+// black-screen recovery is declared with the client's interface, where the settings see it.
 inline constexpr const char* KRXHIDSystemClientNotification_3rdPartyEvent = "KRXHIDSystemClientNotification_3rdPartyEvent";
 // User info {"error": an error of the OS-status domain with the receiver's code}.
 inline constexpr const char* KRXHIDSystemClientNotification_3rdPartyError = "KRXHIDSystemClientNotification_3rdPartyError";

@@ -63,3 +63,19 @@ TEST(EventsRun, AModalAlertIsAnsweredByTheScriptOrLeftUpWhenTheScriptEnds) {
         GXDialog::dismissDialogWithIdentifier("EventsRunTestAlert");
     }
 }
+
+// A receiver's line needs the scripted receiver (VIMMERA_HID=fake), which these tests do not have:
+// the run stops at that line, names it, and writes nothing.
+TEST(EventsRun, AReceiverLineWithoutTheScriptedReceiverStopsTheRun) {
+    vtest::TestRoot root;
+    vimmera::ProgramOptions options;
+    options.dumpPath = root.pathFor("out.txt");
+    auto events = vimmera::parseEventScript("1 Down\n2 hid:displayRecovery\n3 Down\n", nullptr);
+    ASSERT_TRUE(events);
+    testing::internal::CaptureStderr();
+    int status = vimmera::runEvents(options, *events, {});
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("line 2: hid:displayRecovery: no scripted receiver (VIMMERA_HID=fake)"), std::string::npos) << said;
+    EXPECT_FALSE(std::ifstream(options.dumpPath).good());
+}

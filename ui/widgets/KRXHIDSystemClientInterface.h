@@ -11,6 +11,10 @@
 // remote and learning other remotes. The shell installs its client with setShared() when a
 // receiver answers; mcuVersion() answers "FF.FF" while there is none, and every command is left
 // undone. The defaults here are what a caller sees of a receiver that cannot do the operation.
+// Posted by the shell's client (the client as object) when the receiver reports the remote's key
+// combination for black-screen recovery.
+inline constexpr const char* KRXHIDSystemClientNotification_StartBSR = "KRXHIDSystemClientNotification_StartBSR";
+
 class KRXHIDSystemClientInterface {
 public:
     virtual ~KRXHIDSystemClientInterface() = default;

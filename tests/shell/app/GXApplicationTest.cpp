@@ -122,6 +122,19 @@ TEST_F(GXApplicationTest, FlushDropsOlderEventsUntilOneIsAccepted) {
     EXPECT_EQ(responder->handled, (std::vector<std::string>{"4/1", "6/1"}));
 }
 
+// What the framework asks for (the display's recovery, before each mode it tries): the waiting
+// events go, later ones are handled.
+TEST_F(GXApplicationTest, DiscardingPendingEventsDropsWhatWaits) {
+    application->postEvent(pf::make<GXEvent>(kGXRemoteUpButton, 1));
+    application->postEvent(pf::make<GXEvent>(kGXRemoteLeftButton, 1));
+    GXApplicationInterface::shared()->discardPendingEvents();
+    EXPECT_EQ(application->queuedEventCountForTesting(), 0u);
+    ui().runUntilIdle();
+    EXPECT_TRUE(responder->handled.empty());
+    post(pf::make<GXEvent>(kGXRemoteDownButton, 1));
+    EXPECT_EQ(responder->handled, (std::vector<std::string>{"4/1"}));
+}
+
 TEST_F(GXApplicationTest, HoldReleasesBecomeTheContextMenuReleaseOrAreDropped) {
     // A refused release goes alone: what was queued behind it is handled in the same drain.
     application->postEvent(holdRelease(kGXRemotePlayPauseButtonHold));

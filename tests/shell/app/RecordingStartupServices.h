@@ -21,7 +21,7 @@
 #include "shell/services/HNTivorelServicesInterface.h"
 #include "shell/services/HNUsageReporterMonitorInterface.h"
 #include "shell/services/KRXAssetLibraryInterface.h"
-#include "shell/services/KRXBSRManagerInterface.h"
+#include "settings/setup/KRXBSRManagerInterface.h"
 #include "shell/services/KRXBackgroundTasksInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"

@@ -280,10 +280,11 @@ TEST(EventScript, ReadsButtonsAndTextAtTheirTimes) {
                                           "1.25 text:Hello world\n"
                                           "2 select\n"
                                           "3 Left\t # back along the row\n"
-                                          "4 text:a # b\n",
+                                          "4 text:a # b\n"
+                                          "5 hid: displayRecovery \n",
                                           &message);
     ASSERT_TRUE(events) << message;
-    ASSERT_EQ(events->size(), 6u);
+    ASSERT_EQ(events->size(), 7u);
     EXPECT_EQ((*events)[0].action, kGXRemoteRightButton);
     EXPECT_EQ((*events)[1].action, kGXRemoteMenuButton);
     EXPECT_DOUBLE_EQ((*events)[1].time, 0.5);
@@ -293,6 +294,9 @@ TEST(EventScript, ReadsButtonsAndTextAtTheirTimes) {
     // A comment may follow a button; text runs to the end of its line.
     EXPECT_EQ((*events)[4].action, kGXRemoteLeftButton);
     EXPECT_EQ((*events)[5].text, "a # b");
+    // A receiver's line, as text is read, without the blanks around it.
+    EXPECT_EQ((*events)[6].hid, "displayRecovery");
+    EXPECT_EQ((*events)[6].action, 0);
 }
 
 TEST(EventScript, NamesTheFirstBadLine) {
@@ -315,6 +319,8 @@ TEST(EventScript, NamesTheFirstBadLine) {
         {"1 pause 61 # too long\n", "line 1: a pause takes real seconds, more than 0 and at most 60"},
         {"1 pause soon\n", "line 1: a pause takes real seconds, more than 0 and at most 60"},
         {"1 pauses\n", "line 1: unknown button \"pauses\""},
+        {"1 hid:\n", "line 1: hid: has no line"},
+        {"1 hid:  \n", "line 1: hid: has no line"},
     };
     for (const auto& c : cases) {
         std::string message;

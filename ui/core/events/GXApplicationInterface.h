@@ -19,6 +19,8 @@ public:
 
     // Appends the event to the application's event queue; callable from any thread.
     virtual void postEvent(pf::Ref<GXEvent> event) = 0;
+    // Drops the events waiting in the queue (input meant for what the screen showed before).
+    virtual void discardPendingEvents() {}
     // Re-fits the window to the display after a mode change.
     virtual void adjustToDisplayChange() = 0;
     // A debug key command's operation ("_dumpControlGeometry:" …), sent along the responder chain.
