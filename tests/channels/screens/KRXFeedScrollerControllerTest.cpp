@@ -2,6 +2,7 @@
 // and 1920 x 1080, from page dictionaries over controls of fixed fitting sizes and from XML pages
 // over the real makers; its updates, its refusals and its header.
 
+#include "channels/pages/KRXDynamicImageHeaderView.h"
 #include "channels/pages/KRXFeedRootElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedScrollerController.h"
@@ -40,6 +41,17 @@ private:
     pf::Size _size;
 };
 
+// A dynamic image header of a fixed fitting size.
+class FixedDynamicImageHeader final : public KRXDynamicImageHeaderView {
+public:
+    explicit FixedDynamicImageHeader(pf::Size size) : _size(size) {}
+    pf::Size sizeThatFits(pf::Size) const override { return _size; }
+
+private:
+    ~FixedDynamicImageHeader() override = default;
+    pf::Size _size;
+};
+
 // What the test makers saw of the factory's configuration, in the order they made.
 std::vector<bool>& postersWithoutAnimation() {
     static std::vector<bool> seen;
@@ -58,6 +70,12 @@ pf::Ref<GXControl> header(const pf::Value& dictionary) {
 
 pf::Ref<GXControl> imageHeader(const pf::Value& dictionary) {
     auto made = pf::make<FixedImageHeader>(sizeOf(dictionary));
+    made->setShouldDisplayGradient(dictionary["gradient"].boolValue(false));
+    return made;
+}
+
+pf::Ref<GXControl> dynamicImageHeader(const pf::Value& dictionary) {
+    auto made = pf::make<FixedDynamicImageHeader>(sizeOf(dictionary));
     made->setShouldDisplayGradient(dictionary["gradient"].boolValue(false));
     return made;
 }
@@ -101,7 +119,8 @@ std::vector<KRXFeedControlTypeRow> testRows() {
                   KRXFeedControlTypeRecord::ElementCreate makeElement = nullptr) {
         return KRXFeedControlTypeRow{{key, nullptr}, makeElement, make, nullptr, nullptr, 0, nullptr, nullptr, nullptr};
     };
-    return {row("test-header", &header),   row("test-image-header", &imageHeader), row("test-item", &item),
+    return {row("test-header", &header),   row("test-image-header", &imageHeader),
+            row("test-dynamic-image-header", &dynamicImageHeader), row("test-item", &item),
             row("test-divider", &divider), row("test-shelf", &shelf),             row("test-grid", &grid),
             row("nothing", &nothing),      row("simpleHeader", nullptr, &elementHeader),
             row("moviePoster", nullptr, &elementItem), realRow("scroller")};
@@ -183,8 +202,8 @@ TEST_P(KRXFeedScrollerControllerTest, HeadersScrollWithTheColumnOrStayFixedAbove
         Frames at720, at1080;
     };
     const pf::Value plain = pf::Value::dictionary({{"type", "test-header"}, {"width", 600}, {"height", 50}});
-    auto image = [](bool gradient) {
-        return pf::Value::dictionary({{"type", "test-image-header"}, {"width", 1000}, {"height", 300}, {"gradient", gradient}});
+    auto image = [](bool gradient, const char* type = "test-image-header") {
+        return pf::Value::dictionary({{"type", type}, {"width", 1000}, {"height", 300}, {"gradient", gradient}});
     };
     const std::vector<Case> cases = {
         {"plain", plain, "scroller", {"header", "spacer 18", "a"},
@@ -192,6 +211,8 @@ TEST_P(KRXFeedScrollerControllerTest, HeadersScrollWithTheColumnOrStayFixedAbove
         {"image with gradient", image(true), "scroller", {"header", "a"},
          {{140, 0, 1000, 300}, {}, {}, 720}, {{460, 0, 1000, 300}, {}, {}, 1080}},
         {"image without gradient", image(false), "scroller", {"header", "spacer 18", "a"},
+         {{140, 0, 1000, 300}, {}, {}, 720}, {{460, 0, 1000, 300}, {}, {}, 1080}},
+        {"dynamic image with gradient", image(true, "test-dynamic-image-header"), "scroller", {"header", "a"},
          {{140, 0, 1000, 300}, {}, {}, 720}, {{460, 0, 1000, 300}, {}, {}, 1080}},
         {"fixed plain", plain, "scroller-room", {"spacer 28", "a"},
          {{64, 0, 1152, 50}, pf::Rect{0, 610, 1152, 50}, pf::Rect{0, 660, 1280, 60}, 610},
