@@ -16,6 +16,7 @@
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/KRXImageHeaderView.h"
 #include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/lists/GXCursorControl.h"
 #include "ui/lists/GXGridView.h"
@@ -339,6 +340,8 @@ TEST_P(KRXFeedScrollerControllerTest, UpdatesRebuildWithPostersThatDoNotAnimateA
     EXPECT_EQ(postersWithoutAnimation(), (std::vector<bool>{true, true}));
     ui().settle();
     EXPECT_FALSE(F::config().posterLoadsWithoutAnimations) << "the configuration is the update's only";
+    ASSERT_TRUE(ui().focusedControl());
+    EXPECT_EQ(ui().focusedControl()->identifier(), "two") << "the focus moves into the new column";
 
     // The screen's own navigation animates as ever.
     postersWithoutAnimation().clear();
@@ -368,8 +371,8 @@ TEST_P(KRXFeedScrollerControllerTest, UpdatesRebuildWithPostersThatDoNotAnimateA
     ui().settle();
 }
 
-TEST_P(KRXFeedScrollerControllerTest, OnTheStackTheColumnTakesTheStackPath) {
-    auto screen = KRXFeedScrollerController::initWithDictionary(page(std::nullopt, {testItem("a")}));
+TEST_P(KRXFeedScrollerControllerTest, OnTheStackTheColumnTakesTheStackPathAndDownMovesThroughIt) {
+    auto screen = KRXFeedScrollerController::initWithDictionary(page(std::nullopt, {testItem("a"), testItem("b")}));
     ASSERT_TRUE(screen);
     EXPECT_EQ(columnGrid(*screen)->identifier(), "");
     ui().pushController(screen);
@@ -381,6 +384,10 @@ TEST_P(KRXFeedScrollerControllerTest, OnTheStackTheColumnTakesTheStackPath) {
     // The focus goes to the column's item.
     ASSERT_TRUE(ui().focusedControl());
     EXPECT_EQ(ui().focusedControl()->identifier(), "a");
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    ASSERT_TRUE(ui().focusedControl());
+    EXPECT_EQ(ui().focusedControl()->identifier(), "b");
     ui().stack().removeController(screen);
     ui().settle();
 }
