@@ -31,25 +31,15 @@ namespace {
 
 using F = KRXFeedControlFactory;
 
-// An image header of a fixed fitting size.
-class FixedImageHeader final : public KRXImageHeaderView {
+// A header of the class Base with a fixed fitting size.
+template <typename Base>
+class FixedSizeHeader final : public Base {
 public:
-    explicit FixedImageHeader(pf::Size size) : _size(size) {}
+    explicit FixedSizeHeader(pf::Size size) : _size(size) {}
     pf::Size sizeThatFits(pf::Size) const override { return _size; }
 
 private:
-    ~FixedImageHeader() override = default;
-    pf::Size _size;
-};
-
-// A dynamic image header of a fixed fitting size.
-class FixedDynamicImageHeader final : public KRXDynamicImageHeaderView {
-public:
-    explicit FixedDynamicImageHeader(pf::Size size) : _size(size) {}
-    pf::Size sizeThatFits(pf::Size) const override { return _size; }
-
-private:
-    ~FixedDynamicImageHeader() override = default;
+    ~FixedSizeHeader() override = default;
     pf::Size _size;
 };
 
@@ -69,14 +59,9 @@ pf::Ref<GXControl> header(const pf::Value& dictionary) {
     return made;
 }
 
+template <typename Base>
 pf::Ref<GXControl> imageHeader(const pf::Value& dictionary) {
-    auto made = pf::make<FixedImageHeader>(sizeOf(dictionary));
-    made->setShouldDisplayGradient(dictionary["gradient"].boolValue(false));
-    return made;
-}
-
-pf::Ref<GXControl> dynamicImageHeader(const pf::Value& dictionary) {
-    auto made = pf::make<FixedDynamicImageHeader>(sizeOf(dictionary));
+    auto made = pf::make<FixedSizeHeader<Base>>(sizeOf(dictionary));
     made->setShouldDisplayGradient(dictionary["gradient"].boolValue(false));
     return made;
 }
@@ -120,8 +105,8 @@ std::vector<KRXFeedControlTypeRow> testRows() {
                   KRXFeedControlTypeRecord::ElementCreate makeElement = nullptr) {
         return KRXFeedControlTypeRow{{key, nullptr}, makeElement, make, nullptr, nullptr, 0, nullptr, nullptr, nullptr};
     };
-    return {row("test-header", &header),   row("test-image-header", &imageHeader),
-            row("test-dynamic-image-header", &dynamicImageHeader), row("test-item", &item),
+    return {row("test-header", &header),   row("test-image-header", &imageHeader<KRXImageHeaderView>),
+            row("test-dynamic-image-header", &imageHeader<KRXDynamicImageHeaderView>), row("test-item", &item),
             row("test-divider", &divider), row("test-shelf", &shelf),             row("test-grid", &grid),
             row("nothing", &nothing),      row("simpleHeader", nullptr, &elementHeader),
             row("moviePoster", nullptr, &elementItem), realRow("scroller")};
