@@ -99,6 +99,12 @@ void KRXFeedScrollerController::_handleUpdateWithFeedElementLoadType(KRXFeedRoot
     (void)_updateContentWithLoadType(loadType);
 }
 
+void KRXFeedScrollerController::_handleUpdateWithPropertyListLoadType(const pf::Value&, int loadType) {
+    // An element page keeps its element: a dictionary says nothing about it.
+    if (feedElement()) return;
+    (void)_updateContentWithLoadType(loadType);
+}
+
 // Building
 
 bool KRXFeedScrollerController::_hasFixedHeader() const {

@@ -37,6 +37,8 @@ protected:
 
     bool _canHandleUpdateWithFeedElementLoadType(KRXFeedRootElement& element, int loadType) override;
     void _handleUpdateWithFeedElementLoadType(KRXFeedRootElement& element, int loadType) override;
+    // A page dictionary's screen is rebuilt from the new dictionary, as an element page's is.
+    void _handleUpdateWithPropertyListLoadType(const pf::Value& propertyList, int loadType) override;
 
 private:
     // Builds the view afresh; a page that makes no item leaves the screen as it was and answers false.

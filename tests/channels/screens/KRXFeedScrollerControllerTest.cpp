@@ -356,6 +356,20 @@ TEST_P(KRXFeedScrollerControllerTest, UpdatesRebuildWithPostersThatDoNotAnimateA
     ui().settle();
 }
 
+TEST_P(KRXFeedScrollerControllerTest, APageDictionaryIsRebuiltFromTheNewDictionary) {
+    auto screen = KRXFeedScrollerController::initWithDictionary(page(std::nullopt, {testItem("a")}));
+    ASSERT_TRUE(screen);
+    postersWithoutAnimation().clear();
+    screen->updateWithPropertyList(page(std::nullopt, {testItem("b"), testItem("c")}, "scroller-room"));
+    EXPECT_EQ(column(*screen), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(postersWithoutAnimation(), (std::vector<bool>{true, true}));
+    // One that makes nothing leaves the column shown.
+    screen->updateWithPropertyList(page(std::nullopt, {pf::Value::dictionary({{"type", "nothing"}})}));
+    EXPECT_EQ(column(*screen), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(feedLines().back(), "3 No items created for page-type scroller");
+    ui().settle();
+}
+
 TEST_P(KRXFeedScrollerControllerTest, OnTheStackTheColumnTakesTheStackPathAndDownMovesThroughIt) {
     auto screen = KRXFeedScrollerController::initWithDictionary(page(std::nullopt, {testItem("a"), testItem("b")}));
     ASSERT_TRUE(screen);
