@@ -240,6 +240,7 @@ bool KRXFeedScrollerController::_updateContentWithLoadType(int loadType) {
     if (headerContainer) view->addSubview(headerContainer);
     // The old scroll control goes with the old view, only now that the new one stands.
     _scroller = scroller;
+    _showsFixedHeader = fixed;
     setView(view);
     giveColumnTheStackPath();
     setAcceptsFocus(true);
@@ -267,7 +268,7 @@ void KRXFeedScrollerController::wasPushed() {
 
 GXControl* KRXFeedScrollerController::headerControl() const {
     // A fixed header is itself the named control, in the container last in the view.
-    if (GXControl* shown = view(); shown && _hasFixedHeader()) {
+    if (GXControl* shown = view(); shown && _showsFixedHeader) {
         if (shown->subviews().empty()) return nullptr;
         return shown->subviews().back()->firstControlNamed(kHeaderControlName);
     }

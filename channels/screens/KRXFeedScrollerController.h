@@ -48,4 +48,6 @@ private:
     void giveColumnTheStackPath();
 
     pf::Ref<GXScrollControl> _scroller;
+    // Whether the view shown holds its header fixed; a refused update leaves it as it was.
+    bool _showsFixedHeader = false;
 };

@@ -363,9 +363,14 @@ TEST_P(KRXFeedScrollerControllerTest, APageDictionaryIsRebuiltFromTheNewDictiona
     screen->updateWithPropertyList(page(std::nullopt, {testItem("b"), testItem("c")}, "scroller-room"));
     EXPECT_EQ(column(*screen), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(postersWithoutAnimation(), (std::vector<bool>{true, true}));
-    // One that makes nothing leaves the column shown.
+    // One that makes nothing leaves the column and its fixed header shown.
+    auto plain = pf::Value::dictionary({{"type", "test-header"}, {"width", 600}, {"height", 50}});
+    screen->updateWithPropertyList(page(plain, {testItem("d")}, "scroller-room"));
+    GXControl* header = screen->headerControl();
+    ASSERT_TRUE(header);
     screen->updateWithPropertyList(page(std::nullopt, {pf::Value::dictionary({{"type", "nothing"}})}));
-    EXPECT_EQ(column(*screen), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(column(*screen), (std::vector<std::string>{"spacer 28", "d"}));
+    EXPECT_EQ(screen->headerControl(), header);
     EXPECT_EQ(feedLines().back(), "3 No items created for page-type scroller");
     ui().settle();
 }
