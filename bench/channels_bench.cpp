@@ -20,7 +20,9 @@
 // 1,000 bare media shelves given one data source of the same page.
 // Banners: 1,000 full layouts of a banner with every part against 1,000 layouts of a
 // GXPanelControl holding the same children. Catalog agent: a loaded 200-item page through the
-// channel agent (document, screen, notification) against building its document alone.
+// channel agent (document, screen, notification) against building its document alone. Scroller
+// pages: the screen of a 20-item scroller page dictionary (header, column, grid, scroll control)
+// against making its header and 20 items with the control factory alone.
 
 #include "Compare.h"
 
@@ -30,6 +32,7 @@
 #include "channels/screens/KRXBannerView.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedDataSource.h"
+#include "channels/screens/KRXFeedScrollerController.h"
 #include "channels/screens/KRXImagePosterDecorator.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXResourceArchive.h"
@@ -703,3 +706,28 @@ void CatalogAgentOfATwoHundredItemPage(benchmark::State& state) {
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
 BENCHMARK(CatalogAgentOfATwoHundredItemPage)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Scroller pages: the whole screen of a page of a header and 20 posters against the 21 controls
+// the factory makes for it, which the screen only stacks into its column.
+void TwentyItemScrollerPage(benchmark::State& state) {
+    pf::Value items = pf::Value::array();
+    for (int i = 0; i < 20; ++i)
+        items.append(pf::Value::dictionary({{"type", "movie-poster"}, {"identifier", "m" + std::to_string(i)},
+                                            {"title", "Film " + std::to_string(i)}}));
+    const pf::Value header = pf::Value::dictionary({{"type", "simple-header"}, {"title", "Featured"}});
+    const pf::Value page = pf::Value::dictionary(
+        {{"identifier", "bench.scroller"},
+         {"page-type", pf::Value::dictionary({{"template-name", "scroller"},
+                                              {"template-parameters", pf::Value::dictionary({{"header", header}})}})},
+         {"items", items}});
+    const pf::Ref<GXMerchant> merchant = pf::make<GXMerchant>();
+    vbench::compareRounds(
+        state, [&] { benchmark::DoNotOptimize(KRXFeedScrollerController::initWithDictionary(page)); },
+        [&] {
+            benchmark::DoNotOptimize(KRXFeedControlFactory::controlForDictionaryMerchant(header, merchant));
+            for (size_t i = 0; i < items.count(); ++i)
+                benchmark::DoNotOptimize(KRXFeedControlFactory::controlForDictionaryMerchant(items[i], merchant));
+        },
+        1.5);
+}
+BENCHMARK(TwentyItemScrollerPage)->Iterations(50)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "platform/services/KRXStoreFront.h"
 #include "shell/merchants/KRXStoreFrontStoreAdditions.h"
+#include "channels/screens/KRXFeedActionCollectionController.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "media/engine/KRXMediaUtilities.h"
 #include "media/images/GXImageManager.h"
@@ -284,6 +285,8 @@ int main(int argc, char** argv) {
     KRXInstallChannelRuntime();
     // Channel pages: the channel catalog agent and the channels' sign-in texts.
     KRXCatalogApplianceController::installStartupService();
+    // Store pages name their action-collection screen by class in the templates table.
+    KRXFeedActionCollectionController::registerTemplateClass();
     // Channel pages show photo batches and comment badges with the photo feature's views.
     installPhotoBatchViews();
     // Markup applications' documents become controls and template screens.

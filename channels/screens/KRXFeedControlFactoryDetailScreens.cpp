@@ -5,6 +5,7 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedItemDetailController.h"
 #include "channels/screens/KRXFeedItemDetailWithImageHeaderController.h"
+#include "channels/screens/KRXFeedScrollerController.h"
 #include "ui/core/controls/GXControl.h"
 
 // Item detail
@@ -27,3 +28,10 @@ pf::Ref<GXControl> KRXFeedControlFactory::_itemDetailWithImageHeader(KRXFeedElem
 pf::Ref<GXControl> KRXFeedControlFactory::_itemDetailWithImageHeader(const pf::Value&) { return nullptr; }
 
 // Scroller and collection screens
+
+// A page root of another kind under the name makes nothing: it has no column to show.
+pf::Ref<GXControl> KRXFeedControlFactory::_scroller(KRXFeedElement& element) {
+    auto* root = dynamic_cast<KRXFeedRootElement*>(&element);
+    if (!root) return nullptr;
+    return KRXFeedScrollerController::initWithFeedElement(pf::Ref<KRXFeedRootElement>(root));
+}

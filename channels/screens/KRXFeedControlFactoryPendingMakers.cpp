@@ -44,7 +44,6 @@ pf::Ref<GXControl> F::_optionDialog(KRXFeedElement& element) { return noMakerYet
 pf::Ref<GXControl> F::_optionDialog(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_listScrollerSplit(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_listScrollerSplit(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_scroller(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }

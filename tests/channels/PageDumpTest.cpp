@@ -96,7 +96,7 @@ TEST(PageDump, ControlsShowTheScreenTheFactoryMakesForThePage) {
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
     EXPECT_EQ(pagedump("--screenshot' '" + picture + "' '" + dialog).status, 2);
 
-    // A page whose maker is not written yet makes no screen.
+    // A page none of whose parts can be made makes no screen.
     const std::string path = box.pathFor("scroller.xml");
     std::ofstream(path) << "<krx><body><scroller id=\"s\"><items><label/></items></scroller></body></krx>";
     const DumpRun pending = pagedump("--controls' '" + path);
@@ -105,20 +105,21 @@ TEST(PageDump, ControlsShowTheScreenTheFactoryMakesForThePage) {
     EXPECT_EQ(pagedump("--controls' '--height' '900' '" + path).status, 2);
 }
 
-TEST(PageDump, APageOfCollectionsWithoutItsScreenShowsTheCollectionsInAColumn) {
+TEST(PageDump, APageOfCollectionsShowsThemInTheColumnOfItsScrollerScreen) {
     const std::string page = std::string(VIMMERA_SOURCE_RESOURCES) + "/../tests/channels/screens/collections.xml";
     for (const char* height : {"720", "1080"}) {
         const DumpRun dump = pagedump(std::string("--controls' '--height' '") + height + "' '" + page);
         EXPECT_EQ(dump.status, 0) << height;
         size_t at = 0;
-        for (const char* view : {"GXGridView (", "GXMediaShelfView (", "KRXCarouselView (", "GXScrollControl ("}) {
+        for (const char* view : {"KRXFeedScrollerController (", "GXScrollControl (", "GXGridView (", "GXGridView (",
+                                 "GXMediaShelfView (", "KRXCarouselView ("}) {
             at = dump.output.find(view, at);
             EXPECT_NE(at, std::string::npos) << view << " in order in\n" << dump.output;
         }
     }
 }
 
-TEST(PageDump, APageWhoseScreenHasNoMakerYetShowsItsParts) {
+TEST(PageDump, APageOfHeadersShowsThemInItsScrollerScreen) {
     const std::string page = std::string(VIMMERA_SOURCE_RESOURCES) + "/../tests/channels/screens/headers.xml";
     const DumpRun dump = pagedump("--controls' '" + page);
     EXPECT_EQ(dump.status, 0);
