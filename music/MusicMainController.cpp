@@ -227,7 +227,7 @@ bool MusicMainController::listDidFocusItemAtIndexPath(GXListView& list, const pf
         _setPreview(_matchPreview(), kMatchPreviewLabel);
         return true;
     }
-    if (_allSongsPreview) {
+    if (_allSongsPreviewAnswered) {
         _setPreview(_allSongsPreview, "");
         return true;
     }
@@ -246,9 +246,12 @@ pf::Ref<KRXDataQuery> MusicMainController::newPreviewQueryForIndexPath(const pf:
 }
 
 bool MusicMainController::previewQueryComplete(KRXDataQuery& query) {
-    if (!_allSongsPreview) {
+    // Asked once: a library without artwork answers with no preview, and asking again on every
+    // focus would reload the list for ever.
+    if (!_allSongsPreviewAnswered) {
+        _allSongsPreviewAnswered = true;
         _allSongsPreview = previewForItems(query.results());
-        _reloadList();
+        if (_allSongsPreview) _reloadList();
     }
     if (_allSongsPreview) {
         pf::Ref<pf::IndexPath> focused = mediaMenuView()->list() ? mediaMenuView()->list()->selectedIndexPath() : nullptr;

@@ -97,5 +97,6 @@ private:
     bool _displayNowPlaying = false;
     bool _displayUpNext = false;
     pf::Ref<GXControl> _allSongsPreview;
+    bool _allSongsPreviewAnswered = false;
     pf::Ref<KRXImagePreviewView> _matchPreivew;
 };

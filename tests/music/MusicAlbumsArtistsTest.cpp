@@ -391,6 +391,27 @@ TEST_F(MusicAlbumsArtistsTest, TheMainMenuRowsOpenTheListScreens) {
     }
 }
 
+TEST_F(MusicAlbumsArtistsTest, AMainMenuOverALibraryWithoutArtworkAsksForItsPreviewOnce) {
+    ui().pushController(pf::make<GXController>());
+    auto menu = pf::make<MusicMainController>(cloud, 32);
+    ui().pushController(menu);
+    ui().settle();
+    GXListView& list = listOf(*menu);
+    for (uint32_t code : {MusicMainController::kArtists, MusicMainController::kAlbums, MusicMainController::kSongs}) {
+        auto path = menu->indexPathForTitleKey(MusicMainController::titleKeyForMenuItem(code));
+        ASSERT_TRUE(path);
+        menu->listDidFocusItemAtIndexPath(list, path.get());
+        // Every preview asked so far has been answered and its answer handled.
+        EXPECT_TRUE(vtest::runMainLoopUntil([&] {
+            auto asked = cloud->asked();
+            return std::all_of(asked.begin(), asked.end(), [](const auto& q) { return q->isCompleted(); });
+        }));
+        ui().settle();
+    }
+    EXPECT_EQ(cloud->askedOfType(kKRXDataQueryTypeCollections), 1u);
+    EXPECT_FALSE(menu->mediaMenuView()->preview());
+}
+
 TEST_F(MusicAlbumsArtistsTest, TheFocusedRowPreviewsItsAlbums) {
     auto composers = push(MusicArtistsController::allComposersControllerWithDataClient(shared, 2));
     auto rock = push(MusicArtistsController::artistsControllerByGenre("Pop", shared, 2));
