@@ -154,7 +154,7 @@ private:
             std::this_thread::yield();
         lock.lock();
         --_spinning;
-        return !_jobs.empty();
+        return !_jobs.empty() || anyHeldLocked();
     }
 
     // With the lock held and no job queued: sleeps until woken; false when this spare thread
@@ -204,7 +204,7 @@ private:
 
     // With the lock held: half of what another worker holds (`stuckOnly`: one that has been on
     // the same job a while), or nothing.
-    std::optional<Job> stealLocked(Worker& self, bool stuckOnly, bool& leftBehind) {
+    std::optional<Job> stealLocked(Worker& self, bool stuckOnly) {
         const auto now = std::chrono::steady_clock::now();
         for (Worker* victim : _workers) {
             if (victim == &self) continue;
@@ -221,7 +221,6 @@ private:
             size_t count = (victim->held.size() + 1) / 2;
             std::optional<Job> job = takeInto(self, victim->held, count);
             victim->heldCount.store(victim->held.size(), std::memory_order_relaxed);
-            leftBehind = !victim->held.empty() || count > 1;
             return job;
         }
         return std::nullopt;
@@ -231,18 +230,18 @@ private:
     // behind it while the shared queue keeps others busy; then a batch from the shared queue; else
     // half of what another worker holds.
     std::optional<Job> takeLocked(Worker& self, Followups& followups) {
-        bool leftBehind = false;
-        std::optional<Job> job = stealLocked(self, true, leftBehind);
+        std::optional<Job> job = stealLocked(self, true);
         if (!job && !_jobs.empty()) {
             size_t count = std::min(kMaxBatch, (_jobs.size() + 1) / 2);
             job = takeInto(self, _jobs, count);
             _queued.store(_jobs.size(), std::memory_order_relaxed);
-            leftBehind = !_jobs.empty() || count > 1;
         }
-        if (!job) job = stealLocked(self, false, leftBehind);
+        if (!job) job = stealLocked(self, false);
         if (!job) return job;
-        // Wake the next sleeper ourselves, so a flood of submits costs one wake-up at a time.
-        leftBehind = leftBehind && _spinning == 0;
+        // Wake the next sleeper ourselves, so a flood of submits costs one wake-up at a time. A
+        // worker spinning for work watches only the shared queue, and a worker woken before us
+        // may take other jobs and wait: whatever any worker holds needs a taker of its own.
+        const bool leftBehind = (!_jobs.empty() && _spinning == 0) || anyHeldLocked();
         followups.wake = leftBehind && _idle > 0 && _waking == 0;
         bool taker = _waking > 0 || followups.wake;
         followups.spawn = leftBehind && !taker && _threads < _coreThreads;
