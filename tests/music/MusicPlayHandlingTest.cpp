@@ -4,6 +4,7 @@
 
 #include "media/model/GXStreamingMediaAsset.h"
 #include "music/KRXPlayQueue.h"
+#include "music/MusicAlbumsController.h"
 #include "music/MusicController.h"
 #include "platform/base/IndexPath.h"
 #include "platform/services/KRXDataItem.h"
@@ -144,7 +145,8 @@ TEST_F(MusicPlayHandlingTest, SelectPlaysOrRefusesASongAndOpensACollectionsSongs
         std::vector<std::string> songs;
     } cases[] = {
         {"an artist of one album", first(kKRXDataQueryTypeArtists, "Bo"), {"Hello", "Gone"}},
-        {"an artist of two albums", first(kKRXDataQueryTypeArtists, "Ada"), {"Lost Highway", "Blue", "Night"}},
+        // Its albums list: both of the artist's albums, which the fixture names alike.
+        {"an artist of two albums", first(kKRXDataQueryTypeArtists, "Ada"), {"Ada album", "Ada album"}},
         {"an album", first(kKRXDataQueryTypeCollections, "Ada album"), {"Lost Highway", "Blue"}},
         {"a playlist", first(kKRXDataQueryTypePlaylists, "Road"), {"Hello", "Gone"}},
     };
@@ -154,6 +156,8 @@ TEST_F(MusicPlayHandlingTest, SelectPlaysOrRefusesASongAndOpensACollectionsSongs
         ui().settle();
         ASSERT_EQ(ui().controllerStack().size(), depth + 1) << c.what;
         EXPECT_EQ(topScreenSongs(), c.songs) << c.what;
+        const bool albums = bool(pf::dynamicCast<MusicAlbumsController>(ui().stack().controllers().back()));
+        EXPECT_EQ(albums, std::string(c.what) == "an artist of two albums") << c.what;
         ui().stack().popController();
         ui().settle();
     }
