@@ -227,6 +227,20 @@ TEST_F(ZQPrivacyFlowTest, ConditionalItemsTakeTheFirstChoiceWhoseRequirementsHol
     EXPECT_EQ(flow->localizedTitle(), "Y") << "requirements of another type count as met";
 }
 
+TEST_F(ZQPrivacyFlowTest, TheDeviceFileSaysOnceWhetherTheBoxFollowsTheWAPIRules) {
+    ZQCapabilities::setWAPIForTesting(std::nullopt);
+    EXPECT_FALSE(ZQCapabilities::sharedCapabilities()->isWAPI());
+    std::string device = root.pathFor("etc/vimmera/device.plist");
+    ASSERT_TRUE(pf::createDirectory(root.pathFor("etc/vimmera"), true));
+    ASSERT_TRUE(pf::writePropertyListToFile(Value::dictionary({{"wapi", true}}), device, pf::PropertyListFormat::XML));
+    EXPECT_FALSE(ZQCapabilities::sharedCapabilities()->isWAPI()) << "read once";
+    ZQCapabilities::setWAPIForTesting(std::nullopt);
+    EXPECT_TRUE(ZQCapabilities::sharedCapabilities()->isWAPI());
+    ASSERT_TRUE(pf::writePropertyListToFile(Value::dictionary({{"wapi", "YES"}}), device, pf::PropertyListFormat::XML));
+    ZQCapabilities::setWAPIForTesting(std::nullopt);
+    EXPECT_FALSE(ZQCapabilities::sharedCapabilities()->isWAPI());
+}
+
 TEST_F(ZQPrivacyFlowTest, ContentEntriesFollowTheWirelessNameOfTheBox) {
     auto content = Value::array({
         Value::dictionary({{"Text", "ALL"}}),
