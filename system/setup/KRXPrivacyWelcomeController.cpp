@@ -41,7 +41,11 @@ public:
         : _header(std::move(header)), _link(std::move(link)), _spacing(spacing) {
         addSubview(_header);
         if (_link) addSubview(_link);
+        // Up from the list reaches the link.
+        setAcceptsFocus(_link != nullptr);
     }
+
+    GXControl* initialFocus() override { return _link ? _link.get() : GXControl::initialFocus(); }
 
     pf::Size sizeThatFits(pf::Size proposed) const override {
         pf::Size header = _header->sizeThatFits(proposed);

@@ -225,6 +225,23 @@ TEST_F(PrivacyWelcomeTest, MenuLeavesWithoutAcknowledging) {
     EXPECT_EQ(dismissals, (std::vector<bool>{false}));
 }
 
+TEST_F(PrivacyWelcomeTest, UpReachesTheLinkWhichOpensTheText) {
+    auto welcome = pushWelcome();
+    ASSERT_TRUE(welcome);
+    ui().press(kGXRemoteUpButton);
+    ui().settle();
+    EXPECT_EQ(ui().focusedControl(), welcome->linkView()->linkButton());
+    EXPECT_FLOAT_EQ(welcome->linkView()->linkButton()->imageAlpha(), 1.0f);
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
+    auto* splash = dynamic_cast<ZQPrivacySplashController*>(top());
+    ASSERT_TRUE(splash);
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
+    EXPECT_EQ(top(), welcome.get());
+    EXPECT_TRUE(dismissals.empty());
+}
+
 TEST_F(PrivacyWelcomeTest, TheLinkOpensTheBundlesTextOnTheApplicationsStack) {
     auto welcome = pushWelcome();
     ASSERT_TRUE(welcome);
