@@ -15,3 +15,4 @@ class ZQPrivacySplashText;
 class ZQSplashBullet;
 class ZQSplashContent;
 class ZQSplashSelectionHandler;
+class ZQUtilities;

@@ -312,7 +312,7 @@ TEST_P(PrivacyNoticeGallery, WritesTheNotice) {
     EXPECT_EQ(notice->header()->title(), "Your Privacy");
     std::filesystem::create_directories("test-artifacts");
     std::string message;
-    EXPECT_TRUE(ui().writeScreenshot("test-artifacts/privacy-notice-" + std::to_string(height) + ".png", &message))
+    EXPECT_TRUE(ui().writeScreenshot("test-artifacts/setup-" + std::to_string(height) + ".png", &message))
         << message;
 }
 
