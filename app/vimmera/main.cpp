@@ -98,6 +98,10 @@
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
 #include "shell/app/HNTimeKeeping.h"
+#include "shell/app/HNPostBootScreens.h"
+#include "shell/app/KRXPrivacyWelcomeServices.h"
+#include "shell/services/HNUsageReporterMonitorInterface.h"
+#include "system/diagnostics/HNUsageReporterMonitor.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
@@ -251,6 +255,15 @@ int main(int argc, char** argv) {
     KRXBSRManager::installStartupService();
     // The clock across restarts and the wait for the network time.
     HNTimeKeeping::installStartupService();
+    // The privacy notice after start-up until it is acknowledged, and the privacy welcome in front
+    // of channels that collect data.
+    HNPostBootScreens::installStartupService();
+    KRXPrivacyWelcomeServices::installStartupService();
+    // The usage statistics of rental stalls and shared libraries, which the normal launch starts.
+    static struct : HNUsageReporterMonitorInterface {
+        void start() override { (void)HNUsageReporterMonitor::sharedInstance(); }
+    } usageReporterMonitor;
+    HNUsageReporterMonitorInterface::setShared(&usageReporterMonitor);
     // The box's name, model, configuration report and erase.
     PFDeviceKRXAdditions::installStartupService();
     HNFileSystemUpgrade::installStartupService();

@@ -1,0 +1,14 @@
+#include "shell/app/HNPostBootScreens.h"
+
+#include "system/setup/HNPrivacyNoticeController.h"
+
+void HNPostBootScreens::installStartupService() {
+    static HNPostBootScreens screens;
+    HNPostBootScreensInterface::setShared(&screens);
+}
+
+bool HNPostBootScreens::privacyNoticeNeedsToBeShown() { return HNPrivacyNoticeController::needsToBeShown(); }
+
+pf::Ref<GXController> HNPostBootScreens::makePrivacyNoticeController() {
+    return pf::make<HNPrivacyNoticeController>();
+}

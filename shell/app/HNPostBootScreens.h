@@ -1,0 +1,16 @@
+#pragma once
+
+#include "shell/services/HNPostBootScreensInterface.h"
+
+// The screens the application delegate shows once the box is up, as far as they exist: the privacy
+// notice until it is acknowledged. The conference-room display and what is new answer nothing yet.
+class HNPostBootScreens final : public HNPostBootScreensInterface {
+public:
+    // Main thread, at start-up: the delegate's post-boot step reaches these from now on.
+    static void installStartupService();
+
+    void autoshowConferenceRoomDisplayIfNeeded() override {}
+    bool privacyNoticeNeedsToBeShown() override;
+    pf::Ref<GXController> makePrivacyNoticeController() override;
+    pf::Ref<GXController> makeNewFeaturesController() override { return nullptr; }
+};

@@ -1,0 +1,181 @@
+#include "system/setup/KRXPrivacyWelcomeController.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/graphics/PFColor.h"
+#include "platform/services/KRXImage.h"
+#include "platform/services/KRXNormalization.h"
+#include "system/setup/KRXPrivacyWelcomeSelectionHandler.h"
+#include "system/setup/ZQBundle.h"
+#include "system/setup/ZQPrivacyFlow.h"
+#include "system/setup/ZQPrivacyScreens.h"
+#include "system/setup/ZQPrivacyLinkView.h"
+#include "ui/controls/GXHeaderControl.h"
+#include "ui/controls/GXImageControl.h"
+#include "ui/core/appliances/GXApplianceInfo.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/foundation/BundleGXAdditions.h"
+#include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXMediaMenuView.h"
+#include "ui/lists/GXMenuItem.h"
+#include "ui/widgets/KRXImageUtilities.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kAlignCentre = 2;
+constexpr int kWordWrap = 1;
+
+
+std::string stringEntry(const pf::Value& dictionary, const char* key) {
+    const pf::Value& value = dictionary[key];
+    return value.isString() ? value.stringValue() : std::string();
+}
+
+// The welcome's title and message with the privacy link under them.
+class WelcomeHeader final : public GXControl {
+public:
+    WelcomeHeader(pf::Ref<GXHeaderControl> header, pf::Ref<ZQPrivacyLinkView> link, float spacing)
+        : _header(std::move(header)), _link(std::move(link)), _spacing(spacing) {
+        addSubview(_header);
+        if (_link) addSubview(_link);
+        // Up from the list reaches the link.
+        setAcceptsFocus(_link != nullptr);
+    }
+
+    GXControl* initialFocus() override { return _link ? _link.get() : GXControl::initialFocus(); }
+
+    pf::Size sizeThatFits(pf::Size proposed) const override {
+        pf::Size header = _header->sizeThatFits(proposed);
+        if (!_link) return header;
+        pf::Size link = _link->sizeThatFits(proposed);
+        return pf::Size(std::max(header.width, link.width), header.height + _spacing + link.height);
+    }
+
+    void layoutSubcontrols() override {
+        pf::Rect area = bounds();
+        pf::Size header = _header->sizeThatFits(area.size);
+        // y runs up: the header at the top, the link below it.
+        _header->setFrame(pf::Rect(area.origin.x, area.origin.y + area.size.height - header.height, area.size.width,
+                                   header.height));
+        if (_link) {
+            pf::Size link = _link->sizeThatFits(area.size);
+            double top = area.origin.y + area.size.height - header.height - _spacing;
+            _link->setFrame(pf::Rect(std::round(area.origin.x + (area.size.width - link.width) / 2),
+                                     std::round(top - link.height), link.width, link.height));
+        }
+        GXControl::layoutSubcontrols();
+    }
+
+private:
+    ~WelcomeHeader() override = default;
+
+    pf::Ref<GXHeaderControl> _header;
+    pf::Ref<ZQPrivacyLinkView> _link;
+    float _spacing;
+};
+
+}  // namespace
+
+pf::Ref<KRXPrivacyWelcomeController> KRXPrivacyWelcomeController::initWithApplicance(
+    pf::Ref<GXApplianceInfo> appliance) {
+    if (!appliance) return nullptr;
+    pf::Value privacy = appliance->privacy();
+    std::string identifier = stringEntry(privacy, "bundle-identifier");
+    if (identifier.empty()) return nullptr;
+    return pf::make<KRXPrivacyWelcomeController>(std::move(appliance), std::move(privacy), std::move(identifier));
+}
+
+KRXPrivacyWelcomeController::KRXPrivacyWelcomeController(pf::Ref<GXApplianceInfo> appliance,
+                                                         pf::Value privacyDictionary, std::string bundleIdentifier)
+    : _appliance(std::move(appliance)), _bundleIdentifier(std::move(bundleIdentifier)),
+      _privacyDictionary(std::move(privacyDictionary)) {}
+
+KRXPrivacyWelcomeController::~KRXPrivacyWelcomeController() {
+    if (_mediaMenu) {
+        _mediaMenu->list()->setDataSource(nullptr);
+        _mediaMenu->list()->setDelegate(nullptr);
+    }
+}
+
+std::string KRXPrivacyWelcomeController::applianceIdentifier() const { return _appliance ? _appliance->key() : ""; }
+
+void KRXPrivacyWelcomeController::setDidAcknowledge(bool acknowledged) {
+    _didAcknowledge = acknowledged;
+    if (_recorder) _recorder(acknowledged, _appliance);
+}
+
+void KRXPrivacyWelcomeController::wasPushed() {
+    _setupViews();
+    GXViewController::wasPushed();
+}
+
+void KRXPrivacyWelcomeController::wasPopped() {
+    pf::Ref<KRXPrivacyWelcomeController> protectedThis(this);
+    if (_dismissalHander) _dismissalHander(_didAcknowledge);
+    GXViewController::wasPopped();
+}
+
+void KRXPrivacyWelcomeController::_setupViews() {
+    if (!_linkView) {
+        pf::Ref<ZQBundle> bundle = ZQBundle::bundleWithIdentifier(_bundleIdentifier);
+        _linkFlow = bundle ? bundle->privacyFlow() : nullptr;
+        if (_linkFlow) {
+            pf::Ref<KRXImage> icon(_linkFlow->buttonIcon());
+            pf::Size iconSize = icon ? icon->pixelBounds().size : pf::Size();
+            _linkView = pf::make<ZQPrivacyLinkView>(_linkFlow->localizedButtonCaption().value_or(""),
+                                                    _linkFlow->localizedButtonTitle().value_or(""), icon, iconSize,
+                                                    false);
+        }
+    }
+    if (!_preview) {
+        _preview = GXImageControl::imageControl();
+        std::string iconName = stringEntry(_privacyDictionary, "welcome-icon-key");
+        // The name comes from the channel: a plain file name in the shell's resources only.
+        bool safeName = !iconName.empty() && iconName.find('/') == std::string::npos &&
+                        iconName.find("..") == std::string::npos;
+        pf::Ref<pf::Bundle> resources = primaryResourceBundle();
+        if (safeName && resources) {
+            std::string path = pathForImageOfType(*resources, iconName, "png");
+            if (!path.empty()) _preview->setImage(KRXImage::imageWithPath(path));
+        }
+    }
+    if (!_header) {
+        auto header = pf::make<GXHeaderControl>();
+        auto white = PFColor::colorWithRGBA(1, 1, 1, 1);
+        auto dimmed = PFColor::colorWithRGBA(1, 1, 1, 0.5);
+        pf::Value titleStyle = GXTextAttributesForFontStyle(39, 1, white.get(), kAlignCentre, kWordWrap);
+        pf::Value subtitleStyle = GXTextAttributesForFontStyle(22, 0, dimmed.get(), kAlignCentre, kWordWrap);
+        std::string title = localizedStoreString(stringEntry(_privacyDictionary, "welcome-title-key"));
+        std::string message = localizedStoreString(stringEntry(_privacyDictionary, "welcome-message-key"));
+        header->setTitleWithAttributes(&title, &titleStyle);
+        header->setSubtitleWithAttributes(&message, &subtitleStyle);
+        header->setSubtitleSpacing(ZQPrivacyNormalisedHeight(12));
+        _header = pf::make<WelcomeHeader>(std::move(header), _linkView, float(KRXNormToHeight(ZQPrivacyNormalisedHeight(20))));
+        setSelectionHandler(pf::IRef<GXSelectionHandler>(pf::make<KRXPrivacyWelcomeSelectionHandler>()));
+    }
+    if (!_mediaMenu) {
+        _mediaMenu = ZQPrivacyMediaMenu(_header, _preview, this);
+        setView(_mediaMenu);
+    }
+}
+
+std::optional<int32_t> KRXPrivacyWelcomeController::listNumberOfRowsInSection(GXListView&, int32_t) { return 1; }
+
+std::optional<pf::Ref<GXControl>> KRXPrivacyWelcomeController::listMenuItemForRowAtIndexPath(
+    GXListView&, const pf::IndexPath& path) {
+    auto item = GXMenuItem::control();
+    if (path.row() == 0)
+        item->setTextWithAttributes(localizedStoreString("PRIVACY_CONTINUE"), item->centeredTextAttributes());
+    return pf::Ref<GXControl>(item);
+}
+
+bool KRXPrivacyWelcomeController::listDidSelectItemAtIndexPath(GXListView&, const pf::IndexPath* path) {
+    if (!path || path->row() != 0) return false;
+    pf::Ref<KRXPrivacyWelcomeController> protectedThis(this);
+    setDidAcknowledge(true);
+    if (GXControllerStack* controllers = stack()) controllers->removeController(pf::Ref<GXController>(this));
+    return true;
+}
