@@ -286,8 +286,7 @@ void KRXLanguageChooserController::layoutSubcontrols() {
     _setupPromptDivider->setFrame({0, 209, float(width), divider.height});
 }
 
-void KRXLanguageChooserController::wasPushed() {
-    GXViewController::wasPushed();
+void KRXLanguageChooserController::selectCurrentLanguage() {
     std::string current = pf::systemLanguage();
     int32_t row = 0;
     for (size_t i = 0; i < _languageKeys.size(); ++i) {
@@ -299,9 +298,60 @@ void KRXLanguageChooserController::wasPushed() {
     if (!_languageKeys.empty()) list()->selectRowAtIndexPath(*pf::IndexPath::make(0, row));
 }
 
+void KRXLanguageChooserController::wasPushed() {
+    GXViewController::wasPushed();
+    if (_isOOB && stack()) {
+        // The set-up's first screen: a keyboard switched on now can be typed on in the next ones.
+        if (!_peripheralManager) _peripheralManager = pf::make<TVPeripheralManagerUI>(pf::Ref<GXControllerStack>(stack()));
+        pf::Ref<KRXLanguageChooserController> self(this);
+        _peripheralManager->setBluetoothDelegate(pf::IWeak<TVPeripheralManagerUIBluetoothDelegate>(self));
+        if (!_scanningForBluetoothDevicesDisabled) startBluetoothDiscovery();
+    }
+    selectCurrentLanguage();
+}
+
 std::string KRXLanguageChooserController::accessibilityLabel() const { return _menuView->accessibilityLabel(); }
 
 std::string KRXLanguageChooserController::accessibilitySecondaryLabel() const {
     if (!_isOOB) return GXViewController::accessibilitySecondaryLabel();
     return GXAXJoinLabels(_setupPrompt->accessibilityLabel(), _setupPromptDisclaimer->accessibilityLabel());
+}
+
+void KRXLanguageChooserController::wasPopped() {
+    pf::Ref<KRXLanguageChooserController> protectedThis(this);
+    // The pairing screens and the adapter's scanning belong to this screen; the manager holds the
+    // stack, so it goes with them.
+    stopBluetoothDiscovery();
+    if (_peripheralManager) _peripheralManager->setBluetoothDelegate({});
+    _peripheralManager = nullptr;
+    GXViewController::wasPopped();
+}
+
+void KRXLanguageChooserController::setScanningForBluetoothDevicesDisabled(bool disabled) {
+    bool changed = disabled != _scanningForBluetoothDevicesDisabled;
+    _scanningForBluetoothDevicesDisabled = disabled;
+    // Before the push there is nothing to switch: the push starts the discovery unless disabled.
+    if (!_isOOB || !_peripheralManager || !changed) return;
+    if (disabled) stopBluetoothDiscovery();
+    else startBluetoothDiscovery();
+}
+
+void KRXLanguageChooserController::startBluetoothDiscovery() {
+    if (_peripheralManager) _peripheralManager->startScanningForBluetoothDevices();
+}
+
+void KRXLanguageChooserController::stopBluetoothDiscovery() {
+    if (!_peripheralManager) return;
+    _peripheralManager->removeAllUI();
+    _peripheralManager->stopScanningForBluetoothDevices();
+}
+
+void KRXLanguageChooserController::peripheralManagerDeviceDiscovered(TVPeripheralManagerUI& manager,
+                                                                     const pf::BluetoothDevice& device) {
+    manager.triggerPinPairingSequenceIfNeededWithBluetoothDevice(device);
+}
+
+void KRXLanguageChooserController::peripheralManagerDeviceReadyToPair(TVPeripheralManagerUI& manager,
+                                                                      const pf::BluetoothDevice& device) {
+    manager.generatedPinPairRequestWithBluetoothDevice(device);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/setup/TVPeripheralManagerUI.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 
@@ -23,10 +24,14 @@ inline constexpr const char* kKRXLanguageChooserSortedKeysKey = "SortedLanguageN
 // Chooses the box's interface language among the system's languages, "English" first unless the
 // sort-order file says otherwise. In Settings it is a plain menu; out of box it is the set-up's
 // first screen: the product picture above the list, a prompt under it redrawn in the focused
-// row's language, and three presses of Play/Pause within 2.75 s switch the screen reader on.
+// row's language, Bluetooth keyboards found meanwhile are paired with a shown PIN while it is on
+// the stack, and three presses of Play/Pause within 2.75 s switch the screen reader on.
 // Choosing shows a wait screen and sets the language half a second later; in Settings the shell
 // then restarts. Main thread.
-class KRXLanguageChooserController : public GXViewController, public GXListViewDataSource, public GXListViewDelegate {
+class KRXLanguageChooserController : public GXViewController,
+                                     public GXListViewDataSource,
+                                     public GXListViewDelegate,
+                                     public TVPeripheralManagerUIBluetoothDelegate {
 public:
     static constexpr double kChoiceDelay = 0.5;
     static constexpr double kGestureWindow = 2.75;
@@ -45,7 +50,11 @@ public:
     void setUseSaylineGreeting(bool use) { _useSaylineGreeting = use; }
     int32_t playButtonPressCount() const { return _playButtonPressCount; }
     bool scanningForBluetoothDevicesDisabled() const { return _scanningForBluetoothDevicesDisabled; }
-    void setScanningForBluetoothDevicesDisabled(bool disabled) { _scanningForBluetoothDevicesDisabled = disabled; }
+    // Out of box, YES takes the pairing screens away and stops the discovery; NO starts it again.
+    void setScanningForBluetoothDevicesDisabled(bool disabled);
+    // Out of box, made when the chooser is pushed and dropped when it goes.
+    TVPeripheralManagerUI* peripheralManager() const { return _peripheralManager.get(); }
+    void setPeripheralManager(pf::Ref<TVPeripheralManagerUI> manager) { _peripheralManager = std::move(manager); }
     bool promptForAutomaticSetupDisabled() const { return _promptForAutomaticSetupDisabled; }
     void setPromptForAutomaticSetupDisabled(bool disabled);
     const std::optional<std::string>& highlightedLocalization() const { return _highlightedLocalization; }
@@ -69,9 +78,14 @@ public:
     bool listDidFocusItemAtIndexPath(GXListView& list, const pf::IndexPath* path) override;
     bool listDidSelectItemAtIndexPath(GXListView& list, const pf::IndexPath* path) override;
 
+    // Every keyboard heard of is paired: connected first unless it already asks for a PIN.
+    void peripheralManagerDeviceDiscovered(TVPeripheralManagerUI& manager, const pf::BluetoothDevice& device) override;
+    void peripheralManagerDeviceReadyToPair(TVPeripheralManagerUI& manager, const pf::BluetoothDevice& device) override;
+
     bool gxEventAction(GXEvent& event) override;
     void layoutSubcontrols() override;
     void wasPushed() override;
+    void wasPopped() override;
     std::string accessibilityLabel() const override;
     std::string accessibilitySecondaryLabel() const override;
     std::string accessibilityLanguage() const override { return _accessibilityLanguage; }
@@ -86,6 +100,9 @@ private:
     void redrawPrompt();
     void countPlayPress();
     void chooseLanguage(const std::string& key);
+    void selectCurrentLanguage();
+    void startBluetoothDiscovery();
+    void stopBluetoothDiscovery();
 
     std::vector<std::string> _languageKeys;
     std::map<std::string, std::string> _languageKeysAndPrompts;
@@ -103,4 +120,5 @@ private:
     std::optional<std::string> _highlightedLocalization;
     std::string _accessibilityLanguage;
     pf::Ref<pf::Timer> _choiceTimer;
+    pf::Ref<TVPeripheralManagerUI> _peripheralManager;
 };

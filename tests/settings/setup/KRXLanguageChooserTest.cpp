@@ -1,9 +1,12 @@
 #include "settings/setup/KRXLanguageChooserController.h"
 
+#include "platform/bluetooth/InMemoryBluetoothService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Notification.h"
 #include "platform/services/Internationalization.h"
 #include "platform/services/SystemApplicationService.h"
+#include "settings/app/SettingsPINEntryView.h"
+#include "settings/setup/TVPeripheralManagerUI.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/settings/setup/SetupChooserTestSupport.h"
 #include "ui/accessibility/GXSayline.h"
@@ -291,6 +294,151 @@ TEST_F(KRXLanguageChooserOOB1080Test, TheBandIsTallerOnAFullHDMode) {
     EXPECT_EQ(chooser->menuView()->frame().origin.y, 348);
     EXPECT_EQ(chooser->menuView()->frame().size.height, 1080 - 348);
     EXPECT_EQ(chooser->setupPrompt()->frame().size.width, 1824);
+}
+
+// Out of box the chooser pairs keyboards while it is on the stack, on the in-memory adapter.
+class KRXLanguageChooserPairingTest : public KRXLanguageChooserTest {
+protected:
+    void SetUp() override {
+        KRXLanguageChooserTest::SetUp();
+        KRXPINController::installScreenInterface();
+        pf::BluetoothService::setShared(&bluetooth);
+        TVPeripheralManagerUI::setRandomSourceForTesting([] { return uint32_t(1234567); });
+    }
+    void TearDown() override {
+        ui().stack()._removeAllControllersForTesting();
+        ui().settle();
+        TVPeripheralManagerUI::setRandomSourceForTesting(nullptr);
+        pf::BluetoothService::setShared(nullptr);
+        KRXLanguageChooserTest::TearDown();
+    }
+    // A keyboard in range that asks for a PIN when it connects.
+    void keyboardNearby(const std::string& address, const std::string& name) {
+        bluetooth.setExpectedPIN(address, "4567");
+        bluetooth.addNearbyDevice(setuptest::bluetoothDevice(address, name, pf::kBluetoothDeviceTypeKeyboard));
+        ui().settle();
+    }
+    void powerOn() {
+        bluetooth.setPowered(true);
+        ui().settle();
+    }
+    std::vector<KRXPINController*> pinScreens() { return setuptest::pinScreensOn(ui().stack()); }
+    // The adapter's switches (connects: `connects` YES) since its `from`th call. The adapter
+    // announces devices as it starts scanning, so connects fall between the switches.
+    std::vector<std::string> callsSince(size_t from, bool connects = false) const {
+        std::vector<std::string> found;
+        const auto& calls = bluetooth.calls();
+        for (size_t i = from; i < calls.size(); ++i)
+            if ((calls[i].rfind("connect ", 0) == 0) == connects) found.push_back(calls[i]);
+        return found;
+    }
+    static std::vector<std::string> scanStart() {
+        return {"pairable on", "scan on", "connectable on", "reset scanning", "scan 32", "discoverable on"};
+    }
+    static std::vector<std::string> scanStop() {
+        return {"pairable off", "scan off", "connectable off", "discoverable off", "reset scanning"};
+    }
+
+    pf::InMemoryBluetoothService bluetooth;
+};
+
+TEST_F(KRXLanguageChooserPairingTest, OutOfBoxAKeyboardThatAppearsGetsThePINScreen) {
+    // Pushed while the adapter is still off: the discovery starts once it is on.
+    auto chooser = openChooser(true);
+    ASSERT_TRUE(chooser->peripheralManager());
+    EXPECT_TRUE(chooser->peripheralManager()->wantsToStartScanning());
+    bluetooth.addNearbyDevice(setuptest::bluetoothDevice("AA:00:00:00:00:05", "Mouse", pf::kBluetoothDeviceTypeUnknown));
+    keyboardNearby("AA:00:00:00:00:01", "First keys");
+    EXPECT_TRUE(pinScreens().empty());
+    powerOn();
+    EXPECT_EQ(callsSince(1), scanStart()) << "scanning starts once";
+    EXPECT_EQ(callsSince(0, true), std::vector<std::string>{"connect AA:00:00:00:00:01"}) << "the mouse is left alone";
+
+    auto screens = pinScreens();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(top(), screens[0]);
+    EXPECT_EQ(screens[0]->pinView()->initialPINCode(), "4567");
+    EXPECT_FALSE(screens[0]->pinView()->userEditable());
+    EXPECT_EQ(chooser->peripheralManager()->activePINRequestDeviceIdentifier(), "AA:00:00:00:00:01");
+
+    ASSERT_TRUE(bluetooth.typeOnDevice("AA:00:00:00:00:01", "4567"));
+    ui().settle();
+    EXPECT_TRUE(pinScreens().empty());
+    EXPECT_EQ(top(), chooser.get());
+    EXPECT_EQ(bluetooth.pairedDevices().size(), 1u);
+
+    // One switched on later is paired the same way, while the adapter keeps scanning.
+    keyboardNearby("AA:00:00:00:00:02", "Second keys");
+    ASSERT_EQ(pinScreens().size(), 1u);
+    EXPECT_EQ(chooser->peripheralManager()->activePINRequestDeviceIdentifier(), "AA:00:00:00:00:02");
+    EXPECT_TRUE(bluetooth.isScanning());
+}
+
+TEST_F(KRXLanguageChooserPairingTest, WithScanningDisabledNothingScansUntilItIsEnabledAgain) {
+    powerOn();
+    keyboardNearby("AA:00:00:00:00:01", "Keys");
+    auto chooser = KRXLanguageChooserController::controlOOB();
+    chooser->setScanningForBluetoothDevicesDisabled(true);
+    open(chooser);
+    EXPECT_EQ(bluetooth.calls(), std::vector<std::string>{"power on"});
+    EXPECT_FALSE(bluetooth.isScanning());
+    EXPECT_TRUE(pinScreens().empty());
+
+    chooser->setScanningForBluetoothDevicesDisabled(false);
+    ui().settle();
+    EXPECT_EQ(callsSince(1), scanStart());
+    ASSERT_EQ(pinScreens().size(), 1u);
+    size_t before = bluetooth.calls().size();
+    chooser->setScanningForBluetoothDevicesDisabled(false);
+    EXPECT_EQ(bluetooth.calls().size(), before) << "enabling again leaves the running discovery alone";
+
+    // Disabling takes the PIN screen away with the discovery.
+    chooser->setScanningForBluetoothDevicesDisabled(true);
+    ui().settle();
+    EXPECT_TRUE(pinScreens().empty());
+    EXPECT_EQ(top(), chooser.get());
+    EXPECT_FALSE(chooser->peripheralManager()->activePINRequestDeviceIdentifier());
+    EXPECT_EQ(callsSince(before), scanStop());
+    EXPECT_FALSE(bluetooth.isScanning());
+}
+
+TEST_F(KRXLanguageChooserPairingTest, LeavingTheChooserStopsTheDiscoveryAndTakesThePINScreen) {
+    powerOn();
+    keyboardNearby("AA:00:00:00:00:01", "Keys");
+    auto chooser = openChooser(true);
+    ASSERT_EQ(pinScreens().size(), 1u);
+    size_t before = bluetooth.calls().size();
+
+    ui().stack().removeController(chooser);
+    ui().settle();
+    EXPECT_TRUE(pinScreens().empty());
+    EXPECT_EQ(top(), opener.get());
+    EXPECT_EQ(callsSince(before), scanStop());
+    EXPECT_FALSE(bluetooth.isScanning());
+    EXPECT_FALSE(chooser->peripheralManager()) << "the pairing dialogs go with the screen";
+
+    // A keyboard asking for a PIN afterwards reaches no one.
+    pf::Value info = pf::Value::dictionary({{"address", std::string("AA:00:00:00:00:01")}, {"name", std::string("Keys")},
+                                            {"deviceType", int64_t(pf::kBluetoothDeviceTypeKeyboard)}});
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(pf::kBluetoothPINRequestedNotification,
+                                                                               nullptr, info);
+    ui().settle();
+    EXPECT_TRUE(pinScreens().empty());
+    EXPECT_EQ(callsSince(before), scanStop());
+}
+
+TEST_F(KRXLanguageChooserPairingTest, TheSettingsLayoutNeverScans) {
+    powerOn();
+    keyboardNearby("AA:00:00:00:00:01", "Keys");
+    auto chooser = openChooser(false);
+    for (bool disabled : {true, false}) chooser->setScanningForBluetoothDevicesDisabled(disabled);
+    ui().settle();
+    EXPECT_FALSE(chooser->peripheralManager());
+    EXPECT_EQ(bluetooth.calls(), std::vector<std::string>{"power on"});
+    EXPECT_TRUE(pinScreens().empty());
+    ui().stack().removeController(chooser);
+    ui().settle();
+    EXPECT_EQ(bluetooth.calls(), std::vector<std::string>{"power on"});
 }
 
 }  // namespace

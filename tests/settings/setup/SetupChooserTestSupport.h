@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/bluetooth/BluetoothService.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/CityDatabase.h"
 #include "platform/services/TimeZoneService.h"
+#include "settings/app/KRXPINController.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 
@@ -66,6 +69,24 @@ inline void pressSelectOn(vimmera::UIHarness& ui) {
     ui.postEvent(GXEvent::eventWithActionValue(kGXRemoteSelectButton, 1));
     ui.postEvent(GXEvent::eventWithActionValue(kGXRemoteSelectButton, 0));
     ui.runUntilIdle();
+}
+
+// A device in range: a keyboard of type 24, anything else a mouse.
+inline pf::BluetoothDevice bluetoothDevice(const std::string& address, const std::string& name, int type) {
+    pf::BluetoothDevice found;
+    found.address = address;
+    found.name = name;
+    found.type = type == pf::kBluetoothDeviceTypeKeyboard ? "input-keyboard" : "input-mouse";
+    found.deviceType = type;
+    return found;
+}
+
+// The PIN screens on the stack, bottom first.
+inline std::vector<KRXPINController*> pinScreensOn(GXControllerStack& stack) {
+    std::vector<KRXPINController*> found;
+    for (auto& controller : stack.controllers())
+        if (auto* pin = dynamic_cast<KRXPINController*>(controller.get())) found.push_back(pin);
+    return found;
 }
 
 }  // namespace setuptest

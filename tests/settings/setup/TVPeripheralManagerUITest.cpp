@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "settings/app/KRXPINController.h"
 #include "settings/app/SettingsPINEntryView.h"
+#include "tests/settings/setup/SetupChooserTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXTextControl.h"
@@ -57,23 +58,13 @@ protected:
         vtest::UIHarnessTest::TearDown();
     }
     static pf::BluetoothDevice device(const char* address, const char* name, int type) {
-        pf::BluetoothDevice found;
-        found.address = address;
-        found.name = name;
-        found.type = type == pf::kBluetoothDeviceTypeKeyboard ? "input-keyboard" : "input-mouse";
-        found.deviceType = type;
-        return found;
+        return setuptest::bluetoothDevice(address, name, type);
     }
     void powerOn() {
         bluetooth.setPowered(true);
         ui().runUntilIdle();
     }
-    std::vector<KRXPINController*> pinScreens() {
-        std::vector<KRXPINController*> found;
-        for (auto& controller : ui().stack().controllers())
-            if (auto* pin = dynamic_cast<KRXPINController*>(controller.get())) found.push_back(pin);
-        return found;
-    }
+    std::vector<KRXPINController*> pinScreens() { return setuptest::pinScreensOn(ui().stack()); }
     std::vector<GXOptionDialog*> failureDialogs() {
         std::vector<GXOptionDialog*> found;
         for (auto& controller : ui().stack().controllers())
