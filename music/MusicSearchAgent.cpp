@@ -47,7 +47,7 @@ int groupNamed(const std::string& name) {
 
 // A group that finished without results, in the in-flight table and in cached result lists.
 const pf::Value& nullMarker() {
-    static const pf::Value marker(pf::Ref<pf::Object>(GXNullProvider::sharedInstance()));
+    static const pf::Value marker{pf::Ref<pf::Object>(GXNullProvider::sharedInstance())};
     return marker;
 }
 bool isNullMarker(const pf::Value& entry) { return entry.objectValue().get() == nullMarker().objectValue().get(); }

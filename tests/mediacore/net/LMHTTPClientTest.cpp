@@ -7,6 +7,7 @@
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HTTPMessage.h"
 #include "tests/mediacore/support/TestNginx.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 
@@ -293,11 +294,8 @@ TEST_F(LMHTTPClientTest, FlagTranslationAndStreamErrors) {
     EXPECT_EQ(LMHTTPClientTranslateFlags(0x40 | 0x80), 0x3u | 0x800 | 0x1000);
     EXPECT_EQ(LMHTTPClientTranslateFlags(0x100), 0x3u | 0x4000);
 
-    int closedPort;
-    {
-        LoopbackHTTPServer gone([](const HTTPRequestRecord&) { return HTTPReply{}; });
-        closedPort = gone.port();
-    }
+    vtest::RefusingPort refusing;
+    const int closedPort = refusing.port();
     Outcome refused;
     OSStatus status = send(get("http://127.0.0.1:" + std::to_string(closedPort) + "/").get(), &refused);
     EXPECT_EQ(status, -1004);  // cannot connect: a loader code the client passes on unchanged

@@ -3,6 +3,7 @@
 
 #include "mediacore/runtime/LMRunLoopTimer.h"
 #include "tests/mediacore/support/RawTCPPeer.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -244,11 +245,8 @@ TEST(LMStream, ReadAheadServesReadsFromFilledBuffers) {
 }
 
 TEST(LMStream, RefusedConnectionsAndBadArguments) {
-    int closedPort;
-    {
-        vtest::RawTCPPeer gone("");
-        closedPort = gone.port();
-    }
+    vtest::RefusingPort refusing;
+    const int closedPort = refusing.port();
     LMStream* stream = socketTo(closedPort);
     OSStatus status = waitForConnection(stream);
     EXPECT_NE(status, 0);

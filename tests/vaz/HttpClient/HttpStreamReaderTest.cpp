@@ -7,6 +7,7 @@
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/MediaControlDoubles.h"
 #include "tests/vaz/support/Eventually.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +33,6 @@ namespace {
 
 bool eventually(const std::function<bool()>& condition) {
     return vaztest::eventually(condition, std::chrono::seconds(10), std::chrono::milliseconds(1));
-}
-
-int closedPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
 }
 
 // The facade's playback manager; every attempt of a reader asks it for the media control, so it
@@ -87,7 +76,8 @@ protected:
 };
 
 TEST_F(HttpStreamReaderTest, AClosedPortIsTriedAgainAfterGrowingPauses) {
-    std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/movie";
+    vtest::RefusingPort refusing;
+    std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/movie";
     HttpStreamReader reader;
     reader.setMaxRetries(3);
     bool opened = true;
@@ -255,7 +245,8 @@ TEST_F(HttpStreamReaderTest, ARedirectRecordsTheFinalServer) {
 }
 
 TEST_F(HttpStreamReaderTest, AbortEndsABackOffAtOnce) {
-    std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/movie";
+    vtest::RefusingPort refusing;
+    std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/movie";
     HttpStreamReader reader;
     bool opened = true;
     std::thread download([&] { opened = reader.open(7, "video", "d1", url, 0, 99); });

@@ -6,6 +6,7 @@
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -46,19 +47,6 @@ protected:
             out.append(chunk.data(), static_cast<size_t>(stream.gcount()));
         return out;
     }
-    // A port with nothing listening on it.
-    static int closedPort() {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        close(s);
-        return ntohs(address.sin_port);
-    }
-
     const std::string body = vaztest::patternBody(5000);
 };
 
@@ -290,7 +278,8 @@ TEST_F(HttpStreamTest, SignedPostsFollowRedirectsOnlyOverHttps) {
 
 TEST_F(HttpStreamTest, ConnectionFailuresGiveTheirCodes) {
     HttpStream stream;
-    EXPECT_FALSE(stream.open(get("http://127.0.0.1:" + std::to_string(closedPort()) + "/")));
+    vtest::RefusingPort refusing;
+    EXPECT_FALSE(stream.open(get("http://127.0.0.1:" + std::to_string(refusing.port()) + "/")));
     EXPECT_EQ(stream.lastError(), DZErr_ConnRefused);
     EXPECT_TRUE(stream.fail());
     EXPECT_FALSE(stream.open(get("http://nonexistent.invalid/")));
