@@ -40,6 +40,10 @@ public:
     void start();
     void stop();
 
+    // Offers the manager to the shell's first-run set-up. Defined beside the shell's start-up
+    // seams (shell/app/KRXYDDeviceSetupManagerStartup.cpp), which this folder may not include.
+    static void installStartupService();
+
     bool serverWasStarted() const { return _serverWasStarted; }
     bool setupInProgress() const { return _setupInProgress; }
     // The code of the exchange under way; empty when none.

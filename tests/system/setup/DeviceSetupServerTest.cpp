@@ -1,6 +1,7 @@
 #include "platform/services/DeviceSetupServer.h"
 
 #include "platform/foundation/PeerCredentials.h"
+#include "VimmeraBuildPaths.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/net/MainLoopWait.h"
 
@@ -9,8 +10,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,30 @@ TEST_F(DeviceSetupServerTest, BadFramesEndTheConnectionAndFailAnAnnouncedExchang
         pf::RunLoop::main()->runOnce(0);
         EXPECT_EQ(recorder.events, c.expected);
     }
+}
+
+TEST_F(DeviceSetupServerTest, TheStandInSenderDeliversItsArguments) {
+    const std::string sender = std::string(VIMMERA_SOURCE_RESOURCES) + "/../standins/tapsetup/tapsetup-send.py";
+    const std::string command = "python3 '" + sender + "' --root '" + root.path() +
+                                "' --name Phone --code 123456 --language fr --country FR --ssid Home"
+                                " --password pw --diagnostics no 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char buffer[512];
+    std::string output;
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder.events.size() == 2; }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"announce Phone", "info"}));
+    const pf::Value& info = recorder.received;
+    EXPECT_EQ(info.objectForKey(kYDDeviceSetupInfoKeyCode).stringValue(), "123456");
+    EXPECT_EQ(info.objectForKey(kYDDeviceSetupInfoKeyLanguage).stringValue(), "fr");
+    EXPECT_EQ(info.objectForKey(kYDDeviceSetupInfoKeyCountryCode).stringValue(), "FR");
+    EXPECT_EQ(info.objectForKey(kYDDeviceSetupInfoKeyNetworkSSID).stringValue(), "Home");
+    EXPECT_EQ(info.objectForKey(kYDDeviceSetupInfoKeyNetworkPassword).stringValue(), "pw");
+    ASSERT_TRUE(info.objectForKey(kYDDeviceSetupInfoKeyDiagnosticsEnabled).isBool());
+    EXPECT_FALSE(info.objectForKey(kYDDeviceSetupInfoKeyDiagnosticsEnabled).boolValue(true));
 }
 
 TEST(DeviceSetupFrame, ParsingTakesOnlyTheThreeKinds) {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/network/KRXSetupTextController.h"
@@ -15,6 +16,10 @@
 #include "ui/core/foundation/GXScreenSaverNotifications.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -109,20 +114,21 @@ TEST_F(KRXYDDeviceSetupManagerTest, AnAnnouncementWakesTheBoxAndShowsTheNameAndA
 
 TEST_F(KRXYDDeviceSetupManagerTest, InfoWithTheCodeIsAppliedHandedOnAndEndsTheExchange) {
     auto welcome = pushWelcome();
+    ui().captureLog({kKRXSystemLog, "GXLog"});
     KRXSettingsFacade::sharedInstance()->setCrashReportingEnabled(true);
     server->announce("Phone");
     pushStep();  // the preparing screen
     server->sendInfo(pf::Value::dictionary({{kYDDeviceSetupInfoKeyLanguage, "fr"},
                                             {kYDDeviceSetupInfoKeyCountryCode, "FR"},
                                             {kYDDeviceSetupInfoKeyNetworkSSID, "Home"},
-                                            {kYDDeviceSetupInfoKeyNetworkPassword, "pw"},
+                                            {kYDDeviceSetupInfoKeyNetworkPassword, "pw-7Hq2"},
                                             {kYDDeviceSetupInfoKeyDiagnosticsEnabled, false},
                                             {kYDDeviceSetupInfoKeyLanshareGroupID, "G1"}}),
                      manager->setupCode());
     ASSERT_EQ(welcome->performed.size(), 1u);
     const pf::Value& info = welcome->performed[0];
     EXPECT_EQ(info.objectForKey(kYDDeviceSetupInfoKeyLanguage).stringValue(), "fr");
-    EXPECT_EQ(info.objectForKey(kYDDeviceSetupInfoKeyNetworkPassword).stringValue(), "pw");
+    EXPECT_EQ(info.objectForKey(kYDDeviceSetupInfoKeyNetworkPassword).stringValue(), "pw-7Hq2");
     EXPECT_FALSE(info.containsKey(kYDDeviceSetupInfoKeyCode));
     EXPECT_FALSE(KRXSettingsFacade::sharedInstance()->crashReportingEnabled());
     auto shell = KRXPreferences::preferencesForDomain(kKRXDorvanePreferencesDomain);
@@ -132,6 +138,15 @@ TEST_F(KRXYDDeviceSetupManagerTest, InfoWithTheCodeIsAppliedHandedOnAndEndsTheEx
     const size_t depth = stack()->count();
     ui().advance(KRXYDDeviceSetupManager::kSetupTimeout + 1);
     EXPECT_EQ(stack()->count(), depth);
+    // The password stays in memory: in no stored preference and no log line.
+    ASSERT_TRUE(KRXPreferences::synchronizeAllDomains());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root().path())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("pw-7Hq2"), std::string::npos) << entry.path();
+    }
+    for (const auto& line : ui().logLines()) EXPECT_EQ(line.message.find("pw-7Hq2"), std::string::npos);
 }
 
 TEST_F(KRXYDDeviceSetupManagerTest, ADiagnosticsEntryIsAppliedOnlyWhenItIsABoolean) {
