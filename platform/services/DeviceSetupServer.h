@@ -17,6 +17,11 @@ inline constexpr const char* kYDDeviceSetupInfoKeyLanguage = "YDDeviceSetupInfoK
 inline constexpr const char* kYDDeviceSetupInfoKeyCountryCode = "YDDeviceSetupInfoKeyCountryCode";
 inline constexpr const char* kYDDeviceSetupInfoKeyNetworkSSID = "YDDeviceSetupInfoKeyNetworkSSID";
 inline constexpr const char* kYDDeviceSetupInfoKeyNetworkPassword = "YDDeviceSetupInfoKeyNetworkPassword";
+// A store account object (QVAccount), with its password under "password" in the authentication
+// information; the socket's frames carry none.
+inline constexpr const char* kYDDeviceSetupInfoKeyStoreAccount = "YDDeviceSetupInfoKeyStoreAccount";
+inline constexpr const char* kYDDeviceSetupInfoKeyStoreAccountAuthInfo = "YDDeviceSetupInfoKeyStoreAccountAuthInfo";
+inline constexpr const char* kYDDeviceSetupInfoKeyRememberPasswordEnabled = "YDDeviceSetupInfoKeyRememberPasswordEnabled";
 // The code the box showed for this exchange, as the sender typed it.
 inline constexpr const char* kYDDeviceSetupInfoKeyCode = "YDDeviceSetupInfoKeyCode";
 

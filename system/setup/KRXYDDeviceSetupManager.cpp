@@ -5,6 +5,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "platform/store/QVAccount.h"
 #include "settings/network/KRXSetupTextController.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
@@ -138,6 +139,13 @@ void KRXYDDeviceSetupManager::deviceSetupServerDidReceiveSetupInfo(pf::DeviceSet
 void KRXYDDeviceSetupManager::applyInfo(const pf::Value& info) {
     const pf::Value& diagnostics = info.objectForKey(kYDDeviceSetupInfoKeyDiagnosticsEnabled);
     if (diagnostics.isBool()) KRXSettingsFacade::sharedInstance()->setCrashReportingEnabled(diagnostics.boolValue());
+    // The account's password goes to its keychain item, never into the preferences.
+    if (auto* account = dynamic_cast<QVAccount*>(info.objectForKey(kYDDeviceSetupInfoKeyStoreAccount).objectValue().get())) {
+        const pf::Value& password = info.objectForKey(kYDDeviceSetupInfoKeyStoreAccountAuthInfo).objectForKey("password");
+        if (!account->setPassword(password.isString() ? std::optional<std::string>(password.stringValue()) : std::nullopt))
+            _KRXLog(3, kKRXSystemLog, "SETUP: the store account's password could not be kept");
+        account->setOneClickEnabled(info.objectForKey(kYDDeviceSetupInfoKeyRememberPasswordEnabled).boolValue(false));
+    }
     const pf::Value& group = info.objectForKey(kYDDeviceSetupInfoKeyLanshareGroupID);
     if (group.isString())
         KRXPreferences::preferencesForDomain(kKRXDorvanePreferencesDomain)->setObjectForKey(group, "LanshareGroupID");

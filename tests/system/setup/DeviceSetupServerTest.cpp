@@ -121,6 +121,24 @@ TEST_F(DeviceSetupServerTest, BadFramesEndTheConnectionAndFailAnAnnouncedExchang
     }
 }
 
+TEST_F(DeviceSetupServerTest, CancellingDropsTheSenderAndALaterConnectionMayFinish) {
+    {
+        Sender first;
+        ASSERT_TRUE(first.connected);
+        first.send(frame(R"({"type":"announce","name":"Phone"})"));
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder.events.size() == 1; }));
+        server->cancelActiveSetup();
+        EXPECT_TRUE(first.closedByServer());
+    }
+    Sender second;
+    ASSERT_TRUE(second.connected);
+    second.send(frame(R"({"type":"announce","name":"Phone"})") +
+                frame(R"({"type":"info","code":"654321","info":{}})"));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder.events.size() == 3; }));
+    // Neither the cancel nor the first sender's leaving counts as a failure.
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"announce Phone", "announce Phone", "info"}));
+}
+
 TEST_F(DeviceSetupServerTest, TheStandInSenderDeliversItsArguments) {
     const std::string sender = std::string(VIMMERA_SOURCE_RESOURCES) + "/../standins/tapsetup/tapsetup-send.py";
     const std::string command = "python3 '" + sender + "' --root '" + root.path() +

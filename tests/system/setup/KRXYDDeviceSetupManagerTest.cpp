@@ -5,6 +5,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "platform/store/QVAccount.h"
 #include "settings/network/KRXSetupTextController.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/support/setup/FakeDeviceSetupServer.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -162,6 +164,36 @@ TEST_F(KRXYDDeviceSetupManagerTest, ADiagnosticsEntryIsAppliedOnlyWhenItIsABoole
         if (!c.entry.isNull()) info.setObjectForKey(c.entry, kYDDeviceSetupInfoKeyDiagnosticsEnabled);
         server->sendInfo(info, manager->setupCode());
         EXPECT_EQ(KRXSettingsFacade::sharedInstance()->crashReportingEnabled(), c.expected);
+        stack()->_removeAllControllersForTesting();
+    }
+}
+
+TEST_F(KRXYDDeviceSetupManagerTest, TheStoreAccountGetsItsPasswordAndOneClickFlag) {
+    struct Case {
+        const char* what;
+        pf::Value authInfo;
+        pf::Value remember;
+        std::optional<std::string> password;
+        bool oneClick;
+    };
+    int64_t identifier = 9100;
+    for (const Case& c : std::vector<Case>{
+             {"both", pf::Value::dictionary({{"password", "acct-pw"}}), pf::Value(true), "acct-pw", true},
+             {"no remember flag", pf::Value::dictionary({{"password", "acct-pw"}}), pf::Value(), "acct-pw", false},
+             {"no authentication", pf::Value(), pf::Value(false), std::nullopt, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        auto account = pf::make<QVAccount>("ada@example.test", ++identifier);
+        account->setOneClickEnabled(true);
+        ASSERT_TRUE(account->setPassword(std::string("old")));
+        pushWelcome();
+        server->announce("Phone");
+        pf::Value info = pf::Value::dictionary({{kYDDeviceSetupInfoKeyStoreAccount, pf::Value(account)}});
+        if (!c.authInfo.isNull()) info.setObjectForKey(c.authInfo, kYDDeviceSetupInfoKeyStoreAccountAuthInfo);
+        if (!c.remember.isNull()) info.setObjectForKey(c.remember, kYDDeviceSetupInfoKeyRememberPasswordEnabled);
+        server->sendInfo(info, manager->setupCode());
+        EXPECT_EQ(account->password(), c.password);
+        EXPECT_EQ(account->isOneClickEnabled(), c.oneClick);
         stack()->_removeAllControllersForTesting();
     }
 }
