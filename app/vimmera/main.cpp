@@ -19,6 +19,7 @@
 #include "shell/app/HNFileSystemUpgrade.h"
 #include "shell/app/HNLumoraDownloadTestManager.h"
 #include "system/diagnostics/HNDownloadTestConnection.h"
+#include "system/setup/KRXYDDeviceSetupManager.h"
 #include "shell/app/KRXAppLaunchController.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
@@ -259,6 +260,8 @@ int main(int argc, char** argv) {
     // of channels that collect data.
     HNPostBootScreens::installStartupService();
     KRXPrivacyWelcomeServices::installStartupService();
+    // First-run set-up, with set-up from a nearby device.
+    KRXYDDeviceSetupManager::installStartupService();
     // The usage statistics of rental stalls and shared libraries, which the normal launch starts.
     static struct : HNUsageReporterMonitorInterface {
         void start() override { (void)HNUsageReporterMonitor::sharedInstance(); }
