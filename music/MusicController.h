@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
+#include "platform/services/KRXLibraryDataClient.h"
 #include "ui/core/controllers/GXDataQueryController.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ class KRXDataItem;
 class MusicController : public GXDataQueryController {
 public:
     // The artist collection of songs without an artist, as the data clients name it.
-    static constexpr const char* kUnknownArtistName = "Unknown Artist";
+    static constexpr const char* kUnknownArtistName = kKRXDataUnknownArtistName;
     // A play query's wish for shuffled playback (a boolean).
     static constexpr const char* kShuffleKey = "shuffle";
     // Set on an album once its detailed properties were asked for and merged.

@@ -218,6 +218,39 @@ TEST_F(MusicAlbumsArtistsTest, TrailingUnknownArtistsShowAsOneAndOneInTheMiddleS
     EXPECT_EQ(rowTexts(*composers).size(), 3u);
 }
 
+TEST_F(MusicAlbumsArtistsTest, SongsWithoutAnArtistMakeOneUnknownArtistWhoPlaysThem) {
+    // Songs without an artist name or ID, one also without an album; a named artist after them in
+    // the library's order.
+    for (const char* name : {"Track 01", "Track 02", "Track 03"}) {
+        pf::Value track = pf::Value::dictionary({{kKRXDataPropertyName, name},
+                                                 {kKRXDataPropertyMediaType, kKRXDataTypeSong},
+                                                 {kKRXDataPropertyArtistName, ""},
+                                                 {kKRXDataPropertyGenre, "Pop"}});
+        if (std::string(name) != "Track 03") {
+            track.setObjectForKey(pf::Value(int64_t(50)), kKRXDataPropertyAlbumIDForItem);
+            track.setObjectForKey(pf::Value("Demos"), kKRXDataPropertyCollectionName);
+        }
+        library->addItem(track);
+    }
+    library->addItem(song("Zest", "Zed", 9, 90, "Zed sings"));
+    for (auto client : {shared, cloud}) {
+        auto artists = push(MusicArtistsController::allArtistsControllerWithDataClient(client, client->clientType()));
+        std::vector<std::string> rows = rowTexts(*artists);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.end()),
+                  (std::vector<std::string>{"Ada", "Bo", "Cy", "Unknown Artist", "Zed"}))
+            << client->clientType();
+        pf::Ref<KRXDataCollection> unknown = artistNamed(artists->artistData(), "Unknown Artist");
+        ASSERT_TRUE(unknown);
+        // Its songs are found by the empty artist name, not by an identifier it does not have.
+        pf::Ref<KRXDataQuery> songs = run(*client, MusicController::newSongsQueryWithPropertiesForArtist(unknown.get()));
+        std::vector<std::string> found = names(songs->results());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<std::string>{"Track 01", "Track 02", "Track 03"})) << client->clientType();
+        popAll();
+    }
+}
+
 TEST_F(MusicAlbumsArtistsTest, AnArtistOpensItsAlbumsOrWithOneAlbumItsSongsInAlbumOrder) {
     auto artists = push(MusicArtistsController::allArtistsControllerWithDataClient(shared, 2));
     const pf::Value& shown = artists->artistData();
