@@ -251,6 +251,47 @@ TEST_F(MusicAlbumsArtistsTest, SongsWithoutAnArtistMakeOneUnknownArtistWhoPlaysT
     }
 }
 
+TEST_F(MusicAlbumsArtistsTest, AnAlbumOrArtistRowsContextMenuIsItsCollectionsAndHeaderRowsHaveNone) {
+    auto albums = push(MusicAlbumsController::allAlbumsControllerWithDataClient(shared, 2));
+    auto audiobooks = push(MusicAlbumsController::allAudiobooksControllerWithDataClient(shared, 2));
+    auto artists = push(MusicArtistsController::allArtistsControllerWithDataClient(shared, 2));
+    auto composers = push(MusicArtistsController::allComposersControllerWithDataClient(shared, 2));
+    struct Case {
+        const char* what;
+        MusicController* screen;
+        int32_t row;
+        std::string menuOf;  // the name of the collection whose menu is asked for; empty: no menu
+    } cases[] = {
+        {"all songs", albums.get(), 0, ""},
+        {"the album search row", albums.get(), 1, ""},
+        {"an album", albums.get(), 2, "Bo sings"},
+        {"an audiobook, no header rows", audiobooks.get(), 0, "Tales"},
+        {"every artist", artists.get(), 0, ""},
+        {"the artist search row", artists.get(), 1, ""},
+        {"an artist", artists.get(), 2, "Ada"},
+        {"a composer", composers.get(), 1, "Cole"},
+    };
+    for (const Case& c : cases) {
+        players.menuObjects.clear();
+        players.chosenObjects.clear();
+        listOf(*c.screen).selectRowAtIndexPath(*pf::IndexPath::make(0, c.row));
+        std::vector<pf::IRef<GXProvider>> menus = c.screen->providersForContextMenu();
+        c.screen->_handleContextMenuSelection(pf::Value("Play Next"));
+        if (c.menuOf.empty()) {
+            EXPECT_TRUE(menus.empty()) << c.what;
+            EXPECT_TRUE(players.menuObjects.empty() && players.chosenObjects.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(menus.size(), 1u) << c.what;
+        ASSERT_EQ(players.menuObjects.size(), 1u) << c.what;
+        auto asked = pf::dynamicCast<KRXDataCollection>(players.menuObjects[0]);
+        ASSERT_TRUE(asked) << c.what;
+        EXPECT_EQ(asked->valueForProperty(kKRXDataPropertyName).stringValue(), c.menuOf) << c.what;
+        ASSERT_EQ(players.chosenObjects.size(), 1u) << c.what;
+        EXPECT_EQ(players.chosenObjects[0].get(), asked.get()) << "the choice goes back with its collection: " << c.what;
+    }
+}
+
 TEST_F(MusicAlbumsArtistsTest, AnArtistOpensItsAlbumsOrWithOneAlbumItsSongsInAlbumOrder) {
     auto artists = push(MusicArtistsController::allArtistsControllerWithDataClient(shared, 2));
     const pf::Value& shown = artists->artistData();
