@@ -381,14 +381,18 @@ TEST_F(MusicAlbumsArtistsTest, ACloudAlbumsDetailsAreFetchedOnceWhenFocused) {
     EXPECT_EQ(albums->albumAtIndexPath(*night)->valueForProperty(kKRXDataPropertyGenre).stringValue(), "Rock");
     EXPECT_EQ(cloud->askedOfType(kKRXDataQueryTypeCollections), before + 1);
 
-    // Again: the details are there; a focus moving on cancels the fetch under way.
+    // Again: the details are there; a focus moving on cancels the fetch under way (held on the
+    // client's thread until then).
     EXPECT_TRUE(albums->listDidFocusItemAtIndexPath(list, night.get()));
     EXPECT_FALSE(albums->focusedItemQuery());
+    cloud->holdQueriesOfType(kKRXDataQueryTypeCollections);
     EXPECT_TRUE(albums->listDidFocusItemAtIndexPath(list, pf::IndexPath::make(0, 2).get()));
     pf::Ref<KRXDataQuery> first(albums->focusedItemQuery());
-    ASSERT_TRUE(first);
     EXPECT_TRUE(albums->listDidFocusItemAtIndexPath(list, pf::IndexPath::make(0, 3).get()));
-    EXPECT_EQ(first->status(), kKRXDataQueryStatusCancelled);
+    EXPECT_TRUE(first && first->status() == kKRXDataQueryStatusCancelled);
+    cloud->releaseHeldQueries();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status(), kKRXDataQueryStatusCancelled) << "its late answer changes nothing";
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return albums->focusedItemQuery() == nullptr; }));
     EXPECT_FALSE(albums->albumAtIndexPath(*pf::IndexPath::make(0, 3))->objectForKey(MusicController::kAlbumDetailMarker).isNull());
 
