@@ -106,6 +106,8 @@ pf::Ref<KRXDataCollection> MusicAlbumsController::albumAtIndexPath(const pf::Ind
     return MusicListRows::collectionAtRow(data(), path.row(), headerCount());
 }
 
+pf::Ref<KRXDataCollection> MusicAlbumsController::dataCollectionAtIndexPath(const pf::IndexPath& path) { return albumAtIndexPath(path); }
+
 // Queries.
 
 pf::Ref<KRXDataQuery> MusicAlbumsController::newPreDataQuery() {

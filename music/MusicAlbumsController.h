@@ -38,6 +38,7 @@ public:
     bool shouldShowSearch() const override;
     // The album shown at a row; null for header rows.
     pf::Ref<KRXDataCollection> albumAtIndexPath(const pf::IndexPath& path) const;
+    pf::Ref<KRXDataCollection> dataCollectionAtIndexPath(const pf::IndexPath& path) override;
 
     pf::Ref<KRXDataQuery> newPreDataQuery() override;
     bool preDataQueryComplete(const pf::Value& results) override;

@@ -73,6 +73,8 @@ pf::Ref<KRXDataCollection> MusicArtistsController::artistAtIndexPath(const pf::I
     return MusicListRows::collectionAtRow(artistData(), path.row(), headerCount());
 }
 
+pf::Ref<KRXDataCollection> MusicArtistsController::dataCollectionAtIndexPath(const pf::IndexPath& path) { return artistAtIndexPath(path); }
+
 // Queries.
 
 pf::Ref<KRXDataQuery> MusicArtistsController::newDataQuery() {

@@ -30,6 +30,7 @@ public:
     // The list as shown: the results, with a trailing run of "Unknown Artist" rows made one.
     const pf::Value& artistData();
     pf::Ref<KRXDataCollection> artistAtIndexPath(const pf::IndexPath& path);
+    pf::Ref<KRXDataCollection> dataCollectionAtIndexPath(const pf::IndexPath& path) override;
 
     pf::Ref<KRXDataQuery> newDataQuery() override;
     bool dataQueryComplete(KRXDataQuery& query) override;

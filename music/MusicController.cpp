@@ -410,9 +410,17 @@ constexpr const char* kSettingsAppliance = "com.zelto.dorvane.appliance.settings
 constexpr const char* kMelviraSettingsCategory = "settings-melvira";
 }  // namespace
 
-std::vector<pf::IRef<GXProvider>> MusicController::providersForContextMenu() {
+pf::Ref<KRXDataCollection> MusicController::dataCollectionAtIndexPath(const pf::IndexPath&) { return nullptr; }
+
+pf::Ref<KRXDataObject> MusicController::_contextMenuObjectOfSelectedRow() {
     pf::Ref<pf::IndexPath> path = mediaMenuView()->list() ? mediaMenuView()->list()->selectedIndexPath() : nullptr;
-    pf::Ref<KRXDataItem> item = path ? dataItemAtIndexPath(*path) : nullptr;
+    if (!path) return nullptr;
+    if (pf::Ref<KRXDataItem> item = dataItemAtIndexPath(*path)) return item;
+    return dataCollectionAtIndexPath(*path);
+}
+
+std::vector<pf::IRef<GXProvider>> MusicController::providersForContextMenu() {
+    pf::Ref<KRXDataObject> item = _contextMenuObjectOfSelectedRow();
     auto* players = MusicPlayersInterface::shared();
     if (!item || !players) return {};
     // The speaker settings entry is left out where parental controls lock that settings screen.
@@ -429,8 +437,7 @@ std::vector<pf::IRef<GXProvider>> MusicController::providersForContextMenu() {
 }
 
 void MusicController::_handleContextMenuSelection(const pf::Value& sender) {
-    pf::Ref<pf::IndexPath> path = mediaMenuView()->list() ? mediaMenuView()->list()->selectedIndexPath() : nullptr;
-    pf::Ref<KRXDataItem> item = path ? dataItemAtIndexPath(*path) : nullptr;
+    pf::Ref<KRXDataObject> item = _contextMenuObjectOfSelectedRow();
     if (auto* players = MusicPlayersInterface::shared(); players && item)
         players->handleContextMenuSelection(item, sender, pf::Value(pf::Ref<pf::Object>(this)));
 }

@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
+#include "platform/services/KRXLibraryDataClient.h"
 #include "ui/core/controllers/GXDataQueryController.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@ class GXMenuItem;
 class KRXDataClient;
 class KRXDataCollection;
 class KRXDataItem;
+class KRXDataObject;
 
 // The base of every screen that lists part of a music library, and the one vocabulary in which
 // the shell asks a library for music: every list, the play queue, the remote-control handlers and
@@ -24,7 +26,7 @@ class KRXDataItem;
 class MusicController : public GXDataQueryController {
 public:
     // The artist collection of songs without an artist, as the data clients name it.
-    static constexpr const char* kUnknownArtistName = "Unknown Artist";
+    static constexpr const char* kUnknownArtistName = kKRXDataUnknownArtistName;
     // A play query's wish for shuffled playback (a boolean).
     static constexpr const char* kShuffleKey = "shuffle";
     // Set on an album once its detailed properties were asked for and merged.
@@ -89,10 +91,19 @@ public:
                                                     const std::optional<std::string>& textEntryClient);
     virtual bool shouldShowSearch() const { return true; }
 
-    // The music context menu of the selected row's item; none without one.
+    // The collection a row stands for (an album, artist or playlist), for the rows that have no
+    // data item of their own; none by default.
+    virtual pf::Ref<KRXDataCollection> dataCollectionAtIndexPath(const pf::IndexPath& path);
+    // The music context menu of the selected row's item, or else of its collection; none without
+    // either.
     std::vector<pf::IRef<GXProvider>> providersForContextMenu() override;
     pf::IRef<GXProvider> cancelProviderForContextMenu() override { return nullptr; }
     void _handleContextMenuSelection(const pf::Value& sender);
+
+private:
+    pf::Ref<KRXDataObject> _contextMenuObjectOfSelectedRow();
+
+public:
 
     // The play completion the music lists share: the results played (shuffled when the query
     // asked for it) with the user's repeat mode, and the player presented; nothing without results.

@@ -12,6 +12,7 @@
 class GXMediaPlayer;
 class GXProvider;
 class KRXDataItem;
+class KRXDataObject;
 namespace pf {
 class Error;
 }
@@ -29,14 +30,14 @@ public:
     virtual void presentPlayer(const pf::Ref<GXMediaPlayer>& player) = 0;
     virtual void setAutoPresentTimeout(double seconds) = 0;
     virtual int64_t musicRepeatMode() = 0;
-    // The context menu of a library item (null for none); choosing an entry calls the selection
-    // with the entry, which the screen hands back to handleContextMenuSelection.
-    virtual pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataItem>& item,
+    // The context menu of a library item or collection (null for none); choosing an entry calls
+    // the selection with the entry, which the screen hands back to handleContextMenuSelection.
+    virtual pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataObject>& item,
                                                             bool melviraSettingsEnabled,
                                                             std::function<void(const pf::Value&)> selection) {
         return nullptr;
     }
-    virtual void handleContextMenuSelection(const pf::Ref<KRXDataItem>& item, const pf::Value& sender,
+    virtual void handleContextMenuSelection(const pf::Ref<KRXDataObject>& item, const pf::Value& sender,
                                             const pf::Value& context) {}
 
     // Not owned.

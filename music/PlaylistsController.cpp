@@ -169,6 +169,8 @@ pf::Ref<KRXDataCollection> PlaylistsController::playlistAtIndexPath(const pf::In
     return _filteredPlaylists[size_t(path.row())].objectValueAs<KRXDataCollection>();
 }
 
+pf::Ref<KRXDataCollection> PlaylistsController::dataCollectionAtIndexPath(const pf::IndexPath& path) { return playlistAtIndexPath(path); }
+
 pf::Ref<KRXDataQueryFilter> PlaylistsController::filterForCurrentMediaType() const {
     if (_mediaTypeForQuery == kKRXDataTypeSong) return songsAndMusicVideosFilterWithAudiobook(true);
     bool exact = _mediaTypeForQuery == kKRXDataTypeMovie || _mediaTypeForQuery == kKRXDataTypeTVShow;

@@ -49,6 +49,7 @@ public:
     const pf::Value& filteredPlaylists() const { return _filteredPlaylists; }
     bool showsMerrowRow() const;
     pf::Ref<KRXDataCollection> playlistAtIndexPath(const pf::IndexPath& path) const;
+    pf::Ref<KRXDataCollection> dataCollectionAtIndexPath(const pf::IndexPath& path) override;
     pf::Ref<KRXDataQueryFilter> filterForCurrentMediaType() const;
 
     // The queries'.

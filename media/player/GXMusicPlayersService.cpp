@@ -20,14 +20,14 @@ struct MusicPlayers final : MusicPlayersInterface {
         GXMediaPlayerManager::sharedInstance()->setAutoPresentTimeout(seconds);
     }
     int64_t musicRepeatMode() override { return KRXSettingsFacade::sharedInstance()->musicRepeatMode(); }
-    pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataItem>& item, bool melviraSettingsEnabled,
+    pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataObject>& item, bool melviraSettingsEnabled,
                                                     std::function<void(const pf::Value&)> selection) override {
         auto utility = GXMusicContextMenuUtility::utility();
         if (!utility) return nullptr;
         utility->setMelviraSettingsEnabled(melviraSettingsEnabled);
         return utility->contextMenuProviderForObject(pf::Value(item), std::move(selection));
     }
-    void handleContextMenuSelection(const pf::Ref<KRXDataItem>& item, const pf::Value& sender,
+    void handleContextMenuSelection(const pf::Ref<KRXDataObject>& item, const pf::Value& sender,
                                     const pf::Value& context) override {
         if (auto utility = GXMusicContextMenuUtility::utility())
             utility->handleSelectionForObjectSenderContext(pf::Value(item), sender.objectValue(), context);

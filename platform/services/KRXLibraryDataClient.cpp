@@ -217,8 +217,13 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
                 if (!artistID.isNull()) id = artistID;
             }
             collection->setValueWithoutTransactionForProperty(id, kKRXDataPropertyID);
-            collection->setValueWithoutTransactionForProperty(
-                first->valueForProperty(grouping->nameProperty), kKRXDataPropertyName);
+            pf::Value name = first->valueForProperty(grouping->nameProperty);
+            // Songs without an artist are listed together under the one name the music lists
+            // know them by; their songs are still found by the empty artist name.
+            if (type == kKRXDataQueryTypeArtists && name.isString() && name.stringValue().empty()) {
+                name = pf::Value(std::string(kKRXDataUnknownArtistName));
+            }
+            collection->setValueWithoutTransactionForProperty(name, kKRXDataPropertyName);
             if (grouping->collectionType) {
                 collection->setValueWithoutTransactionForProperty(grouping->collectionType,
                                                                   kKRXDataPropertyCollectionType);

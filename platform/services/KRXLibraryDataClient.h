@@ -16,6 +16,10 @@ class KRXDataObject;
 // under kKRXDataPropertyPhotoDB.
 inline constexpr int32_t kKRXLibraryQueryTypePhotoDatabase = 12;
 
+// The name of the one artist that the songs with an empty artist name make (not localized: the
+// music lists match it exactly).
+inline constexpr const char* kKRXDataUnknownArtistName = "Unknown Artist";
+
 // A data client over an in-memory library, answering query types 1 (items), 2 (albums),
 // 3 (artists), 4 (playlists), 5 (genres), 6 (composers) and 12 (the photo database, when the
 // library holds one); other types fail with status 5, as does any query while the client is not

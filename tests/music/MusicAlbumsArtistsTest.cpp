@@ -218,6 +218,80 @@ TEST_F(MusicAlbumsArtistsTest, TrailingUnknownArtistsShowAsOneAndOneInTheMiddleS
     EXPECT_EQ(rowTexts(*composers).size(), 3u);
 }
 
+TEST_F(MusicAlbumsArtistsTest, SongsWithoutAnArtistMakeOneUnknownArtistWhoPlaysThem) {
+    // Songs without an artist name or ID, one also without an album; a named artist after them in
+    // the library's order.
+    for (const char* name : {"Track 01", "Track 02", "Track 03"}) {
+        pf::Value track = pf::Value::dictionary({{kKRXDataPropertyName, name},
+                                                 {kKRXDataPropertyMediaType, kKRXDataTypeSong},
+                                                 {kKRXDataPropertyArtistName, ""},
+                                                 {kKRXDataPropertyGenre, "Pop"}});
+        if (std::string(name) != "Track 03") {
+            track.setObjectForKey(pf::Value(int64_t(50)), kKRXDataPropertyAlbumIDForItem);
+            track.setObjectForKey(pf::Value("Demos"), kKRXDataPropertyCollectionName);
+        }
+        library->addItem(track);
+    }
+    library->addItem(song("Zest", "Zed", 9, 90, "Zed sings"));
+    for (auto client : {shared, cloud}) {
+        auto artists = push(MusicArtistsController::allArtistsControllerWithDataClient(client, client->clientType()));
+        std::vector<std::string> rows = rowTexts(*artists);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.end()),
+                  (std::vector<std::string>{"Ada", "Bo", "Cy", "Unknown Artist", "Zed"}))
+            << client->clientType();
+        pf::Ref<KRXDataCollection> unknown = artistNamed(artists->artistData(), "Unknown Artist");
+        ASSERT_TRUE(unknown);
+        // Its songs are found by the empty artist name, not by an identifier it does not have.
+        pf::Ref<KRXDataQuery> songs = run(*client, MusicController::newSongsQueryWithPropertiesForArtist(unknown.get()));
+        std::vector<std::string> found = names(songs->results());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<std::string>{"Track 01", "Track 02", "Track 03"})) << client->clientType();
+        popAll();
+    }
+}
+
+TEST_F(MusicAlbumsArtistsTest, AnAlbumOrArtistRowsContextMenuIsItsCollectionsAndHeaderRowsHaveNone) {
+    auto albums = push(MusicAlbumsController::allAlbumsControllerWithDataClient(shared, 2));
+    auto audiobooks = push(MusicAlbumsController::allAudiobooksControllerWithDataClient(shared, 2));
+    auto artists = push(MusicArtistsController::allArtistsControllerWithDataClient(shared, 2));
+    auto composers = push(MusicArtistsController::allComposersControllerWithDataClient(shared, 2));
+    struct Case {
+        const char* what;
+        MusicController* screen;
+        int32_t row;
+        std::string menuOf;  // the name of the collection whose menu is asked for; empty: no menu
+    } cases[] = {
+        {"all songs", albums.get(), 0, ""},
+        {"the album search row", albums.get(), 1, ""},
+        {"an album", albums.get(), 2, "Bo sings"},
+        {"an audiobook, no header rows", audiobooks.get(), 0, "Tales"},
+        {"every artist", artists.get(), 0, ""},
+        {"the artist search row", artists.get(), 1, ""},
+        {"an artist", artists.get(), 2, "Ada"},
+        {"a composer", composers.get(), 1, "Cole"},
+    };
+    for (const Case& c : cases) {
+        players.menuObjects.clear();
+        players.chosenObjects.clear();
+        listOf(*c.screen).selectRowAtIndexPath(*pf::IndexPath::make(0, c.row));
+        std::vector<pf::IRef<GXProvider>> menus = c.screen->providersForContextMenu();
+        c.screen->_handleContextMenuSelection(pf::Value("Play Next"));
+        if (c.menuOf.empty()) {
+            EXPECT_TRUE(menus.empty()) << c.what;
+            EXPECT_TRUE(players.menuObjects.empty() && players.chosenObjects.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(menus.size(), 1u) << c.what;
+        ASSERT_EQ(players.menuObjects.size(), 1u) << c.what;
+        auto asked = pf::dynamicCast<KRXDataCollection>(players.menuObjects[0]);
+        ASSERT_TRUE(asked) << c.what;
+        EXPECT_EQ(asked->valueForProperty(kKRXDataPropertyName).stringValue(), c.menuOf) << c.what;
+        ASSERT_EQ(players.chosenObjects.size(), 1u) << c.what;
+        EXPECT_EQ(players.chosenObjects[0].get(), asked.get()) << "the choice goes back with its collection: " << c.what;
+    }
+}
+
 TEST_F(MusicAlbumsArtistsTest, AnArtistOpensItsAlbumsOrWithOneAlbumItsSongsInAlbumOrder) {
     auto artists = push(MusicArtistsController::allArtistsControllerWithDataClient(shared, 2));
     const pf::Value& shown = artists->artistData();
@@ -307,14 +381,18 @@ TEST_F(MusicAlbumsArtistsTest, ACloudAlbumsDetailsAreFetchedOnceWhenFocused) {
     EXPECT_EQ(albums->albumAtIndexPath(*night)->valueForProperty(kKRXDataPropertyGenre).stringValue(), "Rock");
     EXPECT_EQ(cloud->askedOfType(kKRXDataQueryTypeCollections), before + 1);
 
-    // Again: the details are there; a focus moving on cancels the fetch under way.
+    // Again: the details are there; a focus moving on cancels the fetch under way (held on the
+    // client's thread until then).
     EXPECT_TRUE(albums->listDidFocusItemAtIndexPath(list, night.get()));
     EXPECT_FALSE(albums->focusedItemQuery());
+    cloud->holdQueriesOfType(kKRXDataQueryTypeCollections);
     EXPECT_TRUE(albums->listDidFocusItemAtIndexPath(list, pf::IndexPath::make(0, 2).get()));
     pf::Ref<KRXDataQuery> first(albums->focusedItemQuery());
-    ASSERT_TRUE(first);
     EXPECT_TRUE(albums->listDidFocusItemAtIndexPath(list, pf::IndexPath::make(0, 3).get()));
-    EXPECT_EQ(first->status(), kKRXDataQueryStatusCancelled);
+    EXPECT_TRUE(first && first->status() == kKRXDataQueryStatusCancelled);
+    cloud->releaseHeldQueries();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status(), kKRXDataQueryStatusCancelled) << "its late answer changes nothing";
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return albums->focusedItemQuery() == nullptr; }));
     EXPECT_FALSE(albums->albumAtIndexPath(*pf::IndexPath::make(0, 3))->objectForKey(MusicController::kAlbumDetailMarker).isNull());
 

@@ -407,20 +407,20 @@ TEST_F(MusicRowsTest, TheContextMenuIsTheSelectedItemsAndHandsItsChoiceBack) {
         void presentPlayer(const pf::Ref<GXMediaPlayer>&) override {}
         void setAutoPresentTimeout(double) override {}
         int64_t musicRepeatMode() override { return 0; }
-        pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataItem>& item, bool melvira,
+        pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataObject>& item, bool melvira,
                                                         std::function<void(const pf::Value&)> chosen) override {
             asked = item;
             melviraAllowed = melvira;
             selection = std::move(chosen);
             return pf::IRef<GXProvider>(GXNullProvider::sharedInstance());
         }
-        void handleContextMenuSelection(const pf::Ref<KRXDataItem>& item, const pf::Value& sender,
+        void handleContextMenuSelection(const pf::Ref<KRXDataObject>& item, const pf::Value& sender,
                                         const pf::Value& context) override {
             handled = item;
             handledContext = context.objectValue();
             handledSender = sender.stringValue();
         }
-        pf::Ref<KRXDataItem> asked, handled;
+        pf::Ref<KRXDataObject> asked, handled;
         bool melviraAllowed = false;
         std::function<void(const pf::Value&)> selection;
         pf::Ref<pf::Object> handledContext;

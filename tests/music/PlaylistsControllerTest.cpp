@@ -232,6 +232,22 @@ TEST_F(PlaylistsControllerTest, MusicPlaylistsHaveTheMerrowRowAndRestoreRowsByIt
         << "the song properties";
 }
 
+TEST_F(PlaylistsControllerTest, APlaylistRowsContextMenuIsItsPlaylistsAndTheMerrowRowHasNone) {
+    auto screen = push(kKRXDataTypeSong);
+    GXListView& list = *screen->mediaMenuView()->list();
+    list.selectRowAtIndexPath(*pf::IndexPath::make(0, 0));
+    EXPECT_TRUE(screen->providersForContextMenu().empty()) << "the Merrow row";
+    EXPECT_TRUE(players.menuObjects.empty());
+    list.selectRowAtIndexPath(*pf::IndexPath::make(1, 1));
+    EXPECT_EQ(screen->providersForContextMenu().size(), 1u);
+    ASSERT_EQ(players.menuObjects.size(), 1u);
+    EXPECT_EQ(players.menuObjects[0].get(), screen->playlistAtIndexPath(*pf::IndexPath::make(1, 1)).get());
+    EXPECT_EQ(players.menuObjects[0]->valueForProperty(kKRXDataPropertyID).description(), "104");
+    screen->_handleContextMenuSelection(pf::Value("Play Next"));
+    ASSERT_EQ(players.chosenObjects.size(), 1u);
+    EXPECT_EQ(players.chosenObjects[0].get(), players.menuObjects[0].get());
+}
+
 TEST_F(PlaylistsControllerTest, FoldersOpenTheirLevelPlaylistsTheirSongsAndMerrowItsExplanation) {
     auto screen = push(kKRXDataTypeSong);
     GXListView& list = *screen->mediaMenuView()->list();

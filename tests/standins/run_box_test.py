@@ -411,6 +411,19 @@ class RunBoxTest(unittest.TestCase):
         self.assertRegex(track["url"], r"^https://127\.0\.0\.1:\d+/media/music/t1\.m4a$")
         self.assertGreater(os.path.getsize(os.path.join(self.folder("store"), "www", "media", "music", "t1.m4a")), 0)
 
+    def test_the_music_menu_events_end_on_the_artists_list_with_one_unknown_artist_last(self):
+        # The walk that tests/music/music-menu.events plays by hand: Music, down to Artists, open
+        # it. The library's artists of songs and music videos (the audiobook's reader is not one),
+        # its three songs without an artist under one name, last.
+        with open(os.path.join(SOURCE, "tests", "music", "music-menu.events")) as f:
+            events = f.read()
+        opened = lambda status, out, dump, pids: "MusicArtistsController" in dump
+        status, out, dump, _ = self.events_run_until(events, opened, "the artists list")
+        self.assertEqual(status, 0, out)
+        listed = re.findall(r'GXMenuItem \([^)]*\) text="([^"]*)"', dump)
+        self.assertEqual(listed, ["All Albums", "Search", "Ada Lane", "Bram Oake", "Cora Vell", "The Tone Makers",
+                                  "Unknown Artist"], dump)
+
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Computers into the grid (its second channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its

@@ -21,8 +21,10 @@
 #include "ui/lists/GXMenuItem.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,19 @@ public:
         std::lock_guard<std::mutex> hold(_lock);
         return _asked;
     }
+    // Queries of the type wait on the client's thread until released, so that a test can act
+    // while one is under way.
+    void holdQueriesOfType(int32_t type) {
+        std::lock_guard<std::mutex> hold(_lock);
+        _heldType = type;
+    }
+    void releaseHeldQueries() {
+        {
+            std::lock_guard<std::mutex> hold(_lock);
+            _heldType.reset();
+        }
+        _released.notify_all();
+    }
     size_t askedOfType(int32_t type) const {
         auto all = asked();
         return size_t(std::count_if(all.begin(), all.end(), [type](const auto& q) { return q->queryType() == type; }));
@@ -55,8 +70,9 @@ protected:
                                                           const CompletionHandler& handler) override {
         std::function<void(KRXDataQuery&)> rewrite;
         {
-            std::lock_guard<std::mutex> hold(_lock);
+            std::unique_lock<std::mutex> hold(_lock);
             _asked.push_back(query);
+            _released.wait(hold, [&] { return _heldType != query->queryType(); });
             rewrite = _rewrite;
         }
         if (!rewrite) return KRXLibraryDataClient::executeQueryWithCompletionQueueCompletionHandler(query, queue, handler);
@@ -69,6 +85,8 @@ private:
     mutable std::mutex _lock;
     std::vector<pf::Ref<KRXDataQuery>> _asked;
     std::function<void(KRXDataQuery&)> _rewrite;
+    std::optional<int32_t> _heldType;
+    std::condition_variable _released;
 };
 
 // One track of the fixture library.

@@ -1,13 +1,15 @@
 #pragma once
 
 // The player manager as the music screens reach it, recording what they ask: the player playing
-// now, the players made for lists of items, what was presented and the idle times set.
+// now, the players made for lists of items, what was presented, the idle times set and the
+// objects whose context menu was asked for or chosen from.
 
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/player/HNAVPlaylist.h"
 #include "music/KRXPlayQueuePlayersInterface.h"
 #include "music/MusicPlayersInterface.h"
 #include "platform/services/KRXDataItem.h"
+#include "ui/lists/GXNullProvider.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 
 #include <vector>
@@ -49,6 +51,14 @@ struct Players final : GXMediaPlayerManagerInterface, MusicPlayersInterface, KRX
     void presentPlayer(const pf::Ref<GXMediaPlayer>& player) override { presented.push_back(player); }
     void setAutoPresentTimeout(double seconds) override { timeouts.push_back(seconds); }
     int64_t musicRepeatMode() override { return 2; }
+    pf::IRef<GXProvider> contextMenuProviderForItem(const pf::Ref<KRXDataObject>& object, bool,
+                                                    std::function<void(const pf::Value&)>) override {
+        menuObjects.push_back(object);
+        return pf::IRef<GXProvider>(GXNullProvider::sharedInstance());
+    }
+    void handleContextMenuSelection(const pf::Ref<KRXDataObject>& object, const pf::Value&, const pf::Value&) override {
+        chosenObjects.push_back(object);
+    }
 
     pf::IRef<KRXPlayQueueTrackList> activeTrackList() override {
         return list ? pf::IRef<KRXPlayQueueTrackList>(pf::Ref<pf::Object>(list), list.get()) : nullptr;
@@ -65,6 +75,7 @@ struct Players final : GXMediaPlayerManagerInterface, MusicPlayersInterface, KRX
     std::vector<pf::Ref<GXMediaPlayer>> presented;
     std::vector<pf::Ref<KRXDataItem>> presentedItems;
     std::vector<double> timeouts;
+    std::vector<pf::Ref<KRXDataObject>> menuObjects, chosenObjects;
 };
 
 }  // namespace musictest

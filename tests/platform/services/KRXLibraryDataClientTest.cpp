@@ -96,6 +96,22 @@ TEST_F(KRXLibraryDataClientTest, SortsByTheGroupingPropertyAndCutsTheRange) {
     }
 }
 
+TEST_F(KRXLibraryDataClientTest, SongsWithAnEmptyArtistNameMakeOneUnknownArtist) {
+    library->addItem(other("Track 01", kKRXDataTypeSong, ""));
+    library->addItem(other("Track 02", kKRXDataTypeSong, ""));
+    auto artists = run(pf::make<KRXDataQuery>(kKRXDataQueryTypeArtists));
+    EXPECT_EQ(names(*artists), (std::vector<std::string>{"Ada", "Bo", "Cy", "Di", kKRXDataUnknownArtistName}));
+    auto unknown = artists->results().arrayValue().back().objectValueAs<KRXDataCollection>();
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->valueForProperty(kKRXDataPropertyCollectionItemCount).intValue(), 2);
+    // The songs keep their empty name: that is what finds them.
+    auto songs = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    songs->addDataQueryFilter(filter(kKRXDataPropertyArtistName, 0, pf::Value(std::string())));
+    songs->setGroupingProperty(kKRXDataPropertyName);
+    run(songs);
+    EXPECT_EQ(names(*songs), (std::vector<std::string>{"Track 01", "Track 02"}));
+}
+
 TEST_F(KRXLibraryDataClientTest, FiltersOfEveryKind) {
     struct Case {
         const char* label;
