@@ -12,6 +12,9 @@
 #include "settings/network/GXHarbexManager.h"
 #include "settings/network/GXHarbexNetwork.h"
 #include "settings/network/GXNetworkMonitor.h"
+#include "settings/network/KRXAsyncNetworkTest.h"
+#include "platform/services/HostReachability.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "settings/network/KRXTCPIPConfigController.h"
 #include "settings/setup/KRXLanguageChooserController.h"
 #include "tests/support/net/FakeNetworkServices.h"
@@ -267,6 +270,55 @@ TEST_P(SetupStepsTest, AFailedJoinShowsTheFailureScreenOverTheChooser) {
     ui().settle();
     ASSERT_NE(top(), nullptr);
     EXPECT_EQ(ui().stack().controllersLabeled(kHNSetupNetMenuLabel).front().get(), top());
+}
+
+// A real join on the in-memory Wi-Fi, whose internet test answers as the reachability says.
+TEST_P(SetupStepsTest, AJoinOnTheFakeWiFiEndsTheStepOrShowsTheFailureScreen) {
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> reachability;
+        const char* result;
+    };
+    const Case cases[] = {{"internet answers", pf::HostReachability::kReachable, "succeeded"},
+                          {"internet silent", 0u, "failed"}};
+    pf::WiFiNetwork home;
+    home.ssid = "Home";
+    home.bssid = "02:00:00:00:00:01";
+    home.channel = 6;
+    net.wifi.setAccessPoints({home});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::HostReachability::setFlagsForTesting(c.reachability);
+        auto recorder = pf::make<ResultRecorder>();
+        auto step = HNWirelessSetupController::init();
+        step->setDelegate(pf::IWeak<HNWirelessSetupResultDelegate>(recorder));
+        push(step);
+        auto* chooser = dynamic_cast<KRXHXNetworkMenuController*>(top());
+        ASSERT_NE(chooser, nullptr);
+        ASSERT_EQ(chooser->networks().size(), 1u);
+        chooser->itemSelected(0);
+        ui().runUntilIdle();
+        // Past the last check, which a silent internet waits for; the worker's sleeps follow the clock.
+        ui().advance(KRXAsyncNetworkTest::kFirstCheck +
+                     KRXAsyncNetworkTest::kRetryInterval * (KRXAsyncNetworkTest::kChecks - 1));
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+            ui().runUntilIdle();
+            return !recorder->results.empty();
+        }));
+        ui().settle();
+        EXPECT_EQ(recorder->results, std::vector<std::string>{c.result});
+        if (std::string(c.result) == "succeeded") {
+            EXPECT_EQ(top(), driver.get());
+            EXPECT_EQ(ui().stack().count(), 1u) << "the chooser and the step are gone";
+        } else {
+            EXPECT_NE(dynamic_cast<HNNetworkFailureController*>(top()), nullptr);
+            EXPECT_TRUE(logged("NET: failed to connect to Internet with wireless network Home"));
+            EXPECT_EQ(ui().stack().controllersLabeled(kHNSetupNetMenuLabel).size(), 1u);
+        }
+        ui().stack().popToController(driver);
+        ui().settle();
+    }
+    pf::HostReachability::setFlagsForTesting(std::nullopt);
 }
 
 TEST_P(SetupStepsTest, LeavingTheChooserWithoutAResultFailsTheStepAndReturnsToTheDriver) {
