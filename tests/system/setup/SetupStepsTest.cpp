@@ -18,7 +18,9 @@
 #include "settings/network/KRXTCPIPConfigController.h"
 #include "settings/setup/KRXLanguageChooserController.h"
 #include "tests/support/net/FakeNetworkServices.h"
+#include "tests/support/ui/GallerySheet.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "VimmeraBuildPaths.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXTextWithSpinnerController.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -457,6 +460,34 @@ TEST_P(SetupStepsTest, ASpinnerNeverPushedIsDroppedWithItsController) {
     ui().advance(11);
     EXPECT_EQ(top(), driver.get());
     EXPECT_EQ(ui().stack().count(), 1u);
+}
+
+// The failure screen in its forms and the locale's wait screen, with the English texts, on one
+// sheet per screen size for a person to look at.
+TEST_P(SetupStepsTest, Gallery) {
+    const std::filesystem::path bundle = root().path() + "/Applications/Vimmera.app";
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive;
+    std::filesystem::copy(std::string(VIMMERA_SOURCE_RESOURCES) + "/strings", bundle, overwrite);
+    ui().settle();
+    std::vector<pf::Ref<pf::Image>> shots;
+    auto shoot = [&](pf::Ref<GXController> screen) {
+        push(screen);
+        shots.push_back(ui().screenshot());
+        ui().stack().popToController(driver);
+        ui().settle();
+    };
+    setWired(true, "192.0.2.20");
+    shoot(HNNetworkFailureController::initForNetwork(nullptr, std::string(kHNSetupWelcomeLabel)));
+    setWired(false, "");
+    setWireless(true, "198.51.100.7", "Home");
+    shoot(HNNetworkFailureController::initForNetwork(wifiNetwork("Home"), std::string(kHNSetupNetMenuLabel)));
+    setWireless(false, "", "");
+    auto failure = HNNetworkFailureController::initForNetwork(nullptr, std::string(kHNSetupWelcomeLabel));
+    EXPECT_NE(failure->title(), "NetworkSetupFailureTitle") << "the English table is in use";
+    shoot(failure);
+    auto locale = pf::make<HNLocaleSetupController>();
+    shoot(pf::Ref<GXController>(locale->autoPoppingSpinner()));
+    vtest::writeGallerySheet(shots, "setupsteps", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SetupStepsTest, testing::Values(720, 1080));
