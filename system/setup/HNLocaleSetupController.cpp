@@ -75,8 +75,11 @@ void HNLocaleSetupController::_stopWaiting() {
 
 void HNLocaleSetupController::_setCountry(const std::string& countryCode) {
     pf::Ref<pf::Error> error;
-    if (!pf::setSystemCountryCode(countryCode, &error))
+    // A code the locale service does not know leaves the country as it was, and so unset for set-up.
+    if (!pf::setSystemCountryCode(countryCode, &error)) {
         _KRXLog(3, kKRXSystemLog, "LocaleSetup/cannot set the country %@: %@", countryCode, error);
+        return;
+    }
     shellPreferences()->setBoolForKey(true, kHNLocaleHasBeenSetKey);
 }
 

@@ -394,6 +394,20 @@ TEST_P(SetupStepsTest, AStoreFrontThatKnowsTheCountrySetsItWithoutASpinner) {
     EXPECT_TRUE(shellPreferences()->boolForKeyDefaultValue(kHNLocaleHasBeenSetKey, false));
 }
 
+TEST_P(SetupStepsTest, ACountryTheLocaleServiceRefusesIsNotMarkedAsSet) {
+    const std::string before = pf::systemCountryCode();
+    KRXStoreFront::sharedInstance()->setLocale(pf::make<KRXStoreFrontLocale>("1", "ZZ", "en", "Nowhere"));
+    ui().settle();
+    auto locale = pf::make<HNLocaleSetupController>();
+    locale->autosetLocale();
+    EXPECT_EQ(locale->autoPoppingSpinner(), nullptr);
+    EXPECT_EQ(pf::systemCountryCode(), before);
+    EXPECT_FALSE(shellPreferences()->boolForKeyDefaultValue(kHNLocaleHasBeenSetKey, false));
+    bool said = false;
+    for (const auto& line : ui().logLines()) said |= line.message.starts_with("LocaleSetup/cannot set the country ZZ");
+    EXPECT_TRUE(said);
+}
+
 TEST_P(SetupStepsTest, ALocaleAlreadySetIsLeftAloneAndASecondCallDoesNothing) {
     shellPreferences()->setBoolForKey(true, kHNLocaleHasBeenSetKey);
     KRXStoreFront::sharedInstance()->setLocale(pf::make<KRXStoreFrontLocale>("143442", "FR", "fr", "France"));
