@@ -324,13 +324,13 @@ TEST_P(SetupStepsTest, AJoinOnTheFakeWiFiEndsTheStepOrShowsTheFailureScreen) {
     pf::HostReachability::setFlagsForTesting(std::nullopt);
 }
 
-TEST_P(SetupStepsTest, LeavingTheChooserWithoutAResultFailsTheStepAndReturnsToTheDriver) {
+TEST_P(SetupStepsTest, MenuOnTheChooserFailsTheStepAndReturnsToTheDriver) {
     auto recorder = pf::make<ResultRecorder>();
     auto step = HNWirelessSetupController::init();
     step->setDelegate(pf::IWeak<HNWirelessSetupResultDelegate>(recorder));
     push(step);
     ASSERT_NE(dynamic_cast<KRXHXNetworkMenuController*>(top()), nullptr);
-    ui().stack().popController();
+    ui().press(kGXRemoteMenuButton);
     ui().settle();
     EXPECT_EQ(recorder->results, std::vector<std::string>{"failed"});
     EXPECT_EQ(top(), driver.get());
