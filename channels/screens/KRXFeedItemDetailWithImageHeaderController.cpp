@@ -74,6 +74,33 @@ pf::Size KRXFeedItemDetailWithImageHeaderController::sizeThatFits(pf::Size propo
     return _itemDetailView ? _itemDetailView->sizeThatFits(proposed) : pf::Size{};
 }
 
+void KRXFeedItemDetailWithImageHeaderController::setScrollControl(pf::Ref<GXScrollControl> scrollControl) {
+    if (scrollControl == _scrollControl) return;
+    // Only the page's own scroll control holds the detail view; a scroll control that holds the
+    // page itself gives it up by the move that takes the page out.
+    if (_scrollControl && _scrollControl->content() == _itemDetailView.get()) _scrollControl->setContent(nullptr);
+    _scrollControl = std::move(scrollControl);
+}
+
+void KRXFeedItemDetailWithImageHeaderController::willMoveToSuperview(GXControl* newSuperview) {
+    KRXFeedItemDetailControllerTemplate::willMoveToSuperview(newSuperview);
+    if (!_itemDetailView) return;
+    if (auto* host = dynamic_cast<GXScrollControl*>(newSuperview)) {
+        if (host == _scrollControl.get()) return;
+        setScrollControl(pf::Ref<GXScrollControl>(host));
+        setView(_itemDetailView);
+        host->setNeedsLayout();
+        return;
+    }
+    // The page leaves the scroller that hosted it: holding that scroller longer would keep both
+    // alive, and the page would no longer scroll.
+    if (view() != _itemDetailView.get()) return;
+    pf::Ref<GXScrollControl> own = GXScrollControl::scrollControl();
+    setScrollControl(own);
+    setView(own);
+    own->setContent(pf::Ref<GXControl>(_itemDetailView));
+}
+
 void KRXFeedItemDetailWithImageHeaderController::_initViewWithData() {
     _itemDetailView = pf::make<KRXItemDetailWithImageHeaderView>();
     _scrollControl = GXScrollControl::scrollControl();

@@ -15,7 +15,13 @@ public:
         const pf::Ref<KRXFeedRootElement>& element);
 
     KRXItemDetailWithImageHeaderView* itemDetailView() const { return _itemDetailView.get(); }
+    // The scroll control that moves the detail: the page's own one, or the scroll control that
+    // holds the page when it is embedded in another scroller.
     GXScrollControl* scrollControl() const { return _scrollControl.get(); }
+    void setScrollControl(pf::Ref<GXScrollControl> scrollControl);
+    // Placed in a scroll control, the page gives up its own and lets that one scroll the detail;
+    // taken out again, it lets go of that scroll control and scrolls the detail itself.
+    void willMoveToSuperview(GXControl* newSuperview) override;
     void setDisplayMode(int32_t mode) override;
     pf::Size sizeThatFits(pf::Size proposed) const override;
 

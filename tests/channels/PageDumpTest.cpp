@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -126,6 +127,49 @@ TEST(PageDump, APageOfHeadersShowsThemInItsScrollerScreen) {
     for (const char* shown : {"GXHeaderControl", "KRXImageHeaderView", "    KRXBannerView", "GXHorizontalDividerControl",
                               "GXMetadataPreviewControl"})
         EXPECT_NE(dump.output.find(shown), std::string::npos) << shown << "\n" << dump.output;
+}
+
+// The frame a dumped control line shows for the first control of that class after `from`.
+struct DumpedFrame {
+    double x = -1, y = -1, width = -1, height = -1;
+    size_t at = std::string::npos;
+};
+
+DumpedFrame dumpedFrame(const std::string& dump, const std::string& control, size_t from = 0) {
+    DumpedFrame frame;
+    frame.at = dump.find(control + " (", from);
+    if (frame.at == std::string::npos) return frame;
+    std::sscanf(dump.c_str() + frame.at + control.size(), " (%lf, %lf, %lf x %lf)", &frame.x, &frame.y, &frame.width,
+                &frame.height);
+    return frame;
+}
+
+// A page whose own screen is not made yet shows its parts stacked from the top of the screen,
+// each at its height, in the page's order.
+TEST(PageDump, APageWithoutAScreenShowsItsPartsOneUnderAnother) {
+    vtest::TestRoot box;
+    const std::string path = box.pathFor("list.xml");
+    std::ofstream(path) << "<krx><body><listWithPreview id=\"l\"><header><simpleHeader><title>Films</title>"
+                           "</simpleHeader></header><preview><keyedPreview/></preview><menu><sections/></menu>"
+                           "</listWithPreview></body></krx>";
+    for (const auto& [height, width, screen] : {std::tuple{"720", 1280.0, 720.0}, {"1080", 1920.0, 1080.0}}) {
+        const DumpRun dump = pagedump(std::string("--controls' '--height' '") + height + "' '" + path);
+        ASSERT_EQ(dump.status, 0) << height;
+        const DumpedFrame column = dumpedFrame(dump.output, "GXContentController");
+        const DumpedFrame header = dumpedFrame(dump.output, "GXHeaderControl", column.at);
+        const DumpedFrame preview = dumpedFrame(dump.output, "GXMetadataPreviewControl", header.at);
+        ASSERT_NE(column.at, std::string::npos) << dump.output;
+        ASSERT_NE(header.at, std::string::npos) << dump.output;
+        ASSERT_NE(preview.at, std::string::npos) << "the preview under the header in\n" << dump.output;
+        EXPECT_NE(dump.output.find("text=\"Films\"", header.at), std::string::npos) << dump.output;
+        EXPECT_EQ(header.x, 0);
+        EXPECT_EQ(header.width, width);
+        EXPECT_GT(header.height, 0);
+        EXPECT_EQ(header.y + header.height, screen) << "the first part hangs from the top";
+        EXPECT_EQ(preview.width, width);
+        EXPECT_GT(preview.height, 0);
+        EXPECT_EQ(preview.y + preview.height, header.y) << "the next part right under it";
+    }
 }
 
 }  // namespace

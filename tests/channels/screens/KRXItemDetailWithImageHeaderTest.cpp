@@ -8,6 +8,7 @@
 #include "channels/screens/KRXItemDetailWithImageHeaderView.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXNormalization.h"
 #include "tests/channels/screens/KRXFeedItemDetailDoubles.h"
 #include "ui/controls/GXDecorativeControls.h"
@@ -317,4 +318,46 @@ TEST_P(KRXFeedItemDetailWithImageHeaderControllerTest, AnUpdateKeepsTheShelvesAn
     EXPECT_EQ(bottom.shelfView(), lower);
     EXPECT_FALSE(bottom.dividerView()) << "the page no longer has one";
     EXPECT_EQ(top.posterAlignment(), Part::kPosterAlignmentTop);
+}
+
+// Embedded in another scroller, the page hands the detail to that scroller and drops its own;
+// moved on, it follows the new one; taken out, it lets go of the scroller and scrolls itself.
+TEST_P(KRXFeedItemDetailWithImageHeaderControllerTest, AnotherScrollerTakesOverTheDetailUntilThePageLeavesIt) {
+    auto screen = pf::dynamicCast<KRXFeedItemDetailWithImageHeaderController>(
+        KRXFeedControlFactory::controlForFeedElement(
+            *page("<itemDetailWithImageHeader><title>Film</title></itemDetailWithImageHeader>")));
+    ASSERT_TRUE(screen);
+    KRXItemDetailWithImageHeaderView* detail = screen->itemDetailView();
+    pf::Ref<GXScrollControl> own(screen->scrollControl());
+    ASSERT_TRUE(own);
+
+    auto first = GXScrollControl::scrollControl();
+    first->setContent(screen);
+    EXPECT_EQ(screen->scrollControl(), first.get());
+    EXPECT_EQ(screen->view(), detail);
+    EXPECT_EQ(detail->superview(), screen.get());
+    EXPECT_EQ(own->content(), nullptr) << "the page's own scroll control gives the detail up";
+    EXPECT_EQ(own->superview(), nullptr);
+    EXPECT_TRUE(first->layer()->needsLayout());
+
+    auto second = GXScrollControl::scrollControl();
+    second->setContent(screen);
+    EXPECT_EQ(screen->scrollControl(), second.get());
+    EXPECT_EQ(screen->view(), detail);
+
+    pf::Weak<GXScrollControl> host(second.get());
+    second->setContent(nullptr);
+    second = nullptr;
+    EXPECT_TRUE(host.isNull()) << "the page holds the scroller it left no longer";
+    ASSERT_TRUE(screen->scrollControl());
+    EXPECT_NE(screen->scrollControl(), first.get());
+    EXPECT_EQ(screen->view(), screen->scrollControl());
+    EXPECT_EQ(screen->scrollControl()->content(), detail) << "back in a scroll control of its own";
+
+    // A plain parent is no scroller: the page keeps scrolling itself.
+    GXScrollControl* current = screen->scrollControl();
+    auto plain = GXControl::control();
+    plain->addSubview(screen);
+    EXPECT_EQ(screen->scrollControl(), current);
+    EXPECT_EQ(screen->view(), current);
 }

@@ -63,6 +63,7 @@ GXControl::~GXControl() {
     // Children outlive their parent only when others hold them; they must not keep a layer in a
     // tree that is going away.
     for (auto& child : _subviews) {
+        child->willMoveToSuperview(nullptr);
         child->_superview.clear();
         child->_layer->removeFromSuperlayer();
     }
@@ -302,7 +303,12 @@ void GXControl::insertSubviewAtIndex(pf::Ref<GXControl> child, size_t index) {
         attachSubview(child, std::min(index, _subviews.size()));
         return;
     }
-    if (child->superview()) child->removeFromSuperview();
+    child->willMoveToSuperview(this);
+    if (child->superview()) {
+        child->_movingToSuperview = true;
+        child->removeFromSuperview();
+        child->_movingToSuperview = false;
+    }
     attachSubview(child, std::min(index, _subviews.size()));
     didAddSubview(*child);
 }
@@ -340,6 +346,8 @@ void GXControl::removeFromSuperview() {
     pf::Ref<GXControl> parent(superview());
     if (!parent) return;
     pf::Ref<GXControl> protectedThis(this);
+    if (!_movingToSuperview) willMoveToSuperview(nullptr);
+    if (superview() != parent.get()) return;
     auto& siblings = parent->_subviews;
     siblings.erase(std::find(siblings.begin(), siblings.end(), protectedThis));
     _superview.clear();

@@ -135,6 +135,9 @@ public:
     void setControls(const std::vector<pf::Ref<GXControl>>& controls);
     virtual void removeFromSuperview();
     virtual void didAddSubview(GXControl& child);
+    // Called once before the control gets a new superview, moves to another one, or loses its
+    // superview (null), while the old one still holds it; not for a change of order among siblings.
+    virtual void willMoveToSuperview(GXControl* newSuperview) { (void)newSuperview; }
     GXControl* firstControlNamed(std::string_view name) const;
     // Every child named `name` becomes the focused child in turn, so the last one stays focused;
     // answers whether any matched. Keyboards focus a key by its glyph name this way.
@@ -353,6 +356,9 @@ private:
     pf::Ref<PFLayer> _layer;
     pf::Ref<PFColor> _tintColor;
     pf::Weak<GXControl> _superview;
+    // Set while a move to another superview takes the control out of its old one, so that the
+    // move tells the control once.
+    bool _movingToSuperview = false;
     std::vector<pf::Ref<GXControl>> _subviews;
     uint32_t _autoresizingMask = 0;
     bool _opaque = false;

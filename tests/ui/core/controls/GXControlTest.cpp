@@ -353,3 +353,65 @@ TEST(GXControl, AContainerEnteredWithNothingAheadTakesItsInitialFocus) {
     EXPECT_EQ(box->focusedControl(), wide.get());
     EXPECT_TRUE(wide->isFocused());
 }
+
+namespace {
+
+// Records every announced change of superview with the superview it still had at that moment.
+class MoveRecorder final : public GXControl {
+public:
+    struct Move {
+        GXControl* from;
+        GXControl* to;
+    };
+    std::vector<Move> moves;
+    void willMoveToSuperview(GXControl* newSuperview) override { moves.push_back({superview(), newSuperview}); }
+};
+
+}  // namespace
+
+// Every way a control gets, changes or loses its superview tells it once, beforehand; a change
+// of order under the same superview does not.
+TEST(GXControl, AnnouncesEveryChangeOfSuperviewOnceBeforehand) {
+    auto first = makeRoot();
+    auto second = makeRoot();
+    auto sibling = makeChild(*first, {10, 10});
+    auto child = pf::make<MoveRecorder>();
+    using Moves = std::vector<std::pair<GXControl*, GXControl*>>;
+    auto taken = [&] {
+        Moves out;
+        for (const auto& m : child->moves) out.emplace_back(m.from, m.to);
+        child->moves.clear();
+        return out;
+    };
+
+    first->addSubview(child);
+    EXPECT_EQ(taken(), (Moves{{nullptr, first.get()}}));
+    first->insertSubviewBelowSubview(child, sibling.get());  // reorder only
+    first->insertSubviewAtIndex(child, 5);
+    first->setControls({child, sibling});
+    EXPECT_EQ(taken(), Moves{});
+
+    second->insertSubviewAboveSubview(child, nullptr);  // a move: one call, with the old superview still set
+    EXPECT_EQ(taken(), (Moves{{first.get(), second.get()}}));
+    EXPECT_EQ(child->superview(), second.get());
+
+    child->removeFromSuperview();
+    child->removeFromSuperview();  // no superview: nothing to tell
+    EXPECT_EQ(taken(), (Moves{{second.get(), nullptr}}));
+
+    first->setControls({sibling, child});
+    first->setControls({sibling});
+    EXPECT_EQ(taken(), (Moves{{nullptr, first.get()}, {first.get(), nullptr}}));
+
+    {
+        auto doomed = GXControl::control();
+        doomed->insertSubviewAtIndex(child, 0);
+        GXControl* doomedPtr = doomed.get();
+        doomed = nullptr;  // a superview going away lets its children go
+        ASSERT_EQ(child->moves.size(), 2u);
+        EXPECT_EQ(child->moves[0].to, doomedPtr);
+        EXPECT_EQ(child->moves[1].to, nullptr);
+        child->moves.clear();
+    }
+    EXPECT_EQ(child->superview(), nullptr);
+}
