@@ -4,6 +4,7 @@
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -27,6 +28,10 @@ void pointInto(const vtest::TestRoot& root, const char* name, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The crypto library is never torn down at exit: a worker of the shared pool may still be
+    // finishing a job (hashing a key, say) while the process ends, and its cleanup at exit then
+    // freed the library's tables under that worker.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     testing::InitGoogleTest(&argc, argv);
     // Every test program runs under a box root of its own, and the home folder and the per-user
     // folders that libraries write into (sound server state, caches, runtime sockets) are inside it,
