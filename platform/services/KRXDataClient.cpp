@@ -209,6 +209,9 @@ void KRXDataClient::queryCompletedWithStatus(KRXDataQuery* query, int32_t status
 
 void KRXDataClient::endQuery(KRXDataQuery* query, int32_t status) {
     pf::Ref<KRXDataQuery> protectedQuery(query);
+    // The query shows its end before its slot is free: a query started in that slot must never
+    // run beside one that still shows as running.
+    const bool finished = query->finishWithStatus(status);
     OpenQuery ended;
     bool wasOpen = false;
     {
@@ -223,7 +226,7 @@ void KRXDataClient::endQuery(KRXDataQuery* query, int32_t status) {
             if (ended.holdsSlot) --_runningQueryCount;
         }
     }
-    if (!query->finishWithStatus(status)) return;
+    if (!finished) return;
     query->scheduleCompletion();
     // A query that never reached executeQuery… has nobody else to run its handler.
     if (wasOpen && !ended.handedOn && ended.queue && ended.handler) ended.queue->async(ended.handler);
