@@ -15,10 +15,21 @@
 #include "platform/services/NetworkUtilities.h"
 #include "platform/services/TimeZoneService.h"
 
+#include <vector>
+
 namespace pf {
 
 namespace {
 bool installed = false;
+
+// The services a test uninstalls stay alive, since late callbacks may still reach them; held
+// here they stay reachable, so the leak checker does not count them.
+template <typename T>
+T* keptForLife(T* service) {
+    static auto* kept = new std::vector<const void*>();
+    kept->push_back(service);
+    return service;
+}
 }  // namespace
 
 void installNetworkServices(bool systemServices) {
@@ -29,30 +40,30 @@ void installNetworkServices(bool systemServices) {
     // objects live as long as the program.
     SystemNetworkConfigurationStore::SetupWriter writer;
     if (systemServices) {
-        auto* manager = new NetworkManagerSetupWriter();
+        auto* manager = keptForLife(new NetworkManagerSetupWriter());
         writer = [manager](const std::string& name, const NetworkSetup& setup, Ref<Error>* error) {
             return manager->write(name, setup, error);
         };
     }
-    auto* store = new SystemNetworkConfigurationStore(std::move(writer));
+    auto* store = keptForLife(new SystemNetworkConfigurationStore(std::move(writer)));
     store->setChangeHandler([] { NetworkUtilities::configurationDidChange(); });
     NetworkConfigurationStore::setShared(store);
     HostReachability::setServiceInstalled(true);
 
     if (systemServices) {
-        WiFiService::setShared(new NetworkManagerWiFiService());
-        BluetoothService::setShared(new BlueZBluetoothService());
-        VPNService::setShared(new NetworkManagerVPNService());
-        TimeZoneService::setShared(new SystemTimeZoneService());
-        auto* logind = new LogindPowerWatch();
+        WiFiService::setShared(keptForLife(new NetworkManagerWiFiService()));
+        BluetoothService::setShared(keptForLife(new BlueZBluetoothService()));
+        VPNService::setShared(keptForLife(new NetworkManagerVPNService()));
+        TimeZoneService::setShared(keptForLife(new SystemTimeZoneService()));
+        auto* logind = keptForLife(new LogindPowerWatch());
         if (logind->isConnected()) IdleSleepInhibitor::setShared(logind);
     } else {
-        auto* wifi = new InMemoryWiFiService();
+        auto* wifi = keptForLife(new InMemoryWiFiService());
         wifi->addDevice("wlan0");
         WiFiService::setShared(wifi);
-        BluetoothService::setShared(new InMemoryBluetoothService());
-        VPNService::setShared(new InMemoryVPNService());
-        TimeZoneService::setShared(new InMemoryTimeZoneService());
+        BluetoothService::setShared(keptForLife(new InMemoryBluetoothService()));
+        VPNService::setShared(keptForLife(new InMemoryVPNService()));
+        TimeZoneService::setShared(keptForLife(new InMemoryTimeZoneService()));
         _KRXLog(3, kKRXSystemLog, "System services off: network, Bluetooth, VPN and zone changes stay in the program");
     }
 

@@ -12,7 +12,10 @@
 namespace {
 
 pf::Ref<VQMelviraMediaAsset> streamedItem(const pf::Value& metadata) {
-    auto asset = pf::make<VQMelviraMediaAsset>(pf::IRef<GXMediaProvider>(pf::make<VQMelviraMediaProvider>()));
+    // The provider's own item holds the provider; letting go of it the other way leaves no cycle.
+    auto provider = pf::make<VQMelviraMediaProvider>();
+    pf::Ref<VQMelviraMediaAsset> asset = provider->asset();
+    provider->dropAsset();
     for (const auto& [key, value] : metadata.dictionaryValue()) asset->setObjectForKey(value, key);
     return asset;
 }
