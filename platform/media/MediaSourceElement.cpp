@@ -234,6 +234,9 @@ static bool openResource(PFURLSrc* src) {
     bool ranged = s.position > 0 || s.stop >= 0;
 
     pf::MediaLoadContext::Options options = s.context ? s.context->options() : pf::MediaLoadContext::Options{};
+    // Only what a server sends is kept: what a URL protocol of this process answers (the local
+    // playlists of a title) is made afresh for each open, and a kept copy would outlive it.
+    if (!url.isHTTPFamilyURL()) options.cache = nullptr;
     std::string cacheKey = options.cache ? pf::AssetCache::cacheKeyForURL(url, options.cacheMatching) : "";
 
     for (int redirects = 0;; ++redirects) {

@@ -36,6 +36,8 @@ LOG_LOCK = threading.Lock()
 STATE_LOCK = threading.Lock()
 CLIP_LOCK = threading.Lock()
 DEMO_PAGES = "/channels/demo-pages/"
+# The Duzuraz channel's script and pages name the service's address as "{base}" too.
+DUZURAZ_PAGES = "/channels/duzuraz/"
 STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
 
@@ -475,6 +477,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"status": 0})
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
+        if route.startswith(DUZURAZ_PAGES):
+            return self.static_file(route, with_base=True)
         self.static_file(route)
 
     def demo_pages(self, route):

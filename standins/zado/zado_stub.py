@@ -13,7 +13,9 @@ pair, with that account's pair, and any other "register" with a refusal of actio
 "authorization" of a title of standins/content/duzuraz/titles.json with that title's video and
 audio files on the CDN that FOLDER/cdn.json names ({"url": "https://127.0.0.1:PORT"},
 standins/zado/cdn.py), and any other, or any without that file, with a refusal), writes its port
-to FOLDER/port and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
+to FOLDER/port, writes a line for each post to FOLDER/requests.log ({"path", "plays"}: its target
+and, for a "logblob", its playback events with only "type", "moff", "totaltime" and "endreason")
+and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
 
 It serves HTTPS on 127.0.0.1 and 127.0.0.2, on one port the system picks, with the certificate it
 is given (whose SANs name both addresses), prints {"port": N} as its first line and then reads
@@ -81,6 +83,7 @@ matches no key is answered 403.
 
 import argparse
 import base64
+import csv
 import gzip
 import hashlib
 import hmac
@@ -111,6 +114,7 @@ FRAGMENT = 16384
 ACCOUNTS = None  # the folder form's accounts; None in the scripted form
 TITLES = {}  # the folder form's titles by movie id
 CDN = None  # the folder form's CDN URL, when it has one
+REQUESTS_LOG = None  # the folder form's FOLDER/requests.log
 CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "duzuraz")
 CONTENT_ACCOUNTS = os.path.join(CONTENT, "accounts.json")
 # The group the box's key exchange uses; the folder form has nobody to tell it.
@@ -611,6 +615,11 @@ class Handler(BaseHTTPRequestHandler):
                 "sealed": sealed,
                 "logLines": log_lines(posted) if self.path.endswith("/logblob") else [],
             })
+        if REQUESTS_LOG:
+            # What a run's box asked, for its tests: each post's target (never its payload, which
+            # may carry a password).
+            with LOCK, open(REQUESTS_LOG, "a") as log:
+                log.write(json.dumps({"path": self.path, "plays": play_events(RECORDS[-1]["logLines"])}) + "\n")
         if not good:
             self.reply(403, b"bad signature")
             return
@@ -682,10 +691,31 @@ def command(line):
     return {"error": "unknown command"}
 
 
+# The fields of a playback log line the folder form's requests log keeps: what happened and where
+# in the title, never who or which device.
+PLAY_FIELDS = ("type", "moff", "totaltime", "endreason")
+
+
+def play_events(lines):
+    """The playback events of a "logblob"'s lines ('TIME "key=value","key=value",...'), each with
+    PLAY_FIELDS only."""
+    events = []
+    for line in lines:
+        fields = {}
+        for item in next(csv.reader([line.partition(" ")[2]]), []):
+            key, _, value = item.partition("=")
+            if key in PLAY_FIELDS:
+                fields[key] = value
+        if fields.get("type"):
+            events.append(fields)
+    return events
+
+
 def serve_folder(options):
-    global HMAC_KEY, ACCOUNTS, TITLES, CDN
+    global HMAC_KEY, ACCOUNTS, TITLES, CDN, REQUESTS_LOG
     folder = options.dir
     p = lambda name: os.path.join(folder, name)
+    REQUESTS_LOG = p("requests.log")
     if not (os.path.exists(p("server.pem")) and os.path.exists(p("server.key"))):
         standin.make_test_certificates(folder, "Vimmera Test Control CA")
     try:

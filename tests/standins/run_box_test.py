@@ -445,6 +445,47 @@ class RunBoxTest(unittest.TestCase):
         self.assertTrue(any(p.startswith("/v1/feeds/most-viewed?") for p in requests), requests)
 
 
+    def test_the_duzuraz_events_sign_in_play_a_title_and_menu_closes_it(self):
+        # The walk tests/Duzuraz/duzuraz.events plays by hand (into the channel, Select on its
+        # first title), then Menu: the channel starts the client, its page shows both titles, the
+        # title's sign-in page signs in with the account run-box stored, the title opens and plays
+        # from the CDN, its positions reach the control stand-in, and Menu closes it.
+        with open(os.path.join(SOURCE, "tests", "Duzuraz", "duzuraz.events")) as f:
+            walk = f.read()
+        last = max(float(line.split()[0]) for line in walk.splitlines() if line.strip() and not line.startswith("#"))
+        events = walk + "%g Menu\n%g pause 5\n%g wait\n" % (last + 1, last + 2, last + 8)
+        for _ in range(3):
+            # The edit hint shows only on a root's first run, so every try starts on a new root.
+            self.use_fresh_root()
+            status, out, dump, _ = self.events_run(events)
+            self.assertEqual(status, 0, out)
+            if "DuzurazDidMediaCloseNotification" in out:
+                break
+        self.assertIn("run-box: duzuraz: the control stand-in's first account is stored in the root", out)
+        stack = dump.split("Screen:")[0]
+        self.assertIn("KRXCarrowController", stack, out)
+        self.assertIn("KRXFeedScrollerController", stack, "Menu took the player away, back to the page\n" + out)
+        for name in ("DuzurazDidStartNotification", "DuzurazDidLoginRequiredNotification", "DuzurazDidLoginNotification",
+                     "DuzurazDidMediaOpenNotification", "DuzurazDidMediaCloseNotification"):
+            self.assertIn("system: " + name, out)
+        self.assertLess(out.index("DuzurazDidLoginNotification"), out.index("DuzurazDidMediaOpenNotification"), out)
+        for refusal in ("DuzurazDidFailLoginNotification", "DuzurazDidFailMediaOpenNotification", "DZX: No asset URL"):
+            self.assertNotIn(refusal, out)
+        self.assertEqual(len(re.findall(r"GXPosterControl \(", dump)), 2, dump)
+        self.assertIn('text="Night Ferry"', dump)
+        pages = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"), "requests.log")).splitlines()]
+        self.assertLess(pages.index("/channels/duzuraz/sign-in-1.xml"), pages.index("/channels/duzuraz/title-1.xml"))
+        # Neither the stored account's password nor its name is in the run's log.
+        with open(os.path.join(SOURCE, "standins", "content", "duzuraz", "accounts.json")) as f:
+            account = json.load(f)["accounts"][0]
+        self.assertNotIn(account["password"], out)
+        self.assertNotIn(account["email"], out)
+        posts = [json.loads(line) for line in read(os.path.join(self.folder("control"), "requests.log")).splitlines()]
+        ends = [play for post in posts for play in post.get("plays", []) if play["type"] == "endplay"]
+        self.assertEqual(len(ends), 1, posts)
+        self.assertGreaterEqual(int(ends[0]["moff"]), 5, "the title played at least five seconds")
+        self.assertEqual(ends[0]["endreason"], "stopped")
+
 if __name__ == "__main__":
     SOURCE, BUILD = sys.argv[1], sys.argv[2]
     unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

@@ -5,6 +5,7 @@
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/URLProtocol.h"
+#include "platform/media/AssetCache.h"
 #include "platform/media/GstMediaPipeline.h"
 #include "platform/media/PFAssetResourceLoader.h"
 #include "platform/media/PFMetadataItem.h"
@@ -284,6 +285,32 @@ TEST_F(StreamingTest, ARegisteredProtocolServesAByteRangePlaylistAndUnknownSchem
     auto orphan = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("vzlocal:/other.m3u8")));
     EXPECT_FALSE(playToEnd(orphan, 60));
     EXPECT_EQ(orphan->status(), PFPlayerItemStatusFailed);
+}
+
+TEST_F(StreamingTest, APlaylistARegisteredProtocolServesIsAskedForAtEveryPlayAndNeverKeptInTheCache) {
+    // Such a playlist is made for each open of a title (its segments' addresses may change between
+    // opens): a copy kept in the asset's cache would send the next play to the old addresses.
+    std::string playlistPath = vtest::TestMedia::hls(folder, 3, true);
+    ASSERT_FALSE(playlistPath.empty());
+    vtest::MediaFileServer server(folder);
+    PlaylistProtocolClass protocol;
+    protocol.playlist = absolutePlaylist(*pf::readTextFile(playlistPath), server.url("/media.ts"));
+    auto cache = pf::AssetCache::assetCacheWithFolderMaximumSizeMaximumEntrySize("cache", 1 << 24, 1 << 24);
+    ASSERT_TRUE(cache);
+    const pf::URL url = pf::URL::URLWithString("dzhls:/ABC.m3u8");
+    const pf::Value options = pf::Value::dictionary({{PFURLAssetCacheKey, pf::Ref<pf::Object>(cache)}});
+    ASSERT_TRUE(pf::URLProtocolRegistry::registerClass(&protocol));
+    auto first = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(url, options));
+    const bool firstPlayed = playToEnd(first);
+    const int askedByTheFirst = protocol.asked.load();
+    auto second = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(url, options));
+    const bool secondPlayed = playToEnd(second);
+    pf::URLProtocolRegistry::unregisterClass(&protocol);
+    ASSERT_TRUE(firstPlayed) << (first->error() ? first->error()->description() : "timed out");
+    ASSERT_TRUE(secondPlayed) << (second->error() ? second->error()->description() : "timed out");
+    EXPECT_GE(askedByTheFirst, 1);
+    EXPECT_GT(protocol.asked.load(), askedByTheFirst) << "the second play read a kept copy";
+    EXPECT_EQ(cache->sizeOfEntryForKey(pf::AssetCache::cacheKeyForURL(url, 0)), -1);
 }
 
 TEST_F(StreamingTest, AnEventPlaylistHasNoEndItsDatesFromTheProgramDateAndASeekableRangeThatGrows) {
