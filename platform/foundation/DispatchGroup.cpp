@@ -10,7 +10,12 @@ DispatchGroup::~DispatchGroup() = default;
 
 // The count changes without the lock, so that many workers leaving at once do not queue on it;
 // the lock is taken only at zero, to hand the waiters and notifications their wake-up.
-void DispatchGroup::enter() { _count.fetch_add(1, std::memory_order_relaxed); }
+//
+// A group with work in flight holds itself, so that a block counted in it needs no reference of
+// its own: two atomic operations fewer per block on a line every worker shares.
+void DispatchGroup::enter() {
+    if (_count.fetch_add(1, std::memory_order_relaxed) == 0) ref();
+}
 
 void DispatchGroup::leave() {
     long before = _count.fetch_sub(1, std::memory_order_acq_rel);
@@ -24,6 +29,7 @@ void DispatchGroup::leave() {
         _condition.notifyAll();
     }
     for (auto& [queue, block] : ready) queue->async(std::move(block));
+    deref();
 }
 
 bool DispatchGroup::wait(double timeout) {

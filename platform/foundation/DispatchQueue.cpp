@@ -21,6 +21,36 @@ namespace {
 
 thread_local DispatchQueue* t_currentQueue = nullptr;
 
+// The pool's lock is held for a few dozen nanoseconds at a time by the producers and the workers
+// together. A plain lock put a thread that found it taken to sleep at once, so that the two
+// sides of a stream of small blocks paid a system call for every other block; this one looks
+// again for about a microsecond first, and sleeps only behind a holder that is off its core.
+class BriefLock {
+public:
+    void lock() {
+        for (int i = 0; i < kLooks; ++i) {
+            if (_mutex.try_lock()) return;
+            relax();
+        }
+        _mutex.lock();
+    }
+    void unlock() { _mutex.unlock(); }
+    [[nodiscard]] bool try_lock() { return _mutex.try_lock(); }
+
+private:
+    static constexpr int kLooks = 64;
+
+    static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+        asm volatile("yield");
+#endif
+    }
+
+    std::mutex _mutex;
+};
+
 }  // namespace
 
 // The worker threads every serial and concurrent queue shares: as many as the machine has cores,
@@ -41,19 +71,20 @@ public:
     // atomic operations on one cache line that all workers share.
     class Job {
     public:
-        Job(DispatchQueue* queue, DispatchQueue::Block block, Ref<DispatchGroup> group = nullptr)
-            : _queue(queue), _block(std::move(block)), _group(std::move(group)) {
+        // A group entered for the job holds itself until the job has left it.
+        Job(DispatchQueue* queue, DispatchQueue::Block block, DispatchGroup* group = nullptr)
+            : _queue(queue), _block(std::move(block)), _group(group) {
             if (!_queue->_immortal) _queue->ref();
         }
         Job(Job&& other) noexcept
             : _queue(std::exchange(other._queue, nullptr)), _block(std::move(other._block)),
-              _group(std::move(other._group)) {}
+              _group(std::exchange(other._group, nullptr)) {}
         Job& operator=(Job&& other) noexcept {
             if (this != &other) {
                 release();
                 _queue = std::exchange(other._queue, nullptr);
                 _block = std::move(other._block);
-                _group = std::move(other._group);
+                _group = std::exchange(other._group, nullptr);
             }
             return *this;
         }
@@ -75,7 +106,7 @@ public:
 
         DispatchQueue* _queue;
         DispatchQueue::Block _block;
-        Ref<DispatchGroup> _group;
+        DispatchGroup* _group;
     };
 
     static DispatchWorkerPool& shared() {
@@ -143,7 +174,7 @@ private:
     DispatchWorkerPool() : _coreThreads(int(std::max(2u, std::thread::hardware_concurrency()))) {}
 
     // With the lock held and no job queued: true once a job has arrived while looking.
-    bool spinForWork(std::unique_lock<std::mutex>& lock) {
+    bool spinForWork(std::unique_lock<BriefLock>& lock) {
         if (_spinning >= kMaxSpinning) return false;
         ++_spinning;
         lock.unlock();
@@ -159,7 +190,7 @@ private:
 
     // With the lock held and no job queued: sleeps until woken; false when this spare thread
     // should end.
-    bool sleepForWork(std::unique_lock<std::mutex>& lock) {
+    bool sleepForWork(std::unique_lock<BriefLock>& lock) {
         ++_idle;
         bool spare = _threads > _coreThreads;
         bool woken = true;
@@ -317,9 +348,9 @@ private:
         }
     }
 
-    std::mutex _mutex;
-    std::condition_variable _available;
-    std::condition_variable _stalled;
+    BriefLock _mutex;
+    std::condition_variable_any _available;
+    std::condition_variable_any _stalled;
     std::deque<Job> _jobs;
     std::atomic<size_t> _queued{0};  // _jobs.size(), readable without the lock
     std::vector<Worker*> _workers;
@@ -454,7 +485,7 @@ void DispatchQueue::asyncGroup(DispatchGroup* group, Block block) {
     }
     group->enter();
     if (_kind == Kind::Concurrent && block) {
-        DispatchWorkerPool::shared().submit(DispatchWorkerPool::Job(this, std::move(block), Ref<DispatchGroup>(group)));
+        DispatchWorkerPool::shared().submit(DispatchWorkerPool::Job(this, std::move(block), group));
         return;
     }
     async([group = Ref<DispatchGroup>(group), block = std::move(block)] {

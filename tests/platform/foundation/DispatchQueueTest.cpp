@@ -203,3 +203,65 @@ TEST_F(DispatchQueueTest, ABlockWaitingForOneQueuedBehindItStillGetsItRun) {
     ASSERT_TRUE(group->wait());
     EXPECT_TRUE(std::all_of(started.begin(), started.end(), [](bool s) { return s; }));
 }
+
+TEST_F(DispatchQueueTest, ABlockQueuedWhileTheAwakeWorkersWaitForItStillRuns) {
+    // Posts wake no sleeper while a worker is awake; when every awake worker is on a block that
+    // waits for one posted after it started, that later block must still find a thread. Rounds
+    // of one to many waiting blocks, each posting its releaser only once all have started.
+    for (int waiting : {1, 2, 5}) {
+        auto queue = DispatchQueue::concurrent("test.release");
+        std::mutex mutex;
+        std::condition_variable changed;
+        int started = 0;
+        bool released = false;
+        auto group = make<DispatchGroup>();
+        for (int i = 0; i < waiting; ++i)
+            queue->asyncGroup(group.get(), [&] {
+                std::unique_lock lock(mutex);
+                ++started;
+                changed.notify_all();
+                changed.wait(lock, [&] { return released; });
+            });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return started == waiting; });
+        }
+        queue->asyncGroup(group.get(), [&] {
+            std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        });
+        ASSERT_TRUE(group->wait()) << waiting << " waiting";
+        EXPECT_TRUE(released);
+    }
+}
+
+TEST_F(DispatchQueueTest, AGroupLetGoWithWorkInFlightStillNotifies) {
+    // The group's maker drops it while its blocks run: the blocks need no reference of their own,
+    // so the group keeps itself until the last one has left, and its notification still runs.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go = false, notified = false;
+    std::atomic<int> ran{0};
+    {
+        auto group = make<DispatchGroup>();
+        for (int i = 0; i < 20; ++i)
+            DispatchQueue::global()->asyncGroup(group.get(), [&] {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return go; });
+                ++ran;
+            });
+        group->notify(DispatchQueue::serial("test.notified"), [&] {
+            std::lock_guard lock(mutex);
+            notified = true;
+            changed.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        go = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return notified; });
+    }
+    EXPECT_EQ(ran.load(), 20);
+}
