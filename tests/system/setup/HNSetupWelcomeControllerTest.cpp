@@ -48,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -304,8 +305,10 @@ TEST_P(HNSetupWelcomeControllerTest, TheWiredFailureScreenLeadsOnAsItsRowsSay) {
         failure->itemSelected(c.row);
         ui().runUntilIdle();
         if (c.row == HNNetworkFailureController::kSkipRow) {
-            EXPECT_NE(topAs<HNPrivacyNoticeController>(), nullptr);
-            EXPECT_TRUE(logged("SETUP/locale spinner skipped, no net") || !logged("LocaleSetup/"));
+            // Straight to the notice: no country from the store front without the internet.
+            EXPECT_NE(topAs<HNPrivacyNoticeController>(), nullptr) << stackNames();
+            EXPECT_TRUE(ui().stack().controllersOfClass(typeid(GXTextWithSpinnerController)).empty());
+            EXPECT_FALSE(logged("SETUP/locale already complete, not showing spinner"));
             EXPECT_FALSE(welcome->didNetworkSetupSucceed());
         } else if (c.row == HNNetworkFailureController::kStartOverRow) {
             // The network step again, with the wired interface up: a new test.
@@ -529,6 +532,11 @@ protected:
 
 TEST_P(NearbyDeviceTest, TheHandedOverSettingsAreAppliedAndTheNetworkChooserGetsTheWiFi) {
     setWired(false, "");
+    pf::WiFiNetwork home;
+    home.ssid = "Home";
+    home.bssid = "02:00:00:00:00:01";
+    home.channel = 6;
+    net.wifi.setAccessPoints({home});
     start();
     server->announce("Phone");
     ui().settle();
@@ -548,28 +556,23 @@ TEST_P(NearbyDeviceTest, TheHandedOverSettingsAreAppliedAndTheNetworkChooserGets
     EXPECT_TRUE(shellPreferences()->boolForKeyDefaultValue(kHNLocaleHasBeenSetKey, false));
     EXPECT_EQ(crashReporting(), false);
     EXPECT_TRUE(welcome->tapToSetupSucceeded());
-    // The language arrives through the system, and the network step follows with the given Wi-Fi.
+    // The language arrives through the system, and the network step follows: the chooser looks
+    // for the handed-over network and joins it without asking, and its internet test passes.
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXLanguageChanged, nullptr);
-    ui().settle();
-    auto menus = ui().stack().controllersLabeled(kHNSetupNetMenuLabel);
-    ASSERT_EQ(menus.size(), 1u) << stackNames();
-    auto* chooser = dynamic_cast<KRXHXNetworkMenuController*>(menus.front().get());
-    ASSERT_NE(chooser, nullptr);
-    EXPECT_EQ(chooser->otherNetworkName(), std::optional<std::string>("Home"));
+    ui().runUntilIdle();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+        ui().advance(0.5);
+        return topAs<HNPrivacyNoticeController>() != nullptr;
+    })) << stackNames();
+    const auto& calls = net.wifi.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "associate Home"), calls.end()) << testing::PrintToString(calls);
+    EXPECT_EQ(net.wifi.lastDirectedSSID(), "Home");
+    EXPECT_TRUE(welcome->didNetworkSetupSucceed());
     // The exchange's time-out cannot take the user's screen away later.
-    const auto before = ui().stack().controllers();
     ui().advance(KRXYDDeviceSetupManager::kSetupTimeout + 1);
     ui().runUntilIdle();
-    EXPECT_EQ(ui().stack().controllers(), before);
+    EXPECT_NE(topAs<HNPrivacyNoticeController>(), nullptr) << stackNames();
 
-    // Joined: the notice, then the end without the consent dialog.
-    auto steps = ui().stack().controllersOfClass(typeid(HNWirelessSetupController));
-    ASSERT_EQ(steps.size(), 1u);
-    pf::WiFiNetwork record;
-    record.ssid = "Home";
-    dynamic_cast<HNWirelessSetupController*>(steps.front().get())
-        ->networkWasSelected(GXHarbexNetwork::networkWithWiFiNetwork(record).get(), true);
-    ui().settle();
     // The country came with the information: no wait for the store front.
     EXPECT_TRUE(logged("SETUP/locale already complete, not showing spinner"));
     ASSERT_NE(topAs<HNPrivacyNoticeController>(), nullptr) << stackNames();
@@ -755,6 +758,9 @@ TEST_P(HNSetupWelcomeControllerTest, Gallery) {
     ui().settle();
     ASSERT_NE(topAs<KRXSetupTextController>(), nullptr);
     EXPECT_NE(topAs<KRXSetupTextController>()->titleControl()->text(), "SetUpTitle") << "the English table is in use";
+    const std::string status = topAs<KRXSetupTextController>()->informationPrompt()->text();
+    EXPECT_NE(status.find("Phone"), std::string::npos) << status;
+    EXPECT_NE(status.find("123456"), std::string::npos) << status;
     std::vector<pf::Ref<pf::Image>> shots{ui().screenshot()};
     vtest::writeGallerySheet(shots, "setupwelcome", GetParam());
 }
