@@ -324,6 +324,10 @@ void GXApplication::unregisterIgnorePlayPauseForClient(const std::string& client
     if (_delegate) _delegate->unregisterIgnorePlayPauseForClient(client);
 }
 
+void GXApplication::completeNormalApplicationDidFinishLaunching() {
+    if (_delegate) _delegate->completeNormalApplicationDidFinishLaunching();
+}
+
 // Display and termination.
 
 void GXApplication::setupDisplayManagement() { (void)GXDisplayManager::sharedInstance(); }

@@ -64,6 +64,7 @@ public:
     bool wantsSpaceCharacters() const override { return _wantsSpaceCharacters; }
     void setWantsSpaceCharacters(bool wants) override { _wantsSpaceCharacters = wants; }
     bool mainMenuIsOnTop() const override;
+    void completeNormalApplicationDidFinishLaunching() override;
     // Not owned: the delegate lives as long as the program.
     GXApplicationDelegate* delegate() const { return _delegate; }
     void setDelegate(GXApplicationDelegate* delegate) { _delegate = delegate; }

@@ -1,4 +1,5 @@
 #include "shell/services/KRXYDDeviceSetupManagerInterface.h"
+#include "system/setup/HNSetupWelcomeController.h"
 #include "system/setup/KRXYDDeviceSetupManager.h"
 #include "ui/core/controllers/GXController.h"
 
@@ -7,8 +8,7 @@ namespace {
 class StartupService final : public KRXYDDeviceSetupManagerInterface {
 public:
     void start() override { KRXYDDeviceSetupManager::sharedInstance()->start(); }
-    // No set-up screens stand yet: the box goes on to the menu, and the offer is not started.
-    pf::Ref<GXController> makeSetupWelcomeController() override { return nullptr; }
+    pf::Ref<GXController> makeSetupWelcomeController() override { return pf::make<HNSetupWelcomeController>(); }
 };
 
 }  // namespace

@@ -47,6 +47,18 @@ bool waitForText(const std::string& path, const std::string& needle) {
     return false;
 }
 
+// A fresh box root that was set up already, as scripts/make-demo-root and scripts/run-box leave
+// theirs: the program opens on the main menu rather than the first-run set-up.
+struct SetUpRoot : vtest::TestRoot {
+    SetUpRoot() {
+        const std::string folder = pathFor("var/mobile/Library/Preferences");
+        std::filesystem::create_directories(folder);
+        auto values = pf::Value::dictionary({{"KRXSetupDone", true}, {"DidShowPrivacyNotice", true}});
+        if (!pf::writePropertyListToFile(values, folder + "/com.zelto.dorvane.plist", pf::PropertyListFormat::XML))
+            ADD_FAILURE() << "the shell's preferences could not be written in " << folder;
+    }
+};
+
 pid_t startVimmera(const std::string& root) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -168,7 +180,7 @@ TEST(VimmeraProgram, ItsBundleShipsTheBuiltInAppliancesWithTheirIconsAndEnglishT
 }
 
 TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuShowsSettingsAndNamesTheServicesItStarted) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     std::string events = root.pathFor("wait.events");
     ASSERT_TRUE(pf::writeFileAtomically(events, "3 Right\n"));
     std::string dump = root.pathFor("screen.txt");
@@ -211,7 +223,7 @@ TEST(VimmeraProgram, RefusesUnknownOptions) {
 
 TEST(VimmeraProgram, TerminationSignalsEndTheRunLoopAndExitCleanly) {
     for (int signal : {SIGINT, SIGTERM}) {
-        vtest::TestRoot root;
+        SetUpRoot root;
         pid_t pid = startVimmera(root.path());
         ASSERT_GT(pid, 0);
         std::string log = root.pathFor("var/mobile/Library/Logs/com.zelto.dorvane.log");
@@ -228,7 +240,7 @@ TEST(VimmeraProgram, TerminationSignalsEndTheRunLoopAndExitCleanly) {
 }
 
 TEST(VimmeraProgram, TheMediaCoreStartsWithTheRunLoopAndIsCleanedUpWhenItEnds) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     pid_t pid = startVimmera(root.path());
     ASSERT_GT(pid, 0);
     const std::string media = root.pathFor("var/mobile/Library/Caches/Vimmera/VimmeraMedia");
@@ -247,7 +259,7 @@ TEST(VimmeraProgram, TheMediaCoreStartsWithTheRunLoopAndIsCleanedUpWhenItEnds) {
 }
 
 TEST(VimmeraProgram, PlaysAnEventsFileHeadlessAndWritesTheFrameAndTheDump) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     std::string events = root.pathFor("walk.events");
     ASSERT_TRUE(pf::writeFileAtomically(events, "# along the screen and back\n0 Right\n0.5 Right\n1 text:abc\n2 Menu\n"));
     std::string png = root.pathFor("frame.png"), dump = root.pathFor("screen.txt");
@@ -270,7 +282,7 @@ TEST(VimmeraProgram, PlaysAnEventsFileHeadlessAndWritesTheFrameAndTheDump) {
 }
 
 TEST(VimmeraProgram, TheScreenReaderSwitchedOnSpeaksAndTheDumpListsWhatWasSaid) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     std::string events = root.pathFor("walk.events");
     ASSERT_TRUE(pf::writeFileAtomically(events, "12 Right\n14 wait\n"));
     std::string dump = root.pathFor("screen.txt");
@@ -288,7 +300,7 @@ TEST(VimmeraProgram, TheScreenReaderSwitchedOnSpeaksAndTheDumpListsWhatWasSaid) 
 }
 
 TEST(VimmeraProgram, RefusesAMalformedEventsFileNamingItsLineAndPlaysNothing) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     std::string events = root.pathFor("bad.events");
     ASSERT_TRUE(pf::writeFileAtomically(events, "0 Right\n\n1.5 Sideways\n2 Menu\n"));
     std::string png = root.pathFor("frame.png");
@@ -358,7 +370,7 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
 
 // Each refusal is one line naming the reason, with status 2, and nothing runs.
 TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     std::string box = root.path();
     std::string aFile = root.pathFor("a-file");
     ASSERT_TRUE(pf::writeFileAtomically(aFile, "x"));
@@ -413,7 +425,7 @@ TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
 }
 
 TEST(VimmeraProgram, RunsANamedPerformanceTestAndExitsByItsOutcome) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     struct Case {
         const char* name;
         int status;
@@ -446,7 +458,7 @@ TEST(VimmeraProgram, HelpListsEveryOptionAndTheButtons) {
 }
 
 TEST(VimmeraProgram, AMalformedDisplayModesListIsReportedAndTheDefaultsUsed) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     std::string png = root.pathFor("frame.png");
     ProgramRun run = runProgram({"--root", root.path(), "--headless", "--screenshot", png}, "1920x1080,wide");
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -459,7 +471,7 @@ TEST(VimmeraProgram, AMalformedDisplayModesListIsReportedAndTheDefaultsUsed) {
 // What is not a regular file of a bounded size is refused at once, before anything is read from
 // it: a device that never ends, a pipe with no writer, a file too large.
 TEST(VimmeraProgram, RefusesEventsFilesThatCouldNotEnd) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     std::string fifo = root.pathFor("events.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string large = root.pathFor("large.events");
@@ -487,7 +499,7 @@ TEST(VimmeraProgram, RefusesEventsFilesThatCouldNotEnd) {
 }
 
 TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
-    vtest::TestRoot root;
+    SetUpRoot root;
     std::string events = root.pathFor("commented.events");
     ASSERT_TRUE(pf::writeFileAtomically(events, "1 Right # to the second tile\n2\tMenu\t# and back\n"));
     ProgramRun run = runProgram({"--root", root.path(), "--events", events});
@@ -506,7 +518,7 @@ TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
     } cases[] = {{"16 wait\n", true}, {"15 Select\n16 Down\n17 wait\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
-        vtest::TestRoot root;
+        SetUpRoot root;
         std::string events = root.pathFor("alert.events"), dump = root.pathFor("screen.txt");
         ASSERT_TRUE(pf::writeFileAtomically(events, toTheAlert + c.tail));
         ProgramRun run = runProgram({"--root", root.path(), "--headless", "--events", events, "--dump", dump});
@@ -520,7 +532,7 @@ TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
 
 TEST(VimmeraProgram, ATerminationSignalEndsAnEventsRunAtOnceAndWritesNothing) {
     for (int signal : {SIGTERM, SIGINT}) {
-        vtest::TestRoot root;
+        SetUpRoot root;
         std::string events = root.pathFor("long.events");
         std::string text;
         for (int i = 0; i < 100000; ++i) text += i % 2 ? "0 Left\n" : "0 Right\n";

@@ -178,7 +178,22 @@ class RunBoxTest(unittest.TestCase):
     def folder(self, service):
         return os.path.join(self.root, "var", "run", "standins", service)
 
+    def mark_set_up(self):
+        """The runs here look at the menu: the root is one that went through first-run set-up, as
+        scripts/make-demo-root leaves its roots."""
+        preferences = os.path.join(self.root, "var", "mobile", "Library", "Preferences")
+        os.makedirs(preferences, exist_ok=True)
+        path = os.path.join(preferences, "com.zelto.dorvane.plist")
+        values = {}
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                values = plistlib.load(f)
+        values.update({"KRXSetupDone": True, "DidShowPrivacyNotice": True})
+        with open(path, "wb") as f:
+            plistlib.dump(values, f)
+
     def run_box(self, *args, **kwargs):
+        self.mark_set_up()
         environment = dict(os.environ, BUILD=BUILD)
         return subprocess.Popen([os.path.join(SOURCE, "scripts", "run-box"), "--root", self.root, *args],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

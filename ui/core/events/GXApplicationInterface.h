@@ -43,6 +43,8 @@ public:
     }
     // Whether the main menu is the screen on top of the controller stack.
     virtual bool mainMenuIsOnTop() const { return false; }
+    // Goes on with the launch that first-run set-up held back: the main menu and what follows.
+    virtual void completeNormalApplicationDidFinishLaunching() {}
 
     static GXApplicationInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(GXApplicationInterface* application) {
