@@ -243,11 +243,6 @@ int64_t DuzurazPlaybackManager::bytesForInterface() const {
 // --- Open -----------------------------------------------------------------------------------
 
 void DuzurazPlaybackManager::open(const pf::Value& params) {
-    duzuraz::PlaylistBuilder::sharedInstance().reset();
-    if (auto downloads = duzuraz::mediacontrol::ContentHeaderDownloaderManager::sharedInstance()) {
-        downloads->resetTimingValues();
-        downloads->setMovieHeaderDownloaderInPlayback(nullptr);
-    }
     {
         std::lock_guard guard(mLock);
         const pf::Value& encoding = params[DuzurazMediaOpenParamAudioEncoding];
@@ -274,6 +269,8 @@ void DuzurazPlaybackManager::refuseOpen(int64_t code, Refusal refusal) {
 
 void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
     pf::Value coreParams = pf::Value::dictionary();
+    // The last title's header downloads, let go of after the lock (their end waits for their threads).
+    std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> previousDownloads;
     {
         std::unique_lock command(mPlaybackCommandLock);
         if (mPlaybackCommandInProgress.load()) {
@@ -292,8 +289,19 @@ void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
             refuseOpen(kErrorAlreadyOpen, Refusal::ClearProgressOnly);
             return;
         }
+        // Only an admitted open starts the playlist builder and the header downloads afresh: an
+        // open refused above must leave those of the open under way alone (cleared under it, that
+        // open found no header downloads for its master playlist and failed with no CDN). Done
+        // before the state says "opening", so that a close's abort comes after the reset.
+        duzuraz::PlaylistBuilder::sharedInstance().reset();
+        if (auto downloads = duzuraz::mediacontrol::ContentHeaderDownloaderManager::sharedInstance()) {
+            downloads->resetTimingValues();
+            previousDownloads = downloads->movieHeaderDownloaderInPlayback();
+            downloads->setMovieHeaderDownloaderInPlayback(nullptr);
+        }
         mState.store(1);
     }
+    previousDownloads.reset();
 
     // The sample window is whole seconds of the service's milliseconds; a value that gives no
     // whole second, or no number at all, leaves the usual ten.

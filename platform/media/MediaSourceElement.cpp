@@ -124,6 +124,10 @@ struct PFURLSrcClass {
 
 struct State {
     std::mutex mutex;  // guards location and the load pointer against unlock()
+    // Held by the thread that reads (create) for as long as it is inside. A pulling element
+    // downstream reads from a thread of its own, so stop() can come while it is still inside:
+    // stop makes it let go, then waits here before it touches what the reader uses.
+    std::mutex reading;
     std::string location;
     std::shared_ptr<pf::Load> load;
     std::atomic<bool> flushing{false};
@@ -415,7 +419,7 @@ static void finishTransfer(PFURLSrc* src, pf::Ref<pf::Error> error) {
     s.context = nullptr;
 }
 
-static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint length, GstBuffer** buffer) {
+static GstFlowReturn createWhileReading(GstBaseSrc* base, guint64 offset, guint length, GstBuffer** buffer) {
     auto* src = reinterpret_cast<PFURLSrc*>(base);
     State& s = *src->state;
     if (!s.opened || offset != s.position) {
@@ -467,7 +471,7 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
             finishTransfer(src, nullptr);
             s.opened = false;
             if (!openResource(src)) return s.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
-            return pfurlsrcCreate(base, offset, length, buffer);
+            return createWhileReading(base, offset, length, buffer);
         }
         if (load->pieces.empty()) {
             pf::Ref<pf::Error> error = load->error;
@@ -510,6 +514,13 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
     return GST_FLOW_OK;
 }
 
+static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint length, GstBuffer** buffer) {
+    std::lock_guard reading(reinterpret_cast<PFURLSrc*>(base)->state->reading);
+    return createWhileReading(base, offset, length, buffer);
+}
+
+static gboolean pfurlsrcUnlock(GstBaseSrc* base);
+
 static gboolean pfurlsrcStart(GstBaseSrc* base) {
     auto* src = reinterpret_cast<PFURLSrc*>(base);
     State& s = *src->state;
@@ -525,6 +536,10 @@ static gboolean pfurlsrcStart(GstBaseSrc* base) {
 static gboolean pfurlsrcStop(GstBaseSrc* base) {
     auto* src = reinterpret_cast<PFURLSrc*>(base);
     State& s = *src->state;
+    // A reader still inside create wakes up flushing and leaves (start clears the flag again);
+    // until it has, the transfer's accounting, the cache copy and the tag scanner are its own.
+    (void)pfurlsrcUnlock(base);
+    std::lock_guard reading(s.reading);
     std::shared_ptr<pf::Load> load;
     {
         std::lock_guard lock(s.mutex);

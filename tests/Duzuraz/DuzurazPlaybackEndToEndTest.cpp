@@ -194,7 +194,9 @@ TEST_F(DuzurazPlaybackEndToEnd, ACloseRacingAnOpenLeavesTheManagerIdleForTheNext
     };
     ASSERT_TRUE(runUntil(closeEnded));
     if (indexOf(DuzurazDidFailMediaCloseNotification) >= 0 && indexOf(DuzurazDidMediaCloseNotification) < 0) {
-        ASSERT_TRUE(runUntil([&] { return !playback->playbackCommandInProgress() && playback->state() != 1; }));
+        // The open may not even have been admitted yet (its thread not run within the close's
+        // look): the manager is idle then too, so the test waits for the open's outcome itself.
+        ASSERT_TRUE(runUntil([&] { return openEnded(); }));
         if (playback->state() == 2) {
             facade->mediaClose();
             ASSERT_TRUE(runUntil([&] { return indexOf(DuzurazDidMediaCloseNotification) >= 0; }));
@@ -223,6 +225,26 @@ TEST_F(DuzurazPlaybackEndToEnd, ACloseRacingAnOpenLeavesTheManagerIdleForTheNext
     facade->stopToTerminate(false);
     EXPECT_EQ(facade->runtimeState(), 0);
     EXPECT_FALSE(playback->mediaControl());
+}
+
+// A second open while the first fetches its title's headers is refused, and the first still plays:
+// the refusal leaves the playlist builder and the header downloads of the open under way alone.
+TEST_F(DuzurazPlaybackEndToEnd, AnOpenRefusedWhileAnotherRunsLeavesThatOpenToPlay) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    facade->mediaOpenParams("zide:///play?movieid=42", pf::Value::dictionary());
+    ASSERT_TRUE(waitFor(DuzurazDidMediaAuthorizeNotification));
+    facade->mediaOpenParams("zide:///play?movieid=42", pf::Value::dictionary());
+    const std::vector<std::string> both{DuzurazDidMediaOpenNotification, DuzurazDidFailMediaOpenNotification};
+    ASSERT_TRUE(runUntil([&] { return namesAmong(both).size() >= 2; }));
+    ASSERT_GE(indexOf(DuzurazDidFailMediaOpenNotification), 0);
+    const pf::Ref<pf::Error> refusal = errorOf(first(DuzurazDidFailMediaOpenNotification));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->code(), 147) << refusal->description();
+    EXPECT_GE(indexOf(DuzurazDidMediaOpenNotification), 0) << refusal->description();
+    EXPECT_EQ(playback->state(), 2);
+    facade->mediaClose();
+    ASSERT_TRUE(runUntil([&] { return indexOf(DuzurazDidMediaCloseNotification) >= 0; }));
+    EXPECT_EQ(playback->state(), 0);
 }
 
 // The process ends with the library running and a title open, as when the box is switched off:

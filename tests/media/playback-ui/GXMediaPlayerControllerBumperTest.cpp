@@ -102,12 +102,16 @@ protected:
 TEST_F(GXMediaPlayerControllerBumperTest, TheClipLoadsPlaysAndASkipWhileLoadingGoesToTheText) {
     ASSERT_NE(vtest::TestMedia::mp4(folder, "bumper.mp4", 3), "");
     vtest::MediaFileServer server(folder);
+    // A clip on the loopback can load while the screen settles; held, it loads only when the
+    // test lets it.
+    server.hold("/bumper.mp4");
 
     // Loaded, it fills the screen and plays.
     present(config(server.url("/bumper.mp4"), "Rentals may not be copied."));
     ASSERT_EQ(screen->state(), State::WaitingForBumperVideoToLoad);
     ASSERT_TRUE(screen->bumperPlayer());
     EXPECT_EQ(screen->bumperPlayer()->name(), "Bumper player");
+    server.release("/bumper.mp4");
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return screen->state() == State::PlayingBumperVideo; }, 30));
     ASSERT_TRUE(screen->bumperVideoViewControl());
     EXPECT_EQ(screen->subviews().size(), 1u);
@@ -123,8 +127,9 @@ TEST_F(GXMediaPlayerControllerBumperTest, TheClipLoadsPlaysAndASkipWhileLoadingG
     ui().settle();
 
     // Skipped while it loads: the player stops and the text comes.
+    server.hold("/loading.mp4");
     player = pf::make<ScriptedPlayer>();
-    present(config(server.url("/bumper.mp4"), "Rentals may not be copied."));
+    present(config(server.url("/loading.mp4"), "Rentals may not be copied."));
     ASSERT_EQ(screen->state(), State::WaitingForBumperVideoToLoad);
     pf::Ref<pf::LightweightPlayer> bumper(screen->bumperPlayer());
     ui().press(kGXRemoteRightButton);
@@ -141,7 +146,7 @@ TEST_F(GXMediaPlayerControllerBumperTest, TheClipLoadsPlaysAndASkipWhileLoadingG
 
     // A clip without a warning goes straight on to the download wait at 0.
     player = pf::make<ScriptedPlayer>();
-    present(config(server.url("/bumper.mp4"), ""));
+    present(config(server.url("/loading.mp4"), ""));
     ASSERT_EQ(screen->state(), State::WaitingForBumperVideoToLoad);
     ui().press(kGXRemoteTouchRight);
     ui().runUntilIdle();

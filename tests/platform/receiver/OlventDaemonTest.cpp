@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -105,6 +107,39 @@ std::string run(const std::string& command) {
     char buffer[512];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
     pclose(pipe);
+    return output;
+}
+
+// Runs `program arguments…` and reads what it prints until a line holds `awaited`, then ends it
+// (a sending olventctl stays connected until it is ended). Also returns when the program ends
+// first, or when nothing new has come for 30 s, so that a fault fails the test instead of
+// hanging it.
+std::string readUntil(const std::vector<std::string>& arguments, const std::string& awaited) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "";
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        std::vector<std::string> copy = arguments;
+        std::vector<char*> argv;
+        for (auto& argument : copy) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string output;
+    while (output.find(awaited) == std::string::npos) {
+        pollfd readable{out[0], POLLIN, 0};
+        if (poll(&readable, 1, 30000) <= 0) break;
+        char buffer[512];
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        output.append(buffer, size_t(n));
+    }
+    close(out[0]);
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
     return output;
 }
 
@@ -262,13 +297,14 @@ TEST(OlventReceiverDaemon, TheToolMasksSecretsAndRelaysACallToThePrintingDelegat
         execl(VIMMERA_OLVENTCTL, VIMMERA_OLVENTCTL, "--root", root.path().c_str(), "delegate", nullptr);
         _exit(127);
     }
-    std::string sent;
-    runUntil([&] {
-        sent = run("timeout 2 " + tool + " --password s3cret send olventUIPerform:inputParams:outputParams: "
-                   "'\"showPIN\"' '{\"pin\": \"1234\", \"clientName\": \"Phone\"}' "
-                   "-- olventUIPerform:inputParams:outputParams: '\"hidePIN\"' '{}'");
-        return sent.find("reply 2 status 0") != std::string::npos;
-    }, 15);
+    // The calls go once the stand-in interface has registered with the daemon.
+    EXPECT_TRUE(runUntil([&] { return run(tool + " status").find("\"delegate\": true") != std::string::npos; }, 30));
+    const std::string sent = readUntil({VIMMERA_OLVENTCTL, "--root", root.path(), "--password", "s3cret", "send",
+                                        "olventUIPerform:inputParams:outputParams:", "\"showPIN\"",
+                                        R"({"pin": "1234", "clientName": "Phone"})", "--",
+                                        "olventUIPerform:inputParams:outputParams:", "\"hidePIN\"", "{}"},
+                                       "reply 2 ");
+    EXPECT_NE(sent.find("reply 2 status 0"), std::string::npos) << sent;
     kill(printer, SIGTERM);
     waitpid(printer, nullptr, 0);
     // The second call, after "--", goes once the first is answered, from the same sender.

@@ -4,16 +4,19 @@
 #include "tests/support/LoopbackHTTPServer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace vtest {
 
 // Serves the files of a folder (the query is ignored), answering byte ranges, and counts the
-// body bytes it sent.
+// body bytes it sent. A held path answers nothing until it is released (or the server goes), so
+// a test sees a clip that is still loading for as long as it needs to.
 class MediaFileServer {
 public:
     explicit MediaFileServer(std::string folder)
@@ -22,6 +25,14 @@ public:
     MediaFileServer(std::string folder, const std::string& chainFile, const std::string& keyFile)
         : _folder(std::move(folder)),
           _server([this](const vtest::HTTPRequestRecord& r) { return serve(r); }, chainFile, keyFile) {}
+    // Lets the requests held on their paths go before the server waits for its connections.
+    ~MediaFileServer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _released.notify_all();
+    }
 
     std::string url(const std::string& path) const { return _server.url(path); }
     std::vector<vtest::HTTPRequestRecord> requests() const { return _server.requests(); }
@@ -31,13 +42,25 @@ public:
         std::lock_guard lock(_mutex);
         _bodies[path] = std::move(body);
     }
+    void hold(const std::string& path) {
+        std::lock_guard lock(_mutex);
+        _held.insert(path);
+    }
+    void release(const std::string& path) {
+        {
+            std::lock_guard lock(_mutex);
+            _held.erase(path);
+        }
+        _released.notify_all();
+    }
 
 private:
     vtest::HTTPReply serve(const vtest::HTTPRequestRecord& request) {
         std::string path = request.target.substr(0, request.target.find('?'));
         std::string body;
         {
-            std::lock_guard lock(_mutex);
+            std::unique_lock lock(_mutex);
+            _released.wait(lock, [&] { return _stopping || !_held.count(path); });
             auto it = _bodies.find(path);
             if (it != _bodies.end()) body = it->second;
         }
@@ -74,6 +97,9 @@ private:
     std::string _folder;
     std::mutex _mutex;
     std::map<std::string, std::string> _bodies;
+    std::set<std::string> _held;
+    std::condition_variable _released;
+    bool _stopping = false;
     std::atomic<uint64_t> _bytes{0};
     vtest::LoopbackHTTPServer _server;
 };
