@@ -380,7 +380,8 @@ TEST_F(KRXSearchControllerTest, TheNetworkAlertCoversTheScreenWhileTheNetworkIsD
 
     pf::NetworkUtilities::setAvailabilityForTesting(true, false);
     ui().runUntilIdle();
-    auto* internet = dynamic_cast<GXNetworkAlertController*>(screen->alertControl());
+    // Held, so that the alert can still be asked once its fade has taken it off the screen.
+    pf::Ref<GXNetworkAlertController> internet(dynamic_cast<GXNetworkAlertController*>(screen->alertControl()));
     ASSERT_NE(internet, nullptr);
     EXPECT_EQ(internet->primaryText(), GXLocalizedString("NotConnectedToInternet"));
     size_t alerts = 0;
