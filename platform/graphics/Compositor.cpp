@@ -382,6 +382,20 @@ struct Compositor::Impl {
         cairo_restore(cr);
     }
 
+    // For content no bitmap can hold: wider or taller than an image surface may be (a long line
+    // of text, say) or more than memory allows. Such a surface is in error, and set as a source it
+    // would put the frame's context in error (nothing after it drawn) and lose a pattern inside
+    // cairo each time, so the drawing goes straight into the frame, clipped to the bounds.
+    static void drawUncachedContent(cairo_t* cr, PFLayer& layer, const Rect& b, bool yUp) {
+        cairo_save(cr);
+        cairo_rectangle(cr, b.minX(), b.minY(), b.width(), b.height());
+        cairo_clip(cr);
+        auto context = make<GraphicsContext>(cr, yUp);
+        layer.drawInContext(*context);
+        cairo_restore(cr);
+        layer.clearNeedsDisplay();
+    }
+
     void drawCachedContent(cairo_t* cr, PFLayer& layer, const LayerState& s, const Transform3D& m, bool yUp) {
         double scale = std::max(0.01, std::round(std::sqrt(std::fabs(determinant(m))) * 100) / 100);
         const Rect& b = s.bounds;
@@ -395,6 +409,11 @@ struct Compositor::Impl {
         if (!c.surface) {
             int w = int(std::ceil(b.width() * scale)), h = int(std::ceil(b.height() * scale));
             c.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            if (cairo_surface_status(c.surface) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(c.surface);
+                cache.erase(&layer);
+                return drawUncachedContent(cr, layer, b, yUp);
+            }
             cairo_t* ccr = cairo_create(c.surface);
             cairo_scale(ccr, scale, scale);
             cairo_translate(ccr, -b.minX(), -b.minY());

@@ -578,3 +578,36 @@ TEST_F(CompositorTest, EdgeAntialiasingMaskSmoothsOnlyTheNamedEdges) {
         EXPECT_EQ(red(20, 710), 0);
     }
 }
+
+// An image surface is at most 32767 pixels a side: a layer wider than that (a long line of text)
+// is drawn without a bitmap of its own, and the rest of the frame is drawn after it.
+TEST_F(CompositorTest, ContentTooWideForOneBitmapIsDrawnAndSoIsWhatFollows) {
+    class Band final : public pf::Object, public pf::LayerDelegate {
+    public:
+        bool drawsLayerContent(const PFLayer&) const override { return true; }
+        void drawLayerInContext(PFLayer&, pf::GraphicsContext& context) override {
+            context.setFillColor(PFColor::colorWithRGBA(1, 0, 1, 1).get());
+            context.fillRect({0, 0, 200, 100});
+            context.fillRect({39800, 0, 200, 100});
+        }
+    };
+    auto band = pf::make<Band>();
+    struct Case { const char* what; bool rasterized; };
+    for (const Case& c : {Case{"drawn content", false}, Case{"rasterized subtree", true}}) {
+        auto panel = box({0, 0, 400, 100}, nullptr);
+        panel->setShouldRasterize(c.rasterized);
+        auto wide = box({0, 0, 40000, 100}, nullptr, panel.get());
+        wide->setDelegate(band);
+        wide->setNeedsDisplay();
+        box({600, 0, 100, 100}, rgb(0, 1, 0));
+        for (int i = 0; i < 2; ++i) {  // the first frame makes what is kept, the second reuses it
+            auto image = frame();
+            expectColor(*image, 100, 670, {255, 0, 255, 255}, c.what);
+            expectColor(*image, 650, 670, {0, 255, 0, 255}, "the layer after it");
+        }
+        wide->setPosition({wide->position().x - 39700, wide->position().y});
+        expectColor(*frame(), 200, 670, {255, 0, 255, 255}, "its far end, moved into view");
+        for (auto layer : std::vector<Ref<PFLayer>>(root->sublayers().begin(), root->sublayers().end()))
+            layer->removeFromSuperlayer();
+    }
+}
