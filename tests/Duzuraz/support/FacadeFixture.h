@@ -45,8 +45,14 @@ protected:
         for (const std::string& name : DuzurazNotificationArray())
             mObservers.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
                 name, nullptr, nullptr, [this](pf::Notification* notification) {
-                    std::lock_guard guard(mLock);
-                    mPosted.push_back({notification->name(), notification->userInfo(), pf::Thread::isMainThread()});
+                    {
+                        std::lock_guard guard(mLock);
+                        mPosted.push_back(
+                            {notification->name(), notification->userInfo(), pf::Thread::isMainThread()});
+                    }
+                    // A runUntil() asleep in the main loop looks again: posted from another thread
+                    // under a manual clock, nothing else would wake it.
+                    pf::RunLoop::main()->wakeUp();
                 }));
     }
     ~FacadeFixture() override {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Duzuraz/DuzurazAccountBridge.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <atomic>
 #include <chrono>
@@ -204,6 +205,9 @@ private:
             else
                 pending[kind] = callback;
         }
+        // A test spinning the main loop for waiting() may be asleep there: under a manual clock
+        // nothing else wakes it when the request comes from another thread.
+        pf::RunLoop::main()->wakeUp();
         if (answerNow) respond(kind, callback, *answerNow);
     }
     void respond(const std::string& kind, const std::optional<DuzurazVazObjectCallback>& callback,

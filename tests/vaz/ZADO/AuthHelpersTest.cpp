@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using namespace duzuraz;
@@ -102,6 +104,34 @@ TEST_F(AuthHelpersTest, StoringForTheCurrentAccountKeepsTheCookiePairWhenNoneCam
     const auto secure = secureEntries();
     EXPECT_EQ(secure.count("1/Kce"), 1u);
     EXPECT_EQ(secure.count("1/N/cTckt"), 1u);
+}
+
+// System data on which a device-token answer stores its pair the moment after the first read of
+// the pair, as another exchange's thread may.
+class PairLandsAfterARead : public config::SystemData {
+public:
+    IdPair duzurazIDCookie() override {
+        IdPair seen = SystemData::duzurazIDCookie();
+        if (std::exchange(landing, false)) land();
+        return seen;
+    }
+    void land() { setDuzurazIDCookie({"new", "snew"}); }
+    bool landing = false;
+};
+
+TEST_F(AuthHelpersTest, ARenewalWithoutACookiePairKeepsOneStoredBesideIt) {
+    auto owned = std::make_unique<PairLandsAfterARead>();
+    PairLandsAfterARead& data = *owned;
+    config::SystemDataRegistry::instance().reset(std::move(owned));
+    data.setCurrentDeviceAccount("1");
+    data.setAuthData({'o'}, {"zid", "szid"}, 100);
+    data.landing = true;
+    RodoCryptoFactory::setEphemeralKeys(Bytes(16, 3), Bytes(32, 4));
+    storeNewCredentials("NEW", nullptr, "1");
+    // Where the store never looked at the pair, the answer lands after it.
+    if (std::exchange(data.landing, false)) data.land();
+    EXPECT_EQ(data.cTicket(), (Bytes{'N', 'E', 'W'}));
+    EXPECT_EQ(data.SystemData::duzurazIDCookie(), (config::SystemData::IdPair{"new", "snew"}));
 }
 
 TEST_F(AuthHelpersTest, StoringForAStoredAccountTouchesOnlyThatAccount) {

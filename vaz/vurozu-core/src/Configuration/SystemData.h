@@ -93,6 +93,9 @@ public:
     virtual Bytes cTicket();
     virtual uint64_t cTicketExpiration();
     virtual void setAuthData(const Bytes& ticket, const IdPair& cookie, uint64_t expiration);
+    // The same without a cookie pair: the one the device holds stays, also one stored meanwhile by
+    // another exchange (a device-token answer beside a ticket renewal).
+    void setAuthTicket(const Bytes& ticket, uint64_t expiration);
     virtual void setPersistentAuthData(const std::string& account, const Bytes& ticket, uint64_t expiration);
     // Held in memory only, for the current device account; an empty ticket with 0 clears.
     virtual void setMticket(const Bytes& ticket, uint64_t expiration);
@@ -138,6 +141,8 @@ protected:
     void notifyListeners(SystemDataKey::Key key);
 
 private:
+    // The ticket and its expiration, and the cookie pair when one is given.
+    void storeAuthData(const Bytes& ticket, const IdPair* cookie, uint64_t expiration);
     template <typename T>
     void setAndAnnounce(T& datum, const T& value, SystemDataKey::Key key);
     // A copy of `datum` taken under the data lock.

@@ -64,6 +64,12 @@ uint64_t SystemData::cTicketExpiration() {
 }
 
 void SystemData::setAuthData(const Bytes& ticket, const IdPair& cookie, uint64_t expiration) {
+    storeAuthData(ticket, &cookie, expiration);
+}
+
+void SystemData::setAuthTicket(const Bytes& ticket, uint64_t expiration) { storeAuthData(ticket, nullptr, expiration); }
+
+void SystemData::storeAuthData(const Bytes& ticket, const IdPair* cookie, uint64_t expiration) {
     const bool wasRegistered = isRegistered();
     bool ticketChanged = false;
     bool expirationChanged = false;
@@ -80,7 +86,7 @@ void SystemData::setAuthData(const Bytes& ticket, const IdPair& cookie, uint64_t
                 expirationChanged = true;
             }
         }
-        setDuzurazIDCookie(cookie);
+        if (cookie) setDuzurazIDCookie(*cookie);
     }
     const bool registered = !ticket.empty();
     if (auto control = systemcontrol::SystemControlRegistry::getSystemControl()) control->setRegistered(registered);

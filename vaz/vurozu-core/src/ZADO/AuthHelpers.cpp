@@ -90,9 +90,13 @@ bool AuthHelpers::updateAuth(const std::shared_ptr<zado::CTicketEntity>& cticket
     std::shared_ptr<config::Configuration> configuration = config::Configuration::getInstance();
     DURAdiroz::ScopedLock hold(*configuration);
     if (account == data->currentDeviceAccount()) {
-        // An answer without a cookie pair must not wipe the one the device holds.
-        const config::SystemData::IdPair pair = cookies ? cookies->getPair() : data->duzurazIDCookie();
-        data->setAuthData(ticket, pair, expiration);
+        // An answer without a cookie pair must not wipe the one the device holds. The pair is not
+        // read and written back: a device-token answer stores its pair without this lock, and
+        // would be lost between the two.
+        if (cookies)
+            data->setAuthData(ticket, cookies->getPair(), expiration);
+        else
+            data->setAuthTicket(ticket, expiration);
         crypto::RodoCryptoFactory::setKeys(encryptionKey, hmacKey);
         crypto::RodoCryptoFactory::setEphemeralKeys({}, {});
     } else {
