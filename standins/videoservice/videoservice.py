@@ -27,8 +27,9 @@ DELETE /v1/me/favorites/{id} -> 204.
 the sign-in issued or FOLDER/script.json's "tokens" ({"TOKEN": "user"}); otherwise 401.
 
 FOLDER/script.json, read on each request, scripts answers by "METHOD /path" (no query):
-  {"GET /v1/feeds/featured": {"status": 500} | {"delay": 0.5} | {"drop": true}}
-A dropped answer holds the connection open without a word until the service ends.
+  {"GET /v1/feeds/featured": {"status": 500} | {"delay": 0.5} | {"drop": true} | {"hold": true}}
+A dropped answer holds the connection open without a word until the service ends; a held one waits
+until the script no longer holds its route, then answers by the script as it is then.
 """
 
 import argparse
@@ -155,8 +156,14 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"error": "not found"}, 404)
         url = urllib.parse.urlsplit(self.path)
         route = url.path
+        key = "%s %s" % (self.command, route)
         s = script()
-        rule = s.get("%s %s" % (self.command, route), {})
+        rule = s.get(key, {})
+        # A held answer lets a test see what shows while a request is still on its way, however
+        # slowly the test itself runs.
+        while rule.get("hold") and not ENDING.wait(0.02):
+            s = script()
+            rule = s.get(key, {})
         if rule.get("drop"):
             ENDING.wait()
             self.close_connection = True

@@ -111,11 +111,14 @@ TEST_F(WQUYTHistoryControllerTest, TheWaitPromptComesOnlyWhenTheFetchTakesTwoSec
 
     ui().stack().popController();
     ui().settle();
-    service.setScript(scriptWith(pf::Value::dictionary({{"GET /v1/videos", pf::Value::dictionary({{"delay", 0.5}})}})));
+    // Held until the prompt has been looked at: a fixed delay of the service raced the test's own
+    // pace, and a slow run saw the answer before the two seconds had passed on the screen's clock.
+    service.setScript(scriptWith(pf::Value::dictionary({{"GET /v1/videos", pf::Value::dictionary({{"hold", true}})}})));
     screen = pf::make<WQUYTHistoryController>(history);
     ui().pushController(screen);
     ui().advance(WQUYTHistoryController::kWaitPromptDelay);
     EXPECT_TRUE(dynamic_cast<GXWaitPromptControl*>(screen->view()));
+    service.setScript(scriptWith({}));
     ASSERT_TRUE(waitFor([&] { return screen->documentLoader()->documentsBeingLoaded().empty(); }));
     EXPECT_EQ(screen->view(), screen->mediaMenuView().get());
 }

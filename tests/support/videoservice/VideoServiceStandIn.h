@@ -24,8 +24,9 @@ public:
     const std::string& folder() const { return _folder; }
     std::string caFile() const { return _folder + "/ca.pem"; }
 
-    // Answers by "METHOD /path": {"status": N} | {"delay": seconds} | {"drop": true}; "tokens":
-    // {"TOKEN": "user"} adds tokens the service accepts.
+    // Answers by "METHOD /path": {"status": N} | {"delay": seconds} | {"drop": true} | {"hold": true}
+    // (answered once a later script no longer holds the route); "tokens": {"TOKEN": "user"} adds
+    // tokens the service accepts.
     void setScript(const pf::Value& script);
 
     struct Request {
