@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "shell/merchants/KRXDictionaryFeedResource.h"
 #include "shell/merchants/KRXFeedEvaluator.h"
 #include "platform/base/Check.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 
 #include <cstddef>
 #include <cstdint>

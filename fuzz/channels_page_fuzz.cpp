@@ -7,6 +7,7 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/Bundle.h"
 #include "VimmeraBuildPaths.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,19 @@
 #pragma once
 
-// Included by exactly one source file of each program (its main), so that the sanitizer build's
-// leak checker ignores system libraries that keep process-long caches it cannot see as reachable.
+// Included by exactly one source file of each program (its main, or a fuzz target's entry), so
+// that the sanitizer build's leak checker ignores system libraries that keep process-long caches
+// it cannot see as reachable.
 // Our own code's leaks still show.
+// GCC says it builds with AddressSanitizer by a macro, clang (the fuzz targets) by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VIMMERA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIMMERA_LEAK_CHECKED 1
+#endif
+#endif
+
+#if defined(VIMMERA_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions() {
     return
         // libfontconfig: matched font sets and patterns cached for the life of the process.
