@@ -1,6 +1,7 @@
 #include "platform/foundation/DispatchQueue.h"
 
 #include "platform/base/Check.h"
+#include "platform/foundation/BriefLock.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -20,36 +21,6 @@ namespace pf {
 namespace {
 
 thread_local DispatchQueue* t_currentQueue = nullptr;
-
-// The pool's lock is held for a few dozen nanoseconds at a time by the producers and the workers
-// together. A plain lock put a thread that found it taken to sleep at once, so that the two
-// sides of a stream of small blocks paid a system call for every other block; this one looks
-// again for about a microsecond first, and sleeps only behind a holder that is off its core.
-class BriefLock {
-public:
-    void lock() {
-        for (int i = 0; i < kLooks; ++i) {
-            if (_mutex.try_lock()) return;
-            relax();
-        }
-        _mutex.lock();
-    }
-    void unlock() { _mutex.unlock(); }
-    [[nodiscard]] bool try_lock() { return _mutex.try_lock(); }
-
-private:
-    static constexpr int kLooks = 64;
-
-    static void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-        asm volatile("yield");
-#endif
-    }
-
-    std::mutex _mutex;
-};
 
 }  // namespace
 
@@ -76,6 +47,8 @@ public:
             : _queue(queue), _block(std::move(block)), _group(group) {
             if (!_queue->_immortal) _queue->ref();
         }
+        // No job: what a cell of the ring holds between jobs.
+        Job() : _queue(nullptr), _group(nullptr) {}
         Job(Job&& other) noexcept
             : _queue(std::exchange(other._queue, nullptr)), _block(std::move(other._block)),
               _group(std::exchange(other._group, nullptr)) {}
@@ -115,28 +88,31 @@ public:
     }
 
     void submit(Job job) {
-        bool spawn = false, wake = false;
+        // While nothing waits in the locked queue, a job goes into the ring without the pool's
+        // lock, and the lock is taken only when a worker must be woken or started: a stream of
+        // small blocks then never meets the workers on the lock.
+        if (_queued.load(std::memory_order_acquire) == 0 && _ring.tryPush(job)) {
+            // Paired with the fences of the workers that stop looking: either they see this job
+            // or this sees them still looking.
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (_spinning.load(std::memory_order_relaxed) > 0 || !mayNeedTaker()) return;
+            Followups followups;
+            {
+                std::lock_guard lock(_mutex);
+                if (_spinning == 0) arrangeTakerLocked(followups);
+            }
+            carryOut(followups);
+            return;
+        }
+        Followups followups;
         {
             std::lock_guard lock(_mutex);
             _jobs.push_back(std::move(job));
             _queued.store(_jobs.size(), std::memory_order_relaxed);
-            if (_spinning > 0) {
-                // A worker looking for work takes it without a wake-up.
-            } else if (_idle > 0) {
-                // One wake-up in flight at a time: the woken worker wakes the next if it leaves
-                // jobs behind, so a flood of submits costs a few wake-ups, not one each.
-                wake = _waking == 0;
-                if (wake) ++_waking;
-            } else if (_threads < _coreThreads) {
-                ++_threads;
-                spawn = true;
-            } else if (!_watchdogRunning) {
-                _watchdogRunning = true;
-                std::thread([this] { watch(); }).detach();
-            }
+            // A worker looking for work takes it without a wake-up.
+            if (_spinning == 0) arrangeTakerLocked(followups);
         }
-        if (spawn) std::thread([this] { work(); }).detach();
-        if (wake) _available.notify_one();
+        carryOut(followups);
     }
 
 private:
@@ -171,7 +147,108 @@ private:
         bool wake = false, spawn = false, watchdog = false;
     };
 
+    // A bounded queue producers and workers share without a lock (each cell's sequence number
+    // says whose turn it is), in front of the locked queue.
+    class Ring {
+    public:
+        Ring() {
+            for (size_t i = 0; i < kCapacity; ++i) _cells[i].sequence.store(i, std::memory_order_relaxed);
+        }
+
+        // Moves the job in unless the ring is full.
+        bool tryPush(Job& job) {
+            size_t position = _tail.load(std::memory_order_relaxed);
+            while (true) {
+                Cell& cell = _cells[position & (kCapacity - 1)];
+                const size_t sequence = cell.sequence.load(std::memory_order_acquire);
+                const auto lead = intptr_t(sequence) - intptr_t(position);
+                if (lead == 0) {
+                    if (_tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                        cell.job = std::move(job);
+                        cell.sequence.store(position + 1, std::memory_order_release);
+                        return true;
+                    }
+                } else if (lead < 0) {
+                    return false;
+                } else {
+                    position = _tail.load(std::memory_order_relaxed);
+                }
+            }
+        }
+
+        std::optional<Job> tryPop() {
+            size_t position = _head.load(std::memory_order_relaxed);
+            while (true) {
+                Cell& cell = _cells[position & (kCapacity - 1)];
+                const size_t sequence = cell.sequence.load(std::memory_order_acquire);
+                const auto lead = intptr_t(sequence) - intptr_t(position + 1);
+                if (lead == 0) {
+                    if (_head.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                        std::optional<Job> job(std::move(cell.job));
+                        cell.sequence.store(position + kCapacity, std::memory_order_release);
+                        return job;
+                    }
+                } else if (lead < 0) {
+                    return std::nullopt;
+                } else {
+                    position = _head.load(std::memory_order_relaxed);
+                }
+            }
+        }
+
+        // Counts a job whose producer has claimed its cell and not yet filled it: a looker then
+        // looks again rather than sleep past it.
+        bool empty() const {
+            return _head.load(std::memory_order_seq_cst) == _tail.load(std::memory_order_seq_cst);
+        }
+
+    private:
+        static constexpr size_t kCapacity = 1024;
+        // A cell to a cache line: a producer filling one never slows a worker emptying the next.
+        struct alignas(64) Cell {
+            std::atomic<size_t> sequence;
+            Job job;
+        };
+        Cell _cells[kCapacity];
+        alignas(64) std::atomic<size_t> _tail{0};
+        alignas(64) std::atomic<size_t> _head{0};
+    };
+
     DispatchWorkerPool() : _coreThreads(int(std::max(2u, std::thread::hardware_concurrency()))) {}
+
+    // Read without the lock: false when a taker for jobs left queued is surely on its way (a
+    // sleeper told to wake, which wakes the next if it leaves jobs behind) or nothing could be
+    // done (every thread busy, the watchdog watching).
+    bool mayNeedTaker() const {
+        if (_waking.load(std::memory_order_relaxed) > 0) return false;
+        return _idle.load(std::memory_order_relaxed) > 0 || _threads.load(std::memory_order_relaxed) < _coreThreads ||
+               !_watchdogRunning.load(std::memory_order_relaxed);
+    }
+
+    // With the lock held, for jobs that have no taker: wakes one sleeper (one wake-up in flight
+    // at a time, so a flood of submits costs a few wake-ups, not one each), else starts a thread,
+    // else the watchdog. Done by carryOut() once the lock is let go.
+    void arrangeTakerLocked(Followups& followups) {
+        if (_waking > 0) return;
+        if (_idle > 0) {
+            followups.wake = true;
+            ++_waking;
+        } else if (_threads < _coreThreads) {
+            followups.spawn = true;
+            ++_threads;
+        } else if (!_watchdogRunning) {
+            followups.watchdog = true;
+            _watchdogRunning = true;
+        }
+    }
+
+    void carryOut(const Followups& followups) {
+        if (followups.wake) _available.notify_one();
+        if (followups.spawn) std::thread([this] { work(); }).detach();
+        if (followups.watchdog) std::thread([this] { watch(); }).detach();
+    }
+
+    bool anyQueuedLocked() const { return !_jobs.empty() || !_ring.empty(); }
 
     // With the lock held and no job queued: true once a job has arrived while looking.
     bool spinForWork(std::unique_lock<BriefLock>& lock) {
@@ -180,18 +257,25 @@ private:
         lock.unlock();
         auto until = std::chrono::steady_clock::now() + kSpinTime;
         bool arrived = false;
-        while (!(arrived = _queued.load(std::memory_order_relaxed) > 0) &&
+        while (!(arrived = _queued.load(std::memory_order_relaxed) > 0 || !_ring.empty()) &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         lock.lock();
         --_spinning;
-        return !_jobs.empty() || anyHeldLocked();
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        return anyQueuedLocked() || anyHeldLocked();
     }
 
     // With the lock held and no job queued: sleeps until woken; false when this spare thread
     // should end.
     bool sleepForWork(std::unique_lock<BriefLock>& lock) {
         ++_idle;
+        // A job that went into the ring after the last look, by a producer that saw no sleeper.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!_ring.empty()) {
+            --_idle;
+            return true;
+        }
         bool spare = _threads > _coreThreads;
         bool woken = true;
         if (spare)
@@ -201,7 +285,9 @@ private:
             _available.wait(lock);
         --_idle;
         if (_waking > 0) --_waking;
-        if (!woken && _jobs.empty() && !anyHeldLocked() && _threads > _coreThreads) {
+        // A producer that saw this worker told to wake left its job to it (see submit()).
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!woken && !anyQueuedLocked() && !anyHeldLocked() && _threads > _coreThreads) {
             --_threads;
             return false;
         }
@@ -262,6 +348,7 @@ private:
     // half of what another worker holds.
     std::optional<Job> takeLocked(Worker& self, Followups& followups) {
         std::optional<Job> job = stealLocked(self, true);
+        if (!job) job = _ring.tryPop();
         if (!job && !_jobs.empty()) {
             size_t count = std::min(kMaxBatch, (_jobs.size() + 1) / 2);
             job = takeInto(self, _jobs, count);
@@ -272,14 +359,7 @@ private:
         // Wake the next sleeper ourselves, so a flood of submits costs one wake-up at a time. A
         // worker spinning for work watches only the shared queue, and a worker woken before us
         // may take other jobs and wait: whatever any worker holds needs a taker of its own.
-        const bool leftBehind = (!_jobs.empty() && _spinning == 0) || anyHeldLocked();
-        followups.wake = leftBehind && _idle > 0 && _waking == 0;
-        bool taker = _waking > 0 || followups.wake;
-        followups.spawn = leftBehind && !taker && _threads < _coreThreads;
-        followups.watchdog = leftBehind && !taker && !followups.spawn && !_watchdogRunning;
-        if (followups.wake) ++_waking;
-        if (followups.spawn) ++_threads;
-        if (followups.watchdog) _watchdogRunning = true;
+        if ((anyQueuedLocked() && _spinning == 0) || anyHeldLocked()) arrangeTakerLocked(followups);
         return job;
     }
 
@@ -290,6 +370,17 @@ private:
         lock.unlock();
         while (true) {
             std::optional<Job> job = popHeld(self);
+            if (!job && (job = _ring.tryPop())) {
+                // Taken without the lock: jobs behind it still need a taker, as below.
+                if (!_ring.empty() && _spinning.load(std::memory_order_relaxed) == 0 && mayNeedTaker()) {
+                    Followups followups;
+                    {
+                        std::lock_guard lock(_mutex);
+                        if (_spinning == 0) arrangeTakerLocked(followups);
+                    }
+                    carryOut(followups);
+                }
+            }
             if (!job) {
                 lock.lock();
                 Followups followups;
@@ -303,9 +394,7 @@ private:
                     job = takeLocked(self, followups);
                 }
                 lock.unlock();
-                if (followups.wake) _available.notify_one();
-                if (followups.spawn) std::thread([this] { work(); }).detach();
-                if (followups.watchdog) std::thread([this] { watch(); }).detach();
+                carryOut(followups);
             }
             // Counted as it starts: the watchdog adds threads when work waits and none starts.
             self.started.store(self.started.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -332,7 +421,7 @@ private:
         while (true) {
             _stalled.wait_for(lock, std::chrono::duration<double>(kStallSeconds));
             const uint64_t started = startedLocked();
-            if (_jobs.empty() && !anyHeldLocked()) {
+            if (!anyQueuedLocked() && !anyHeldLocked()) {
                 lastStarted = started;
                 continue;
             }
@@ -351,16 +440,18 @@ private:
     BriefLock _mutex;
     std::condition_variable_any _available;
     std::condition_variable_any _stalled;
-    std::deque<Job> _jobs;
+    Ring _ring;
+    std::deque<Job> _jobs;  // jobs that found the ring full, and all after them while any wait here
     std::atomic<size_t> _queued{0};  // _jobs.size(), readable without the lock
     std::vector<Worker*> _workers;
     const int _coreThreads;
-    int _threads = 0;
-    int _idle = 0;
-    int _waking = 0;  // sleepers told to wake that have not taken the lock yet
-    int _spinning = 0;
+    // Changed under the lock; read without it by a producer deciding whether to take it.
+    std::atomic<int> _threads{0};
+    std::atomic<int> _idle{0};
+    std::atomic<int> _waking{0};  // sleepers told to wake that have not taken the lock yet
+    std::atomic<int> _spinning{0};
     uint64_t _retiredStarted = 0;  // jobs started by workers that have ended
-    bool _watchdogRunning = false;
+    std::atomic<bool> _watchdogRunning{false};
 };
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"
+#include "platform/foundation/BriefLock.h"
 #include "platform/foundation/Clock.h"
 
 #include <atomic>
@@ -130,7 +131,7 @@ private:
     std::vector<Item<RunLoopObserver>> _observers;
     // The performs have a lock of their own: a thread posting many blocks then never waits
     // for the loop's passes over its timers, sources and observers.
-    std::mutex _performsMutex;
+    BriefLock _performsMutex;
     std::deque<Perform> _performs;  // a deque: a burst of posts grows it without moving what is queued
     std::vector<Frame*> _frames;  // the runs in progress, innermost last
     // Counts the takings-out, so that a pass only looks its copy of a list over when it is stale.
