@@ -274,6 +274,10 @@ private:
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (!_ring.empty()) {
             --_idle;
+            // Its producer may have claimed the cell and not filled it yet: give it the core.
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
             return true;
         }
         bool spare = _threads > _coreThreads;
