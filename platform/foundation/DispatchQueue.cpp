@@ -270,9 +270,12 @@ private:
     // should end.
     bool sleepForWork(std::unique_lock<BriefLock>& lock) {
         ++_idle;
-        // A job that went into the ring after the last look, by a producer that saw no sleeper.
+        // A job that went into the ring after the last look, by a producer that saw no sleeper,
+        // and that no worker looking or told to wake is there to take. With one of those there,
+        // this one sleeps: in a stream of small jobs, every worker staying up to take the next
+        // made them all meet on the ring for every job.
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (!_ring.empty()) {
+        if (!_ring.empty() && _spinning == 0 && _waking == 0) {
             --_idle;
             // Its producer may have claimed the cell and not filled it yet: give it the core.
             lock.unlock();

@@ -54,10 +54,14 @@ std::mutex& mainLoopMutex() {
 // Mode names of queued performs, kept once each for the life of the process (there are a handful),
 // so that a perform neither copies its mode name nor compares it as text.
 const std::string* internedMode(const std::string& mode) {
+    // A loop's passes ask for the same mode over and over: no lock and no hashing for that.
+    thread_local const std::string* last = nullptr;
+    if (last && *last == mode) return last;
     static std::mutex* mutex = new std::mutex;
     static auto* modes = new std::unordered_set<std::string>;
     std::lock_guard lock(*mutex);
-    return &*modes->insert(mode).first;
+    last = &*modes->insert(mode).first;
+    return last;
 }
 
 const std::string* commonModesName() {
@@ -285,7 +289,8 @@ void RunLoop::enqueuePerform(std::function<void()> block, const std::string* mod
     {
         std::lock_guard lock(_performsMutex);
         _performs.push_back({std::move(block), mode});
-        _performsArrived = true;
+        // Written once per pass, not per post: the loop reads this line while it looks.
+        if (!_performsArrived.load(std::memory_order_relaxed)) _performsArrived = true;
     }
     // Read after the queue's lock is let go: a loop that checked the queue before this post
     // had already said it sleeps, so one of the two sides always sees the other. Only the first
