@@ -265,3 +265,48 @@ TEST_F(DispatchQueueTest, AGroupLetGoWithWorkInFlightStillNotifies) {
     }
     EXPECT_EQ(ran.load(), 20);
 }
+
+TEST_F(DispatchQueueTest, AFloodFromSeveralThreadsWhileEveryWorkerIsHeldRunsEachBlockOnce) {
+    // With every worker held, posts from several threads fill the queue the producers reach
+    // without the pool's lock and spill into the locked one behind it; once the workers are let
+    // go, each block runs exactly once, and blocks posted after the spill still run.
+    const int cores = int(std::max(2u, std::thread::hardware_concurrency()));
+    auto queue = DispatchQueue::concurrent("test.flood");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+    bool open = false;
+    auto group = make<DispatchGroup>();
+    for (int i = 0; i < cores; ++i)
+        queue->asyncGroup(group.get(), [&] {
+            std::unique_lock lock(mutex);
+            ++holding;
+            changed.notify_all();
+            changed.wait(lock, [&] { return open; });
+        });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding == cores; });
+    }
+    constexpr int kProducers = 4, kEach = 5000;
+    std::vector<std::atomic<int>> runs(size_t(kProducers * kEach));
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < kEach; ++i)
+                queue->asyncGroup(group.get(), [&runs, index = size_t(p * kEach + i)] { runs[index].fetch_add(1); });
+        });
+    for (std::thread& producer : producers) producer.join();
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(group->wait());
+    EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const std::atomic<int>& r) { return r.load() == 1; }));
+
+    std::atomic<int> after{0};
+    for (int i = 0; i < 3000; ++i) queue->asyncGroup(group.get(), [&after] { after.fetch_add(1); });
+    ASSERT_TRUE(group->wait());
+    EXPECT_EQ(after.load(), 3000);
+}
