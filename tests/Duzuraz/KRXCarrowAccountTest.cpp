@@ -28,6 +28,7 @@
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/TestImages.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "tests/ui/textentry/SharedTypingHistory.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
 #include "ui/textentry/GXTextEntryHistory.h"

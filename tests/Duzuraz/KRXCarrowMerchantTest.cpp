@@ -71,7 +71,13 @@ protected:
         stackScope.stack()->_removeAllControllersForTesting();
         for (auto& m : merchants) m->_tearDownApp();
         drain();
+        // A merchant that ran a script is let go by its script context some turns of the main
+        // loop after the context stops; until then it still hears the application's
+        // notifications, and the next test would count its calls with its own.
+        std::vector<pf::Weak<KRXCarrowMerchant>> gone;
+        for (auto& m : merchants) gone.emplace_back(m.get());
         merchants.clear();
+        for (auto& merchant : gone) EXPECT_TRUE(vtest::runMainUntil([&] { return !merchant.strongRef(); }));
         KRXCarrowFacadeCalls::setShared(nullptr);
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
         KRXCarrowMerchant::resetLibraryStateForTesting();
