@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -266,6 +268,24 @@ TEST_F(PFMediaSelectionRenditions, ChoosingAnotherRenditionWhilePlayingMovesTheL
     EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
     EXPECT_EQ(item->selectedMediaOptionInMediaSelectionGroup(audible.get()), audible->options()[1]);
     EXPECT_GE(item->currentTime().seconds(), 1.0) << "on from where it was";
+}
+
+TEST_F(PFMediaSelectionRenditions, ASeekDuringTheSwitchIsWhereTheOtherRenditionGoesOn) {
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
+    player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil(
+        [&] { return item->status() == PFPlayerItemStatusReadyToPlay && item->currentTime().seconds() >= 1; }, 30));
+
+    item->selectMediaOptionInMediaSelectionGroup(audible->options()[1], audible.get());
+    auto outcome = std::make_shared<std::optional<bool>>();
+    item->seekToTimeCompletionHandler(pf::MediaTime::makeWithSeconds(8), [outcome](bool finished) { *outcome = finished; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return outcome->has_value(); }, 30));
+    EXPECT_TRUE(**outcome);
+    EXPECT_GE(item->currentTime().seconds(), 8.0) << "not back where playback was before the seek";
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return requestsUnder("/fr/", true) >= 1; }, 30));
+    EXPECT_GE(item->currentTime().seconds(), 8.0);
+    EXPECT_EQ(item->selectedMediaOptionInMediaSelectionGroup(audible.get()), audible->options()[1]);
 }
 
 TEST_F(PFMediaSelectionRenditions, APreferredRenditionPlaysFromTheStart) {
