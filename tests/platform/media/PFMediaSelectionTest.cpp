@@ -217,6 +217,15 @@ protected:
             EXPECT_NE(r.header("Cookie").value_or("").find("session=abc"), std::string::npos) << r.target;
     }
 
+    // An item of the asset playing, a second in; null when it does not get there.
+    pf::Ref<PFPlayerItem> playSomeWayIn() {
+        auto item = PFPlayerItem::playerItemWithAsset(asset);
+        player = PFQueuePlayer::queuePlayerWithItems({item});
+        player->play();
+        bool playing = vtest::runMainLoopUntil(
+            [&] { return item->status() == PFPlayerItemStatusReadyToPlay && item->currentTime().seconds() >= 1; }, 30);
+        return playing ? item : nullptr;
+    }
     // Everything fetched since the asset's own reading, in order, for a failure's message.
     std::string fetchedAfterLoad() const {
         auto requests = server.requests();
@@ -249,12 +258,8 @@ protected:
 }  // namespace
 
 TEST_F(PFMediaSelectionRenditions, ChoosingAnotherRenditionWhilePlayingMovesTheLoadsToItsPlaylist) {
-    auto item = PFPlayerItem::playerItemWithAsset(asset);
-    player = PFQueuePlayer::queuePlayerWithItems({item});
-    player->play();
-    // Playing, some way in.
-    ASSERT_TRUE(vtest::runMainLoopUntil(
-        [&] { return item->status() == PFPlayerItemStatusReadyToPlay && item->currentTime().seconds() >= 1; }, 30));
+    pf::Ref<PFPlayerItem> item = playSomeWayIn();
+    ASSERT_TRUE(item);
     EXPECT_GE(requestsUnder("/en/", true), 1u);
     EXPECT_EQ(requestsUnder("/fr/"), 0u);
 
@@ -271,11 +276,8 @@ TEST_F(PFMediaSelectionRenditions, ChoosingAnotherRenditionWhilePlayingMovesTheL
 }
 
 TEST_F(PFMediaSelectionRenditions, ASeekDuringTheSwitchIsWhereTheOtherRenditionGoesOn) {
-    auto item = PFPlayerItem::playerItemWithAsset(asset);
-    player = PFQueuePlayer::queuePlayerWithItems({item});
-    player->play();
-    ASSERT_TRUE(vtest::runMainLoopUntil(
-        [&] { return item->status() == PFPlayerItemStatusReadyToPlay && item->currentTime().seconds() >= 1; }, 30));
+    pf::Ref<PFPlayerItem> item = playSomeWayIn();
+    ASSERT_TRUE(item);
 
     item->selectMediaOptionInMediaSelectionGroup(audible->options()[1], audible.get());
     auto outcome = std::make_shared<std::optional<bool>>();
