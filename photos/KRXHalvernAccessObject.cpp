@@ -24,15 +24,16 @@ constexpr const char* kHalvernLog = "HALVERN";
 constexpr uint64_t kDefaultMaximumImageBytes = 52428800;
 
 // The fetch queue of the process. Handlers run with the lock held, so a handler that adds a
-// fetch re-enters it.
+// fetch re-enters it. Both live until exit: a fetch that finishes on a worker while the process
+// ends still finds them.
 std::recursive_mutex& fetchQueueMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex;  // lives until exit
+    return *mutex;
 }
 
 std::vector<pf::Ref<KRXHalvernImageFetchRecord>>& fetchQueue() {
-    static std::vector<pf::Ref<KRXHalvernImageFetchRecord>> queue;
-    return queue;
+    static auto* queue = new std::vector<pf::Ref<KRXHalvernImageFetchRecord>>;  // lives until exit
+    return *queue;
 }
 
 void insertByPriority(const pf::Ref<KRXHalvernImageFetchRecord>& record) {

@@ -320,14 +320,21 @@ void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error, bo
             // Prerolled on the other rendition: on from where it was, at the rate it had.
             long long position = *_reopenPosition;
             _reopenPosition.reset();
-            seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+            _reopenSeeking = seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+            // Refused, the stream plays from where it opened, and its own position is the time.
+            if (!_reopenSeeking) _heldPosition.reset();
             applyState();
+            if (!_reopenSeeking) finishSeek();
         } else if (!_ready) {
             _reopenPosition.reset();
+            _heldPosition.reset();
             becomeReady();
-        } else if (_seeking) {
-            _seeking = false;
-            _client->pipelineSeekDidFinish();
+        } else {
+            if (_reopenSeeking) {
+                _reopenSeeking = false;
+                _heldPosition.reset();
+            }
+            finishSeek();
         }
         break;
     case GST_MESSAGE_EOS: _client->pipelineDidReachEnd(); break;
@@ -438,9 +445,10 @@ void GstMediaPipeline::selectRendition(const std::string& type, const std::strin
     if (!_playbin || !_prepared || _loadContext->playlistFacts().bandwidths.empty()) return;
     // The demuxer reads the master playlist once, when it opens: it opens again, and the source
     // reads the master anew with the chosen rendition in place of the variant's playlist.
-    gint64 position = 0;
-    if (_ready) gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
+    long long position = _ready ? playbackPosition().value_or(0) : 0;
     _reopenPosition = position;
+    _reopenSeeking = false;
+    if (_ready) _heldPosition = position;
     gst_element_set_state(_playbin, GST_STATE_READY);
     gst_element_set_state(_playbin, GST_STATE_PAUSED);
 }
@@ -453,8 +461,7 @@ void GstMediaPipeline::applyState() {
 void GstMediaPipeline::setRate(double rate) {
     if (!_playbin) return;
     if (rate != 0 && rate != _segmentRate && _ready) {
-        gint64 position = 0;
-        gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
+        long long position = playbackPosition().value_or(0);
         double previous = _segmentRate;
         _segmentRate = rate;
         bool ok = seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
@@ -464,14 +471,32 @@ void GstMediaPipeline::setRate(double rate) {
     applyState();
 }
 
-MediaTime GstMediaPipeline::currentTime() const {
+// A switch during a switch, or a rate change, goes on from where playback was too.
+std::optional<long long> GstMediaPipeline::playbackPosition() const {
+    if (_heldPosition) return _heldPosition;
     gint64 position = 0;
-    if (!_playbin || !gst_element_query_position(_playbin, GST_FORMAT_TIME, &position)) return MediaTime::invalid();
-    return fromClockTime(position);
+    if (!_playbin || !gst_element_query_position(_playbin, GST_FORMAT_TIME, &position)) return std::nullopt;
+    return position;
+}
+
+MediaTime GstMediaPipeline::currentTime() const {
+    std::optional<long long> position = playbackPosition();
+    return position ? fromClockTime(*position) : MediaTime::invalid();
 }
 
 void GstMediaPipeline::seekToTime(MediaTime time, MediaTime before, MediaTime after) {
     if (!_playbin) return;
+    if (_reopenPosition && _ready) {
+        // Still opening on another rendition: it goes on from the asked time instead, and the
+        // seek finishes when that does.
+        _reopenPosition = toClockTime(time);
+        _heldPosition = _reopenPosition;
+        _seeking = true;
+        return;
+    }
+    // A seek supersedes the one back after a rendition switch; the stream's position is the time.
+    _heldPosition.reset();
+    _reopenSeeking = false;
     bool exact = before == MediaTime::zero() && after == MediaTime::zero();
     int flags = GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST);
     bool ok = seekFrom(toClockTime(time), flags);
@@ -482,6 +507,12 @@ void GstMediaPipeline::seekToTime(MediaTime time, MediaTime before, MediaTime af
         return;
     }
     _seeking = true;
+}
+
+void GstMediaPipeline::finishSeek() {
+    if (!_seeking || !_client) return;
+    _seeking = false;
+    _client->pipelineSeekDidFinish();
 }
 
 // One place builds every seek: forward segments stop at the end time, reverse ones play from
@@ -501,9 +532,7 @@ void GstMediaPipeline::setPlaybackEndTime(MediaTime end) {
     if (endTime == _endTime) return;
     _endTime = endTime;
     if (!_playbin || !_ready) return;
-    gint64 position = 0;
-    gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
-    (void)seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);  // a refused seek plays to the media's end
+    (void)seekFrom(playbackPosition().value_or(0), GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);  // a refused seek plays to the media's end
 }
 
 void GstMediaPipeline::setVolume(float volume) {

@@ -64,9 +64,16 @@ private:
     bool _seeking = false;
     // Opening again on another rendition: where to go on once prerolled.
     std::optional<long long> _reopenPosition;
+    // Where playback was when the rendition changed, answered as the time until the stream
+    // opened again has been put back there: the rebuilt stream reads 0 before that.
+    std::optional<long long> _heldPosition;
+    bool _reopenSeeking = false;  // the seek back after opening again is under way
     bool _prepared = false;
     long long _endTime = -1;  // nanoseconds; -1 for the media's own end
     bool seekFrom(long long position, int flags);
+    void finishSeek();
+    // The time playback is at: the held position, else the stream's; nullopt when unknown.
+    std::optional<long long> playbackPosition() const;  // tells the client of a seek it asked for, once
     // Frames left out by elements before the sink (decoders answering lateness), by element.
     std::map<std::string, int64_t> _upstreamDrops;
 };

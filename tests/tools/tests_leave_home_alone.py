@@ -5,7 +5,8 @@
 
 Each PROGRAM runs once with --gtest_filter=FILTER. The per-user folders libraries default to
 (XDG_CONFIG_HOME and the like) are unset, so that they too fall under the temporary HOME and a
-file written there is seen.
+file written there is seen. A program gets the time any one test program has under ctest; one
+that has not ended by then is named with what it printed, and the next runs.
 """
 
 import os
@@ -13,6 +14,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+PROGRAM_SECONDS = 120
 
 UNSET = ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
          "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PULSE_CONFIG_PATH", "PULSE_COOKIE", "PULSE_SERVER",
@@ -36,19 +39,28 @@ def main(arguments):
         home = tempfile.mkdtemp(prefix="vimmera-home-")
         environment = {k: v for k, v in os.environ.items() if k not in UNSET}
         environment["HOME"] = home
+        name = os.path.basename(program)
         try:
-            run = subprocess.run([program, "--gtest_filter=" + test_filter], env=environment, cwd=home,
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=600)
+            try:
+                run = subprocess.run([program, "--gtest_filter=" + test_filter], env=environment, cwd=home,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     timeout=PROGRAM_SECONDS)
+            except subprocess.TimeoutExpired as expired:
+                failures += 1
+                output = expired.stdout or ""
+                if isinstance(output, bytes):
+                    output = output.decode(errors="replace")
+                print(f"{name} {test_filter}: did not end within {PROGRAM_SECONDS} s\n{output[-4000:]}", flush=True)
+                continue
             left = left_in(home)
-            name = os.path.basename(program)
             if run.returncode != 0 or "[  PASSED  ] 0 tests" in run.stdout:
                 failures += 1
-                print(f"{name} {test_filter}: the tests did not pass (exit {run.returncode})\n{run.stdout[-4000:]}")
+                print(f"{name} {test_filter}: the tests did not pass (exit {run.returncode})\n{run.stdout[-4000:]}", flush=True)
             elif left:
                 failures += 1
-                print(f"{name} {test_filter}: left in HOME: " + ", ".join(left))
+                print(f"{name} {test_filter}: left in HOME: " + ", ".join(left), flush=True)
             else:
-                print(f"{name} {test_filter}: HOME left empty")
+                print(f"{name} {test_filter}: HOME left empty", flush=True)
         finally:
             shutil.rmtree(home, ignore_errors=True)
     print(f"{len(arguments) // 2 - failures} passed, {failures} failed")

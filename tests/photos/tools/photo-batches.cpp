@@ -115,14 +115,14 @@ int main(int argc, char** argv) {
     client->connect();
     if (client->status() != kKRXDataClientStatusConnected) {
         std::fprintf(stderr, "photo-batches: cannot connect\n");
-        return 1;
+        endTool("", 1);
     }
     // Both services have answered once their first reports are in.
     vtest::spinUntil([&] { return updates.load() >= 2; }, 30);
     auto collection = collectionWithID(*client, album.empty() ? person : album);
     if (!collection) {
         std::fprintf(stderr, "photo-batches: no collection %s\n", (album.empty() ? person : album).c_str());
-        return 1;
+        endTool("", 1);
     }
     std::printf("collection %s\n", collection->valueForProperty(kKRXDataPropertyName).stringValue().c_str());
 

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -215,6 +217,15 @@ protected:
             EXPECT_NE(r.header("Cookie").value_or("").find("session=abc"), std::string::npos) << r.target;
     }
 
+    // An item of the asset playing, a second in; null when it does not get there.
+    pf::Ref<PFPlayerItem> playSomeWayIn() {
+        auto item = PFPlayerItem::playerItemWithAsset(asset);
+        player = PFQueuePlayer::queuePlayerWithItems({item});
+        player->play();
+        bool playing = vtest::runMainLoopUntil(
+            [&] { return item->status() == PFPlayerItemStatusReadyToPlay && item->currentTime().seconds() >= 1; }, 30);
+        return playing ? item : nullptr;
+    }
     // Everything fetched since the asset's own reading, in order, for a failure's message.
     std::string fetchedAfterLoad() const {
         auto requests = server.requests();
@@ -247,12 +258,8 @@ protected:
 }  // namespace
 
 TEST_F(PFMediaSelectionRenditions, ChoosingAnotherRenditionWhilePlayingMovesTheLoadsToItsPlaylist) {
-    auto item = PFPlayerItem::playerItemWithAsset(asset);
-    player = PFQueuePlayer::queuePlayerWithItems({item});
-    player->play();
-    // Playing, some way in.
-    ASSERT_TRUE(vtest::runMainLoopUntil(
-        [&] { return item->status() == PFPlayerItemStatusReadyToPlay && item->currentTime().seconds() >= 1; }, 30));
+    pf::Ref<PFPlayerItem> item = playSomeWayIn();
+    ASSERT_TRUE(item);
     EXPECT_GE(requestsUnder("/en/", true), 1u);
     EXPECT_EQ(requestsUnder("/fr/"), 0u);
 
@@ -266,6 +273,21 @@ TEST_F(PFMediaSelectionRenditions, ChoosingAnotherRenditionWhilePlayingMovesTheL
     EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
     EXPECT_EQ(item->selectedMediaOptionInMediaSelectionGroup(audible.get()), audible->options()[1]);
     EXPECT_GE(item->currentTime().seconds(), 1.0) << "on from where it was";
+}
+
+TEST_F(PFMediaSelectionRenditions, ASeekDuringTheSwitchIsWhereTheOtherRenditionGoesOn) {
+    pf::Ref<PFPlayerItem> item = playSomeWayIn();
+    ASSERT_TRUE(item);
+
+    item->selectMediaOptionInMediaSelectionGroup(audible->options()[1], audible.get());
+    auto outcome = std::make_shared<std::optional<bool>>();
+    item->seekToTimeCompletionHandler(pf::MediaTime::makeWithSeconds(8), [outcome](bool finished) { *outcome = finished; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return outcome->has_value(); }, 30));
+    EXPECT_TRUE(**outcome);
+    EXPECT_GE(item->currentTime().seconds(), 8.0) << "not back where playback was before the seek";
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return requestsUnder("/fr/", true) >= 1; }, 30));
+    EXPECT_GE(item->currentTime().seconds(), 8.0);
+    EXPECT_EQ(item->selectedMediaOptionInMediaSelectionGroup(audible.get()), audible->options()[1]);
 }
 
 TEST_F(PFMediaSelectionRenditions, APreferredRenditionPlaysFromTheStart) {
