@@ -271,6 +271,7 @@ void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
     pf::Value coreParams = pf::Value::dictionary();
     // The last title's header downloads, let go of after the lock (their end waits for their threads).
     std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> previousDownloads;
+    uint64_t serial = 0;
     {
         std::unique_lock command(mPlaybackCommandLock);
         if (mPlaybackCommandInProgress.load()) {
@@ -300,6 +301,7 @@ void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
             downloads->setMovieHeaderDownloaderInPlayback(nullptr);
         }
         mState.store(1);
+        serial = ++mOpenSerial;
     }
     previousDownloads.reset();
 
@@ -376,7 +378,36 @@ void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
         facade->setActivationTokensFromHttpCookies();
         facade->setCookiesDirty(false);
     }
-    core()->open(static_cast<uint32_t>(titleId), static_cast<int32_t>(trackerId), coreParams);
+    {
+        // A close takes an admitted open under this lock, so the bridge hears either the open and
+        // then the close's abort and close, or the close alone. An open sent after its close would
+        // run on with the manager idle and leave the library's player open under the next open.
+        // A later open admitted since (this thread slept through a whole close) is that open's.
+        std::lock_guard request(mOpenRequestLock);
+        if (mOpenSerial.load() != serial) return;
+        if (mState.load() == 1) {
+            core()->open(static_cast<uint32_t>(titleId), static_cast<int32_t>(trackerId), coreParams);
+            return;
+        }
+    }
+    postOpenTakenByClose();
+}
+
+void DuzurazPlaybackManager::postOpenTakenByClose() {
+    // It ends as the library ends an open its close aborted; the state is the close's to set.
+    {
+        std::lock_guard guard(mLock);
+        if (mOpenNotificationSent) return;
+        mOpenNotificationSent = true;
+    }
+    {
+        std::lock_guard command(mPlaybackCommandLock);
+        mPlaybackCommandInProgress.store(false);
+    }
+    const pf::Ref<pf::Error> underlying =
+        DuzurazError::vizoErrorWithCodeUnderlyingError(static_cast<uint32_t>(duzuraz::DZErr_Aborted), nullptr);
+    post(DuzurazDidFailMediaOpenNotification,
+         errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorOpenFailed, underlying)));
 }
 
 void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
@@ -451,6 +482,10 @@ void DuzurazPlaybackManager::postMediaCloseFailure() {
         mMovieDownloader.reset();
         mPlaylistDetails.reset();
     }
+    postNothingToClose();
+}
+
+void DuzurazPlaybackManager::postNothingToClose() {
     post(DuzurazDidFailMediaCloseNotification,
          errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorNothingToClose, nullptr)));
 }
@@ -646,7 +681,12 @@ void DuzurazPlaybackManager::close() {
     const auto began = std::chrono::steady_clock::now();
     for (;;) {
         int32_t state = mState.load();
-        if (state == 1 && mState.compare_exchange_strong(state, 4)) {
+        bool tookOpen = false;
+        if (state == 1) {
+            std::lock_guard request(mOpenRequestLock);
+            tookOpen = mState.compare_exchange_strong(state, 4);
+        }
+        if (tookOpen) {
             if (duzuraz::mediacontrol::IMediaControl* inner = innerControl()) inner->abortOpen();
             // The title's header downloads get what is left of the close's time; the close goes on
             // whether they finished or not.
@@ -666,7 +706,8 @@ void DuzurazPlaybackManager::close() {
                 std::this_thread::yield();
                 continue;
             }
-            postMediaCloseFailure();
+            // Only the notification: an open admitted since the look keeps its state.
+            postNothingToClose();
             return;
         }
         if (state != 1 && state != 2 && state != 3) {
