@@ -162,7 +162,7 @@ void DzObject::propertiesUpdated(const int* indices, int count) {
     (void)zud->receivePropertyUpdate(this, read, properties(indices, count), ZUD::PropertyUpdate);
 }
 
-void DzObject::dropPropertiesReadBeforeSent(uint64_t read, Variant::VariantMap& properties) {
+void DzObject::dropPropertiesReadBeforeSent(uint64_t read, Variant::VariantMap& properties, bool toEveryConnection) {
     if (mPropertySent.size() != static_cast<size_t>(mPropertyCount))
         mPropertySent.assign(static_cast<size_t>(mPropertyCount), 0);
     for (auto it = properties.begin(); it != properties.end();) {
@@ -176,7 +176,7 @@ void DzObject::dropPropertiesReadBeforeSent(uint64_t read, Variant::VariantMap& 
             it = properties.erase(it);
             continue;
         }
-        sent = read;
+        if (toEveryConnection) sent = read;
         ++it;
     }
 }

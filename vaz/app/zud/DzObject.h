@@ -83,9 +83,10 @@ public:
     // under the bridge's event lock, so two announcements may arrive in the other order than they
     // were read in. Each read takes a number before it starts; under the event lock a value read
     // earlier than one of the same property already sent is dropped, so the facade's copy ends
-    // with the value the object holds.
+    // with the value the object holds. An object sync reaches only the connections not synced
+    // yet, so it counts as sent for none: the others still take a value read before it.
     uint64_t beginPropertyRead() { return mPropertyReads.fetch_add(1) + 1; }
-    void dropPropertiesReadBeforeSent(uint64_t read, Variant::VariantMap& properties);
+    void dropPropertiesReadBeforeSent(uint64_t read, Variant::VariantMap& properties, bool toEveryConnection);
     Response describe();
     Response invalidArgumentError(const char* method, const char* argument);
     void appendBridgeInfo(std::vector<Variant>& out) const;

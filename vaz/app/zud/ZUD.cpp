@@ -218,7 +218,7 @@ int ZUD::receive(const Response& response) {
 int ZUD::receivePropertyUpdate(DzObject* object, uint64_t read, Variant::VariantMap properties, TransactionType type) {
     assert(object);
     DURAdiroz::ScopedLock guard(mEventMutex);
-    object->dropPropertiesReadBeforeSent(read, properties);
+    object->dropPropertiesReadBeforeSent(read, properties, type != ObjectSync);
     if (properties.empty()) return 0;
     return receive(type == ObjectSync ? Response::createObjectSync(object, properties)
                                       : Response::createPropertiesUpdate(object, properties));
