@@ -260,11 +260,16 @@ void DuzurazPlaybackManager::refuseOpen(int64_t code, Refusal refusal) {
         return;
     }
     // Another open, or a title playing, stays as it was: only this open's own flag goes.
-    if (refusal == Refusal::ClearProgressOnly) {
-        std::lock_guard command(mPlaybackCommandLock);
-        mPlaybackCommandInProgress.store(false);
-    }
     postMediaOpenFailureClearProgress(info, false);
+    if (refusal == Refusal::ClearProgressOnly) letNextOpenIn();
+}
+
+// An open's outcome is queued for the main loop before the next open may start: whoever finds the
+// manager free and then drains the main loop has heard this open's end, and the outcome of an open
+// can never reach the observers after an open let in after it (as an aborted open's failure did).
+void DuzurazPlaybackManager::letNextOpenIn() {
+    std::lock_guard command(mPlaybackCommandLock);
+    mPlaybackCommandInProgress.store(false);
 }
 
 void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
@@ -400,14 +405,11 @@ void DuzurazPlaybackManager::postOpenTakenByClose() {
         if (mOpenNotificationSent) return;
         mOpenNotificationSent = true;
     }
-    {
-        std::lock_guard command(mPlaybackCommandLock);
-        mPlaybackCommandInProgress.store(false);
-    }
     const pf::Ref<pf::Error> underlying =
         DuzurazError::vizoErrorWithCodeUnderlyingError(static_cast<uint32_t>(duzuraz::DZErr_Aborted), nullptr);
     post(DuzurazDidFailMediaOpenNotification,
          errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorOpenFailed, underlying)));
+    letNextOpenIn();
 }
 
 void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
@@ -438,26 +440,21 @@ void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
 }
 
 void DuzurazPlaybackManager::postMediaOpenSuccess(const pf::Value& details) {
-    {
-        std::lock_guard command(mPlaybackCommandLock);
-        mPlaybackCommandInProgress.store(false);
-    }
     post(DuzurazDidMediaOpenNotification, details);
+    letNextOpenIn();
 }
 
 void DuzurazPlaybackManager::postMediaOpenFailureClearProgress(const pf::Value& userInfo, bool clearProgress) {
-    {
+    if (clearProgress) {
         std::lock_guard command(mPlaybackCommandLock);
-        if (clearProgress) {
-            mPlaybackCommandInProgress.store(false);
-            mState.store(0);
-            std::lock_guard guard(mLock);
-            mMovieDetails = pf::Value();
-            mMovieDownloader.reset();
-            mPlaylistDetails.reset();
-        }
+        mState.store(0);
+        std::lock_guard guard(mLock);
+        mMovieDetails = pf::Value();
+        mMovieDownloader.reset();
+        mPlaylistDetails.reset();
     }
     post(DuzurazDidFailMediaOpenNotification, userInfo);
+    if (clearProgress) letNextOpenIn();
 }
 
 void DuzurazPlaybackManager::postMediaOpenFailure(int32_t code) {

@@ -300,6 +300,7 @@ private:
     // An admitted open whose close came before its request went to the bridge.
     void postOpenTakenByClose();
     void postNothingToClose();
+    void letNextOpenIn();
     std::shared_ptr<DuzurazPlaybackCore> core() const;
     double monotonicNow() const;
     double wallClockNow() const;
