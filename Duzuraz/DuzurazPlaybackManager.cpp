@@ -260,16 +260,23 @@ void DuzurazPlaybackManager::refuseOpen(int64_t code, Refusal refusal) {
         return;
     }
     // Another open, or a title playing, stays as it was: only this open's own flag goes.
-    postMediaOpenFailureClearProgress(info, false);
-    if (refusal == Refusal::ClearProgressOnly) letNextOpenIn();
+    if (refusal == Refusal::ClearProgressOnly) {
+        postOpenOutcome(DuzurazDidFailMediaOpenNotification, info);
+        return;
+    }
+    post(DuzurazDidFailMediaOpenNotification, info);
 }
 
-// An open's outcome is queued for the main loop before the next open may start: whoever finds the
-// manager free and then drains the main loop has heard this open's end, and the outcome of an open
-// can never reach the observers after an open let in after it (as an aborted open's failure did).
-void DuzurazPlaybackManager::letNextOpenIn() {
-    std::lock_guard command(mPlaybackCommandLock);
-    mPlaybackCommandInProgress.store(false);
+// An open ends on the main thread, in the turn that delivers its outcome: the observers hear it
+// with the manager free for the next open, and whoever finds the manager free has heard it, so
+// the outcome of an open never reaches them after an open let in after it (as an aborted open's
+// failure once did, taken for the next open's).
+void DuzurazPlaybackManager::postOpenOutcome(const std::string& name, const pf::Value& userInfo) {
+    pf::Ref<DuzurazPlaybackManager> self(this);
+    Duzuraz::sharedInstance()->postNotificationNameObjectUserInfoBeforeDelivery(name, nullptr, userInfo, [self] {
+        std::lock_guard command(self->mPlaybackCommandLock);
+        self->mPlaybackCommandInProgress.store(false);
+    });
 }
 
 void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
@@ -407,9 +414,8 @@ void DuzurazPlaybackManager::postOpenTakenByClose() {
     }
     const pf::Ref<pf::Error> underlying =
         DuzurazError::vizoErrorWithCodeUnderlyingError(static_cast<uint32_t>(duzuraz::DZErr_Aborted), nullptr);
-    post(DuzurazDidFailMediaOpenNotification,
-         errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorOpenFailed, underlying)));
-    letNextOpenIn();
+    postOpenOutcome(DuzurazDidFailMediaOpenNotification,
+                    errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorOpenFailed, underlying)));
 }
 
 void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
@@ -440,12 +446,15 @@ void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
 }
 
 void DuzurazPlaybackManager::postMediaOpenSuccess(const pf::Value& details) {
-    post(DuzurazDidMediaOpenNotification, details);
-    letNextOpenIn();
+    postOpenOutcome(DuzurazDidMediaOpenNotification, details);
 }
 
 void DuzurazPlaybackManager::postMediaOpenFailureClearProgress(const pf::Value& userInfo, bool clearProgress) {
-    if (clearProgress) {
+    if (!clearProgress) {
+        post(DuzurazDidFailMediaOpenNotification, userInfo);
+        return;
+    }
+    {
         std::lock_guard command(mPlaybackCommandLock);
         mState.store(0);
         std::lock_guard guard(mLock);
@@ -453,8 +462,7 @@ void DuzurazPlaybackManager::postMediaOpenFailureClearProgress(const pf::Value& 
         mMovieDownloader.reset();
         mPlaylistDetails.reset();
     }
-    post(DuzurazDidFailMediaOpenNotification, userInfo);
-    if (clearProgress) letNextOpenIn();
+    postOpenOutcome(DuzurazDidFailMediaOpenNotification, userInfo);
 }
 
 void DuzurazPlaybackManager::postMediaOpenFailure(int32_t code) {

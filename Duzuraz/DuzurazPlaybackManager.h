@@ -300,7 +300,7 @@ private:
     // An admitted open whose close came before its request went to the bridge.
     void postOpenTakenByClose();
     void postNothingToClose();
-    void letNextOpenIn();
+    void postOpenOutcome(const std::string& name, const pf::Value& userInfo);
     std::shared_ptr<DuzurazPlaybackCore> core() const;
     double monotonicNow() const;
     double wallClockNow() const;
