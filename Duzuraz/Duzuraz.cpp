@@ -649,20 +649,31 @@ void Duzuraz::unobserveSWUpgradeNotifications() {
 
 // --- Posting --------------------------------------------------------------------------------
 
-void Duzuraz::postNotificationOnMainThread(pf::Ref<pf::Notification> notification) {
+void Duzuraz::postNotificationOnMainThread(pf::Ref<pf::Notification> notification,
+                                           std::function<void()> beforeDelivery) {
     // Always through the main loop, also from the main thread, so observers never run inside the
     // poster's call; each post is delivered, in order.
-    pf::RunLoop::performOnMainThread([notification = std::move(notification)] {
-        pf::NotificationCenter::defaultCenter()->postNotification(notification);
-    });
+    pf::RunLoop::performOnMainThread(
+        [notification = std::move(notification), beforeDelivery = std::move(beforeDelivery)] {
+            if (beforeDelivery) beforeDelivery();
+            pf::NotificationCenter::defaultCenter()->postNotification(notification);
+        });
 }
 
 void Duzuraz::postNotificationNameObjectUserInfo(const std::string& name, const pf::Ref<pf::Object>& object,
                                                  const pf::Value& userInfo) {
+    postNotificationNameObjectUserInfoBeforeDelivery(name, object, userInfo, nullptr);
+}
+
+void Duzuraz::postNotificationNameObjectUserInfoBeforeDelivery(const std::string& name,
+                                                               const pf::Ref<pf::Object>& object,
+                                                               const pf::Value& userInfo,
+                                                               std::function<void()> beforeDelivery) {
     pf::Value posted = userInfo;
     if (const pf::Value& error = userInfo[DuzurazNotificationUserInfoError]; !error.isNull())
         posted = pf::Value::dictionary({{DuzurazNotificationUserInfoError, error}});
-    postNotificationOnMainThread(pf::Notification::notificationWithNameObjectUserInfo(name, object, std::move(posted)));
+    postNotificationOnMainThread(pf::Notification::notificationWithNameObjectUserInfo(name, object, std::move(posted)),
+                                 std::move(beforeDelivery));
 }
 
 void Duzuraz::postNotificationNameObjectError(const std::string& name, const pf::Ref<pf::Object>& object,

@@ -388,6 +388,10 @@ public:
     // With an "error" entry only the error is posted.
     void postNotificationNameObjectUserInfo(const std::string& name, const pf::Ref<pf::Object>& object,
                                             const pf::Value& userInfo);
+    // The same, with `beforeDelivery` run on the main thread just before the observers hear it.
+    void postNotificationNameObjectUserInfoBeforeDelivery(const std::string& name, const pf::Ref<pf::Object>& object,
+                                                          const pf::Value& userInfo,
+                                                          std::function<void()> beforeDelivery);
     void postNotificationNameObjectError(const std::string& name, const pf::Ref<pf::Object>& object,
                                          const pf::Ref<pf::Error>& error);
     void postInternalNotificationNameObjectError(const std::string& name, const pf::Ref<pf::Object>& object,
@@ -702,7 +706,8 @@ private:
         _fields.*field = std::forward<V>(value);
     }
 
-    void postNotificationOnMainThread(pf::Ref<pf::Notification> notification);
+    void postNotificationOnMainThread(pf::Ref<pf::Notification> notification,
+                                      std::function<void()> beforeDelivery = nullptr);
     // "https://" host, path and the account interface's query.
     std::string accountURL(const std::string& path);
     std::optional<pf::URLRequest> accountRequest(const std::string& url, bool useInternal);

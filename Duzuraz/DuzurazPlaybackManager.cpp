@@ -261,16 +261,29 @@ void DuzurazPlaybackManager::refuseOpen(int64_t code, Refusal refusal) {
     }
     // Another open, or a title playing, stays as it was: only this open's own flag goes.
     if (refusal == Refusal::ClearProgressOnly) {
-        std::lock_guard command(mPlaybackCommandLock);
-        mPlaybackCommandInProgress.store(false);
+        postOpenOutcome(DuzurazDidFailMediaOpenNotification, info);
+        return;
     }
-    postMediaOpenFailureClearProgress(info, false);
+    post(DuzurazDidFailMediaOpenNotification, info);
+}
+
+// An open ends on the main thread, in the turn that delivers its outcome: the observers hear it
+// with the manager free for the next open, and whoever finds the manager free has heard it, so
+// the outcome of an open never reaches them after an open let in after it (as an aborted open's
+// failure once did, taken for the next open's).
+void DuzurazPlaybackManager::postOpenOutcome(const std::string& name, const pf::Value& userInfo) {
+    pf::Ref<DuzurazPlaybackManager> self(this);
+    Duzuraz::sharedInstance()->postNotificationNameObjectUserInfoBeforeDelivery(name, nullptr, userInfo, [self] {
+        std::lock_guard command(self->mPlaybackCommandLock);
+        self->mPlaybackCommandInProgress.store(false);
+    });
 }
 
 void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
     pf::Value coreParams = pf::Value::dictionary();
     // The last title's header downloads, let go of after the lock (their end waits for their threads).
     std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> previousDownloads;
+    uint64_t serial = 0;
     {
         std::unique_lock command(mPlaybackCommandLock);
         if (mPlaybackCommandInProgress.load()) {
@@ -300,6 +313,7 @@ void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
             downloads->setMovieHeaderDownloaderInPlayback(nullptr);
         }
         mState.store(1);
+        serial = ++mOpenSerial;
     }
     previousDownloads.reset();
 
@@ -376,7 +390,32 @@ void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
         facade->setActivationTokensFromHttpCookies();
         facade->setCookiesDirty(false);
     }
-    core()->open(static_cast<uint32_t>(titleId), static_cast<int32_t>(trackerId), coreParams);
+    {
+        // A close takes an admitted open under this lock, so the bridge hears either the open and
+        // then the close's abort and close, or the close alone. An open sent after its close would
+        // run on with the manager idle and leave the library's player open under the next open.
+        // A later open admitted since (this thread slept through a whole close) is that open's.
+        std::lock_guard request(mOpenRequestLock);
+        if (mOpenSerial.load() != serial) return;
+        if (mState.load() == 1) {
+            core()->open(static_cast<uint32_t>(titleId), static_cast<int32_t>(trackerId), coreParams);
+            return;
+        }
+    }
+    postOpenTakenByClose();
+}
+
+void DuzurazPlaybackManager::postOpenTakenByClose() {
+    // It ends as the library ends an open its close aborted; the state is the close's to set.
+    {
+        std::lock_guard guard(mLock);
+        if (mOpenNotificationSent) return;
+        mOpenNotificationSent = true;
+    }
+    const pf::Ref<pf::Error> underlying =
+        DuzurazError::vizoErrorWithCodeUnderlyingError(static_cast<uint32_t>(duzuraz::DZErr_Aborted), nullptr);
+    postOpenOutcome(DuzurazDidFailMediaOpenNotification,
+                    errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorOpenFailed, underlying)));
 }
 
 void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
@@ -407,26 +446,23 @@ void DuzurazPlaybackManager::mediaOpenComplete(const pf::Value& details,
 }
 
 void DuzurazPlaybackManager::postMediaOpenSuccess(const pf::Value& details) {
-    {
-        std::lock_guard command(mPlaybackCommandLock);
-        mPlaybackCommandInProgress.store(false);
-    }
-    post(DuzurazDidMediaOpenNotification, details);
+    postOpenOutcome(DuzurazDidMediaOpenNotification, details);
 }
 
 void DuzurazPlaybackManager::postMediaOpenFailureClearProgress(const pf::Value& userInfo, bool clearProgress) {
+    if (!clearProgress) {
+        post(DuzurazDidFailMediaOpenNotification, userInfo);
+        return;
+    }
     {
         std::lock_guard command(mPlaybackCommandLock);
-        if (clearProgress) {
-            mPlaybackCommandInProgress.store(false);
-            mState.store(0);
-            std::lock_guard guard(mLock);
-            mMovieDetails = pf::Value();
-            mMovieDownloader.reset();
-            mPlaylistDetails.reset();
-        }
+        mState.store(0);
+        std::lock_guard guard(mLock);
+        mMovieDetails = pf::Value();
+        mMovieDownloader.reset();
+        mPlaylistDetails.reset();
     }
-    post(DuzurazDidFailMediaOpenNotification, userInfo);
+    postOpenOutcome(DuzurazDidFailMediaOpenNotification, userInfo);
 }
 
 void DuzurazPlaybackManager::postMediaOpenFailure(int32_t code) {
@@ -451,6 +487,10 @@ void DuzurazPlaybackManager::postMediaCloseFailure() {
         mMovieDownloader.reset();
         mPlaylistDetails.reset();
     }
+    postNothingToClose();
+}
+
+void DuzurazPlaybackManager::postNothingToClose() {
     post(DuzurazDidFailMediaCloseNotification,
          errorInfo(DuzurazError::duzurazErrorWithCodeUnderlyingError(kErrorNothingToClose, nullptr)));
 }
@@ -646,7 +686,12 @@ void DuzurazPlaybackManager::close() {
     const auto began = std::chrono::steady_clock::now();
     for (;;) {
         int32_t state = mState.load();
-        if (state == 1 && mState.compare_exchange_strong(state, 4)) {
+        bool tookOpen = false;
+        if (state == 1) {
+            std::lock_guard request(mOpenRequestLock);
+            tookOpen = mState.compare_exchange_strong(state, 4);
+        }
+        if (tookOpen) {
             if (duzuraz::mediacontrol::IMediaControl* inner = innerControl()) inner->abortOpen();
             // The title's header downloads get what is left of the close's time; the close goes on
             // whether they finished or not.
@@ -666,7 +711,8 @@ void DuzurazPlaybackManager::close() {
                 std::this_thread::yield();
                 continue;
             }
-            postMediaCloseFailure();
+            // Only the notification: an open admitted since the look keeps its state.
+            postNothingToClose();
             return;
         }
         if (state != 1 && state != 2 && state != 3) {

@@ -297,6 +297,10 @@ private:
     void postMediaOpenFailureClearProgress(const pf::Value& userInfo, bool clearProgress);
     enum class Refusal { KeepProgress, ClearProgressOnly, Reset };
     void refuseOpen(int64_t code, Refusal refusal);
+    // An admitted open whose close came before its request went to the bridge.
+    void postOpenTakenByClose();
+    void postNothingToClose();
+    void postOpenOutcome(const std::string& name, const pf::Value& userInfo);
     std::shared_ptr<DuzurazPlaybackCore> core() const;
     double monotonicNow() const;
     double wallClockNow() const;
@@ -310,6 +314,10 @@ private:
     // unless atomic; the command lock keeps the open's admission and the playlist requests apart.
     mutable std::recursive_mutex mLock;
     std::mutex mPlaybackCommandLock;
+    // Keeps an open's request to the bridge and a close's taking of that open apart.
+    std::mutex mOpenRequestLock;
+    // Counts the admitted opens.
+    std::atomic<uint64_t> mOpenSerial{0};
     std::mutex mSubtitlesProcessingLock;
     std::atomic<int32_t> mState{0};
     std::atomic<bool> mPlaybackCommandInProgress{false};

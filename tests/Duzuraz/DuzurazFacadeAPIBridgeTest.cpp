@@ -7,9 +7,14 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "tests/Duzuraz/support/BridgeObjectFixture.h"
 #include "tests/vaz/support/BridgeFixture.h"
+#include "tests/vaz/support/Gate.h"
+#include "vaz/app/zud/DzObject.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 using duzuraztest::EventRecorder;
 
@@ -54,6 +59,38 @@ protected:
     pf::Ref<DuzurazFacadeAPI> api = DuzurazFacadeAPI::sharedInstance();
     pf::Ref<DuzurazRegistration> registration = DuzurazRegistration::sharedInstance();
     pf::Ref<DuzurazStorage> storage = DuzurazStorage::sharedInstance();
+};
+
+// A registration object of the test's own, outside the bridge's tree: it announces its current
+// account on the caller's thread, and a read it is told to hold waits at the gate, value in hand.
+class HeldRegistration final : public duzuraz::zud::DzObject {
+public:
+    HeldRegistration() : DzObject(Registration, "registration", nullptr, kProperties, nullptr) {}
+
+    bool getProperty(int, duzuraz::zud::Variant* value) const override {
+        bool hold = false;
+        {
+            std::lock_guard guard(mLock);
+            *value = duzuraz::zud::Variant(mAccount);
+            hold = std::exchange(mHoldNextRead, false);
+        }
+        if (hold) gate.enterAndWait();
+        return true;
+    }
+    void setAccount(const std::string& account, bool holdNextRead) {
+        std::lock_guard guard(mLock);
+        mAccount = account;
+        mHoldNextRead = holdNextRead;
+    }
+    void announce() { propertiesUpdated({0}); }
+
+    mutable vaztest::Gate gate;
+
+private:
+    static constexpr PropertyInfo kProperties[] = {{"currentDeviceAccount", Readable}, {nullptr, 0}};
+    mutable std::mutex mLock;
+    std::string mAccount;
+    mutable bool mHoldNextRead = false;
 };
 
 }  // namespace
@@ -125,4 +162,28 @@ TEST_F(DuzurazFacadeAPIBridge, CreatesAndSelectsAnAccountAndKeepsItsStore) {
     vizo->withSyncDataForObject("storage", [](pf::Value& map) { map = pf::Value::dictionary(); });
     api->objectsync();
     EXPECT_EQ(storage->data(), pf::Value::dictionary({{key, pf::Value::dictionary({{"k", "v"}})}}));
+}
+
+// An announcement read before another but sent after it (two threads of the library announce the
+// same property) leaves the facade's copy with the value read last, which is the one the library
+// holds: a current account announced from before its selection, arriving after it, had the
+// device-token answer stored for no account.
+TEST_F(DuzurazFacadeAPIBridge, AnAnnouncementReadBeforeAnotherButSentAfterItChangesNothing) {
+    ASSERT_TRUE(launch());
+    HeldRegistration held;
+    held.setAccount("", true);
+    std::thread early([&] { held.announce(); });
+    ASSERT_TRUE(held.gate.waitUntilEntered());
+    held.setAccount("7", false);
+    held.announce();
+    EXPECT_EQ(registration->currentDeviceAccount(), std::optional<std::string>("7"));
+    held.gate.open();
+    early.join();
+    EXPECT_EQ(registration->currentDeviceAccount(), std::optional<std::string>("7"))
+        << "the account read before the selection came last and replaced it";
+
+    // A later read is sent as usual.
+    held.setAccount("8", false);
+    held.announce();
+    EXPECT_EQ(registration->currentDeviceAccount(), std::optional<std::string>("8"));
 }

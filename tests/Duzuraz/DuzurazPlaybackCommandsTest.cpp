@@ -1,4 +1,5 @@
 #include "tests/Duzuraz/support/PlaybackFixture.h"
+#include "tests/vaz/support/Gate.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
 
@@ -114,6 +115,46 @@ TEST_F(PlaybackCommands, CloseRightAfterAnOpenCatchesIt) {
         resetPlayback();
         (void)core->takeCalls();
     }
+}
+
+// The scripted bridge, whose taking of the tokens from the cookies (the open's last step before
+// its request) waits until the test lets it go.
+class HoldingAccountBridge final : public duzuraztest::ScriptedAccountBridge {
+public:
+    void setActivationTokens(const pf::Value& tokens) override {
+        gate.enterAndWait();
+        ScriptedAccountBridge::setActivationTokens(tokens);
+    }
+    vaztest::Gate gate;
+};
+
+// A close that takes an open before the open's request went to the library: the library hears
+// the abort and the close only, never an open that would run on with the manager idle, and the
+// open ends once, as an aborted one.
+TEST_F(PlaybackCommands, ACloseBeforeTheOpensRequestKeepsTheRequestBack) {
+    installMediaControl();
+    auto holding = std::make_shared<HoldingAccountBridge>();
+    DuzurazAccountBridge::setShared(holding);
+    facade->setCookiesDirty(true);
+    facade->mediaOpenParams("zide:///play?movieid=7", pf::Value::dictionary());
+    ASSERT_TRUE(holding->gate.waitUntilEntered());
+    EXPECT_EQ(playback->state(), 1);
+    facade->mediaClose();
+    EXPECT_EQ(playback->state(), 4);
+    holding->gate.open();
+    ASSERT_TRUE(runUntil([&] { return count(DuzurazDidFailMediaOpenNotification) > 0; }));
+    drainMainLoop();
+    EXPECT_EQ(count(DuzurazDidFailMediaOpenNotification), 1u);
+    EXPECT_EQ(lastFailure()->code(), 139);
+    ASSERT_TRUE(underlying(lastFailure()));
+    EXPECT_EQ(static_cast<uint32_t>(underlying(lastFailure())->code()), static_cast<uint32_t>(duzuraz::DZErr_Aborted));
+    EXPECT_TRUE(core->opens().empty());
+    EXPECT_EQ(core->takeCalls(), (std::vector<std::string>{"abortOpen", "close"}));
+    EXPECT_FALSE(playback->playbackCommandInProgress());
+    EXPECT_EQ(playback->state(), 4) << "the close's outcome sets the state";
+    playback->mediaDidClose();
+    EXPECT_EQ(playback->state(), 0);
+    DuzurazAccountBridge::setShared(bridge);
 }
 
 TEST_F(PlaybackCommands, PlaylistsAreServedWhileOpenAndTheChoiceReported) {

@@ -6,6 +6,7 @@
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
 
 #include "tests/vaz/support/Eventually.h"
+#include "tests/vaz/support/Gate.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingListener.h"
 #include "tests/vaz/support/RecordingSink.h"
@@ -24,31 +25,7 @@ using vaztest::RecordingListener;
 
 namespace {
 
-// Lets a test hold a listener inside a delivery until it says so.
-class Gate {
-public:
-    void enterAndWait() {
-        std::unique_lock lock(mMutex);
-        mEntered = true;
-        mChanged.notify_all();
-        mChanged.wait(lock, [&] { return mOpen; });
-    }
-    void waitUntilEntered() {
-        std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [&] { return mEntered; });
-    }
-    void open() {
-        std::lock_guard lock(mMutex);
-        mOpen = true;
-        mChanged.notify_all();
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mEntered = false;
-    bool mOpen = false;
-};
+using vaztest::Gate;
 
 size_t countOf(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));

@@ -157,8 +157,28 @@ void DzObject::propertiesUpdated(const int* indices, int count) {
     // Nothing to collect means nothing to announce.
     if (count < 1) return;
     ZUD* zud = ZUD::instance();
-    const Response update = Response::createPropertiesUpdate(this, properties(indices, count));
-    if (zud) (void)zud->receive(update);
+    if (!zud) return;
+    const uint64_t read = beginPropertyRead();
+    (void)zud->receivePropertyUpdate(this, read, properties(indices, count), ZUD::PropertyUpdate);
+}
+
+void DzObject::dropPropertiesReadBeforeSent(uint64_t read, Variant::VariantMap& properties, bool toEveryConnection) {
+    if (mPropertySent.size() != static_cast<size_t>(mPropertyCount))
+        mPropertySent.assign(static_cast<size_t>(mPropertyCount), 0);
+    for (auto it = properties.begin(); it != properties.end();) {
+        const int index = propertyIndex(it->first);
+        if (index < 0) {
+            ++it;
+            continue;
+        }
+        uint64_t& sent = mPropertySent[static_cast<size_t>(index)];
+        if (sent > read) {
+            it = properties.erase(it);
+            continue;
+        }
+        if (toEveryConnection) sent = read;
+        ++it;
+    }
 }
 
 int DzObject::sendEvent(const std::string& name, const Variant& value) {
@@ -176,9 +196,10 @@ Response DzObject::invoke(const Request& request) {
     assert(!methodValue.isNull());
     const std::string method = methodValue.value<std::string>();
     if (method == "sync") {
-        const Variant::VariantMap map = syncProperties();
+        const uint64_t read = beginPropertyRead();
+        Variant::VariantMap map = syncProperties();
         if (!map.empty())
-            if (ZUD* zud = ZUD::instance()) (void)zud->receive(Response::createPropertiesUpdate(this, map));
+            if (ZUD* zud = ZUD::instance()) (void)zud->receivePropertyUpdate(this, read, std::move(map), ZUD::PropertyUpdate);
         return Response::createMethodCall(this, "sync", Variant());
     }
     if (method == "describe") return describe();

@@ -3,6 +3,7 @@
 #include "vaz/app/zud/Variant.h"
 #include "vaz/vurozu-core/src/Base/Noncopyable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,6 +79,14 @@ public:
         propertiesUpdated(indices.begin(), static_cast<int>(indices.size()));
     }
     int sendEvent(const std::string& name, const Variant& value);
+    // Property values are read on whichever thread announces them and reach the connections
+    // under the bridge's event lock, so two announcements may arrive in the other order than they
+    // were read in. Each read takes a number before it starts; under the event lock a value read
+    // earlier than one of the same property already sent is dropped, so the facade's copy ends
+    // with the value the object holds. An object sync reaches only the connections not synced
+    // yet, so it counts as sent for none: the others still take a value read before it.
+    uint64_t beginPropertyRead() { return mPropertyReads.fetch_add(1) + 1; }
+    void dropPropertiesReadBeforeSent(uint64_t read, Variant::VariantMap& properties, bool toEveryConnection);
     Response describe();
     Response invalidArgumentError(const char* method, const char* argument);
     void appendBridgeInfo(std::vector<Variant>& out) const;
@@ -99,6 +108,9 @@ private:
     const PropertyInfo* mProperties;
     int mPropertyCount = 0;
     const Dispatch* mMethods;
+    std::atomic<uint64_t> mPropertyReads{0};
+    // For each property, the number of the read last sent; under the bridge's event lock.
+    std::vector<uint64_t> mPropertySent;
 };
 
 }  // namespace duzuraz::zud

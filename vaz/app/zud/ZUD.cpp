@@ -215,6 +215,15 @@ int ZUD::receive(const Response& response) {
     return taken;
 }
 
+int ZUD::receivePropertyUpdate(DzObject* object, uint64_t read, Variant::VariantMap properties, TransactionType type) {
+    assert(object);
+    DURAdiroz::ScopedLock guard(mEventMutex);
+    object->dropPropertiesReadBeforeSent(read, properties, type != ObjectSync);
+    if (properties.empty()) return 0;
+    return receive(type == ObjectSync ? Response::createObjectSync(object, properties)
+                                      : Response::createPropertiesUpdate(object, properties));
+}
+
 Formatter* ZUD::formatter(const std::string& name) {
     if (Formatter* found = mFormatters.get(name)) return found;
     Log::error(TRACE_ZUD, "Couldn't create a Formatter for %s, falling back to json", name.c_str());
@@ -237,8 +246,9 @@ void ZUD::addEventConnection(EventConnection* connection) {
 }
 
 void ZUD::syncObjectTree(DzObject* object) {
-    const Variant::VariantMap properties = object->syncProperties();
-    if (!properties.empty()) (void)receive(Response::createObjectSync(object, properties));
+    const uint64_t read = object->beginPropertyRead();
+    Variant::VariantMap properties = object->syncProperties();
+    if (!properties.empty()) (void)receivePropertyUpdate(object, read, std::move(properties), ObjectSync);
     for (int i = 0; i < object->childCount(); ++i) syncObjectTree(object->child(i));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vaz/app/zud/Variant.h"
 #include "vaz/app/zud/formatters/Factory.h"
 #include "vaz/vurozu-core/src/Base/Noncopyable.h"
 #include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
@@ -62,6 +63,9 @@ public:
     Response send(const Request& request);
     // The number of connections that took the response.
     int receive(const Response& response);
+    // A property update or object sync of `object` whose values were read under number `read`
+    // (DzObject::beginPropertyRead): what a later read already sent is left out.
+    int receivePropertyUpdate(DzObject* object, uint64_t read, Variant::VariantMap properties, TransactionType type);
     Formatter* formatter(const std::string& name);
 
     void addEventConnection(EventConnection* connection);
