@@ -105,6 +105,7 @@ void UIHarness::start(const Options& options) {
                                            std::filesystem::copy_options::overwrite_existing, error);
             }
         }
+        _previousBundlePath = pf::Bundle::mainBundle()->bundlePath();
         pf::Bundle::setMainBundlePath(options.bundlePath);
     }
 
@@ -149,7 +150,8 @@ UIHarness::~UIHarness() {
     if (_previousLogLevel >= 0) KRXLogSetLevel(_previousLogLevel);
     GXSoundHandler::setPlayObserver(nullptr);
     pf::NotificationCenter::defaultCenter()->removeObserver(_recorder->notificationToken.get());
-    if (!_options.bundlePath.empty()) pf::Bundle::setMainBundlePath("");
+    // Back to the bundle of before: a test program may have set one up for all its tests.
+    if (!_options.bundlePath.empty()) pf::Bundle::setMainBundlePath(_previousBundlePath);
     if (_clock) pf::Clock::setCurrent(nullptr);
 }
 

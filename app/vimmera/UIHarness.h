@@ -131,6 +131,7 @@ private:
     bool runReady();
 
     Options _options;
+    std::string _previousBundlePath;
     int _previousLogLevel = -1;
     std::shared_ptr<pf::ManualClock> _clock;
     pf::Ref<pf::Compositor> _compositor;
