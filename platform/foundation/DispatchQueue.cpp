@@ -95,13 +95,7 @@ public:
             // Paired with the fences of the workers that stop looking: either they see this job
             // or this sees them still looking.
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (_spinning.load(std::memory_order_relaxed) > 0 || !mayNeedTaker()) return;
-            Followups followups;
-            {
-                std::lock_guard lock(_mutex);
-                if (_spinning == 0) arrangeTakerLocked(followups);
-            }
-            carryOut(followups);
+            findTakerForRing();
             return;
         }
         Followups followups;
@@ -242,6 +236,18 @@ private:
         }
     }
 
+    // For jobs in the ring: nothing when a worker looks for work or a taker is surely on its way,
+    // else the lock, to wake or start one.
+    void findTakerForRing() {
+        if (_spinning.load(std::memory_order_relaxed) > 0 || !mayNeedTaker()) return;
+        Followups followups;
+        {
+            std::lock_guard lock(_mutex);
+            if (_spinning == 0) arrangeTakerLocked(followups);
+        }
+        carryOut(followups);
+    }
+
     void carryOut(const Followups& followups) {
         if (followups.wake) _available.notify_one();
         if (followups.spawn) std::thread([this] { work(); }).detach();
@@ -379,14 +385,7 @@ private:
             std::optional<Job> job = popHeld(self);
             if (!job && (job = _ring.tryPop())) {
                 // Taken without the lock: jobs behind it still need a taker, as below.
-                if (!_ring.empty() && _spinning.load(std::memory_order_relaxed) == 0 && mayNeedTaker()) {
-                    Followups followups;
-                    {
-                        std::lock_guard lock(_mutex);
-                        if (_spinning == 0) arrangeTakerLocked(followups);
-                    }
-                    carryOut(followups);
-                }
+                if (!_ring.empty()) findTakerForRing();
             }
             if (!job) {
                 lock.lock();
