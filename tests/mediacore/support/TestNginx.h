@@ -47,7 +47,14 @@ public:
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 500 && !accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Started means accepting. On a loaded machine that can take many seconds, so the wait ends
+        // on that or on nginx ending (a port taken since it was chosen, a refused configuration: the
+        // reason is in error.log); the bound only keeps a hung nginx from holding the test forever.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (_pid > 0 && !accepts() && std::chrono::steady_clock::now() < giveUp) {
+            if (waitpid(_pid, nullptr, WNOHANG) == _pid) _pid = -1;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     ~TestNginx() {
         if (_pid > 0) {
