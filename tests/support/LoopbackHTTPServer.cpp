@@ -1,6 +1,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -90,6 +91,9 @@ void LoopbackHTTPServer::start(const std::string& bindAddress) {
     socklen_t length = sizeof address;
     getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
     _port = ntohs(address.sin_port);
+    // Accepts are taken under the lock that guards the count of unread connections, so the
+    // listener must never block there.
+    fcntl(_listener, F_SETFL, fcntl(_listener, F_GETFL) | O_NONBLOCK);
     _acceptThread = std::thread([this] { acceptLoop(); });
 }
 
@@ -121,6 +125,19 @@ void LoopbackHTTPServer::setTrickle(size_t bytes, int pauseMs) {
     _tricklePauseMs = pauseMs;
 }
 
+bool LoopbackHTTPServer::waitUntilQuiet(std::chrono::milliseconds bound) {
+    const auto giveUp = std::chrono::steady_clock::now() + bound;
+    while (true) {
+        {
+            std::lock_guard lock(_mutex);
+            pollfd queued{_listener, POLLIN, 0};
+            if (_unread == 0 && poll(&queued, 1, 0) == 0) return true;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 size_t LoopbackHTTPServer::requestCount() const {
     std::lock_guard lock(_mutex);
     return _requests.size();
@@ -128,9 +145,10 @@ size_t LoopbackHTTPServer::requestCount() const {
 
 void LoopbackHTTPServer::acceptLoop() {
     while (waitReadable(_listener, _stopping)) {
+        std::lock_guard lock(_mutex);
         int client = accept(_listener, nullptr, nullptr);
         if (client < 0) continue;
-        std::lock_guard lock(_mutex);
+        ++_unread;
         _openSockets.push_back(client);
         _connections.emplace_back([this, client] { serve(client); });
     }
@@ -146,6 +164,7 @@ void LoopbackHTTPServer::serve(int socket) {
             tls = nullptr;
             ERR_clear_error();
             std::lock_guard lock(_mutex);
+            --_unread;
             _openSockets.erase(std::remove(_openSockets.begin(), _openSockets.end(), socket), _openSockets.end());
             close(socket);
             return;
@@ -192,11 +211,12 @@ void LoopbackHTTPServer::serve(int socket) {
             request.body.append(chunk, size_t(n));
         }
     }
+    {
+        std::lock_guard lock(_mutex);
+        --_unread;
+        if (complete) _requests.push_back(request);
+    }
     if (complete) {
-        {
-            std::lock_guard lock(_mutex);
-            _requests.push_back(request);
-        }
         HTTPReply reply = _handler(request);
         if (reply.raw) sendAll(socket, *reply.raw, tls);
         if (reply.hang) {

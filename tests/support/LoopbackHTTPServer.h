@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,11 @@ public:
     // 0 sends it at once.
     void setTrickle(size_t bytes, int pauseMs);
     size_t requestCount() const;
+    // True once every connection clients have opened so far has its request recorded or has ended
+    // without one: nothing waits in the listen queue and nothing is still being read. A client that
+    // finished before the call adds no request after it, however late the server got to its
+    // connection. False when that is not so within `bound`.
+    bool waitUntilQuiet(std::chrono::milliseconds bound);
 
 private:
     void start(const std::string& bindAddress);
@@ -79,6 +85,7 @@ private:
     std::vector<std::thread> _connections;
     std::vector<int> _openSockets;
     std::vector<HTTPRequestRecord> _requests;
+    size_t _unread = 0;  // connections accepted whose request is neither recorded nor given up
 };
 
 }  // namespace vtest

@@ -203,6 +203,9 @@ protected:
         ASSERT_TRUE(vtest::runMainLoopUntil([&] { return loaded; }));
         // The asset's own reading looks at every rendition; what the item fetches comes after.
         ASSERT_TRUE(PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::seconds(30)));
+        // A probe's request can reach the server's records after the probe ended (a loaded machine
+        // leaves its connection queued); only then does the count of the asset's own fetches stand.
+        ASSERT_TRUE(server.waitUntilQuiet(std::chrono::seconds(30)));
         afterLoad = server.requests().size();
         audible = asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicAudible);
         ASSERT_TRUE(audible);

@@ -37,6 +37,7 @@ public:
     std::string url(const std::string& path) const { return _server.url(path); }
     std::vector<vtest::HTTPRequestRecord> requests() const { return _server.requests(); }
     uint64_t bytesSent() const { return _bytes.load(); }
+    bool waitUntilQuiet(std::chrono::milliseconds bound) { return _server.waitUntilQuiet(bound); }
     // Replaces what a path serves (the text of a growing playlist).
     void setBody(const std::string& path, std::string body) {
         std::lock_guard lock(_mutex);
