@@ -14,9 +14,12 @@
 
 namespace {
 
+// The schema is read from the main bundle of the moment, and again once another bundle takes its
+// place: a schema (or its absence) kept from a bundle that has since been replaced failed or passed
+// pages by the old folder's file.
 struct SchemaSlot {
     std::mutex lock;
-    bool loaded = false;
+    pf::Ref<pf::Bundle> readFrom;
     pf::Ref<KRXXMLSchema> schema;
 };
 
@@ -25,10 +28,10 @@ SchemaSlot& schemaSlot() {
     return slot;
 }
 
-pf::Ref<KRXXMLSchema> loadSchema() {
+pf::Ref<KRXXMLSchema> loadSchema(const pf::Bundle& bundle) {
     pf::Ref<pf::Error> error;
     std::string reason;
-    const std::string path = pf::Bundle::mainBundle()->pathForResourceOfType("krx", "xsd");
+    const std::string path = bundle.pathForResourceOfType("krx", "xsd");
     if (path.empty()) {
         reason = "not found";
     } else if (auto bytes = pf::readFile(path, &error)) {
@@ -51,10 +54,11 @@ pf::Ref<pf::Error> feedError(int64_t code, const char* description) {
 
 pf::Ref<KRXXMLSchema> KRXBaseFeedDocumentFactory::krxSchema() {
     SchemaSlot& slot = schemaSlot();
+    pf::Ref<pf::Bundle> bundle = pf::Bundle::mainBundle();
     std::lock_guard guard(slot.lock);
-    if (!slot.loaded) {
-        slot.schema = loadSchema();
-        slot.loaded = true;
+    if (slot.readFrom != bundle) {
+        slot.schema = loadSchema(*bundle);
+        slot.readFrom = bundle;
     }
     return slot.schema;
 }
@@ -62,7 +66,7 @@ pf::Ref<KRXXMLSchema> KRXBaseFeedDocumentFactory::krxSchema() {
 void KRXBaseFeedDocumentFactory::resetSchemaForTesting() {
     SchemaSlot& slot = schemaSlot();
     std::lock_guard guard(slot.lock);
-    slot.loaded = false;
+    slot.readFrom = nullptr;
     slot.schema = nullptr;
 }
 

@@ -22,8 +22,8 @@ inline constexpr int64_t kKRXFeedDocumentErrorOther = 4;
 // Checks pages against the channel schema "krx.xsd" and builds their element trees.
 class KRXBaseFeedDocumentFactory {
 public:
-    // The schema of the main bundle, read once; null (logged once) when it is missing or broken,
-    // and then no page passes validation.
+    // The schema of the main bundle, read once for each main bundle; null (logged once) when it
+    // is missing or broken, and then no page passes validation.
     static pf::Ref<KRXXMLSchema> krxSchema();
 
     [[nodiscard]] static pf::Ref<KRXFeedDocument> feedDocumentWithXMLDocumentMerchantSourceURLError(

@@ -1,3 +1,4 @@
+#include "accounts/GXAccountManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "VimmeraBuildPaths.h"
@@ -32,6 +33,17 @@ private:
     std::string _folder;
 };
 
+// The shared account store takes its folder from the root of the moment it is first asked for, and
+// keeps it. A screen's test asks for it under the harness's own root, which goes when that test
+// ends, and every later test then wrote its accounts into a removed folder (a restart read back
+// none of them). So the store is opened before the first test, under the program's root, which
+// lives as long as the program.
+class SharedAccountStoreUnderTheProgramsRoot final : public ::testing::Environment {
+public:
+    void SetUp() override { (void)GXAccountManager::sharedInstance(); }
+};
+
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new YouTubeTestEnvironment);
+const auto* const accountStore = ::testing::AddGlobalTestEnvironment(new SharedAccountStoreUnderTheProgramsRoot);
 
 }  // namespace

@@ -139,6 +139,23 @@ TEST_F(KRXFeedDocumentFactoryTest, XMLLayerFailuresBecomePageCodes) {
     }
 }
 
+// The schema is the main bundle's of the moment: one read from a bundle without it fails every
+// page only until another bundle takes that one's place.
+TEST_F(KRXFeedDocumentFactoryTest, TheSchemaFollowsTheMainBundle) {
+    EXPECT_TRUE(build(kPage));
+    const std::string empty = root.pathFor("EmptyBundle");
+    std::filesystem::create_directories(empty);
+    pf::Bundle::setMainBundlePath(empty);
+    pf::Ref<pf::Error> error;
+    EXPECT_FALSE(build(kPage, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), kKRXFeedDocumentErrorOther);
+    EXPECT_FALSE(KRXBaseFeedDocumentFactory::krxSchema());
+    pf::Bundle::setMainBundlePath(VIMMERA_SOURCE_RESOURCES);
+    EXPECT_TRUE(KRXBaseFeedDocumentFactory::krxSchema());
+    EXPECT_TRUE(build(kPage));
+}
+
 TEST_F(KRXFeedDocumentFactoryTest, TheFirstBodyElementBecomesTheRootOfTheDocument) {
     const auto source = pf::URL::URLWithString("https://channel.test/pages/main.xml");
     auto document = build(kPage, nullptr, source);
