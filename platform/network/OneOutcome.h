@@ -45,6 +45,11 @@ public:
 
 private:
     struct State {
+        // An outcome nobody holds any more can never be reached by its time-out, so its timer
+        // leaves the main loop with it rather than waking it for nothing.
+        ~State() {
+            if (timer) timer->invalidate();
+        }
         std::function<void(Args...)> done;
         Ref<Timer> timer;
     };

@@ -82,6 +82,8 @@ void GXProfileManager::resetForTesting() {
         if (*token) center->removeObserver(token->get());
         *token = nullptr;
     }
+    for (const char* name : {profiles::kKRXProfileListChangedNotification, profiles::kKRXProfileQueuedNotification})
+        (void)GXTolvarNotificationTranslator::deregisterTolvarNotification(name);
     if (_serviceConnection && _serviceToken) _serviceConnection->removeObserver(_serviceToken);
     _serviceConnection = nullptr;
     _serviceToken = 0;

@@ -60,31 +60,35 @@ private:
 }  // namespace
 
 TEST_F(RunLoopTest, TimersFireOnlyInTheirModesOnceTheClockReachesThem) {
-    auto loop = RunLoop::current();
-    std::vector<std::string> log;
-    auto inDefault = timerAt(in(1), log, "default");
-    auto inModal = timerAt(in(1), log, "modal");
-    auto inCommon = timerAt(in(1), log, "common");
-    auto later = timerAt(in(5), log, "later");
-    loop->addTimer(inDefault.get(), kRunLoopDefaultMode);
-    loop->addTimer(inModal.get(), "modal");
-    loop->addTimer(inCommon.get(), kRunLoopCommonModes);
-    loop->addTimer(later.get(), kRunLoopCommonModes);
-    loop->addCommonMode("modal");
+    // A loop keeps its common modes for life, so this runs on a loop of its own thread: made
+    // common on the main thread's loop, "modal" would run every later test's common-mode items.
+    std::thread([&] {
+        auto loop = RunLoop::current();
+        std::vector<std::string> log;
+        auto inDefault = timerAt(in(1), log, "default");
+        auto inModal = timerAt(in(1), log, "modal");
+        auto inCommon = timerAt(in(1), log, "common");
+        auto later = timerAt(in(5), log, "later");
+        loop->addTimer(inDefault.get(), kRunLoopDefaultMode);
+        loop->addTimer(inModal.get(), "modal");
+        loop->addTimer(inCommon.get(), kRunLoopCommonModes);
+        loop->addTimer(later.get(), kRunLoopCommonModes);
+        loop->addCommonMode("modal");
 
-    EXPECT_EQ(loop->runOnce(0, "modal"), RunLoop::RunResult::TimedOut);
-    EXPECT_TRUE(log.empty());
+        EXPECT_EQ(loop->runOnce(0, "modal"), RunLoop::RunResult::TimedOut);
+        EXPECT_TRUE(log.empty());
 
-    clock->advance(1);
-    EXPECT_EQ(loop->runOnce(0, "modal"), RunLoop::RunResult::HandledSource);
-    EXPECT_EQ(log, (std::vector<std::string>{"modal", "common"}));
-    loop->runOnce(0, kRunLoopDefaultMode);
-    EXPECT_EQ(log, (std::vector<std::string>{"modal", "common", "default"}));
-    EXPECT_FALSE(inDefault->isValid());  // a one-shot timer is done after firing
-    EXPECT_FALSE(loop->containsTimer(inDefault.get(), kRunLoopDefaultMode));
-    EXPECT_EQ(loop->nextFireDateForMode(kRunLoopDefaultMode), in(4));
-    later->invalidate();
-    EXPECT_EQ(loop->nextFireDateForMode(kRunLoopDefaultMode), Date::distantFuture());
+        clock->advance(1);
+        EXPECT_EQ(loop->runOnce(0, "modal"), RunLoop::RunResult::HandledSource);
+        EXPECT_EQ(log, (std::vector<std::string>{"modal", "common"}));
+        loop->runOnce(0, kRunLoopDefaultMode);
+        EXPECT_EQ(log, (std::vector<std::string>{"modal", "common", "default"}));
+        EXPECT_FALSE(inDefault->isValid());  // a one-shot timer is done after firing
+        EXPECT_FALSE(loop->containsTimer(inDefault.get(), kRunLoopDefaultMode));
+        EXPECT_EQ(loop->nextFireDateForMode(kRunLoopDefaultMode), in(4));
+        later->invalidate();
+        EXPECT_EQ(loop->nextFireDateForMode(kRunLoopDefaultMode), Date::distantFuture());
+    }).join();
 }
 
 TEST_F(RunLoopTest, MovedFireDatesAndRepeatingTimers) {

@@ -42,7 +42,14 @@ protected:
                                      "org.freedesktop.NetworkManager.AccessPoint", "WpaFlags", "<uint32 0>"});
         service = std::make_unique<pf::NetworkManagerWiFiService>();
     }
-    void TearDown() override { service.reset(); }
+    // A service dropped with a join or scan still open leaves the bus's cancelled replies queued
+    // on the main loop, holding those requests and their time-outs: they are run off here, not
+    // in whichever test the process runs next.
+    void TearDown() override {
+        service.reset();
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+    }
 
     std::string mockCall(const std::string& method, const std::vector<std::string>& arguments,
                          const std::string& path = "/org/freedesktop/NetworkManager") {

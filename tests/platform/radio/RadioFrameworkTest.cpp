@@ -138,9 +138,12 @@ TEST_F(RadioFramework, TracksComeInTurnWrapAroundAndFollowTheScript) {
     request->setReasonType(2);
     request->setHeartbeatTokenData(pf::Bytes{0xAB, 0xCD});
     int runs = 0;
+    // The line goes to the inbox last: once the second is there the test goes on and ends, and
+    // its counter and request with it.
     std::function<void(const pf::Ref<RadioGetTracksResponse>&)> handler = [&](const pf::Ref<RadioGetTracksResponse>&) {
-        inbox.add(std::to_string(request->status()) + " " + std::to_string(request->errorCode()));
+        std::string line = std::to_string(request->status()) + " " + std::to_string(request->errorCode());
         if (++runs == 1) request->startWithCompletionHandler(handler);  // a retry from inside
+        inbox.add(line);
     };
     request->startWithCompletionHandler(handler);
     ASSERT_TRUE(inbox.waitFor(2));

@@ -16,6 +16,7 @@
 #include "system/softwareupdate/KRXSWUSlowUpdateRebootController.h"
 #include "system/softwareupdate/KRXSWUpdateEngine.h"
 #include "tests/system/softwareupdate/SWUModalAnswer.h"
+#include "tests/ui/textentry/SharedTypingHistory.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXDialog.h"

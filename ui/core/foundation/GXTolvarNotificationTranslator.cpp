@@ -60,6 +60,9 @@ bool GXTolvarNotificationTranslator::_deregisterTolvarNotification(const std::st
                  registration[kRunLoopSourceKey], registration[kNameKey]);
     if (token != 0 && _transport) _transport->removeObserver(int(token));
     _registrations.removeObjectForKey(systemName);
+    // With nothing left to hear, the socket goes too: a later registration opens one in the box's
+    // notification folder of that moment, where posts go then.
+    if (_registrations.count() == 0) _transport = nullptr;
     return true;
 }
 
