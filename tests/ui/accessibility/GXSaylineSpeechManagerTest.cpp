@@ -159,6 +159,9 @@ TEST_F(GXSaylineSpeechManagerTest, QueuesInterruptsOrWaitsBehindWhatCannotBeInte
     // Answered from what the speech thread last published.
     ASSERT_TRUE(waitUntil([&] { return manager->isSpeaking(); }));
     manager->dispatchSpeechAction(action("first row"));
+    // The clock runs only once the speech thread has taken the action up, so it meets
+    // "switched on" still speaking.
+    manager->synchronize();
     ASSERT_TRUE(speakUntilCompleted("first row"));
     EXPECT_EQ(completions.calls,
               (std::vector<std::pair<std::string, bool>>{{"switched on", true}, {"first row", true}}));
@@ -171,6 +174,9 @@ TEST_F(GXSaylineSpeechManagerTest, QueuesInterruptsOrWaitsBehindWhatCannotBeInte
     ASSERT_TRUE(waitForUtterances(1));
     manager->dispatchSpeechAction(action("queued", true));
     manager->dispatchSpeechAction(action("interrupting"));
+    // Running the clock before the speech thread has taken "interrupting" up would let the
+    // description reach its end first, and then it did finish.
+    manager->synchronize();
     ASSERT_TRUE(speakUntilCompleted("interrupting"));
     EXPECT_EQ(completions.calls,
               (std::vector<std::pair<std::string, bool>>{{"a long description", false}, {"interrupting", true}}));
