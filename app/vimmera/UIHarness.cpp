@@ -18,6 +18,7 @@
 #include "platform/services/KRXLog.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXApplicationInterface.h"
@@ -149,6 +150,7 @@ void UIHarness::start(const Options& options) {
 }
 
 UIHarness::~UIHarness() {
+    if (auto* popUps = GXPopUpManager::existingInstance()) popUps->_removeAllPopUpsForTesting();
     stopUserInterface();
     KRXLogSetTestSink(nullptr);
     if (_previousLogLevel >= 0) KRXLogSetLevel(_previousLogLevel);
