@@ -18,6 +18,7 @@
 #include "platform/services/KRXLog.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXApplicationInterface.h"
@@ -25,6 +26,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/events/GXGlobalGestureRecognizerManager.h"
 #include "ui/core/events/GXKeyCommandControl.h"
+#include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/window/GXWindow.h"
 
@@ -93,6 +95,9 @@ UIHarness::UIHarness(const Options& options) : _options(options) { start(options
 
 void UIHarness::start(const Options& options) {
     if (options.manualClock) _clock = pf::ManualClock::install(pf::Date(options.clockStart));
+    // A run starts as a box just switched on: background work that an earlier run held off (a
+    // player holds it off while it plays) is free, not waiting for a timer dated on that run's clock.
+    if (auto* manager = GXBackgroundTaskManager::existingInstance()) manager->_endHoldOffsForTesting();
 
     if (!options.bundlePath.empty()) {
         // A sound that cannot be copied only stays silent, which the sound records then show.
@@ -145,6 +150,7 @@ void UIHarness::start(const Options& options) {
 }
 
 UIHarness::~UIHarness() {
+    if (auto* popUps = GXPopUpManager::existingInstance()) popUps->_removeAllPopUpsForTesting();
     stopUserInterface();
     KRXLogSetTestSink(nullptr);
     if (_previousLogLevel >= 0) KRXLogSetLevel(_previousLogLevel);

@@ -19,6 +19,13 @@ void AnimationScheduler::registerLayer(PFLayer* layer) { _layers.push_back(Weak<
 
 void AnimationScheduler::tick() { tick(graphicsNow()); }
 
+std::vector<Ref<PFLayer>> AnimationScheduler::animatingLayers() const {
+    std::vector<Ref<PFLayer>> layers;
+    for (const auto& weak : _layers)
+        if (Ref<PFLayer> layer = weak.strongRef()) layers.push_back(std::move(layer));
+    return layers;
+}
+
 void AnimationScheduler::scheduleTickAt(double time) {
     if (!std::isfinite(time)) return;
     double delay = std::max(0.0, time - graphicsNow());

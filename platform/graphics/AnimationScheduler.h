@@ -21,6 +21,8 @@ public:
     // Commits the implicit transaction, then updates the animations of every registered layer.
     void tick();
     void tick(double now);
+    // Every layer that still animates, in or out of a layer tree (for tests that end a run).
+    std::vector<Ref<PFLayer>> animatingLayers() const;
 
 private:
     std::vector<Weak<PFLayer>> _layers;

@@ -248,6 +248,7 @@ TEST_F(GXImageFetchTest, MemoryPressureDropsTheWritesNotYetStarted) {
 TEST_F(GXImageFetchTest, ImagesFromOtherThreadsAreAnnouncedOnTheMainThread) {
     pf::Ref<GXImageManager> manager = GXImageManager::generalPurposeManager();
     Recorder updated(GXImageUpdated);
+    Recorder complete(GXImageWriteCompleteNotification);
     pf::Ref<KRXImage> image = KRXImage::initWithData(vtest::markedJPEG(30, 30));
     std::thread([&] {
         manager->receivedRemoteImageForID(image, "remote-1");
@@ -256,9 +257,12 @@ TEST_F(GXImageFetchTest, ImagesFromOtherThreadsAreAnnouncedOnTheMainThread) {
             pf::Value::dictionary({{kKRXImageKeyImageID, "server-1"},
                                    {kKRXImageKeyImageData, pf::Value(vtest::markedPNG(8, 8))}})));
     }).detach();
-    runUntil([&] { return updated.count() == 2 && manager->isImageWritten("server-1"); });
+    // Both writes are waited for: one still running would announce its end in the next test.
+    runUntil([&] { return updated.count() == 2 && complete.count() == 2; });
     ASSERT_EQ(updated.count(), 2u);
     for (const auto& seen : updated.seen()) EXPECT_TRUE(seen.onMainThread);
+    ASSERT_EQ(complete.count(), 2u);
+    EXPECT_TRUE(manager->isImageWritten("remote-1"));
     EXPECT_TRUE(manager->isImageWritten("server-1"));
     EXPECT_TRUE(pf::fileExists(manager->cachePath() + "/server-1.png"));
 }

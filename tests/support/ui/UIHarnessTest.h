@@ -2,6 +2,7 @@
 
 #include "app/vimmera/UIHarness.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/AnimationScheduler.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/controllers/GXDialog.h"
@@ -74,6 +75,9 @@ protected:
         if (_harness) gatherLayers(GXWindow::rootLayer(), layers);
         _harness.reset();
         gatherLayers(GXWindow::rootLayer(), layers);
+        // A layer already out of the tree but still held (a screen a shared object keeps) may
+        // animate too, and its animation, timed on this test's clock, would run on in the next.
+        for (auto& layer : pf::AnimationScheduler::shared().animatingLayers()) layers.push_back(layer);
         for (auto& layer : layers) layer->removeAllAnimations();
         // The shared theme and fonts follow the window's bounds only when they change, and other
         // fixtures set the screen's drawing bounds without them: the next harness at the usual

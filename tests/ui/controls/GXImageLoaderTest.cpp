@@ -3,10 +3,13 @@
 #include "media/images/GXImageNotifications.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/ui/controls/PosterTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -14,16 +17,37 @@ namespace {
 using vtest::solidImage;
 using vtest::TestProxy;
 
-// A loader that wants every picture at most 50 pixels wide, made so on a worker.
+// A loader that wants every picture at most 50 pixels wide, made so on a worker. While held, the
+// worker waits before it cuts a wide picture down, so a test sees the conversion still running
+// however soon the worker starts.
 class NarrowLoader final : public GXImageLoader {
 public:
     bool isImageFinalForm(const KRXImage& image) const override { return image.pixelBounds().size.width <= 50; }
     pf::Ref<KRXImage> finalFormForImage(const pf::Ref<KRXImage>& image) const override {
+        if (image->pixelBounds().size.width > 50) {
+            std::unique_lock lock(_gateMutex);
+            _gate.wait(lock, [this] { return !_held; });
+        }
         return image->mapImageWithSourceRectToSize(image->pixelBounds(), {50, 50});
+    }
+    void holdConversions() {
+        std::lock_guard lock(_gateMutex);
+        _held = true;
+    }
+    void releaseConversions() {
+        {
+            std::lock_guard lock(_gateMutex);
+            _held = false;
+        }
+        _gate.notify_all();
     }
 
 private:
     ~NarrowLoader() override = default;
+
+    mutable std::mutex _gateMutex;
+    mutable std::condition_variable _gate;
+    bool _held = false;
 };
 
 // A loader that queues every picture as it comes.
@@ -116,14 +140,13 @@ TEST_F(GXImageLoaderScreen, LateAndOversizedPicturesJoinTheQueueWhenReady) {
     loader->setQueueSize(2);
     auto late = proxies(1, false);
     auto wide = proxies(1, true, 200);
+    loader->holdConversions();
     loader->setImageProxies({late[0], wide[0]});
     EXPECT_FALSE(loader->queueReady());
     EXPECT_EQ(loader->pendingLoadCount(), 2u);  // one awaited, one converting
 
-    for (int i = 0; i < 3000 && loader->pendingLoadCount() > 1; ++i) {
-        ui().runUntilIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    loader->releaseConversions();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return loader->pendingLoadCount() <= 1; }));
     ASSERT_EQ(loader->pendingLoadCount(), 1u);
     EXPECT_FALSE(loader->queueReady());  // the late one is still awaited
     pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(

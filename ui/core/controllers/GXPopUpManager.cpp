@@ -169,3 +169,12 @@ void GXPopUpManager::_removePopup(GXControl& control) {
     _popUpContainerWindow = nullptr;
     _panel = nullptr;
 }
+
+void GXPopUpManager::_removeAllPopUpsForTesting() {
+    pf::Ref<GXPopUpManager> protectedThis(this);
+    _queuedPopUps.clear();
+    for (auto& [control, timer] : _fadeOutTimers) timer->invalidate();
+    _fadeOutTimers.clear();
+    if (!_panel) return;
+    for (auto& child : std::vector<pf::Ref<GXControl>>(_panel->subviews())) _removePopup(*child);
+}

@@ -50,6 +50,10 @@ public:
     size_t queuedPopUpCount() const { return _queuedPopUps.size(); }
 
     void _removeAnimationFinished(pf::Animation& animation, bool finished);
+    // Takes every pop-up down at once, shown or waiting, with its fade-out timer: the manager
+    // outlives a run of the screens, and a timer dated on that run's clock would otherwise start
+    // its fade in a later run, on a window no longer shown, where it never ends.
+    void _removeAllPopUpsForTesting();
 
 private:
     ~GXPopUpManager() override;

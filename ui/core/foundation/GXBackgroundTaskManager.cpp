@@ -12,6 +12,7 @@
 #include "ui/core/foundation/GXDownloadManagerInterface.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -125,6 +126,19 @@ void GXBackgroundTaskManager::_setOKToDoHeavyBackgroundProcessing() {
     pf::RunLoop::performOnMainThread([weakThis] {
         if (auto manager = weakThis.strongRef()) manager->_sendResumeHeavyBackgroundProcessingNotification();
     });
+}
+
+void GXBackgroundTaskManager::_endHoldOffsForTesting() {
+    _lastUserActivity = uptime();
+    _holdOffEnd = _heavyHoldOffEnd = 0;
+    if (pf::Ref<pf::Timer> timer = std::exchange(_backgroundProcessSuppressionTimer, nullptr)) {
+        timer->invalidate();
+        _sendResumeBackgroundProcessingNotification();
+    }
+    if (pf::Ref<pf::Timer> timer = std::exchange(_heavyBackgroundProcessSuppresionTimer, nullptr)) {
+        timer->invalidate();
+        _sendResumeHeavyBackgroundProcessingNotification();
+    }
 }
 
 bool GXBackgroundTaskManager::_okToDoBackgroundProcessing() const { return !_backgroundProcessSuppressionTimer; }

@@ -39,6 +39,10 @@ public:
     void _holdOffHeavyBackgroundTasks();
     bool _okToDoBackgroundProcessing() const;
     double _timeSinceLastUserAction() const;
+    // Ends both hold-offs at once, as if their time had run out, and dates the last user action
+    // now: the manager outlives a run of the screens, and a hold-off dated on that run's clock
+    // would keep the next run's background work held off for as long as it likes.
+    void _endHoldOffsForTesting();
 
 private:
     ~GXBackgroundTaskManager() override;
