@@ -86,6 +86,13 @@ protected:
         KRXScreenSaverManager::sharedInstance()->_resetForTesting();
         ui().runUntilIdle();
         application = nullptr;
+        // A coordinator left in the shared slot would follow the store's bags in every later test
+        // of the process and clean up after their channels too.
+        pf::Weak<KRXMerchantCoordinator> made(coordinator.get());
+        coordinator = nullptr;
+        KRXMerchantCoordinator::setSingleton(nullptr);
+        ui().runUntilIdle();
+        EXPECT_FALSE(made.strongRef()) << "something still holds the test's coordinator";
         KRXProcessManager::sharedInstance().resetForTesting();
         KRXSceneManager::sharedInstance().resetForTesting();
         vtest::UIHarnessTest::TearDown();
@@ -97,6 +104,7 @@ protected:
 
     pf::Ref<GXApplication> application;
     pf::Ref<EventRecorder> responder;
+    pf::Ref<KRXMerchantCoordinator> coordinator;
     std::vector<std::string> reports;
 };
 
@@ -195,7 +203,10 @@ TEST_F(GXApplicationPerformanceTest, TheMoviePreviewTestPlaysTheStoresPreviewAnd
     HNAVPlayerRegisterWithPlayerManager();
     GXMediaPlayerController::install();
     KRXStoreOfferPlayback::install();
-    ASSERT_TRUE(KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("lmrs"));
+    // The store's merchant comes with a coordinator of the test's own, which the fixture drops.
+    coordinator = pf::make<KRXMerchantCoordinator>();
+    KRXMerchantCoordinator::setSingleton(coordinator);
+    ASSERT_TRUE(coordinator->merchantWithIdentifier("lmrs"));
     auto play = [&](const pf::Value& options) {
         reports.clear();
         EXPECT_TRUE(application->runTest("MoviePreviewPlayTest", options));
