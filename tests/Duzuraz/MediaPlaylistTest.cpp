@@ -48,16 +48,29 @@ std::vector<std::string> lines(const std::string& text, const std::string& patte
     return out;
 }
 
-// What `work` answers, run on a thread of its own while the box's clock moves on in steps of 250 ms
-// whenever a thread waits on it.
+// What `work` answers, run on a thread of its own while the box's clock moves on in steps of 250 ms.
+// The builder looks at its downloads in waits of 20 ms of that clock, and the clock takes each step
+// only once the work's thread is inside such a wait again: a download's own thread (its reconnect
+// pauses) waits on the same clock, and the clock must not run on through those pauses while the
+// work's thread has not yet armed its deadline, or has not yet woken to see it pass.
 template <class Work>
 auto whileTheClockMoves(vaztest::ManualTime& time, Work work) {
+    constexpr uint64_t kBuilderLookMs = 20;
     auto result = std::async(std::launch::async, work);
-    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        if (time.waiters() > 0)
+    auto stepped = std::chrono::steady_clock::now();
+    bool lost = false;
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (lost ? time.waiters() > 0 : time.waitingUntil(time.monoMs() + kBuilderLookMs)) {
             time.advance(250);
-        else
+            stepped = std::chrono::steady_clock::now();
+        } else if (!lost && std::chrono::steady_clock::now() - stepped > std::chrono::seconds(20)) {
+            // The limit only stops a broken test: from here on any waiter moves the clock, so it ends.
+            ADD_FAILURE() << "the work's thread waits in no look of " << kBuilderLookMs << " ms";
+            lost = true;
+        } else {
             std::this_thread::yield();
+        }
+    }
     return result.get();
 }
 
@@ -201,7 +214,7 @@ TEST_F(MediaPlaylist, WaitForDownloadingEndsAtAFailureOrTheTimeOut) {
     const uint64_t start = time.monoMs();
     EXPECT_FALSE(waitMoving(late, 1.5));
     EXPECT_EQ(late.size(), 1u);
-    EXPECT_GE(time.monoMs() - start, 1500u);
+    EXPECT_EQ(time.monoMs() - start, 1500u);
 }
 
 // A stream's index that never comes: each builder gives up after 20 s of the box's clock.
@@ -221,7 +234,7 @@ TEST_F(MediaPlaylist, TheIndexWaitEndsAfterTwentySecondsOfTheBoxClock) {
         const uint64_t start = time.monoMs();
         EXPECT_EQ(whileTheClockMoves(time, [&, &build = build] { return build(never); }), "");
         EXPECT_TRUE(never.isDownloadingCancelled());
-        EXPECT_GE(time.monoMs() - start, 20000u);
+        EXPECT_EQ(time.monoMs() - start, 20000u);
         const auto texts = log.texts();
         EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                                 [](const std::string& text) {
@@ -269,14 +282,19 @@ TEST_F(VariantPlaylist, EmptyWithoutAnIndex) {
     EXPECT_EQ(builder.buildVariantPlaylist(details, "video_1750000_70001045"), "");
     EXPECT_EQ(builder.buildVariantPlaylist(details, "unknown_1"), "");
 
-    ASSERT_TRUE(movie->setupContentHeaderDownloaderForCdnSelection(stream, 60, "video"));
-    auto downloader = movie->headerDownloader(70001045);
-    ASSERT_TRUE(downloader);
-    // Still without its index after 20 s of the box's clock: the download is given up.
+    std::shared_ptr<duzuraz::mediacontrol::ContentHeaderDownloader> downloader;
+    // Still without its index after 20 s of the box's clock: the download is given up. The clock is
+    // the box's from the download's start, so its reconnect pauses to the refusing CDN (3, 6 and 12 s)
+    // are still running when the builder's 20 s are out.
     {
         vaztest::ManualTime time;
+        ASSERT_TRUE(movie->setupContentHeaderDownloaderForCdnSelection(stream, 60, "video"));
+        downloader = movie->headerDownloader(70001045);
+        ASSERT_TRUE(downloader);
+        const uint64_t start = time.monoMs();
         auto build = [&] { return builder.buildVariantPlaylist(details, "videoiframe_1750000_70001045"); };
         EXPECT_EQ(whileTheClockMoves(time, build), "");
+        EXPECT_EQ(time.monoMs() - start, 20000u);
     }
     EXPECT_TRUE(downloader->isDownloadingStarted());
     EXPECT_TRUE(downloader->isDownloadingCancelled());
