@@ -101,25 +101,26 @@ TEST_F(VPNNetworkManagerTest, AStartStillOpenWhenTheServiceGoesEndsCancelledOnce
             });
         }
         events.clear();
-        std::vector<std::string> starts;
+        // Held by the completion, which may run after an assertion has left the test.
+        auto starts = std::make_shared<std::vector<std::string>>();
         size_t callsBefore = mock.calls().size();
-        service->start(kPreRelease, [&](bool connected, const std::string& error) {
-            starts.push_back(connected ? "connected" : error);
+        service->start(kPreRelease, [starts](bool connected, const std::string& error) {
+            starts->push_back(connected ? "connected" : error);
         });
         if (row.answered) {
             ASSERT_TRUE(vtest::runMainLoopUntil(
                 [&] { return mock.calls().find("ActivateConnection", callsBefore) != std::string::npos; }));
             pf::RunLoop::main()->runOnce(0);
         }
-        ASSERT_TRUE(starts.empty());
+        ASSERT_TRUE(starts->empty());
         if (row.timeOutDue) clock->advance(31);
         service.reset();
-        EXPECT_TRUE(starts.empty()) << "never inside the service's own end";
-        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts.empty(); }));
+        EXPECT_TRUE(starts->empty()) << "never inside the service's own end";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts->empty(); }));
         clock->advance(60);  // a time-out after the outcome changes nothing
         while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
         }
-        EXPECT_EQ(starts, std::vector<std::string>{row.expected});
+        EXPECT_EQ(*starts, std::vector<std::string>{row.expected});
         EXPECT_EQ(events, std::vector<std::string>{"1 Connecting"}) << "nothing reported once the service has gone";
         pf::Clock::setCurrent(nullptr);
     }

@@ -60,18 +60,21 @@ TEST(VPNServiceEnd, AStartStillOpenWhenTheServiceGoesEndsCancelledOnce) {
         service->setStatusHandler([&](const std::string&, pf::VPNStatus status) {
             events.push_back(pf::VPNService::statusText(status));
         });
-        std::vector<std::string> starts;
-        service->start(id, [&](bool connected, const std::string& error) { starts.push_back(connected ? "connected" : error); });
+        // Held by the completion, which may run after an assertion has left the test.
+        auto starts = std::make_shared<std::vector<std::string>>();
+        service->start(id, [starts](bool connected, const std::string& error) {
+            starts->push_back(connected ? "connected" : error);
+        });
         if (row.neverActivates) pf::RunLoop::main()->runOnce(0);
-        ASSERT_TRUE(starts.empty());
+        ASSERT_TRUE(starts->empty());
         if (row.timeOutDue) clock->advance(31);
         service.reset();
-        EXPECT_TRUE(starts.empty()) << "never inside the service's own end";
-        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts.empty(); }));
+        EXPECT_TRUE(starts->empty()) << "never inside the service's own end";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts->empty(); }));
         clock->advance(60);
         while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
         }
-        EXPECT_EQ(starts, std::vector<std::string>{row.expected});
+        EXPECT_EQ(*starts, std::vector<std::string>{row.expected});
         EXPECT_EQ(events, std::vector<std::string>{"Connecting"}) << "nothing reported once the service has gone";
         pf::Clock::setCurrent(nullptr);
     }
