@@ -30,7 +30,11 @@ std::string VPNService::statusText(VPNStatus status) {
     return "Invalid";
 }
 
-InMemoryVPNService::~InMemoryVPNService() { *_alive = false; }
+// A start still open ends cancelled from the main loop's next pass, as the real service's does.
+InMemoryVPNService::~InMemoryVPNService() {
+    *_alive = false;
+    for (const auto& [identifier, outcome] : _starts) outcome.finishLater(false, "cancelled");
+}
 
 void InMemoryVPNService::addConfiguration(VPNConfiguration configuration) {
     _statuses[configuration.identifier] = VPNStatus::Disconnected;
@@ -59,7 +63,9 @@ void InMemoryVPNService::start(const std::string& identifier, StartDone done) {
     std::weak_ptr<bool> alive = _alive;
     OneOutcome<bool, const std::string&> outcome(
         [this, identifier, alive, done = std::move(done)](bool connected, const std::string& error) {
-            if (!connected && !alive.expired()) setStatus(identifier, VPNStatus::Disconnected);
+            // A queued activation may still hold the flag after the service has gone.
+            auto living = alive.lock();
+            if (!connected && living && *living) setStatus(identifier, VPNStatus::Disconnected);
             done(connected, error);
         },
         startTimeout(), false, std::string("timed out"));
@@ -67,7 +73,8 @@ void InMemoryVPNService::start(const std::string& identifier, StartDone done) {
     setStatus(identifier, VPNStatus::Connecting);
     if (_stuck[identifier]) return;
     RunLoop::main()->perform([this, identifier, outcome, alive = _alive] {
-        if (!*alive || !outcome.isPending()) return;
+        if (!*alive) return outcome.finish(false, "cancelled");
+        if (!outcome.isPending()) return;
         setStatus(identifier, VPNStatus::Connected);
         outcome.finish(true, "");
     });

@@ -26,7 +26,13 @@ void WiFiService::setShared(WiFiService* service) { installed.store(service); }
 
 InMemoryWiFiService::InMemoryWiFiService() = default;
 
-InMemoryWiFiService::~InMemoryWiFiService() { *_alive = false; }
+// What is still open ends cancelled, as the real service's requests do: those held by a silent
+// service from the main loop's next pass, those whose answer is queued when that answer runs.
+InMemoryWiFiService::~InMemoryWiFiService() {
+    *_alive = false;
+    for (auto& scan : _pendingScans) scan.finishLater({}, kWiFiErrorCancelled);
+    for (auto& association : _pendingAssociations) association.finishLater(kWiFiErrorCancelled, std::nullopt);
+}
 
 void InMemoryWiFiService::record(std::string line) {
     _KRXLog(3, kKRXSystemLog, "Wi-Fi (kept in the program): %@", line);
@@ -158,6 +164,7 @@ void InMemoryWiFiService::scan(const std::string& name, const WiFiScanRequest& r
     if (error) found.clear();
     RunLoop::main()->perform([outcome, found = std::move(found), error, alive = _alive] {
         if (*alive) outcome.finish(found, error);
+        else outcome.finish({}, kWiFiErrorCancelled);
     });
 }
 
@@ -178,7 +185,7 @@ void InMemoryWiFiService::associate(const std::string& name, const WiFiNetwork& 
     int result = found == _results.end() ? kWiFiAssociationSucceeded : found->second;
     if (!device(name)) result = kWiFiErrorUnknown;
     RunLoop::main()->perform([this, outcome, name, network, result, alive = _alive] {
-        if (!*alive) return;
+        if (!*alive) return outcome.finish(kWiFiErrorCancelled, std::nullopt);
         std::optional<WiFiNetwork> joined;
         if (result == kWiFiAssociationSucceeded) {
             joined = network;

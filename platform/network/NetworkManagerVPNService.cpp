@@ -53,7 +53,13 @@ NetworkManagerVPNService::NetworkManagerVPNService() {
     });
 }
 
-NetworkManagerVPNService::~NetworkManagerVPNService() { _bus.reset(); }
+NetworkManagerVPNService::~NetworkManagerVPNService() {
+    // No reply or signal reaches the service once its bus is gone, so a start still open ends
+    // here: cancelled, from the main loop, without the service. A time-out already due still
+    // comes first, once.
+    _bus.reset();
+    for (const auto& [identifier, outcome] : _starts) outcome.finishLater(false, "cancelled");
+}
 
 std::vector<VPNConfiguration> NetworkManagerVPNService::configurations() {
     std::vector<VPNConfiguration> found;
@@ -133,7 +139,9 @@ void NetworkManagerVPNService::start(const std::string& identifier, StartDone do
     _KRXLog(3, kKRXSystemLog, "VPN: starting %@", identifier);
 
     OneOutcome<bool, const std::string&> outcome(
-        [this, identifier, done = std::move(done)](bool connected, const std::string& failure) {
+        [this, identifier, alive = std::weak_ptr<bool>(_alive), done = std::move(done)](bool connected,
+                                                                                        const std::string& failure) {
+            if (alive.expired()) return done(connected, failure);
             _starts.erase(identifier);
             if (!connected) {
                 // A session that never came up is taken down, so a late activation does not linger.

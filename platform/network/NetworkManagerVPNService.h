@@ -35,6 +35,8 @@ private:
     std::map<std::string, OneOutcome<bool, const std::string&>> _starts;
     StatusHandler _statusHandler;
     std::function<void()> _changed;
+    // Held only here: a start's completion that runs after the service has gone finds it expired.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace pf

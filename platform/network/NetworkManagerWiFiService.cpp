@@ -122,7 +122,14 @@ NetworkManagerWiFiService::NetworkManagerWiFiService() {
                     });
 }
 
-NetworkManagerWiFiService::~NetworkManagerWiFiService() { _bus.reset(); }
+NetworkManagerWiFiService::~NetworkManagerWiFiService() {
+    // No reply or signal reaches the service once its bus is gone, so what is still open ends
+    // here: cancelled, from the main loop (a completion may call the service it came from, which
+    // must not be this one half destroyed). A time-out already due still comes first, once.
+    _bus.reset();
+    for (auto& scan : _scans) scan.outcome.finishLater({}, kWiFiErrorCancelled);
+    for (auto& association : _associations) association.outcome.finishLater(kWiFiErrorCancelled, std::nullopt);
+}
 
 bool NetworkManagerWiFiService::isAvailable() { return _bus && !_bus->ownerOf(kNM).empty(); }
 
@@ -310,8 +317,7 @@ void NetworkManagerWiFiService::scan(const std::string& device, const WiFiScanRe
                  OneOutcome<std::vector<WiFiNetwork>, int>(std::move(done), scanTimeout(), std::vector<WiFiNetwork>{},
                                                            kWiFiErrorTimeout)};
     if (pending.devicePath.empty()) {
-        auto outcome = pending.outcome;
-        RunLoop::main()->perform([outcome] { outcome.finish({}, kWiFiErrorUnknown); });
+        pending.outcome.finishLater({}, kWiFiErrorUnknown);
         return;
     }
     Owned lastScan(_bus->property(kNM, pending.devicePath, kWireless, "LastScan"));
@@ -369,7 +375,7 @@ void NetworkManagerWiFiService::associate(const std::string& device, const WiFiN
         }
     }
     if (path.empty()) {
-        RunLoop::main()->perform([outcome] { outcome.finish(kWiFiErrorUnknown, std::nullopt); });
+        outcome.finishLater(kWiFiErrorUnknown, std::nullopt);
         return;
     }
     _KRXLog(3, kKRXSystemLog, "Wi-Fi: joining %@", network.ssid);

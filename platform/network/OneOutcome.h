@@ -42,6 +42,14 @@ public:
         if (_state->timer) _state->timer->invalidate();
         done(args...);
     }
+    // finish() from the main run loop's next pass, never inside the caller's own call: for a
+    // request that ends where its caller cannot take the answer yet (a refusal inside the call,
+    // the end of the service that made it).
+    void finishLater(std::decay_t<Args>... args) const {
+        RunLoop::main()->perform([outcome = *this, arguments = std::make_tuple(std::move(args)...)] {
+            std::apply([&](const auto&... values) { outcome.finish(values...); }, arguments);
+        });
+    }
 
 private:
     struct State {

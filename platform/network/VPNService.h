@@ -17,7 +17,8 @@ struct VPNConfiguration {
 
 // The box's VPN sessions: one per configuration id. Status and configuration events and start
 // completions arrive on the main run loop; every start completes exactly once (connected, a
-// failure, or the time-out of 30 s unless set). Main thread.
+// failure, or the time-out of 30 s unless set; one still open when the service is destroyed
+// ends "cancelled" from the main loop's next pass). Main thread.
 class VPNService {
 public:
     using StatusHandler = std::function<void(const std::string& identifier, VPNStatus status)>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Date.h"
+#include "platform/foundation/URLError.h"
 
 #include <functional>
 #include <optional>
@@ -16,6 +17,8 @@ inline constexpr int kWiFiErrorTimeout = -3905;
 inline constexpr int kWiFiErrorAccessPointFull = -3913;
 inline constexpr int kWiFiErrorInvalidPMK = -3924;
 inline constexpr int kWiFiErrorUnknown = -3931;
+// A request still open when the service goes: the platform's own cancelled code.
+inline constexpr int kWiFiErrorCancelled = static_cast<int>(PFURLErrorCancelled);
 
 // AKM suite selectors of IEEE 802.11 as networks list them.
 inline constexpr int kWiFiAKM8021X = 1;
@@ -45,7 +48,8 @@ struct WiFiScanRequest {
 // The box's Wi-Fi service: its manager (auto-join, properties, devices, known networks) and
 // each device (power, current network, scans, associations). Callbacks and completions arrive
 // on the main run loop; every scan and association completes exactly once (a silent service
-// times out, a restart fails what is pending). Main thread.
+// times out, a restart fails what is pending, and what is still open when the service is
+// destroyed ends with kWiFiErrorCancelled from the main loop's next pass). Main thread.
 class WiFiService {
 public:
     using ScanDone = std::function<void(std::vector<WiFiNetwork> networks, int error)>;

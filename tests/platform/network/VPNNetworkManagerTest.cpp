@@ -77,4 +77,53 @@ TEST_F(VPNNetworkManagerTest, OneThatNeverActivatesTimesOut) {
     pf::Clock::setCurrent(nullptr);
 }
 
+// A start NetworkManager never finishes, open when the service is destroyed, completes once from
+// the main loop after the service has gone, and the service reports nothing more.
+TEST_F(VPNNetworkManagerTest, AStartStillOpenWhenTheServiceGoesEndsCancelledOnce) {
+    mock.gdbusCall("/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock.AddMethod",
+                   {"org.freedesktop.NetworkManager", "ActivateConnection", "ooo", "o",
+                    "ret = '/org/freedesktop/NetworkManager/ActiveConnection/99'"});
+    struct Row {
+        const char* name;
+        bool answered;    // NetworkManager's answer has come to the service before it goes
+        bool timeOutDue;  // the time-out has come, its timer not yet run
+        const char* expected;
+    } rows[] = {{"answered, never activated", true, false, "cancelled"},
+                {"answer on its way", false, false, "cancelled"},
+                {"time-out due", true, true, "timed out"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto clock = pf::ManualClock::install();
+        if (!service) {
+            service = std::make_unique<pf::NetworkManagerVPNService>();
+            service->setStatusHandler([this](const std::string& id, pf::VPNStatus status) {
+                events.push_back(id.substr(id.size() - 1) + " " + pf::VPNService::statusText(status));
+            });
+        }
+        events.clear();
+        // Held by the completion, which may run after an assertion has left the test.
+        auto starts = std::make_shared<std::vector<std::string>>();
+        size_t callsBefore = mock.calls().size();
+        service->start(kPreRelease, [starts](bool connected, const std::string& error) {
+            starts->push_back(connected ? "connected" : error);
+        });
+        if (row.answered) {
+            ASSERT_TRUE(vtest::runMainLoopUntil(
+                [&] { return mock.calls().find("ActivateConnection", callsBefore) != std::string::npos; }));
+            pf::RunLoop::main()->runOnce(0);
+        }
+        ASSERT_TRUE(starts->empty());
+        if (row.timeOutDue) clock->advance(31);
+        service.reset();
+        EXPECT_TRUE(starts->empty()) << "never inside the service's own end";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts->empty(); }));
+        clock->advance(60);  // a time-out after the outcome changes nothing
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+        EXPECT_EQ(*starts, std::vector<std::string>{row.expected});
+        EXPECT_EQ(events, std::vector<std::string>{"1 Connecting"}) << "nothing reported once the service has gone";
+        pf::Clock::setCurrent(nullptr);
+    }
+}
+
 }  // namespace

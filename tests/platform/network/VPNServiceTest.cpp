@@ -38,4 +38,46 @@ TEST(VPNService, ASessionConnectsStopsAndOneThatNeverActivatesTimesOut) {
     pf::Clock::setCurrent(nullptr);
 }
 
+// As the real service: a start open when the service is destroyed completes once, from the main
+// loop after it has gone, and the service reports nothing more.
+TEST(VPNServiceEnd, AStartStillOpenWhenTheServiceGoesEndsCancelledOnce) {
+    struct Row {
+        const char* name;
+        bool neverActivates;  // otherwise its activation is queued
+        bool timeOutDue;      // the time-out has come, its timer not yet run
+        const char* expected;
+    } rows[] = {{"held", true, false, "cancelled"},
+                {"activation queued", false, false, "cancelled"},
+                {"time-out due", true, true, "timed out"}};
+    const char* id = "3f2b0c1e-1111-4a4a-9b9b-000000000001";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto clock = pf::ManualClock::install();
+        auto service = std::make_unique<pf::InMemoryVPNService>();
+        service->addConfiguration({id, "Pre-release", "org.freedesktop.NetworkManager.strongswan"});
+        if (row.neverActivates) service->setNeverActivates(id);
+        std::vector<std::string> events;
+        service->setStatusHandler([&](const std::string&, pf::VPNStatus status) {
+            events.push_back(pf::VPNService::statusText(status));
+        });
+        // Held by the completion, which may run after an assertion has left the test.
+        auto starts = std::make_shared<std::vector<std::string>>();
+        service->start(id, [starts](bool connected, const std::string& error) {
+            starts->push_back(connected ? "connected" : error);
+        });
+        if (row.neverActivates) pf::RunLoop::main()->runOnce(0);
+        ASSERT_TRUE(starts->empty());
+        if (row.timeOutDue) clock->advance(31);
+        service.reset();
+        EXPECT_TRUE(starts->empty()) << "never inside the service's own end";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts->empty(); }));
+        clock->advance(60);
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+        EXPECT_EQ(*starts, std::vector<std::string>{row.expected});
+        EXPECT_EQ(events, std::vector<std::string>{"Connecting"}) << "nothing reported once the service has gone";
+        pf::Clock::setCurrent(nullptr);
+    }
+}
+
 }  // namespace

@@ -178,4 +178,63 @@ TEST_F(WiFiNetworkManagerTest, AFailureReasonOrASilentManagerEndsTheJoinWithItsE
     }
 }
 
+// A join and a scan NetworkManager never finishes, open when the service is destroyed: each
+// completes once, from the main loop after the service has gone, and lets go of what it holds.
+TEST_F(WiFiNetworkManagerTest, AJoinOrScanStillOpenWhenTheServiceGoesEndsCancelledOnce) {
+    holdJoins();
+    auto found = scan();
+    ASSERT_FALSE(found.empty());
+    // A manager that announces its results by changing LastScan, which never changes here.
+    int status = -1;
+    mock.gdbusCall(kDevicePath, std::string(kMock) + ".AddProperty",
+                   {"org.freedesktop.NetworkManager.Device.Wireless", "LastScan", "<int64 5>"}, &status);
+    ASSERT_EQ(status, 0);
+    struct Row {
+        const char* name;
+        bool timeOutDue;    // the join's time-out has come, its timer not yet run
+        bool stateOnItsWay; // NetworkManager has sent the joined state, the main loop not yet run
+        int expectedJoin;
+        int expectedScan;
+    } rows[] = {{"both held", false, false, pf::kWiFiErrorCancelled, pf::kWiFiErrorCancelled},
+                {"time-out due", true, false, pf::kWiFiErrorTimeout, pf::kWiFiErrorTimeout},
+                {"joined state on its way", false, true, pf::kWiFiErrorCancelled, pf::kWiFiErrorCancelled}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto clock = pf::ManualClock::install();
+        auto held = std::make_shared<int>(0);
+        std::weak_ptr<int> watched = held;
+        // Held by the completions, which may run after an assertion has left the test.
+        auto joins = std::make_shared<std::vector<int>>(), scans = std::make_shared<std::vector<int>>();
+        size_t callsBefore = mock.calls().size();
+        service->associate("wlan0", found[0], [joins, held](int result, std::optional<pf::WiFiNetwork>) {
+            joins->push_back(result);
+        });
+        service->scan("wlan0", {}, [scans, held](std::vector<pf::WiFiNetwork>, int error) { scans->push_back(error); });
+        held.reset();
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+            return mock.calls().find("AddAndActivateConnection", callsBefore) != std::string::npos &&
+                   mock.calls().find("RequestScan", callsBefore) != std::string::npos;
+        }));
+        pf::RunLoop::main()->runOnce(0);
+        ASSERT_TRUE(joins->empty());
+        ASSERT_TRUE(scans->empty());
+        if (row.timeOutDue) clock->advance(31);
+        if (row.stateOnItsWay)
+            mock.gdbusCall(kDevicePath, "org.freedesktop.DBus.Mock.EmitSignal",
+                           {"org.freedesktop.NetworkManager.Device", "StateChanged", "uuu",
+                            "[<uint32 100>, <uint32 70>, <uint32 0>]"});
+        service.reset();
+        EXPECT_TRUE(joins->empty()) << "never inside the service's own end";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !joins->empty() && !scans->empty(); }));
+        clock->advance(60);  // a time-out after the outcome changes nothing
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+        EXPECT_EQ(*joins, std::vector<int>{row.expectedJoin});
+        EXPECT_EQ(*scans, std::vector<int>{row.expectedScan});
+        EXPECT_TRUE(watched.expired()) << "the completions are let go once they have run";
+        pf::Clock::setCurrent(nullptr);
+        service = std::make_unique<pf::NetworkManagerWiFiService>();
+    }
+}
+
 }  // namespace

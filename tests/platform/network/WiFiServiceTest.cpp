@@ -128,4 +128,48 @@ TEST(WiFiServiceUnreachable, WithoutAServiceEveryRequestFails) {
     EXPECT_EQ(*result, pf::kWiFiErrorUnknown);
 }
 
+// As the real service: a join and a scan open when the service is destroyed complete once, from
+// the main loop after it has gone, whether it held them or had their answers queued.
+TEST(WiFiServiceEnd, AJoinOrScanStillOpenWhenTheServiceGoesEndsCancelledOnce) {
+    struct Row {
+        const char* name;
+        bool silent;      // the service holds them; otherwise their answers are queued
+        bool timeOutDue;  // their time-outs have come, the timers not yet run
+        int expected;
+    } rows[] = {{"held", true, false, pf::kWiFiErrorCancelled},
+                {"answers queued", false, false, pf::kWiFiErrorCancelled},
+                {"time-out due", true, true, pf::kWiFiErrorTimeout}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto clock = pf::ManualClock::install();
+        auto service = std::make_unique<pf::InMemoryWiFiService>();
+        service->addDevice("wlan0");
+        service->setAccessPoints(accessPoints());
+        service->setSilent(row.silent);
+        auto held = std::make_shared<int>(0);
+        std::weak_ptr<int> watched = held;
+        // Held by the completions, which may run after an assertion has left the test.
+        auto joins = std::make_shared<std::vector<int>>(), scans = std::make_shared<std::vector<int>>();
+        service->associate("wlan0", accessPoints()[0], [joins, held](int result, std::optional<pf::WiFiNetwork>) {
+            joins->push_back(result);
+        });
+        service->scan("wlan0", {}, [scans, held](std::vector<pf::WiFiNetwork>, int error) { scans->push_back(error); });
+        held.reset();
+        if (row.silent) pf::RunLoop::main()->runOnce(0);
+        ASSERT_TRUE(joins->empty());
+        ASSERT_TRUE(scans->empty());
+        if (row.timeOutDue) clock->advance(31);
+        service.reset();
+        EXPECT_TRUE(joins->empty()) << "never inside the service's own end";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !joins->empty() && !scans->empty(); }));
+        clock->advance(60);
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+        EXPECT_EQ(*joins, std::vector<int>{row.expected});
+        EXPECT_EQ(*scans, std::vector<int>{row.expected});
+        EXPECT_TRUE(watched.expired()) << "the completions are let go once they have run";
+        pf::Clock::setCurrent(nullptr);
+    }
+}
+
 }  // namespace
