@@ -185,14 +185,17 @@ void GXMusicNowPlayingControl::_periodicMetadataChanged(pf::Notification* notifi
 
 void GXMusicNowPlayingControl::_playlistChanged(pf::Notification*) { _updateTrackWithTransition(false); }
 
+// The buffering notices are heard for the control's whole life, but only an active control
+// shows them: updating the track also starts the flip timer, which on a screen no longer shown
+// would go on flipping (and drawing) unseen. Activation shows the state noted meanwhile.
 void GXMusicNowPlayingControl::_bufferingStarted(pf::Notification*) {
     _buffering = true;
-    _updateTrackWithTransition(false);
+    if (active()) _updateTrackWithTransition(false);
 }
 
 void GXMusicNowPlayingControl::_bufferingEnded(pf::Notification*) {
     _buffering = false;
-    _updateTrackWithTransition(false);
+    if (active()) _updateTrackWithTransition(false);
 }
 
 void GXMusicNowPlayingControl::_playbackProgressChanged(pf::Notification*) { _updateElapsedTime(); }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <thread>
 #include <cerrno>
@@ -436,10 +437,16 @@ bool RunLoop::firesTimers(const std::string& mode) {
     }
     if (due.empty()) return false;
     removeDuplicates(due);
-    std::stable_sort(due.begin(), due.end(),
-                     [](auto& a, auto& b) { return a->fireDate() < b->fireDate(); });
+    // The order is taken from fire dates read once each: a monotonic timer's date is worked out
+    // afresh from the clock at every call, and another thread may move a timer meanwhile, so
+    // dates read during the sort could contradict one another, and a sort given contradicting
+    // answers reads past its range.
+    std::vector<std::pair<Date, Ref<Timer>>> byDate;
+    byDate.reserve(due.size());
+    for (auto& timer : due) byDate.emplace_back(timer->fireDate(), std::move(timer));
+    std::stable_sort(byDate.begin(), byDate.end(), [](auto& a, auto& b) { return a.first < b.first; });
     bool fired = false;
-    for (auto& timer : due) {
+    for (auto& [date, timer] : byDate) {
         // An earlier timer's block may have moved or invalidated this one, or stopped the run.
         if (!timer->isValid() || timer->fireDate() > now) continue;
         {

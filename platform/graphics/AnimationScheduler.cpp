@@ -29,7 +29,9 @@ std::vector<Ref<PFLayer>> AnimationScheduler::animatingLayers() const {
 void AnimationScheduler::scheduleTickAt(double time) {
     if (!std::isfinite(time)) return;
     double delay = std::max(0.0, time - graphicsNow());
-    RunLoop::current()->performAfterDelay(delay, [] { AnimationScheduler::shared().tick(); });
+    std::erase_if(_ticks, [](const Ref<Timer>& timer) { return !timer->isValid(); });
+    _ticks.push_back(Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        delay, false, [](Timer*) { AnimationScheduler::shared().tick(); }));
 }
 
 void AnimationScheduler::tick(double now) {
@@ -47,6 +49,13 @@ void AnimationScheduler::tick(double now) {
     }
     for (auto& weak : _layers) keep.push_back(weak);
     _layers = std::move(keep);
+    // A tick left for an animation since removed would only wake the loop (and, where the clock
+    // is stepped, split its steps); when nothing animates none is needed.
+    if (_layers.empty()) {
+        std::vector<Ref<Timer>> ticks = std::move(_ticks);
+        _ticks.clear();
+        for (auto& timer : ticks) timer->invalidate();
+    }
 }
 
 }  // namespace pf

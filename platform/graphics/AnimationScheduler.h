@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/foundation/Timer.h"
 
 #include <vector>
 
@@ -19,6 +20,7 @@ public:
     // reports arrive on time even where no frames are drawn.
     void scheduleTickAt(double time);
     // Commits the implicit transaction, then updates the animations of every registered layer.
+    // Once none animates, the ticks still to come are dropped: there is nothing left to report.
     void tick();
     void tick(double now);
     // Every layer that still animates, in or out of a layer tree (for tests that end a run).
@@ -26,6 +28,7 @@ public:
 
 private:
     std::vector<Weak<PFLayer>> _layers;
+    std::vector<Ref<Timer>> _ticks;
 };
 
 }  // namespace pf

@@ -42,12 +42,14 @@ public:
     }
     void handleSelectionForObjectSenderContext(const pf::Value& object, const pf::Ref<pf::Object>& sender,
                                                const pf::Value& context) override {
-        chosen.push_back({object, sender, context});
+        chosen.push_back({object, sender, context.objectValue().get()});
     }
     struct Choice {
         pf::Value object;
         pf::Ref<pf::Object> sender;
-        pf::Value context;
+        // The screen asks with itself as the context and holds these menus: a strong hold
+        // here would keep the screen, and its now-playing control, past the test.
+        const pf::Object* context;
     };
     bool offersRows = true;
     std::vector<pf::Value> asked;
@@ -304,7 +306,7 @@ TEST_F(GXMediaPlayerControllerPickerTest, MusicOffersItsContextMenuAndPassesTheC
     ASSERT_EQ(menus->chosen.size(), 1u);
     EXPECT_EQ(menus->chosen[0].object.objectValue().get(), static_cast<pf::Object*>(item.get()));
     EXPECT_EQ(menus->chosen[0].sender.get(), static_cast<pf::Object*>(sender.get()));
-    EXPECT_EQ(menus->chosen[0].context.objectValue().get(), static_cast<pf::Object*>(screen()));
+    EXPECT_EQ(menus->chosen[0].context, static_cast<pf::Object*>(screen()));
 }
 
 TEST_F(GXMediaPlayerControllerPickerTest, APasscodeScreenStandingInForTheScreenDoesNotEndThePresentation) {

@@ -140,6 +140,15 @@ TEST_F(GXMusicNowPlayingControlTest, ABufferingRadioStationSaysSo) {
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXRadioStreamBufferingEnd, nullptr);
     EXPECT_EQ(layer().currentTrackInfo()["title"], pf::Value("Jazz FM"));
     EXPECT_NE(control->accessibilityScreenContent().find("Jazz FM"), std::string::npos);
+
+    // Away from the screen the notices start no flip; coming back shows the state they left.
+    control->controlWasDeactivated();
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXRadioStreamBufferingStart, nullptr);
+    EXPECT_FALSE(control->flipTimer());
+    ui().advance(60);
+    EXPECT_FALSE(layer().isFlipped());
+    control->controlWasActivated();
+    EXPECT_EQ(layer().currentTrackInfo()["title"], pf::Value("Buffering Jazz FM"));
 }
 
 TEST_F(GXMusicNowPlayingControlTest, ArtworkOfTheItemReachesTheCoverAndDeactivationStopsFollowing) {

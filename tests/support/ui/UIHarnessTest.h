@@ -79,6 +79,10 @@ protected:
         // animate too, and its animation, timed on this test's clock, would run on in the next.
         for (auto& layer : pf::AnimationScheduler::shared().animatingLayers()) layers.push_back(layer);
         for (auto& layer : layers) layer->removeAllAnimations();
+        // With nothing animating, a tick lets the scheduler drop the ticks it had set for those
+        // animations: dated on this test's clock, they would fire in the next test and split
+        // its clock steps.
+        pf::AnimationScheduler::shared().tick();
         // The shared theme and fonts follow the window's bounds only when they change, and other
         // fixtures set the screen's drawing bounds without them: the next harness at the usual
         // size would find metrics of this test's size.
