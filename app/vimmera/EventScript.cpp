@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -208,6 +209,22 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
                                                  std::to_string(int(kLongestPause))),
                        std::nullopt;
             event.pause = seconds;
+        } else if (what.rfind("until", 0) == 0 && (what.size() == 5 || std::isspace(uint8_t(what[5])))) {
+            std::istringstream fields(what.substr(0, what.find('#')).substr(5));
+            std::string count, extra;
+            fields >> event.until >> count >> extra;
+            const std::string usage = "until takes a notification's name and a count of its postings from 1 to " +
+                                      std::to_string(kMostUntilCount);
+            if (event.until.empty() || !extra.empty()) return fail(message, number, usage), std::nullopt;
+            event.untilCount = 1;
+            if (!count.empty()) {
+                errno = 0;
+                char* countEnd = nullptr;
+                long value = std::strtol(count.c_str(), &countEnd, 10);
+                if (*countEnd || errno == ERANGE || value < 1 || value > kMostUntilCount)
+                    return fail(message, number, usage), std::nullopt;
+                event.untilCount = int(value);
+            }
         } else {
             what = trimmed(what.substr(0, what.find('#')));
             event.action = remoteActionForName(what);
@@ -221,7 +238,21 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
 
 EventPlayer::EventPlayer(UIHarness& harness, const std::vector<ScriptedEvent>& events,
                          std::function<bool()> shouldStop)
-    : _harness(harness), _events(events), _shouldStop(std::move(shouldStop)) {}
+    : _harness(harness), _events(events), _shouldStop(std::move(shouldStop)), _mark(harness.notificationsRecorded()) {}
+
+double EventPlayer::followWallClock(double limit, const std::function<bool()>& done) {
+    // Answers of services come from other threads in real time: let it pass, in slices short
+    // enough that the screens answer promptly, with the clock following.
+    auto started = std::chrono::steady_clock::now();
+    double passed = 0;
+    while (passed < limit && !(done && done()) && !(_shouldStop && _shouldStop())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        _harness.advance(std::min(now, limit) - passed);
+        passed = std::min(now, limit);
+    }
+    return passed;
+}
 
 bool EventPlayer::playNext() {
     if (_next >= _events.size() || (_shouldStop && _shouldStop())) return false;
@@ -233,19 +264,25 @@ bool EventPlayer::playNext() {
     if (event.wait) {
         // The clock has already moved to the event's time.
     } else if (event.pause > 0) {
-        // Answers of services come from other threads in real time: let it pass, in slices
-        // short enough that the screens answer promptly, with the clock following.
-        auto started = std::chrono::steady_clock::now();
-        double passed = 0;
-        while (passed < event.pause && !(_shouldStop && _shouldStop())) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            _harness.advance(std::min(now, event.pause) - passed);
-            passed = std::min(now, event.pause);
+        (void)followWallClock(event.pause, {});
+    } else if (!event.until.empty()) {
+        auto came = [&] { return _harness.notificationCount(event.until, _mark) >= size_t(event.untilCount); };
+        double waited = followWallClock(_longestUntil, came);
+        if (!came() && !(_shouldStop && _shouldStop())) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", _longestUntil);
+            _failure = "line " + std::to_string(event.line) + ": until " + event.until + ": posted " +
+                       std::to_string(_harness.notificationCount(event.until, _mark)) + " of " +
+                       std::to_string(event.untilCount) + " times in " + limit + " s";
+            return false;
         }
+        // The lines after it were written as if the notification came at the line's time.
+        *_start += waited;
     } else if (event.action) {
+        _mark = _harness.notificationsRecorded();
         _harness.press(event.action);
     } else if (!event.hid.empty()) {
+        _mark = _harness.notificationsRecorded();
         auto system = pf::HIDEventSystem::shared();
         auto receiver = system ? system->fakeReceiver() : nullptr;
         std::string where = "line " + std::to_string(event.line) + ": hid:" + event.hid;
@@ -260,6 +297,7 @@ bool EventPlayer::playNext() {
         // The receiver's events reach their clients through the main loop.
         _harness.runUntilIdle();
     } else {
+        _mark = _harness.notificationsRecorded();
         _harness.typeText(event.text);
     }
     return true;

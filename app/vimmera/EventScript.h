@@ -19,6 +19,8 @@ struct ScriptedEvent {
     std::string hid;     // "<seconds> hid:<line>": a line for the scripted infrared receiver
     bool wait = false;   // "<seconds> wait": only the clock moves
     double pause = 0;    // "<seconds> pause <real seconds>": the clock follows the wall clock
+    std::string until;   // "<seconds> until <notification> [count]": real time passes until it came
+    int untilCount = 0;  // how many postings of it
     int line = 0;
 };
 
@@ -26,6 +28,11 @@ struct ScriptedEvent {
 // "<seconds> wait" (the clock moves on to that time, nothing is pressed) or
 // "<seconds> pause <real seconds>" (that much real time passes with the clock following it, so
 // answers from services and other threads arrive; at most kLongestPause seconds),
+// "<seconds> until <notification> [count]" (real time passes with the clock following, as in a
+// pause, until the program has posted that notification, count times (1 without one), since the
+// last button, text: or hid: line, or since the start before the first; at most kLongestUntil
+// seconds, then the play stops naming the line; the lines after it keep their distance from it:
+// what it waited is added to their times),
 // "<seconds> hid:<line>" (the line, taken as text: is, goes to the receiver of the "fake" HID
 // back end, as a remote in front of the box would make it send: "hid:displayRecovery"),
 // times not decreasing; blank lines and lines starting with '#' are skipped, and a '#' after a
@@ -43,6 +50,12 @@ std::vector<std::string> remoteButtonNames();
 
 // The longest pause line played: a pause waits for a service on this machine, never for long.
 inline constexpr double kLongestPause = 60;
+
+// The longest an until line waits for its notification: a bound against a service that never
+// answers, far beyond what a loaded machine takes.
+inline constexpr double kLongestUntil = 120;
+// The most postings an until line counts.
+inline constexpr int kMostUntilCount = 1000;
 
 // The largest events file read; a script written by hand is a few kilobytes.
 inline constexpr size_t kLargestEventScript = 16 * 1024 * 1024;
@@ -65,8 +78,10 @@ public:
     bool playNext();
     size_t played() const { return _next; }
     // Why the play stopped before its end (a hid: line without the fake receiver, or one it
-    // refused), naming the line; empty otherwise.
+    // refused, an until line whose notification did not come), naming the line; empty otherwise.
     const std::string& failure() const { return _failure; }
+    // How long an until line waits (kLongestUntil unless set; tests make it short).
+    void setLongestUntil(double seconds) { _longestUntil = seconds; }
 
 private:
     UIHarness& _harness;
@@ -74,7 +89,15 @@ private:
     std::function<bool()> _shouldStop;
     std::optional<double> _start;
     size_t _next = 0;
+    // The harness's count of recorded notifications when the last button, text or receiver
+    // line played: an until line counts the postings after it.
+    size_t _mark = 0;
+    double _longestUntil = kLongestUntil;
     std::string _failure;
+
+    // Lets real time pass, with the clock following, for at most `limit` seconds or until
+    // `done` answers true (asked first); answers the seconds that passed.
+    double followWallClock(double limit, const std::function<bool()>& done);
 };
 
 // Plays all the events with an EventPlayer; answers how many were played.

@@ -331,9 +331,17 @@ std::vector<std::string> UIHarness::notificationsPosted() const {
     return _recorder->notifications;
 }
 
-size_t UIHarness::notificationCount(const std::string& name) const {
-    auto names = notificationsPosted();
-    return size_t(std::count(names.begin(), names.end(), name));
+size_t UIHarness::notificationsRecorded() const {
+    std::lock_guard lock(_recorder->mutex);
+    return _recorder->notifications.size();
+}
+
+size_t UIHarness::notificationCount(const std::string& name, size_t from) const {
+    std::lock_guard lock(_recorder->mutex);
+    const auto& names = _recorder->notifications;
+    // A mark taken before clearRecords() counts from the records' new end.
+    from = std::min(from, names.size());
+    return size_t(std::count(names.begin() + std::ptrdiff_t(from), names.end(), name));
 }
 
 std::vector<LogLineRecord> UIHarness::logLines() const {

@@ -109,7 +109,10 @@ public:
     std::string dump() const;                             // screen() as indented text
     std::vector<int32_t> soundsPlayed() const;
     std::vector<std::string> notificationsPosted() const;
-    size_t notificationCount(const std::string& name) const;
+    size_t notificationsRecorded() const;  // notificationsPosted().size(), without the copy
+    // The postings of `name` recorded from the `from`th on: with notificationsRecorded() taken
+    // as a mark, what came after it.
+    size_t notificationCount(const std::string& name, size_t from = 0) const;
     std::vector<LogLineRecord> logLines() const;
     // Also writes the lines of these components, up to `level` (6: all), for the rest of the
     // run; they go to the records only, not to stderr or the log file.

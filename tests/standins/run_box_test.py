@@ -464,18 +464,16 @@ class RunBoxTest(unittest.TestCase):
         # The walk tests/Duzuraz/duzuraz.events plays by hand (into the channel, Select on its
         # first title), then Menu: the channel starts the client, its page shows both titles, the
         # title's sign-in page signs in with the account run-box stored, the title opens and plays
-        # from the CDN, its positions reach the control stand-in, and Menu closes it.
+        # from the CDN, its positions reach the control stand-in, and Menu closes it. Each step
+        # waits for the notification it needs, so the run ends once the player has closed.
         with open(os.path.join(SOURCE, "tests", "Duzuraz", "duzuraz.events")) as f:
             walk = f.read()
         last = max(float(line.split()[0]) for line in walk.splitlines() if line.strip() and not line.startswith("#"))
-        events = walk + "%g Menu\n%g pause 5\n%g wait\n" % (last + 1, last + 2, last + 8)
-        for _ in range(3):
-            # The edit hint shows only on a root's first run, so every try starts on a new root.
-            self.use_fresh_root()
-            status, out, dump, _ = self.events_run(events)
-            self.assertEqual(status, 0, out)
-            if "DuzurazDidMediaCloseNotification" in out:
-                break
+        events = walk + "%g Menu\n%g until DuzurazDidMediaCloseNotification\n" % (last + 1, last + 2)
+        # The edit hint the walk passes shows only on a root's first run.
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
         self.assertIn("run-box: duzuraz: the control stand-in's first account is stored in the root", out)
         stack = dump.split("Screen:")[0]
         self.assertIn("KRXCarrowController", stack, out)

@@ -1,6 +1,8 @@
 #include "tests/support/ui/UIHarnessTest.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFBasicAnimation.h"
@@ -54,10 +56,15 @@ public:
         setAcceptsFocus(true);
         setBackgroundColor(PFColor::colorWithRGBA(0.2, 0.2, 0.2, 1));
     }
-    void controlWasFocused() override { setBackgroundColor(PFColor::colorWithRGBA(1, 1, 1, 1)); }
+    void controlWasFocused() override {
+        setBackgroundColor(PFColor::colorWithRGBA(1, 1, 1, 1));
+        if (whenFocused) whenFocused();
+    }
     void controlWasUnfocused() override {
         setBackgroundColor(PFColor::colorWithRGBA(0.2, 0.2, 0.2, 1));
     }
+
+    std::function<void()> whenFocused;
 
 private:
     ~Tile() override = default;
@@ -321,6 +328,13 @@ TEST(EventScript, NamesTheFirstBadLine) {
         {"1 pauses\n", "line 1: unknown button \"pauses\""},
         {"1 hid:\n", "line 1: hid: has no line"},
         {"1 hid:  \n", "line 1: hid: has no line"},
+        {"1 until\n", "line 1: until takes a notification's name and a count of its postings from 1 to 1000"},
+        {"1 until # no name\n", "line 1: until takes a notification's name and a count of its postings from 1 to 1000"},
+        {"1 until Name 0\n", "line 1: until takes a notification's name and a count of its postings from 1 to 1000"},
+        {"1 until Name 1001\n", "line 1: until takes a notification's name and a count of its postings from 1 to 1000"},
+        {"1 until Name two\n", "line 1: until takes a notification's name and a count of its postings from 1 to 1000"},
+        {"1 until Name 2 3\n", "line 1: until takes a notification's name and a count of its postings from 1 to 1000"},
+        {"1 untilName\n", "line 1: unknown button \"untilName\""},
     };
     for (const auto& c : cases) {
         std::string message;
@@ -362,6 +376,59 @@ TEST_F(UIHarnessScreens, APauseLetsAnswersFromOtherThreadsArrive) {
 
     EXPECT_TRUE(answered);
     EXPECT_NEAR(ui().now() - start, 1.25, 1e-6);
+}
+
+// A service's answer comes when it comes: an until line lets real time pass, the clock following,
+// until the notification has been posted the times it asks since the last press (one posted
+// before that press answers nothing), and the lines after it keep their distance from it.
+TEST_F(UIHarnessScreens, AnUntilLineWaitsForPostingsSinceTheLastPressAndTheLinesAfterItKeepTheirDistance) {
+    RowScreen screen;
+    ui().pushController(screen.controller);
+    std::string message;
+    auto events = vimmera::parseEventScript("1 Right\n1 until EventScriptAnswer 2 # both answers\n1.5 Right\n", &message);
+    ASSERT_TRUE(events) << message;
+    EXPECT_EQ((*events)[1].until, "EventScriptAnswer");
+    EXPECT_EQ((*events)[1].untilCount, 2);
+    vimmera::EventPlayer player(ui(), *events);
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->postNotificationNameObject("EventScriptAnswer", nullptr);
+    // The press has one answer at once and one a third of a second later.
+    double answered = 0, pressedAgain = 0;
+    pf::Ref<pf::Timer> later;
+    screen.tiles[1]->whenFocused = [&] {
+        center->postNotificationNameObject("EventScriptAnswer", nullptr);
+        later = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(0.3, false, [&](pf::Timer*) {
+            answered = ui().now();
+            center->postNotificationNameObject("EventScriptAnswer", nullptr);
+        });
+    };
+    screen.tiles[2]->whenFocused = [&] { pressedAgain = ui().now(); };
+
+    while (player.playNext()) {
+    }
+
+    EXPECT_EQ(player.failure(), "");
+    ASSERT_GT(answered, 0);
+    ASSERT_GT(pressedAgain, 0);
+    EXPECT_GE(pressedAgain - answered, 0.5 - 1e-9);
+}
+
+// An answer that never comes stops the play at the until line, named, after the bound.
+TEST_F(UIHarnessScreens, AnUntilLineWhoseNotificationNeverComesStopsThePlay) {
+    RowScreen screen;
+    ui().pushController(screen.controller);
+    auto events = vimmera::parseEventScript("1 Right\n2 until EventScriptNeverAgain\n3 Right\n", nullptr);
+    ASSERT_TRUE(events);
+    vimmera::EventPlayer player(ui(), *events);
+    player.setLongestUntil(0.2);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject("EventScriptNeverAgain", nullptr);
+
+    while (player.playNext()) {
+    }
+
+    EXPECT_EQ(player.failure(), "line 2: until EventScriptNeverAgain: posted 0 of 1 times in 0.2 s");
+    EXPECT_EQ(player.played(), 2u);
+    EXPECT_EQ(ui().focusedControl(), screen.tiles[1].get());
 }
 
 }  // namespace
