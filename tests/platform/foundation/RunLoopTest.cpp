@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -389,6 +390,53 @@ TEST_F(RunLoopTest, ItemsTakenOutByAnEarlierCallbackOfTheSamePassDoNotRun) {
     for (auto& item : {source, laterSource}) item->invalidate();
     laterTimer->invalidate();
     laterObserver->invalidate();
+}
+
+namespace {
+
+// A clock whose date wavers by up to a millisecond at every reading while its uptime stands, as a
+// date read a moment apart from the uptime does on a busy machine.
+class WaveringClock final : public Clock {
+public:
+    Date date() const override {
+        uint64_t x = _readings.fetch_add(1) * 0x9e3779b97f4a7c15ull;  // splitmix64
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        x ^= x >> 31;
+        return Date(2000 + double(x >> 40) / double(1ull << 24) * 1e-3);
+    }
+    double uptime() const override { return _uptime; }
+    bool advancesOnItsOwn() const override { return false; }
+
+    std::atomic<double> _uptime{500};
+
+private:
+    mutable std::atomic<uint64_t> _readings{1};
+};
+
+}  // namespace
+
+// Monotonic timers a hair apart take their fire dates from the wall date, so two readings of one
+// timer can disagree on which of two comes first. The loop must still fire each due one once;
+// ordering them by dates read during the sort read past the list (shown under the sanitizers).
+TEST_F(RunLoopTest, MonotonicTimersWhoseDatesWaverBetweenReadingsFireOnceEach) {
+    std::thread([] {
+        auto wavering = std::make_shared<WaveringClock>();
+        Clock::setCurrent(wavering);
+        for (int round = 0; round < 20; ++round) {
+            wavering->_uptime = 500;
+            constexpr int kTimers = 200;
+            std::vector<int> fired(kTimers, 0);
+            std::vector<Ref<Timer>> timers;
+            for (int i = 0; i < kTimers; ++i)
+                timers.push_back(Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
+                    i * 1e-7, false, [&fired, i](Timer*) { ++fired[i]; }));
+            wavering->_uptime = 501;  // every one is a second overdue
+            RunLoop::current()->runOnce(0, kRunLoopDefaultMode);
+            EXPECT_EQ(fired, std::vector<int>(kTimers, 1)) << "round " << round;
+        }
+        Clock::setCurrent(nullptr);
+    }).join();
 }
 
 // Nobody but its own thread holds the loop: a stop (or a perform that ends the loop) from another
