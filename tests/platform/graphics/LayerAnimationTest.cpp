@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using pf::Ref;
@@ -189,6 +190,23 @@ TEST_F(LayerAnimation, RemovingAnAnimationReportsUnfinishedAndCompletesItsTransa
     advance(1);
     EXPECT_EQ(log, (std::vector<std::string>{"first start", "second start", "first cancelled",
                                              "second finished", "done"}));
+}
+
+// A tick left on the loop for an animation already removed would wake the loop at that
+// animation's end (and split a stepped clock's step there): once nothing animates, none is left.
+TEST_F(LayerAnimation, NoTickIsLeftOnTheLoopOnceNothingAnimates) {
+    std::thread([this] {  // a loop of its own, which no other test's timers share
+        auto loop = pf::RunLoop::current();
+        auto layer = PFLayer::layer();
+        pf::Transaction::begin();
+        layer->addAnimationForKey(linearOpacity(0, 1, 10), "fade");
+        pf::Transaction::commit();
+        advance(0.1);
+        ASSERT_LT(loop->nextFireDateForMode(pf::kRunLoopDefaultMode), pf::Date::distantFuture());
+        layer->removeAnimationForKey("fade");
+        pf::AnimationScheduler::shared().tick();
+        EXPECT_EQ(loop->nextFireDateForMode(pf::kRunLoopDefaultMode), pf::Date::distantFuture());
+    }).join();
 }
 
 TEST_F(LayerAnimation, TimingModelGivesExactPresentationValues) {
