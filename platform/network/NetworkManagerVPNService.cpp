@@ -117,18 +117,12 @@ void NetworkManagerVPNService::activeStateChanged(const std::string& activePath,
     if (state == kDeactivated) _activeOf.erase(found);
     report(identifier, statusForState(state));
     if (state != kActivated && state != kDeactivated) return;
-    for (const auto& outcome : startsOf(identifier)) {
+    for (const auto& outcome : outcomesOf(_starts, identifier)) {
         if (state == kActivated) outcome.finish(true, "");
         else outcome.finish(false, "the connection ended");
     }
 }
 
-std::vector<OneOutcome<bool, const std::string&>> NetworkManagerVPNService::startsOf(const std::string& identifier) const {
-    // A copy: finishing a start takes its entry out of the map.
-    std::vector<OneOutcome<bool, const std::string&>> found;
-    for (auto [entry, last] = _starts.equal_range(identifier); entry != last; ++entry) found.push_back(entry->second);
-    return found;
-}
 
 void NetworkManagerVPNService::start(const std::string& identifier, StartDone done) {
     std::string error;
@@ -150,15 +144,7 @@ void NetworkManagerVPNService::start(const std::string& identifier, StartDone do
                                                                                         const std::string& failure) {
             if (alive.expired()) return done(connected, failure);
             // Only this start's entry has finished; another start of the session may wait on.
-            bool othersOpen = false;
-            for (auto [entry, last] = _starts.equal_range(identifier); entry != last;) {
-                if (entry->second.isPending()) {
-                    othersOpen = true;
-                    ++entry;
-                } else {
-                    entry = _starts.erase(entry);
-                }
-            }
+            bool othersOpen = eraseFinishedOutcomes(_starts, identifier);
             if (!connected && !othersOpen) {
                 // A session that never came up is taken down, so a late activation does not linger.
                 std::string active = activeConnectionFor(identifier);
@@ -189,7 +175,7 @@ void NetworkManagerVPNService::start(const std::string& identifier, StartDone do
 
 void NetworkManagerVPNService::stop(const std::string& identifier) {
     if (!_bus) return;
-    for (const auto& outcome : startsOf(identifier)) outcome.finish(false, "stopped");
+    for (const auto& outcome : outcomesOf(_starts, identifier)) outcome.finish(false, "stopped");
     std::string active = activeConnectionFor(identifier);
     if (active.empty()) return report(identifier, VPNStatus::Disconnected);
     _bus->call(kNM, kNMPath, kNM, "DeactivateConnection", g_variant_new("(o)", active.c_str()), 10,

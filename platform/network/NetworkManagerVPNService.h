@@ -6,7 +6,6 @@
 
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace pf {
 
@@ -28,7 +27,6 @@ public:
 private:
     std::string activeConnectionFor(const std::string& identifier);
     void activeStateChanged(const std::string& activePath, uint32_t state);
-    std::vector<OneOutcome<bool, const std::string&>> startsOf(const std::string& identifier) const;
     void report(const std::string& identifier, VPNStatus status);
 
     std::unique_ptr<DBusClient> _bus;
