@@ -2,7 +2,6 @@
 
 #include "platform/base/Value.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXLog.h"
 
 #include <algorithm>
@@ -160,7 +159,18 @@ BlueZBluetoothService::BlueZBluetoothService() {
 BlueZBluetoothService::~BlueZBluetoothService() {
     for (auto& [address, invocation] : _confirmations) reject(invocation, "gone");
     for (auto& [address, invocation] : _pinRequests) reject(invocation, "gone");
+    // No reply reaches the service once its bus is gone, so a request still open ends here:
+    // cancelled, from the main loop (a completion may call the service it came from, which must
+    // not be this one half destroyed). A time-out already due still comes first, once.
     _bus.reset();
+    for (const auto& outcome : _open) outcome.finishLater(kBluetoothErrorCancelled);
+}
+
+OneOutcome<const std::string&> BlueZBluetoothService::open(Done done) {
+    std::erase_if(_open, [](const auto& outcome) { return !outcome.isPending(); });
+    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
+    _open.push_back(outcome);
+    return outcome;
 }
 
 std::string BlueZBluetoothService::busName() const { return _bus ? _bus->uniqueName() : ""; }
@@ -269,10 +279,10 @@ std::vector<BluetoothDevice> BlueZBluetoothService::discoveredDevices() {
 
 void BlueZBluetoothService::deviceCall(const std::string& address, const char* method, const char* notification,
                                        const char* failure, Done done) {
-    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
+    auto outcome = open(std::move(done));
     Known* known = byAddress(address);
     if (!known) {
-        RunLoop::main()->perform([outcome] { outcome.finish("no such device"); });
+        outcome.finishLater("no such device");
         return;
     }
     std::string path = known->path;
@@ -289,10 +299,10 @@ void BlueZBluetoothService::deviceCall(const std::string& address, const char* m
 }
 
 void BlueZBluetoothService::pair(const std::string& address, Done done) {
-    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
+    auto outcome = open(std::move(done));
     Known* known = byAddress(address);
     if (!known) {
-        RunLoop::main()->perform([outcome] { outcome.finish("no such device"); });
+        outcome.finishLater("no such device");
         return;
     }
     _KRXLog(3, kKRXSystemLog, "Bluetooth: pairing %@", known->device.name);
@@ -319,8 +329,9 @@ void BlueZBluetoothService::connect(const std::string& address, Done done) {
     bool pairs = known && !known->device.paired;
     if (pairs) _pairing.insert(address);
     deviceCall(address, "Connect", kBluetoothDeviceConnectedNotification, kBluetoothDeviceConnectionFailedNotification,
-               [this, address, pairs, done = std::move(done)](const std::string& error) {
-                   if (pairs) finishPairing(address, error);
+               [this, address, pairs, alive = std::weak_ptr<bool>(_alive), done = std::move(done)](const std::string& error) {
+                   // A cancellation comes after the service has gone: nothing of it is left to tidy.
+                   if (pairs && !alive.expired()) finishPairing(address, error);
                    if (done) done(error);
                });
 }
@@ -358,10 +369,10 @@ void BlueZBluetoothService::disconnect(const std::string& address, Done done) {
 }
 
 void BlueZBluetoothService::unpair(const std::string& address, Done done) {
-    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
+    auto outcome = open(std::move(done));
     Known* known = byAddress(address);
     if (!known || _adapter.empty()) {
-        RunLoop::main()->perform([outcome] { outcome.finish("no such device"); });
+        outcome.finishLater("no such device");
         return;
     }
     // The removal is announced when the adapter drops the device object.

@@ -60,6 +60,8 @@ private:
     // Forgets the PIN and any waiting request; announces the end of a pairing that asked for a PIN.
     void finishPairing(const std::string& address, const std::string& error);
     void agentCall(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation);
+    // A request's completion, kept until the service goes: the bus drops its reply then.
+    OneOutcome<const std::string&> open(Done done);
 
     std::unique_ptr<DBusClient> _bus;
     std::string _adapter;
@@ -73,6 +75,9 @@ private:
     std::map<std::string, GDBusMethodInvocation*> _confirmations;
     std::set<std::string> _pinAsked;                                // pairings that asked for a PIN
     std::map<std::string, GDBusMethodInvocation*> _pinRequests;    // PIN requests waiting for one
+    std::vector<OneOutcome<const std::string&>> _open;
+    // Held only here: a completion that runs after the service has gone finds it expired.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace pf

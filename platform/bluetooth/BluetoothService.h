@@ -57,8 +57,13 @@ struct BluetoothDevice {
     int deviceType = kBluetoothDeviceTypeUnknown;
 };
 
+// The error of a request still open when the service is destroyed.
+inline constexpr const char* kBluetoothErrorCancelled = "cancelled";
+
 // The box's Bluetooth adapter. Completions and notifications arrive on the main run loop;
-// every connect and pairing completes exactly once (time-out 30 s unless set). Main thread.
+// every request with a completion completes exactly once (time-out 30 s unless set; one still
+// open when the service is destroyed ends kBluetoothErrorCancelled from the main loop's next
+// pass). Main thread.
 class BluetoothService {
 public:
     // An empty error on success.

@@ -3,7 +3,6 @@
 #include "platform/base/Value.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/network/OneOutcome.h"
 #include "platform/services/KRXLog.h"
 
 #include <algorithm>
@@ -52,10 +51,23 @@ BluetoothDevice* InMemoryBluetoothService::find(const std::string& address) {
     return nullptr;
 }
 
-void InMemoryBluetoothService::finishLater(Done done, std::string error) {
-    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
-    if (_silent) return;
-    RunLoop::main()->perform([outcome, error] { outcome.finish(error); });
+// What is still open ends cancelled, as the real service's requests do: what it holds from the
+// main loop's next pass, answers already queued when they run.
+InMemoryBluetoothService::~InMemoryBluetoothService() {
+    *_alive = false;
+    for (const auto& held : _unanswered) held.finishLater(kBluetoothErrorCancelled);
+    for (const auto& [address, waiting] : _waitingForTypedPIN) waiting.finishLater(kBluetoothErrorCancelled);
+}
+
+void InMemoryBluetoothService::answer(const Outcome& outcome, std::string error) {
+    if (_silent) {
+        std::erase_if(_unanswered, [](const Outcome& held) { return !held.isPending(); });
+        _unanswered.push_back(outcome);
+        return;
+    }
+    RunLoop::main()->perform([outcome, error = std::move(error), alive = _alive] {
+        outcome.finish(*alive ? error : std::string(kBluetoothErrorCancelled));
+    });
 }
 
 void InMemoryBluetoothService::setAvailable(bool available) {
@@ -69,7 +81,8 @@ void InMemoryBluetoothService::setPowered(bool powered) {
     if (!_available || isPowered() == powered) return;
     _powerState = kBluetoothPowerChanging;
     post(kBluetoothPowerChangedNotification, nullptr, _powerState);
-    RunLoop::main()->perform([this, powered] {
+    RunLoop::main()->perform([this, powered, alive = _alive] {
+        if (!*alive) return;
         _powerState = powered ? kBluetoothPowerOn : kBluetoothPowerOff;
         post(kBluetoothPowerChangedNotification, nullptr, _powerState);
     });
@@ -157,8 +170,9 @@ void InMemoryBluetoothService::connect(const std::string& address, Done done) {
     // An unpaired device that wants a PIN asks for one, and pairs once the user has typed it.
     if (device && !device->paired && _expectedPINs.count(address)) {
         if (auto earlier = _waitingForTypedPIN.find(address); earlier != _waitingForTypedPIN.end())
-            finishLater(std::move(earlier->second), "replaced");
-        _waitingForTypedPIN[address] = std::move(done);
+            answer(earlier->second, "replaced");
+        // It waits for the user no longer than any other request.
+        _waitingForTypedPIN.insert_or_assign(address, open(std::move(done)));
         post(kBluetoothPINRequestedNotification, device);
         return;
     }
@@ -177,14 +191,15 @@ bool InMemoryBluetoothService::typeOnDevice(const std::string& address, const st
     auto waiting = _waitingForTypedPIN.find(address);
     BluetoothDevice* device = find(address);
     if (waiting == _waitingForTypedPIN.end() || !device) return false;
-    Done done = std::move(waiting->second);
+    Outcome done = waiting->second;
     _waitingForTypedPIN.erase(waiting);
+    if (!done.isPending()) return false;  // the connect has timed out
     auto pin = _pins.find(address);
     bool matches = pin != _pins.end() && pin->second == typed;
     if (pin != _pins.end()) _pins.erase(pin);  // one use
     if (!matches) {
         post(kBluetoothPINPairingFailedNotification, device, -1, "authentication failed");
-        finishLater(std::move(done), "authentication failed");
+        answer(done, "authentication failed");
         return true;
     }
     device->paired = true;
@@ -192,7 +207,7 @@ bool InMemoryBluetoothService::typeOnDevice(const std::string& address, const st
     post(kBluetoothPINPairingSucceededNotification, device);
     post(kBluetoothDevicePairedNotification, device);
     post(kBluetoothDeviceConnectedNotification, device);
-    finishLater(std::move(done), "");
+    answer(done, "");
     return true;
 }
 
@@ -226,7 +241,7 @@ void InMemoryBluetoothService::unpair(const std::string& address, Done done) {
     // A PIN is for a device in range only.
     _pins.erase(address);
     if (auto waiting = _waitingForTypedPIN.find(address); waiting != _waitingForTypedPIN.end()) {
-        finishLater(std::move(waiting->second), "device gone");
+        answer(waiting->second, "device gone");
         _waitingForTypedPIN.erase(waiting);
     }
     post(kBluetoothDeviceRemovedNotification, &gone);

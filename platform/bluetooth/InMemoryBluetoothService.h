@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/bluetooth/BluetoothService.h"
+#include "platform/network/OneOutcome.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,13 @@ namespace pf {
 // adapter (it logs what it is asked, never a PIN), and the one tests script. Main thread.
 class InMemoryBluetoothService final : public BluetoothService {
 public:
+    ~InMemoryBluetoothService() override;
     void setAvailable(bool available);
     // A device comes into range (announced once while scanning).
     void addNearbyDevice(BluetoothDevice device);
     // The PIN a device expects; pairing with another PIN fails.
     void setExpectedPIN(const std::string& address, const std::string& pin) { _expectedPINs[address] = pin; }
+    // A silent adapter answers nothing: its requests end by their time-out.
     void setSilent(bool silent) { _silent = silent; }
     // A known device reports a new charge.
     void setBatteryLevel(const std::string& address, int percent);
@@ -48,7 +52,11 @@ public:
 private:
     void record(std::string line);
     BluetoothDevice* find(const std::string& address);
-    void finishLater(Done done, std::string error);
+    using Outcome = OneOutcome<const std::string&>;
+    Outcome open(Done done) const { return Outcome(std::move(done), timeout(), std::string("timed out")); }
+    // Answers from the main loop's next pass, unless the adapter is silent.
+    void answer(const Outcome& outcome, std::string error);
+    void finishLater(Done done, std::string error) { answer(open(std::move(done)), std::move(error)); }
     void announceNearby();
     void startOrStopScan(bool on);
 
@@ -61,8 +69,10 @@ private:
     std::vector<std::string> _announced;
     std::map<std::string, std::string> _pins;
     std::map<std::string, std::string> _expectedPINs;
-    std::map<std::string, Done> _waitingForTypedPIN;
+    std::map<std::string, Outcome> _waitingForTypedPIN;
+    std::vector<Outcome> _unanswered;  // by a silent adapter
     std::vector<std::string> _calls;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace pf

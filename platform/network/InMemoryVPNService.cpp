@@ -65,11 +65,14 @@ void InMemoryVPNService::start(const std::string& identifier, StartDone done) {
         [this, identifier, alive, done = std::move(done)](bool connected, const std::string& error) {
             // A queued activation may still hold the flag after the service has gone.
             auto living = alive.lock();
-            if (!connected && living && *living) setStatus(identifier, VPNStatus::Disconnected);
+            if (!living || !*living) return done(connected, error);
+            // Only this start has ended; the session goes down with the last start still waiting on it.
+            bool othersOpen = eraseFinishedOutcomes(_starts, identifier);
+            if (!connected && !othersOpen) setStatus(identifier, VPNStatus::Disconnected);
             done(connected, error);
         },
         startTimeout(), false, std::string("timed out"));
-    _starts.insert_or_assign(identifier, outcome);
+    _starts.emplace(identifier, outcome);
     setStatus(identifier, VPNStatus::Connecting);
     if (_stuck[identifier]) return;
     RunLoop::main()->perform([this, identifier, outcome, alive = _alive] {
@@ -83,7 +86,7 @@ void InMemoryVPNService::start(const std::string& identifier, StartDone done) {
 void InMemoryVPNService::stop(const std::string& identifier) {
     _KRXLog(3, kKRXSystemLog, "VPN (kept in the program): stop %@", identifier);
     _calls.push_back("stop " + identifier);
-    if (auto pending = _starts.find(identifier); pending != _starts.end()) pending->second.finish(false, "stopped");
+    for (const auto& outcome : outcomesOf(_starts, identifier)) outcome.finish(false, "stopped");
     if (status(identifier) != VPNStatus::Invalid) setStatus(identifier, VPNStatus::Disconnected);
 }
 

@@ -31,7 +31,8 @@ private:
     std::vector<VPNConfiguration> _configurations;
     std::map<std::string, VPNStatus> _statuses;
     std::map<std::string, bool> _stuck;
-    std::map<std::string, OneOutcome<bool, const std::string&>> _starts;
+    // Every start still open, by configuration id: a second start of a session waits beside the first.
+    std::multimap<std::string, OneOutcome<bool, const std::string&>> _starts;
     StatusHandler _statusHandler;
     std::function<void()> _changed;
     std::vector<std::string> _calls;

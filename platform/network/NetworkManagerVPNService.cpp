@@ -116,12 +116,13 @@ void NetworkManagerVPNService::activeStateChanged(const std::string& activePath,
     std::string identifier = found->second;
     if (state == kDeactivated) _activeOf.erase(found);
     report(identifier, statusForState(state));
-    auto pending = _starts.find(identifier);
-    if (pending == _starts.end()) return;
-    auto outcome = pending->second;  // finishing takes the entry out of the map
-    if (state == kActivated) outcome.finish(true, "");
-    else if (state == kDeactivated) outcome.finish(false, "the connection ended");
+    if (state != kActivated && state != kDeactivated) return;
+    for (const auto& outcome : outcomesOf(_starts, identifier)) {
+        if (state == kActivated) outcome.finish(true, "");
+        else outcome.finish(false, "the connection ended");
+    }
 }
+
 
 void NetworkManagerVPNService::start(const std::string& identifier, StartDone done) {
     std::string error;
@@ -142,8 +143,9 @@ void NetworkManagerVPNService::start(const std::string& identifier, StartDone do
         [this, identifier, alive = std::weak_ptr<bool>(_alive), done = std::move(done)](bool connected,
                                                                                         const std::string& failure) {
             if (alive.expired()) return done(connected, failure);
-            _starts.erase(identifier);
-            if (!connected) {
+            // Only this start's entry has finished; another start of the session may wait on.
+            bool othersOpen = eraseFinishedOutcomes(_starts, identifier);
+            if (!connected && !othersOpen) {
                 // A session that never came up is taken down, so a late activation does not linger.
                 std::string active = activeConnectionFor(identifier);
                 if (!active.empty())
@@ -154,7 +156,7 @@ void NetworkManagerVPNService::start(const std::string& identifier, StartDone do
             done(connected, failure);
         },
         startTimeout(), false, std::string("timed out"));
-    _starts.insert_or_assign(identifier, outcome);
+    _starts.emplace(identifier, outcome);
     report(identifier, VPNStatus::Connecting);
     _bus->call(kNM, kNMPath, kNM, "ActivateConnection", g_variant_new("(ooo)", connection.c_str(), "/", "/"), startTimeout(),
                [this, identifier, outcome](GVariant* answer, const std::string& failure) {
@@ -173,10 +175,7 @@ void NetworkManagerVPNService::start(const std::string& identifier, StartDone do
 
 void NetworkManagerVPNService::stop(const std::string& identifier) {
     if (!_bus) return;
-    if (auto pending = _starts.find(identifier); pending != _starts.end()) {
-        auto outcome = pending->second;  // finishing takes the entry out of the map
-        outcome.finish(false, "stopped");
-    }
+    for (const auto& outcome : outcomesOf(_starts, identifier)) outcome.finish(false, "stopped");
     std::string active = activeConnectionFor(identifier);
     if (active.empty()) return report(identifier, VPNStatus::Disconnected);
     _bus->call(kNM, kNMPath, kNM, "DeactivateConnection", g_variant_new("(o)", active.c_str()), 10,

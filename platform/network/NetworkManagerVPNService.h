@@ -32,7 +32,8 @@ private:
     std::unique_ptr<DBusClient> _bus;
     std::map<std::string, VPNStatus> _reported;
     std::map<std::string, std::string> _activeOf;  // active connection path → identifier
-    std::map<std::string, OneOutcome<bool, const std::string&>> _starts;
+    // Every start still open, by configuration id: a second start of a session waits beside the first.
+    std::multimap<std::string, OneOutcome<bool, const std::string&>> _starts;
     StatusHandler _statusHandler;
     std::function<void()> _changed;
     // Held only here: a start's completion that runs after the service has gone finds it expired.

@@ -4,10 +4,12 @@
 #include "platform/foundation/Timer.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace pf {
 
@@ -63,5 +65,29 @@ private:
     };
     std::shared_ptr<State> _state;
 };
+
+// For requests kept by key, several under one key (two starts of one session): the outcomes of
+// `key`, copied, since finishing one may take it out of the map.
+template <typename Key, typename... Args>
+std::vector<OneOutcome<Args...>> outcomesOf(const std::multimap<Key, OneOutcome<Args...>>& outcomes, const Key& key) {
+    std::vector<OneOutcome<Args...>> found;
+    for (auto [entry, last] = outcomes.equal_range(key); entry != last; ++entry) found.push_back(entry->second);
+    return found;
+}
+
+// Takes the finished outcomes of `key` out of the map; true when another of `key` is still open.
+template <typename Key, typename... Args>
+bool eraseFinishedOutcomes(std::multimap<Key, OneOutcome<Args...>>& outcomes, const Key& key) {
+    bool othersOpen = false;
+    for (auto [entry, last] = outcomes.equal_range(key); entry != last;) {
+        if (entry->second.isPending()) {
+            othersOpen = true;
+            ++entry;
+        } else {
+            entry = outcomes.erase(entry);
+        }
+    }
+    return othersOpen;
+}
 
 }  // namespace pf

@@ -1,5 +1,6 @@
 #include "platform/bluetooth/BlueZBluetoothService.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/TestRoot.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -88,6 +90,66 @@ TEST(BluetoothBlueZ, PowerDiscoveryAPINForThePairedDeviceOnlyAndUnpairing) {
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return removed.has_value() && events.count("DeviceRemovedNotification KB1") == 1; }));
     EXPECT_EQ(*removed, "");
     EXPECT_NE(mock.calls().find("RemoveDevice \"" + std::string(kKB1Path) + "\""), std::string::npos) << mock.calls();
+}
+
+// A pairing BlueZ holds (it waits for the PIN the box has not shown) and a connect behind it,
+// open when the service is destroyed: each completes once, from the main loop after the service
+// has gone, and lets go of what it holds.
+TEST(BluetoothBlueZ, APairingOrConnectStillOpenWhenTheServiceGoesEndsCancelledOnce) {
+    vtest::TestRoot root;
+    vtest::SystemBusMock mock;
+    VTEST_START_SYSTEM_BUS_MOCK(mock, root.pathFor("dbus"), "bluez5", "org.bluez");
+    mock.gdbusCall("/", "org.bluez.Mock.AddAdapter", {"hci0", "vimmera"});
+    mock.gdbusCall("/", "org.bluez.Mock.AddDevice", {"hci0", kKB1, "KB1"});
+    mock.gdbusCall("/", "org.bluez.Mock.AddDevice", {"hci0", "AA:00:00:00:00:02", "KB2"});
+    struct Row {
+        const char* name;
+        bool timeOutDue;     // their time-outs have come, the timers not yet run
+        bool repliesOnTheirWay;  // BlueZ has answered both, the main loop not yet run
+        std::string expected;
+    } rows[] = {{"held", false, false, pf::kBluetoothErrorCancelled},
+                {"replies on their way", false, true, pf::kBluetoothErrorCancelled},
+                {"time-out due", true, false, "timed out"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto clock = pf::ManualClock::install();
+        auto service = std::make_unique<pf::BlueZBluetoothService>();
+        ASSERT_TRUE(service->isAvailable());
+        vtest::BluetoothEvents events;
+        // The daemon answers nothing else while it waits for the agent's PIN.
+        mock.gdbusCall(kKB1Path, "org.freedesktop.DBus.Mock.AddMethod",
+                       {"org.bluez.Device1", "Pair", "", "",
+                        "self.pin = dbus.SystemBus().get_object('" + service->busName() +
+                            "', '/org/vimmera/bluetooth/agent')"
+                            ".RequestPinCode(dbus.ObjectPath('" + kKB1Path + "'), dbus_interface='org.bluez.Agent1')"});
+        auto held = std::make_shared<int>(0);
+        std::weak_ptr<int> watched = held;
+        // Held by the completions, which may run after an assertion has left the test.
+        auto pairs = std::make_shared<std::vector<std::string>>(), connects = std::make_shared<std::vector<std::string>>();
+        service->pair(kKB1, [pairs, held](const std::string& error) { pairs->push_back(error); });
+        service->connect("AA:00:00:00:00:02", [connects, held](const std::string& error) { connects->push_back(error); });
+        held.reset();
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return events.count("PINRequestedNotification KB1") == 1; }));
+        pf::RunLoop::main()->runOnce(0);
+        ASSERT_TRUE(pairs->empty());
+        ASSERT_TRUE(connects->empty());
+        if (row.timeOutDue) clock->advance(31);
+        if (row.repliesOnTheirWay) {
+            service->setPINForDevice(kKB1, "4821");
+            // Answered only once the daemon has answered the pairing and the connect queued before it.
+            mock.gdbusCall("/org/bluez/hci0", "org.freedesktop.DBus.Properties.Get", {"org.bluez.Adapter1", "Powered"});
+        }
+        service.reset();
+        EXPECT_TRUE(pairs->empty() && connects->empty()) << "never inside the service's own end";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !pairs->empty() && !connects->empty(); }));
+        clock->advance(60);  // a time-out after the outcome changes nothing
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+        EXPECT_EQ(*pairs, std::vector<std::string>{row.expected});
+        EXPECT_EQ(*connects, std::vector<std::string>{row.expected});
+        EXPECT_TRUE(watched.expired()) << "the completions are let go once they have run";
+        pf::Clock::setCurrent(nullptr);
+    }
 }
 
 }  // namespace

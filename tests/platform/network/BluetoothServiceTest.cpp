@@ -1,11 +1,14 @@
 #include "platform/bluetooth/InMemoryBluetoothService.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/net/BluetoothEvents.h"
 #include "tests/support/net/MainLoopWait.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -39,6 +42,72 @@ TEST(BluetoothService, PowerDiscoveryPairingWithThePINAndUnpairing) {
                                                       "DevicePairedNotification KB1", "PINRequestedNotification KB2",
                                                       "PairingFailedNotification KB2", "DeviceRemovedNotification KB1"}));
     for (const auto& line : service.calls()) EXPECT_EQ(line.find("1234"), std::string::npos) << "no PIN in the log";
+}
+
+// As the real service: a pairing and a connect waiting for the PIN typed on the device, open
+// when the service is destroyed, complete once, from the main loop after it has gone, whether it
+// held them (silent) or had the pairing's answer queued; each lets go of what it holds.
+TEST(BluetoothServiceEnd, APairingOrConnectStillOpenWhenTheServiceGoesEndsCancelledOnce) {
+    struct Row {
+        const char* name;
+        bool silent;      // the service holds the pairing; otherwise its answer is queued
+        bool timeOutDue;  // their time-outs have come, the timers not yet run
+        std::string expected;
+    } rows[] = {{"held", true, false, pf::kBluetoothErrorCancelled},
+                {"answer queued", false, false, pf::kBluetoothErrorCancelled},
+                {"time-out due", true, true, "timed out"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto clock = pf::ManualClock::install();
+        auto service = std::make_unique<pf::InMemoryBluetoothService>();
+        service->setPowered(true);
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return service->isPowered(); }));
+        service->addNearbyDevice({"AA:00:00:00:00:01", "KB1", "keyboard", false, false});
+        service->addNearbyDevice({"AA:00:00:00:00:02", "KB2", "keyboard", false, false});
+        service->setExpectedPIN("AA:00:00:00:00:02", "0042");
+        service->setSilent(row.silent);
+        auto held = std::make_shared<int>(0);
+        std::weak_ptr<int> watched = held;
+        // Held by the completions, which may run after an assertion has left the test.
+        auto pairs = std::make_shared<std::vector<std::string>>(), connects = std::make_shared<std::vector<std::string>>();
+        service->pair("AA:00:00:00:00:01", [pairs, held](const std::string& error) { pairs->push_back(error); });
+        service->connect("AA:00:00:00:00:02", [connects, held](const std::string& error) { connects->push_back(error); });
+        held.reset();
+        if (row.silent) pf::RunLoop::main()->runOnce(0);
+        ASSERT_TRUE(pairs->empty());
+        ASSERT_TRUE(connects->empty());
+        if (row.timeOutDue) clock->advance(31);
+        service.reset();
+        EXPECT_TRUE(pairs->empty() && connects->empty()) << "never inside the service's own end";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !pairs->empty() && !connects->empty(); }));
+        clock->advance(60);
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+        EXPECT_EQ(*pairs, std::vector<std::string>{row.expected});
+        EXPECT_EQ(*connects, std::vector<std::string>{row.expected});
+        EXPECT_TRUE(watched.expired()) << "the completions are let go once they have run";
+        pf::Clock::setCurrent(nullptr);
+    }
+}
+
+// A connect that waits for the PIN typed on the device times out as any request does; the PIN
+// typed after that pairs nothing.
+TEST(BluetoothServiceEnd, AConnectWaitingForTheTypedPINTimesOutOnce) {
+    auto clock = pf::ManualClock::install();
+    pf::InMemoryBluetoothService service;
+    service.addNearbyDevice({"AA:00:00:00:00:02", "KB2", "keyboard", false, false});
+    service.setExpectedPIN("AA:00:00:00:00:02", "0042");
+    service.setPINForDevice("AA:00:00:00:00:02", "0042");
+    std::vector<std::string> connects;
+    service.connect("AA:00:00:00:00:02", [&](const std::string& error) { connects.push_back(error); });
+    clock->advance(31);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !connects.empty(); }));
+    EXPECT_FALSE(service.typeOnDevice("AA:00:00:00:00:02", "0042"));
+    while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+    }
+    EXPECT_EQ(connects, std::vector<std::string>{"timed out"});
+    EXPECT_TRUE(service.pairedDevices().empty());
+    pf::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -126,4 +126,50 @@ TEST_F(VPNNetworkManagerTest, AStartStillOpenWhenTheServiceGoesEndsCancelledOnce
     }
 }
 
+// A second start of a session still starting waits beside the first: the first's time-out ends
+// only the first, and leaves the session starting for the second, which the activation ends.
+TEST_F(VPNNetworkManagerTest, TwoStartsOfOneSessionEachEndOnceAndATimeOutEndsOnlyItsOwn) {
+    constexpr const char* kActivePath = "/org/freedesktop/NetworkManager/ActiveConnection/99";
+    // An activation NetworkManager leaves activating until the test says otherwise.
+    int status = -1;
+    mock.gdbusCall("/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock.AddObject",
+                   {kActivePath, "org.freedesktop.NetworkManager.Connection.Active", "{'State': <uint32 1>}", "@a(ssss) []"},
+                   &status);
+    ASSERT_EQ(status, 0);
+    mock.gdbusCall("/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock.AddMethod",
+                   {"org.freedesktop.NetworkManager", "ActivateConnection", "ooo", "o",
+                    std::string("ret = '") + kActivePath + "'"});
+    auto clock = pf::ManualClock::install();
+    // Held by the completions, which may run after an assertion has left the test.
+    auto starts = std::make_shared<std::vector<std::string>>();
+    for (const char* which : {"first", "second"}) {
+        size_t callsBefore = mock.calls().size();
+        service->start(kPreRelease, [starts, which](bool connected, const std::string& error) {
+            starts->push_back(std::string(which) + " " + (connected ? "connected" : error));
+        });
+        ASSERT_TRUE(vtest::runMainLoopUntil(
+            [&] { return mock.calls().find("ActivateConnection", callsBefore) != std::string::npos; }));
+        pf::RunLoop::main()->runOnce(0);
+        clock->advance(20);
+    }
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts->empty(); }));
+    while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+    }
+    EXPECT_EQ(*starts, std::vector<std::string>{"first timed out"});
+    EXPECT_EQ(events, std::vector<std::string>{"1 Connecting"}) << "the second start goes on";
+    EXPECT_EQ(mock.calls().find("DeactivateConnection"), std::string::npos);
+
+    mock.gdbusCall(kActivePath, "org.freedesktop.DBus.Mock.EmitSignal",
+                   {"org.freedesktop.NetworkManager.Connection.Active", "StateChanged", "uu", "[<uint32 2>, <uint32 0>]"},
+                   &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return starts->size() == 2; }));
+    clock->advance(60);  // neither time-out changes anything now
+    while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+    }
+    EXPECT_EQ(*starts, (std::vector<std::string>{"first timed out", "second connected"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"1 Connecting", "1 Connected"}));
+    pf::Clock::setCurrent(nullptr);
+}
+
 }  // namespace

@@ -80,4 +80,34 @@ TEST(VPNServiceEnd, AStartStillOpenWhenTheServiceGoesEndsCancelledOnce) {
     }
 }
 
+// As the real service: a second start of a session still starting waits beside the first, whose
+// time-out ends only the first; a stop ends the second, once.
+TEST(VPNService, TwoStartsOfOneSessionEachEndOnceAndATimeOutEndsOnlyItsOwn) {
+    auto clock = pf::ManualClock::install();
+    pf::InMemoryVPNService service;
+    const char* id = "3f2b0c1e-1111-4a4a-9b9b-000000000001";
+    service.addConfiguration({id, "Pre-release", "org.freedesktop.NetworkManager.strongswan"});
+    service.setNeverActivates(id);
+    std::vector<std::string> events, starts;
+    service.setStatusHandler([&](const std::string&, pf::VPNStatus status) {
+        events.push_back(pf::VPNService::statusText(status));
+    });
+    for (const char* which : {"first", "second"}) {
+        service.start(id, [&starts, which](bool connected, const std::string& error) {
+            starts.push_back(std::string(which) + " " + (connected ? "connected" : error));
+        });
+        clock->advance(20);
+    }
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts.empty(); }));
+    EXPECT_EQ(starts, std::vector<std::string>{"first timed out"});
+    EXPECT_EQ(service.status(id), pf::VPNStatus::Connecting) << "the second start goes on";
+    service.stop(id);
+    clock->advance(60);
+    while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+    }
+    EXPECT_EQ(starts, (std::vector<std::string>{"first timed out", "second stopped"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Connecting", "Disconnected"}));
+    pf::Clock::setCurrent(nullptr);
+}
+
 }  // namespace
