@@ -437,8 +437,9 @@ class RunBoxTest(unittest.TestCase):
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Computers into the grid (its second channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its
-        # most-viewed feed. A videos document's answer is weighed against the favorites, whose
-        # update is posted as it comes: the root's videos before Down, the feed's at the end.
+        # most-viewed feed. Signed out, the favourites are never loaded, so each videos answer asks
+        # for them and their update is posted as the answer is taken: the root's videos before
+        # Down, the feed's at the end.
         events = STORE_FRONT + ("3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Select\n"
                                 "6 until WQUYTFavoritesUpdatedNotification\n10 Down\n10.5 Select\n"
                                 "11 until WQUYTFavoritesUpdatedNotification\n")
