@@ -30,6 +30,8 @@ SERVICES = ["store", "radio", "photos", "cdn", "control", "updates", "duzuraz-co
 # Longest a step may take before the test gives up on the event it waits for (a machine under
 # load makes keys and starts the program slowly); never a wait for time itself.
 PATIENCE = 240
+# The first line of a walk from the main menu: its channels come from the store front's answer.
+STORE_FRONT = "0 until KRXStoreFrontProcessingDidCompleteNotification\n"
 
 
 def wait_for(condition, what, process=None):
@@ -216,19 +218,11 @@ class RunBoxTest(unittest.TestCase):
                 pids[service] = int(text)
         return pids
 
-    def events_run_until(self, events, shows, what):
-        """Plays `events` until a run's outcome `shows` what the test needs. The events play on the
-        program's manual clock, which does not wait for the stand-ins' answers: a run that was
-        over before the store front answered is played again (run-box reuses the root)."""
-        runs = []
-        for _ in range(6):
-            outcome = self.events_run(events)
-            runs.append(outcome)
-            if outcome[0] != 0 or shows(*outcome):
-                return outcome
-        self.fail("no run showed %s\n%s" % (what, runs[-1][1]))
-
     def events_run(self, events):
+        """Plays `events` once. They play on the program's manual clock, which does not wait for
+        the stand-ins' answers: a walk waits with until lines for the notifications that say what
+        it needs came (the store front's answer first, since the main menu's channels come from
+        it)."""
         path = os.path.join(self.root, "walk.events")
         with open(path, "w") as f:
             f.write(events)
@@ -246,8 +240,7 @@ class RunBoxTest(unittest.TestCase):
             self.assertFalse(alive(pid), "%s (pid %d) still runs\n%s" % (service, pid, out))
 
     def test_the_main_menu_lists_the_demo_channels_and_each_service_is_named_once(self):
-        menu_lists_them = lambda status, out, dump, pids: all('"%s"' % t in dump for t in DEMO_TITLES)
-        status, out, dump, pids = self.events_run_until("0 wait\n8 wait\n", menu_lists_them, "the demo channels")
+        status, out, dump, pids = self.events_run(STORE_FRONT + "8 wait\n")
         self.assertEqual(status, 0, out)
         for title in DEMO_TITLES:
             self.assertIn('"%s"' % title, dump, "the main menu lacks " + title + "\n" + out)
@@ -335,8 +328,12 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(self.service_preferences(), {}, "no service is named once the stand-ins are gone")
 
     def test_choosing_a_demo_channel_opens_its_first_page_from_the_stand_in(self):
-        # Down to the channels' row, Left to its first entry (a press at the row's end does nothing).
-        events = "0 wait\n8 Down\n8.5 Left\n9 Left\n9.5 Left\n10 Left\n12 Select\n18 wait\n"
+        # Down to the channels' row, past the edit hint (a new root's first run shows it), Left to
+        # its first entry (a press at the row's end does nothing), into it, and on until its page
+        # has come.
+        events = STORE_FRONT + ("8 Down\n8.8 Select\n9.3 Left\n9.8 Left\n10.3 Left\n10.8 Left\n12 Select\n"
+                                "13 until GXAsyncControlCreationNotification\n")
+        self.use_fresh_root()
         log = os.path.join(self.folder("store"), "requests.log")
         if os.path.exists(log):
             os.remove(log)
@@ -344,12 +341,10 @@ class RunBoxTest(unittest.TestCase):
         def paths():
             return [json.loads(line)["path"] for line in read(log).splitlines()]
 
-        def opened(status, out, dump, pids):
-            return "KRXFeedRootController" in dump.split("Screen:")[0] and any(
-                p.startswith("/channels/demo-1/") for p in paths())
-
-        status, out, dump, _ = self.events_run_until(events, opened, "the first channel's page")
+        status, out, dump, _ = self.events_run(events)
         self.assertEqual(status, 0, out)
+        self.assertIn("KRXFeedRootController", dump.split("Screen:")[0], out)
+        self.assertTrue(any(p.startswith("/channels/demo-1/") for p in paths()), paths())
         self.assertIn("/bag", paths())
         self.assertIn("/channels/demo-1/app.js", paths(), out)
         scripts = [p for p in paths() if p.endswith("/app.js")]
@@ -413,9 +408,9 @@ class RunBoxTest(unittest.TestCase):
         # of the library run-box laid down, its tones served by the store stand-in.
         rows = ["Shuffle Songs", "Search", "Playlists", "Music Videos", "Artists", "Albums", "Compilations", "Songs",
                 "Genres", "Composers"]
-        opened = lambda status, out, dump, pids: "MusicMainController" in dump
-        status, out, dump, _ = self.events_run_until("8 Select\n12 wait\n", opened, "the cloud main menu")
+        status, out, dump, _ = self.events_run(STORE_FRONT + "8 Select\n12 wait\n")
         self.assertEqual(status, 0, out)
+        self.assertIn("MusicMainController", dump, out)
         self.assertRegex(out, r"music library: 12 tracks and 4 playlists from .*/standins/store/music-library\.json")
         listed = re.findall(r'GXMenuItem \([^)]*\) text="([^"]*)"', dump)
         self.assertEqual(listed, rows, dump)
@@ -432,9 +427,9 @@ class RunBoxTest(unittest.TestCase):
         # its three songs without an artist under one name, last.
         with open(os.path.join(SOURCE, "tests", "music", "music-menu.events")) as f:
             events = f.read()
-        opened = lambda status, out, dump, pids: "MusicArtistsController" in dump
-        status, out, dump, _ = self.events_run_until(events, opened, "the artists list")
+        status, out, dump, _ = self.events_run(events)
         self.assertEqual(status, 0, out)
+        self.assertIn("MusicArtistsController", dump, out)
         listed = re.findall(r'GXMenuItem \([^)]*\) text="([^"]*)"', dump)
         self.assertEqual(listed, ["All Albums", "Search", "Ada Lane", "Bram Oake", "Cora Vell", "The Tone Makers",
                                   "Unknown Artist"], dump)
@@ -442,16 +437,17 @@ class RunBoxTest(unittest.TestCase):
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Computers into the grid (its second channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its
-        # most-viewed feed.
-        events = "3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Select\n10 Down\n10.5 Select\n18 wait\n"
-        for _ in range(4):
-            # The hint shows only on a root's first run, so every try starts on a new root.
-            self.use_fresh_root()
-            status, out, dump, _ = self.events_run(events)
-            self.assertEqual(status, 0, out)
-            self.assertRegex(out, r"videos: service https://127\.0\.0\.1:\d+")
-            if '"Most Viewed video 1"' in dump:
-                break
+        # most-viewed feed. Signed out, the favourites are never loaded, so each videos answer asks
+        # for them and their update is posted as the answer is taken: the root's videos before
+        # Down, the feed's at the end.
+        events = STORE_FRONT + ("3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Select\n"
+                                "6 until WQUYTFavoritesUpdatedNotification\n10 Down\n10.5 Select\n"
+                                "11 until WQUYTFavoritesUpdatedNotification\n")
+        # The hint shows only on a root's first run.
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        self.assertRegex(out, r"videos: service https://127\.0\.0\.1:\d+")
         self.assertIn("WQUYTSortableVideosSubMenuController", dump.split("Screen:")[0], out)
         for number in range(1, 6):
             self.assertIn('"Most Viewed video %d"' % number, dump)
