@@ -71,12 +71,16 @@ const std::string* commonModesName() {
 }
 
 // An item added in a mode and in the common modes is met twice; keeps the first, in order.
-template <typename T> void removeDuplicates(std::vector<Ref<T>>& list) {
+template <typename T> const T* identity(const Ref<T>& item) { return item.get(); }
+template <typename T, typename Extra> const T* identity(const std::pair<Extra, Ref<T>>& item) {
+    return item.second.get();
+}
+template <typename Item> void removeDuplicates(std::vector<Item>& list) {
     if (list.size() < 2) return;
-    std::unordered_set<const T*> seen;
-    std::vector<Ref<T>> unique;
+    std::unordered_set<const void*> seen;
+    std::vector<Item> unique;
     for (auto& item : list)
-        if (seen.insert(item.get()).second) unique.push_back(std::move(item));
+        if (seen.insert(identity(item)).second) unique.push_back(std::move(item));
     list.swap(unique);
 }
 
@@ -425,28 +429,26 @@ RunLoop::RunResult RunLoop::runInMode(const std::string& mode, double seconds,
 
 bool RunLoop::firesTimers(const std::string& mode) {
     Date now = Clock::currentDate();
-    std::vector<Ref<Timer>> due;
+    // Each due timer with the fire date it was found due by, which also orders them: a monotonic
+    // timer's date is worked out afresh from the clock at every call, and another thread may move
+    // a timer meanwhile, so dates read during the sort could contradict one another, and a sort
+    // given contradicting answers reads past its range.
+    std::vector<std::pair<Date, Ref<Timer>>> due;
     uint64_t removals;
     {
         std::lock_guard lock(_mutex);
         removals = _removals;
-        for (auto& item : _timers)
-            if (inMode(item.mode, mode) && item.object->isValid() && !item.object->isFiring() &&
-                item.object->fireDate() <= now)
-                due.push_back(item.object);
+        for (auto& item : _timers) {
+            if (!inMode(item.mode, mode) || !item.object->isValid() || item.object->isFiring()) continue;
+            Date date = item.object->fireDate();
+            if (date <= now) due.emplace_back(date, item.object);
+        }
     }
     if (due.empty()) return false;
     removeDuplicates(due);
-    // The order is taken from fire dates read once each: a monotonic timer's date is worked out
-    // afresh from the clock at every call, and another thread may move a timer meanwhile, so
-    // dates read during the sort could contradict one another, and a sort given contradicting
-    // answers reads past its range.
-    std::vector<std::pair<Date, Ref<Timer>>> byDate;
-    byDate.reserve(due.size());
-    for (auto& timer : due) byDate.emplace_back(timer->fireDate(), std::move(timer));
-    std::stable_sort(byDate.begin(), byDate.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.first < b.first; });
     bool fired = false;
-    for (auto& [date, timer] : byDate) {
+    for (auto& [date, timer] : due) {
         // An earlier timer's block may have moved or invalidated this one, or stopped the run.
         if (!timer->isValid() || timer->fireDate() > now) continue;
         {

@@ -123,7 +123,6 @@ void NetworkManagerVPNService::activeStateChanged(const std::string& activePath,
     }
 }
 
-
 void NetworkManagerVPNService::start(const std::string& identifier, StartDone done) {
     std::string error;
     GVariant* reply = _bus ? _bus->callAndWait(kNM, kSettingsPath, kSettings, "GetConnectionByUuid",
