@@ -1,17 +1,20 @@
 #include "music/MUSICNEWAppliance.h"
 
+#include "media/model/GXMediaType.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "music/MusicApplianceShellInterface.h"
 #include "music/MusicController.h"
 #include "music/MusicMainController.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXStoreFront.h"
 #include "platform/services/NetworkUtilities.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/textentry/GXTextEntryHistoryInterface.h"
 
@@ -111,4 +114,28 @@ pf::Ref<GXController> MUSICNEWAppliance::controllerForIdentifierArgs(const std::
 pf::Ref<GXController> MUSICNEWAppliance::applianceController() {
     auto* shell = MusicApplianceShellInterface::shared();
     return shell ? shell->applianceControllerForAppliance(pf::IRef<GXAppliance>(this)) : nullptr;
+}
+
+pf::Value MUSICNEWAppliance::matchStoreCategory() {
+    const pf::Value menu = KRXStoreFront::sharedInstance()->menuDefinitionForMediaType(GXMediaType::song()->canonicalName());
+    pf::Value found;
+    int matches = 0;
+    for (const pf::Value& item : menu["items"].arrayValue()) {
+        if (item["canonical-name"].isString() && item["canonical-name"].stringValue() == "krx-about-lumora-match") {
+            found = item;
+            ++matches;
+        }
+    }
+    return matches == 1 ? found : pf::Value();
+}
+
+std::optional<std::string> MUSICNEWAppliance::matchLogoPath() {
+    pf::Value artwork = matchStoreCategory()["artwork-url"];
+    if (KRXSettingsFacadeInterface* settings = KRXSettingsFacadeInterface::shared()) {
+        const pf::Value sized = artwork[settings->resourceDisplayHeight()];
+        if (sized.isDictionary()) artwork = sized;
+    }
+    const pf::Value& url = artwork["url"];
+    if (!url.isString() || url.stringValue().empty()) return std::nullopt;
+    return url.stringValue();
 }

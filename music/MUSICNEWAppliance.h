@@ -52,8 +52,12 @@ public:
     // The play button on the main menu does nothing here.
     bool handlePlayUserInfo(const pf::Value&, const pf::Value&) override { return false; }
 
-    // The store's Lumora Match advertisement has no logo to show yet.
-    static std::optional<std::string> matchLogoPath() { return std::nullopt; }
+    // The store front's one songs-menu item named "krx-about-lumora-match", null when there is
+    // none or more than one.
+    static pf::Value matchStoreCategory();
+    // The URL of that item's artwork for the display's height (its plain "url" when no size
+    // matches); none without the item or a URL.
+    static std::optional<std::string> matchLogoPath();
 
 protected:
     ~MUSICNEWAppliance() override;

@@ -1,5 +1,7 @@
 #include "music/MusicMainController.h"
 
+#include "media/images/GXImageProxy.h"
+#include "media/images/GXURLImageProxy.h"
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
@@ -8,6 +10,7 @@
 #include "media/model/GXMediaType.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "music/KRXPlayQueue.h"
+#include "music/MUSICNEWAppliance.h"
 #include "music/MusicAlbumsController.h"
 #include "music/MusicArtistsController.h"
 #include "music/MusicGenresController.h"
@@ -17,6 +20,7 @@
 #include "music/MusicScreenMakersInterface.h"
 #include "music/PlaylistsController.h"
 #include "platform/base/IndexPath.h"
+#include "platform/foundation/URL.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -203,8 +207,12 @@ void MusicMainController::_setPreview(const pf::Ref<GXControl>& preview, const s
 
 pf::Ref<GXControl> MusicMainController::_matchPreview() {
     if (!_matchPreivew) {
-        // The appliance has no match logo yet: the row explains itself in words.
+        // The store front's match logo above the row's explanation; words alone without one.
         _matchPreivew = pf::make<KRXImagePreviewView>();
+        if (std::optional<std::string> logo = MUSICNEWAppliance::matchLogoPath()) {
+            pf::URL url = pf::URL::URLWithString(*logo);
+            if (!url.isNull()) _matchPreivew->setImageProxy(pf::IRef<GXImageProxy>(GXURLImageProxy::proxyWithURL(url)));
+        }
         _matchPreivew->setInstructionTextWithAttributes(GXLocalizedString("MusicVerdanzaUpsellMenuDescription"),
                                                         GXThemeInfo::sharedTheme()->promptCenteredTextAttributes());
     }

@@ -10,6 +10,7 @@ import argparse
 import base64
 import json
 import os
+import plistlib
 import signal
 import socket
 import ssl
@@ -21,6 +22,13 @@ import urllib.parse
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
 LOOPBACK = "127.0.0.1"
+
+
+def plist_xml(value):
+    """`value` as an XML property list, without the DOCTYPE line plistlib writes: the project's
+    property lists name no DTD, and every reader takes them without one."""
+    lines = plistlib.dumps(value, fmt=plistlib.FMT_XML).split(b"\n")
+    return b"\n".join(line for line in lines if not line.startswith(b"<!DOCTYPE"))
 
 
 def add_arguments(parser, dir_required=True):

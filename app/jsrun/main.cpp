@@ -6,6 +6,7 @@
 // evaluation failed, 2 for a bad command line.
 
 #include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXInstallScriptRuntime.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "platform/base/Error.h"
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
         script.assign(bytes->begin(), bytes->end());
     }
 
-    KRXInstallScriptNetworking();
+    // What the channel runtime gives every context: networking, the DOM, the player objects.
+    KRXInstallScriptRuntime();
     KRXJSXMLHttpRequestSetStoreHeadersProvider([] { return storeHeadersDictionary(*KRXStoreFront::sharedInstance()); });
     auto bag = pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", merchantIdentifier}}), false);
     auto merchant = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(bag));

@@ -3,6 +3,7 @@
 #include "mediacore/runtime/LMServerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
+#include "sharing/library/KRXContentCodesResponse.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerDAAPRequestHandler.h"
 #include "sharing/server/KRXServerDACPRequestHandler.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr const char* kServerLog = "SERVER";
+constexpr int32_t kContentCodesKind = 53;
 
 bool isDAAPKind(int32_t kind) { return kind == 50 || (kind >= 151 && kind <= 156) || kind == 250; }
 
@@ -56,6 +58,13 @@ void KRXServerRequestHandler::handleRequest(RequestKey, KRXServerRequest* reques
     if (KRXLogLevel() >= 5) _KRXLog(5, kServerLog, "Server received request [%@] of type [%d]", loggedPath(url), kind);
     if (isDAAPKind(kind)) {
         KRXServerDAAPRequestHandler::sharedInstance()->handleDAAPRequest(request);
+        return;
+    }
+    if (kind == kContentCodesKind) {
+        auto reply = pf::make<KRXContentCodesResponse>();
+        respondToRequestHttpCodeBodyMimeTypeForceEncryption(request, uint32_t(reply->httpStatusCode()),
+                                                            pf::Value(reply->responseBody()),
+                                                            pf::Value(reply->contentType()), false);
         return;
     }
     if (isDACPKind(kind)) {

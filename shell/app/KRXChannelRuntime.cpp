@@ -3,11 +3,8 @@
 #include "channels/markupapps/KRXAppMerchant.h"
 #include "channels/pages/KRXSystemFeedResources.h"
 #include "channels/script/KRXFeedMerchant.h"
-#include "channels/script/KRXInstallScriptDOM.h"
+#include "channels/script/KRXInstallScriptRuntime.h"
 #include "channels/script/KRXInstallableResourceManager.h"
-#include "channels/script/KRXJSContextFactory.h"
-#include "channels/script/KRXJSPlayer.h"
-#include "channels/script/KRXJSXMLHttpRequest.h"
 #include "channels/script/KRXLumoraFeedMerchant.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
@@ -53,10 +50,7 @@ void KRXInstallChannelRuntime() {
     GXApplianceManager::registerApplianceClass("KRXMerchantAppliance", [](pf::Ref<GXApplianceInfo> info) {
         return pf::IRef<GXAppliance>(pf::make<KRXMerchantAppliance>(std::move(info)));
     });
-    KRXScriptContextFactoryInterface::setShared(&KRXJSContextFactory::shared());
-    KRXInstallScriptNetworking();
-    KRXInstallScriptDOM();
-    KRXInstallScriptPlayer();
+    KRXInstallScriptRuntime();
     (void)KRXInstallableResourceManager::sharedInstance();
     (void)KRXSystemFeedResources::sharedInstance();
 }

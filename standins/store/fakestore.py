@@ -28,6 +28,9 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from standin import plist_xml  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import standin  # noqa: E402
 
 FOLDER = None
@@ -113,7 +116,7 @@ def signed_bag(s):
     bag.update(s.get("bag", {}))
     for key in s.get("bagRemove", []):
         bag.pop(key, None)
-    data = plistlib.dumps(bag)
+    data = plist_xml(bag)
     with open(path("bag.plist"), "wb") as f:
         f.write(data)
     subprocess.run(["openssl", "dgst", "-sha1", "-sign", path("signer.key"), "-out", path("bag.sig"),
@@ -264,7 +267,7 @@ class Handler(BaseHTTPRequestHandler):
                 f.write(json.dumps(entry) + "\n")
 
     def answer(self, value, status=200, content_type="application/x-plist", headers=None):
-        data = value if isinstance(value, bytes) else plistlib.dumps(value)
+        data = value if isinstance(value, bytes) else plist_xml(value)
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         for name, text in (headers or {}).items():

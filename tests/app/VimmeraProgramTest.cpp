@@ -281,6 +281,24 @@ TEST(VimmeraProgram, PlaysAnEventsFileHeadlessAndWritesTheFrameAndTheDump) {
     EXPECT_NE(text->find("GXControllerStack \"stack\""), std::string::npos) << *text;
 }
 
+// The shipped walk to the language chooser ends on it: a walk that misses its screen (one Right
+// too few, a row too many) leaves another controller on top.
+TEST(VimmeraProgram, TheLanguageWalkEndsWithTheChooserOnTop) {
+    SetUpRoot root;
+    std::string dump = root.pathFor("screen.txt");
+    int status = -1;
+    std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --root " + root.path() + " --headless --events " +
+                                        VIMMERA_TEST_LANGUAGE_EVENTS + " --dump " + dump + " 2>&1",
+                                    &status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    auto text = pf::readTextFile(dump);
+    ASSERT_TRUE(text) << out;
+    EXPECT_EQ(text->rfind("Controller stack (top first):\n  KRXLanguageChooserController\n  SettingsGeneralViewController\n", 0),
+              0u)
+        << text->substr(0, 300);
+}
+
 TEST(VimmeraProgram, TheScreenReaderSwitchedOnSpeaksAndTheDumpListsWhatWasSaid) {
     SetUpRoot root;
     std::string events = root.pathFor("walk.events");

@@ -4,6 +4,7 @@
 #include "music/KRXMusicAppliance.h"
 
 #include "media/model/GXParentalControlManagerInterface.h"
+#include "app/common/FixedDisplayHeight.h"
 #include "music/KRXMusicLibraryContent.h"
 #include "music/MusicApplianceShellInterface.h"
 #include "music/MusicMainController.h"
@@ -12,13 +13,22 @@
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
+#include "platform/services/KRXStoreFront.h"
 #include "platform/services/NetworkUtilities.h"
+#include "platform/store/QVURLBag.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"
+#include "ui/widgets/KRXImagePreviewView.h"
+#include "platform/services/KRXImage.h"
+#include "ui/controls/GXAsyncImageControl.h"
+#include "media/images/GXURLImageProxy.h"
+#include "platform/base/IndexPath.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +185,7 @@ TEST_F(MusicApplianceTest, TheCloudIdentifiersOpenTheCloudMainMenuAndOthersAnEmp
     }
     EXPECT_EQ(appliance->topShelfController(), nullptr);
     EXPECT_FALSE(appliance->handlePlayUserInfo(pf::Value(), pf::Value()));
-    EXPECT_EQ(MUSICNEWAppliance::matchLogoPath(), std::nullopt);
+    EXPECT_EQ(MUSICNEWAppliance::matchLogoPath(), std::nullopt) << "no store front, no logo";
     EXPECT_NE(appliance->applianceController(), nullptr);
     ASSERT_EQ(shell.screens.size(), 1u);
     EXPECT_EQ(shell.screens[0], static_cast<GXAppliance*>(appliance.get()));
@@ -332,3 +342,66 @@ TEST_F(MusicLibraryContentTest, TracksNeverTakeTheIDsOfItemsTheLibraryHolds) {
 }
 
 }  // namespace
+
+// The matching row's logo is the artwork of the store front's one "krx-about-lumora-match" item
+// of the songs menu ("music"), at the display's height when the item has one, else its plain URL.
+TEST_F(MusicApplianceTest, TheMatchLogoIsTheStoreItemsArtworkForTheDisplaysHeight) {
+    vtest::FakeStore store;
+    ASSERT_TRUE(store.isRunning());
+    vtest::TestBagVerifier verifier(store.caPath());
+    QVURLBag::setVerifier(&verifier);
+    FixedDisplayHeight height("1080");
+    KRXSettingsFacadeInterface::setShared(&height);
+    auto match = [](pf::Value artwork) {
+        return pf::Value::dictionary({{"canonical-name", "krx-about-lumora-match"}, {"artwork-url", std::move(artwork)}});
+    };
+    const pf::Value sized = pf::Value::dictionary(
+        {{"url", "https://127.0.0.1/match.png"}, {"1080", pf::Value::dictionary({{"url", "https://127.0.0.1/match-1080.png"}})}});
+    struct Case {
+        const char* what;
+        pf::Value items;
+        bool found;  // the one match item
+        std::optional<std::string> logo;
+    };
+    const Case cases[] = {
+        {"one item, sized", pf::Value::array({pf::Value::dictionary({{"canonical-name", "top"}}), match(sized)}), true,
+         "https://127.0.0.1/match-1080.png"},
+        {"one item, one URL", pf::Value::array({match(pf::Value::dictionary({{"url", "https://127.0.0.1/m.png"}}))}),
+         true, "https://127.0.0.1/m.png"},
+        {"two items", pf::Value::array({match(sized), match(sized)}), false, std::nullopt},
+        {"no artwork URL", pf::Value::array({match(pf::Value::dictionary())}), true, std::nullopt},
+        {"none", pf::Value::array(), false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.setScript(pf::Value::dictionary({{"menus", pf::Value::dictionary({{"music", pf::Value::dictionary({{"items", c.items}})}})}}));
+        bool done = false;
+        KRXStoreFront::sharedInstance()->connect([&](bool, pf::Ref<pf::Error>) { done = true; });
+        ASSERT_TRUE(spinMainUntil([&] { return done; }));
+        EXPECT_EQ(MUSICNEWAppliance::matchLogoPath(), c.logo);
+        EXPECT_EQ(MUSICNEWAppliance::matchStoreCategory().isNull(), !c.found);
+    }
+
+    // The matching row's preview shows that logo over its words.
+    store.setScript(pf::Value::dictionary({{"menus", pf::Value::dictionary({{"music", pf::Value::dictionary({{"items", cases[0].items}})}})}}));
+    bool done = false;
+    KRXStoreFront::sharedInstance()->connect([&](bool, pf::Ref<pf::Error>) { done = true; });
+    ASSERT_TRUE(spinMainUntil([&] { return done; }));
+    if (ui().controllerStack().empty()) ui().pushController(pf::make<GXController>());
+    auto screen = pf::make<MusicMainController>(pf::Ref<KRXDataClient>(cloud), 32);
+    screen->setControllerMenuItems({0, 12});
+    ui().pushController(screen);
+    ui().settle();
+    GXListView* list = screen->mediaMenuView()->list();
+    ASSERT_NE(list, nullptr);
+    screen->listDidFocusItemAtIndexPath(*list, pf::IndexPath::make(2, 1).get());
+    auto preview = pf::dynamicCast<KRXImagePreviewView>(pf::Ref<GXControl>(screen->mediaMenuView()->preview()));
+    ASSERT_TRUE(preview);
+    auto* proxy = dynamic_cast<GXURLImageProxy*>(preview->image()->imageProxy().get());
+    ASSERT_NE(proxy, nullptr) << "the row's picture";
+    EXPECT_EQ(proxy->url().absoluteString(), "https://127.0.0.1/match-1080.png");
+
+    KRXSettingsFacadeInterface::setShared(nullptr);
+    QVURLBag::setVerifier(nullptr);
+    KRXStoreFront::sharedInstance()->resetForTesting();
+}

@@ -154,6 +154,20 @@ public:
         EXPECT_EQ(perl.wait(), 0);
         return readFile(out);
     }
+    // What Net::DAAP::DMAP, knowing only the codes of the content-codes answer `codes`, could
+    // not decode in `bodies`: "unknown" and "width" lines (tests/sharing/support/dmapcodes.pl),
+    // after its first line, which counts the listed codes.
+    std::string undecodedByContentCodes(const std::string& codes, const std::vector<std::string>& bodies) {
+        std::vector<std::string> argv = {"perl", VIMMERA_DMAPCODES_SCRIPT};
+        for (size_t i = 0; i <= bodies.size(); ++i) {
+            argv.push_back(root.pathFor("answer" + std::to_string(++_requests)));
+            std::ofstream(argv.back(), std::ios::binary) << (i == 0 ? codes : bodies[i - 1]);
+        }
+        std::string out = root.pathFor("undecoded" + std::to_string(++_requests));
+        Child perl(argv, out);
+        EXPECT_EQ(perl.wait(), 0);
+        return readFile(out);
+    }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
     std::string login() {
         std::string decoded = decode(get("/login").body);

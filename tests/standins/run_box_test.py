@@ -21,6 +21,10 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "standins"))
+from standin import plist_xml  # noqa: E402
+
 SOURCE = BUILD = None
 STANDINS = ["store/fakestore.py", "cloudphotos/fake_cloud.py", "zado/zado_stub.py", "updates/updateserver.py",
             "radio/radioserver.py"]
@@ -192,7 +196,7 @@ class RunBoxTest(unittest.TestCase):
                 values = plistlib.load(f)
         values.update({"KRXSetupDone": True, "DidShowPrivacyNotice": True})
         with open(path, "wb") as f:
-            plistlib.dump(values, f)
+            f.write(plist_xml(values))
 
     def run_box(self, *args, **kwargs):
         self.mark_set_up()
@@ -285,7 +289,7 @@ class RunBoxTest(unittest.TestCase):
         device["SystemVersion"] = "9.9"
         del device["ProductType"]
         with open(device_path, "wb") as f:
-            plistlib.dump(device, f)
+            f.write(plist_xml(device))
 
         # The second run finds the photo stand-in unable to write its port file: it is reported
         # with its log's last lines and the program starts without it (and without its URL).

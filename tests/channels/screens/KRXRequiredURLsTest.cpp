@@ -88,7 +88,7 @@ TEST(KRXFeedImageRequiredURLsTest, PropertyListPagesWithTheirDoctypeAreReadWitho
     FakeSettingsFacade settings;
     // A DTD on the loopback address: reading the page must never ask for it.
     vtest::LoopbackHTTPServer dtdServer([](const vtest::HTTPRequestRecord&) { return vtest::HTTPReply{}; });
-    const std::string doctype = "<!DOCTYPE plist PUBLIC \"-//Zelto//DTD PLIST 1.0//EN\" \"" + dtdServer.url("/plist.dtd") + "\">";
+    const std::string doctype = "<!DOCTYPE plist SYSTEM \"" + dtdServer.url("/plist.dtd") + "\">";
     const std::string body = std::string(kPlistPage);
     auto bytes = [](const std::string& text) { return pf::Bytes(text.begin(), text.end()); };
     KRXRequiredURLsOfPages pages;

@@ -61,3 +61,16 @@ TEST_F(KRXJSRunProgramTest, AScriptFetchesWithXMLHttpRequest) {
     EXPECT_EQ(ran.status, 0) << ran.output;
     EXPECT_EQ(ran.output, "Exception calling back timer Error: status 200, served body\n");
 }
+
+// A script that edits its page runs by hand as it runs in the box: jsrun installs what the
+// channel runtime installs, the DOM and page updates and the player objects with the networking.
+TEST_F(KRXJSRunProgramTest, AScriptEditsItsPageWithTheRuntimesDOM) {
+    ProgramRun ran = jsrun(script("edit.js",
+        "var d = krx.parseXML('<krx><body><list id=\"l\"/></body></krx>');"
+        "d.getElementById('l').appendChild(d.makeElementNamed('item'));"
+        "if (d.serializeToString().indexOf('<item/>') < 0) throw new Error('not edited: ' + d.serializeToString());"
+        "if (!krx.DOMView || !krx.ProxyDocument) throw new Error('no DOMView');"
+        "if (!krx.player) throw new Error('no player');"));
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    EXPECT_EQ(ran.output, "");
+}

@@ -92,6 +92,23 @@ TEST(PropertyList, ReadsHandWrittenXML) {
     EXPECT_TRUE(value["e"].isString());
 }
 
+// The project's lists name no DTD and the writer puts no DOCTYPE line in; a document that has one
+// (a neutral one here) is still read, its DTD never loaded.
+TEST(PropertyList, ADoctypeLineIsReadAndNoneIsWritten) {
+    const char* document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist SYSTEM \"plist.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n\t<key>a</key>\n\t<integer>1</integer>\n</dict>\n</plist>\n";
+    pf::Ref<pf::Error> error;
+    Value value = pf::propertyListWithData(std::string_view(document), &error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(value["a"].intValue(), 1);
+    auto data = pf::dataWithPropertyList(value, PropertyListFormat::XML);
+    ASSERT_TRUE(data);
+    const std::string written(data->begin(), data->end());
+    EXPECT_EQ(written.find("<!DOCTYPE"), std::string::npos) << written;
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n", 0), 0u) << written;
+}
+
 TEST(PropertyList, MalformedXMLIsAnError) {
     const char* documents[] = {
         "",

@@ -1,9 +1,10 @@
 /* A DAAP client peer for the sharing tests, on libdmapsharing: it connects to HOST PORT, reads
- * every track and playlist, prints them one per line and exits 0; 1 when the connection fails
- * or nothing is heard within 30 s.
+ * every track and playlist, then asks for the content codes, prints them one per line and exits
+ * 0; 1 when the connection or the content codes fail or nothing is heard within 30 s.
  *
  *   track<TAB>title<TAB>artist<TAB>album      (in the order of the server's item ids)
  *   playlist<TAB>name<TAB>entry count         (in the order the client lists them)
+ *   code<TAB>code<TAB>name<TAB>type           (in the order of the server's listing)
  */
 
 #include <libdmapsharing/dmap.h>
@@ -23,6 +24,52 @@ static gint by_id(gconstpointer a, gconstpointer b) {
     return x < y ? -1 : x > y;
 }
 
+/* A number the library's parser read at whatever width its own table gives the code. */
+static guint number_of(const DMAPStructureItem *item) {
+    if (!item) return 0;
+    const GValue *value = &item->content;
+    if (G_VALUE_HOLDS_INT(value)) return (guint)g_value_get_int(value);
+    if (G_VALUE_HOLDS_UINT(value)) return g_value_get_uint(value);
+    if (G_VALUE_HOLDS_CHAR(value)) return (guint)(guchar)g_value_get_schar(value);
+    if (G_VALUE_HOLDS_UCHAR(value)) return g_value_get_uchar(value);
+    if (G_VALUE_HOLDS_INT64(value)) return (guint)g_value_get_int64(value);
+    return 0;
+}
+
+/* 'mcnm' holds four characters; the library reads it as a number or as text. */
+static void code_text(const DMAPStructureItem *item, char out[5]) {
+    memset(out, 0, 5);
+    if (!item) return;
+    if (G_VALUE_HOLDS_STRING(&item->content)) {
+        const char *text = g_value_get_string(&item->content);
+        if (text) strncpy(out, text, 4);
+        return;
+    }
+    guint code = number_of(item);
+    for (int i = 0; i < 4; ++i) out[i] = (char)(code >> (24 - 8 * i));
+}
+
+static void content_codes_answered(DMAPConnection *connection, guint status, GNode *structure, gpointer data) {
+    (void)connection;
+    (void)data;
+    GNode *response = structure ? dmap_structure_find_node(structure, DMAP_CC_MCCR) : NULL;
+    if (status != 200 || !response) {
+        fprintf(stderr, "content codes: status %u%s\n", status, response ? "" : ", no 'mccr'");
+        exit(1);
+    }
+    for (GNode *child = response->children; child; child = child->next) {
+        DMAPStructureItem *item = child->data;
+        if (!item || item->content_code != DMAP_CC_MDCL) continue;
+        char code[5];
+        code_text(dmap_structure_find_item(child, DMAP_CC_MCNM), code);
+        DMAPStructureItem *name = dmap_structure_find_item(child, DMAP_CC_MCNA);
+        const char *text = name && G_VALUE_HOLDS_STRING(&name->content) ? g_value_get_string(&name->content) : NULL;
+        printf("code\t%s\t%s\t%u\n", code, text ? text : "", number_of(dmap_structure_find_item(child, DMAP_CC_MCTY)));
+    }
+    fflush(stdout);
+    exit(0);
+}
+
 static gboolean connected(DMAPConnection *connection, gboolean result, const char *reason, gpointer data) {
     (void)data;
     if (!result) {
@@ -40,8 +87,10 @@ static gboolean connected(DMAPConnection *connection, gboolean result, const cha
         DMAPPlaylist *playlist = at->data;
         printf("playlist\t%s\t%u\n", playlist->name ? playlist->name : "", g_list_length(playlist->uris));
     }
-    fflush(stdout);
-    exit(0);
+    if (!dmap_connection_get(connection, "/content-codes", FALSE, content_codes_answered, NULL)) {
+        fprintf(stderr, "content codes: not asked\n");
+        exit(1);
+    }
     return FALSE;
 }
 

@@ -69,7 +69,8 @@ static void test_record_dmap_init(DMAPRecordIface *iface) {
     iface->set_from_blob = test_record_set_from_blob;
 }
 
-static gboolean test_record_itunes_compat(DAAPRecord *record) {
+/* Every record plays as it is stored: nothing is transcoded for the client. */
+static gboolean test_record_needs_no_transcoding(DAAPRecord *record) {
     (void)record;
     return TRUE;
 }
@@ -79,7 +80,7 @@ static GInputStream *test_record_read(DAAPRecord *record, GError **error) {
     return NULL;
 }
 static void test_record_daap_init(DAAPRecordIface *iface) {
-    iface->itunes_compat = test_record_itunes_compat;
+    iface->itunes_compat = test_record_needs_no_transcoding;
     iface->read = test_record_read;
 }
 

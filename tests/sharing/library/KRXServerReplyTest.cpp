@@ -1,6 +1,9 @@
+#include "sharing/library/KRXContentCodesResponse.h"
 #include "sharing/library/KRXDatabasesResponse.h"
 #include "sharing/library/KRXServerInfoResponse.h"
 
+#include "mediacore/library/LMDAAPPropertyTable.h"
+#include "mediacore/sharing/ShContentCodes.h"
 #include "platform/foundation/Clock.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataClient.h"
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace {
@@ -165,4 +169,68 @@ TEST_F(KRXServerReplies, TheCloudStatusFollowsTheStoreFrontTheAccountAndTheSync)
     cloud->setFennickEnabled(false);
     cloud->setFennickPurchased(false);
     cloud->setStoreFrontOffers(true, true);
+}
+
+// Every property row with a code and a type is listed under its own name and type; the rows whose
+// converter decides the width, and the codes of the answers' frames, get the width the box
+// writes; nothing is listed twice, and a row of no fixed type that no answer writes is left out.
+TEST_F(KRXServerReplies, TheContentCodesListThePropertyTableAndTheAnswersCodes) {
+    std::set<LMFourCharCode> seen;
+    for (const ShContentCode& entry : ShContentCodes()) {
+        EXPECT_TRUE(seen.insert(entry.code).second) << entry.name << " twice";
+        EXPECT_NE(entry.type, 0) << entry.name;
+    }
+    for (uint32_t subTable = 1; subTable <= kLMDAAPSubTableCount; ++subTable) {
+        uint32_t count = 0;
+        const LMDAAPPropertyRow* rows = LMDAAPPropertySubTable(subTable, &count);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (rows[i].dmapCode == 0 || LMDAAPRowType(rows[i]) == 0) continue;
+            const ShContentCode* entry = ShFindContentCode(rows[i].dmapCode);
+            ASSERT_NE(entry, nullptr) << rows[i].name;
+            EXPECT_EQ(entry->name, rows[i].name);
+            EXPECT_EQ(entry->type, LMDAAPRowType(rows[i])) << rows[i].name;
+        }
+    }
+    struct Expected {
+        const char code[5];
+        const char* name;
+        uint16_t type;
+    };
+    for (const Expected& e : {Expected{"minm", "dmap.itemname", 9}, Expected{"asar", "daap.songartist", 9},
+                              Expected{"miid", "dmap.itemid", 5}, Expected{"mper", "dmap.persistentid", 7},
+                              Expected{"mikd", "dmap.itemkind", 1}, Expected{"mlcl", "dmap.listing", 12},
+                              Expected{"mstt", "dmap.status", 5}, Expected{"mccr", "dmap.contentcodesresponse", 12},
+                              Expected{"cmst", "dmcp.playstatus", 12}, Expected{"mpro", "dmap.protocolversion", 11}}) {
+        const ShContentCode* entry = ShFindContentCode(LMFourCC(e.code));
+        ASSERT_NE(entry, nullptr) << e.code;
+        EXPECT_EQ(entry->name, e.name);
+        EXPECT_EQ(entry->type, e.type) << e.code;
+    }
+    EXPECT_EQ(ShFindContentCode(0x668D6368), nullptr) << "dmap.haschildcontainers is never written";
+    EXPECT_EQ(ShFindContentCode(LMFourCC("zzzz")), nullptr);
+}
+
+TEST_F(KRXServerReplies, TheContentCodesAnswerIsOneDictionaryPerCode) {
+    auto reply = pf::make<KRXContentCodesResponse>();
+    EXPECT_EQ(reply->httpStatusCode(), 200);
+    EXPECT_EQ(reply->contentType(), "application/x-dmap-tagged");
+    pf::Bytes body = reply->responseBody();
+    ASSERT_GT(body.size(), 20u);
+    EXPECT_EQ(hex(body).substr(0, 8), hex(pf::Bytes{'m', 'c', 'c', 'r'}));
+    EXPECT_EQ(uint32_t(std::stoul(hex(body).substr(8, 8), nullptr, 16)), body.size() - 8);
+    EXPECT_EQ(hex(body).substr(16, 24), "6d73747400000004000000c8") << "'mstt' 200 first";
+    // The first dictionary, the first row of the property table: 'asal', its name and type 9.
+    const std::string name = "daap.songalbum";
+    EXPECT_EQ(element(body, "mdcl"), "6d636e6d00000004" + hex(pf::Bytes{'a', 's', 'a', 'l'}) + "6d636e61" +
+                                         "0000000e" + hex(pf::Bytes(name.begin(), name.end())) + "6d63747900000002" +
+                                         "0009");
+    std::string decoded = decodedByReference(body, root.path());
+    size_t dictionaries = 0;
+    for (size_t at = decoded.find("dmap.dictionary {"); at != std::string::npos;
+         at = decoded.find("dmap.dictionary {", at + 1))
+        ++dictionaries;
+    EXPECT_EQ(dictionaries, ShContentCodes().size());
+    EXPECT_NE(decoded.find("dmap.contentcodesnumber=mlcl\ndmap.contentcodesname=dmap.listing\ndmap.contentcodestype=12"),
+              std::string::npos)
+        << decoded.substr(0, 400);
 }

@@ -3,6 +3,7 @@
 
 #include "mediacore/library/AppContext.h"
 #include "mediacore/runtime/LMServerInterface.h"
+#include "mediacore/sharing/ShContentCodes.h"
 #include "mediacore/sharing/ShCoreSharingServices.h"
 #include "mediacore/sharing/ShServer.h"
 #include "platform/foundation/Bundle.h"
@@ -203,7 +204,16 @@ TEST(KRXServerDAAPPeers, ALibdmapsharingClientReadsEveryTrackAndPlaylist) {
     auto playlists = box.fixture.playlists;
     std::sort(playlists.begin(), playlists.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const auto& p : playlists) expected += "playlist\t" + p.name + "\t" + std::to_string(p.entries) + "\n";
-    EXPECT_EQ(readFile(out), expected);
+    // Then the content codes, as the library's own parser reads them.
+    const std::string printed = readFile(out);
+    const size_t codes = printed.find("code\t");
+    EXPECT_EQ(printed.substr(0, codes), expected);
+    ASSERT_NE(codes, std::string::npos) << printed;
+    const std::string listing = printed.substr(codes);
+    for (const char* line : {"code\tminm\tdmap.itemname\t9\n", "code\tasar\tdaap.songartist\t9\n",
+                             "code\tmlcl\tdmap.listing\t12\n", "code\tmiid\tdmap.itemid\t5\n"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << listing.substr(0, 300);
+    EXPECT_EQ(size_t(std::count(listing.begin(), listing.end(), '\n')), ShContentCodes().size());
 #endif
 }
 

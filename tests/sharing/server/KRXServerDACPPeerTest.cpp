@@ -1176,3 +1176,68 @@ TEST(KRXServerDACPPeers, TheMusicVocabularyShapesTheAddAndSeedQueries) {
         EXPECT_EQ(hasProperty(*den.client->lastQuery, "songProperties"), installed);
     }
 }
+
+// A client that reads "content-codes" first and decodes by that listing alone decodes every
+// answer: DAAP (server information old and new, login, databases, listings, browse, updates, an
+// error) and remote control (the control interface, properties, play status, the queue, sources).
+TEST(KRXServerDACPPeers, EveryAnswerDecodesByTheContentCodesListing) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    RunningBox& box = remote.box;
+    RunningBox::Answer codes = box.get("/content-codes");
+    ASSERT_EQ(codes.status, 200);
+    ASSERT_EQ(codes.body.compare(0, 4, "mccr"), 0);
+
+    const std::string daap = box.login();
+    ASSERT_FALSE(daap.empty());
+    const std::string s = "?session-id=" + daap;
+    const std::string fields = "&meta=dmap.itemid,dmap.itemname,dmap.itemkind,dmap.persistentid,daap.songalbum,"
+                               "daap.songartist,daap.songtime,daap.songtracknumber,daap.songgenre,daap.songcomposer,"
+                               "daap.songalbumartist,daap.songalbumid,daap.songartistid,daap.songuserrating,"
+                               "dmap.containeritemid";
+    std::vector<std::string> bodies;
+    auto keep = [&](const RunningBox::Answer& answer, const std::string& what) {
+        EXPECT_FALSE(answer.body.empty()) << what << " answered " << answer.status << " without a body";
+        bodies.push_back(answer.body);
+    };
+    keep(box.get("/server-info"), "server-info");
+    keep(box.get("/server-info", false, {"Client-KRX-Sharing-Version: 3.12"}), "server-info of a new client");
+    keep(box.get("/login"), "login");
+    keep(box.get("/databases" + s), "databases");
+    keep(box.get("/databases?session-id=999"), "an unknown session");
+    keep(box.get("/update" + s + "&revision-number=1"), "update");
+    keep(box.get("/databases/1/containers" + s + "&meta=dmap.itemid,dmap.itemname,dmap.persistentid,"
+                 "com.zelto.lumora.special-playlist"),
+         "containers");
+    keep(box.get("/databases/1/items" + s + fields + "&sort=name&include-sort-headers=1"), "items");
+    keep(box.get("/databases/1/containers/" + std::to_string(kKRXCloudBasePlaylistID) + "/items" + s + fields),
+         "a playlist's items");
+    keep(box.get("/databases/1/browse/genres" + s), "genres");
+    keep(box.get("/databases/1/groups" + s + "&group-type=albums&meta=dmap.itemid,dmap.itemname,dmap.itemcount"),
+         "album groups");
+    keep(box.get("/databases/1/groups" + s + "&group-type=artists&meta=dmap.itemid,dmap.itemname"), "artist groups");
+    keep(box.get("/ctrl-int"), "ctrl-int");
+
+    QueueOfSongs queue(remote.players);
+    queue.reset("abcd", 0, 2);
+    remote.players.player->state = 3;
+    keep(remote.control("getproperty", "properties=dacp.playerstate,dacp.nowplaying,dacp.playingtime,dmcp.volume,"
+                                       "dacp.volumecontrollable,dacp.availableshufflestates,dacp.availablerepeatstates,"
+                                       "dacp.shufflestate,dacp.repeatstate,dacp.fullscreenenabled,dacp.fullscreen,"
+                                       "dacp.visualizerenabled,dacp.visualizer"),
+         "getproperty");
+    keep(remote.control("playstatusupdate", "revision-number=1"), "play status");
+    keep(remote.control("playqueue-contents", "span=2", "1.2"), "the queue");
+    keep(remote.control("lintrosourcesupdate", "revision-number=0"), "sources");
+
+    const std::string undecoded = box.undecodedByContentCodes(codes.body, bodies);
+    ASSERT_EQ(undecoded.rfind("listed\t", 0), 0u) << undecoded;
+    EXPECT_EQ(undecoded.substr(undecoded.find('\n') + 1), "") << "every element decodes by the listing";
+
+    // The rentals' one container alone keeps its eight-byte 'miid': a client that reads it by
+    // the listed four bytes reads its high word.
+    const std::string rentals = box.undecodedByContentCodes(codes.body, {box.get("/databases/3/containers" + s).body});
+    EXPECT_NE(rentals.find("\tmiid\t8\n"), std::string::npos) << rentals;
+    EXPECT_EQ(std::count(rentals.begin(), rentals.end(), '\n'), 2) << rentals;
+}

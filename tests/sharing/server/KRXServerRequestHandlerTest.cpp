@@ -2,6 +2,7 @@
 
 #include "mediacore/runtime/LMContextInterface.h"
 #include "mediacore/runtime/LMServerInterface.h"
+#include "sharing/library/KRXContentCodesResponse.h"
 #include "sharing/library/VQLumoraCoreMessageCallback.h"
 #include "tests/mediacore/support/MediaCoreDoubles.h"
 #include "tests/sharing/SharingTestSupport.h"
@@ -70,6 +71,17 @@ TEST_F(KRXServerRequestDispatch, EveryKindGoesToItsHandlerAndPlaybackKindsAreAnn
             EXPECT_TRUE(posted[0].userInfo.isNull());
         }
     }
+}
+
+TEST_F(KRXServerRequestDispatch, ContentCodesAreAnsweredHereWithTheServersListing) {
+    auto request = deliver(53, "/content-codes");
+    ASSERT_EQ(request->completions.size(), 1u);
+    const auto& answer = request->completions[0];
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.contentType.stringValue(), "application/x-dmap-tagged");
+    ASSERT_TRUE(answer.body.isData());
+    EXPECT_EQ(answer.body.dataValue(), pf::make<KRXContentCodesResponse>()->responseBody());
+    EXPECT_TRUE(daap->kinds.empty());
 }
 
 TEST_F(KRXServerRequestDispatch, AnUnservedKindIsAnswered404AndLogged) {

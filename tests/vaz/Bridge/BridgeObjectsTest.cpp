@@ -220,7 +220,19 @@ TEST_F(BridgeObjects, LogForwardsEnabledAreasOnceAndKeepsAreasOnABadSpec) {
     ASSERT_EQ(send("object=vizo.log&property=traceAreas&value=UI_SCRIPT").type(), ZUD::SetProperty);
     const std::string spec = send("object=vizo.log&property=traceAreas").value().string();
     EXPECT_EQ(spec, "8");
-    EXPECT_TRUE(send("object=vizo.log&property=traceAreas&value=UI_SCRIPT%2Cbogus").isError());
+    // A bad spec is refused before anything applies: no thread ever traces by a half-applied
+    // selection, and the facade hears of no change.
+    struct CountingListener : DURAdiroz::TraceAreas::Listener {
+        void traceAreasChanged() override { ++changes; }
+        int changes = 0;
+    } changes;
+    connection.clear();
+    for (const char* bad : {"UI_SCRIPT%2Cbogus", "ZUD%2Cbogus", "all%2CZUD", "1-2-3"}) {
+        EXPECT_TRUE(send(std::string("object=vizo.log&property=traceAreas&value=") + bad).isError()) << bad;
+        EXPECT_FALSE(DURAdiroz::TRACE_ZUD.enabled) << bad;
+    }
+    EXPECT_EQ(changes.changes, 0);
+    EXPECT_TRUE(textsWith("PropertyUpdate").empty()) << connection.texts().size();
     EXPECT_EQ(send("object=vizo.log&property=traceAreas").value().string(), spec) << "all of it parses or none applies";
 
     // A consumer that logs while it handles a message gets the one event, no echo of its own.

@@ -77,6 +77,21 @@ TEST_F(TraceAreasTest, AllAddRemoveAndMalformedSpecs) {
     EXPECT_EQ(listener.changes, 4);
 }
 
+TEST_F(TraceAreasTest, ValidityIsJudgedWithoutChangingTheSelection) {
+    ASSERT_TRUE(TraceAreas::set("ZADO"));
+    CountingListener listener;
+    struct Case { const char* spec; bool valid; };
+    const Case cases[] = {
+        {"ZADO,HTTP-URL", true}, {"55-50", true}, {"", true}, {"all", true}, {"zado,", true},
+        {"all,ZADO", false}, {"HTTP,1-2-3", false}, {",ZADO", false}, {"999", false}, {"12ab", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TraceAreas::isValid(c.spec), c.valid) << c.spec;
+        EXPECT_EQ(TraceAreas::getSpec(), "10") << c.spec;
+    }
+    EXPECT_EQ(listener.changes, 0);
+}
+
 TEST_F(TraceAreasTest, ConsoleSinkPrintsSeriousOrSelectedMessages) {
     vaztest::ScopedTestHost host;
     CapturingConsoleSink sink;

@@ -49,13 +49,10 @@ bool LogBridge::getProperty(int index, Variant* value) const {
 bool LogBridge::setProperty(int index, const Variant& value) {
     if (index != 0 || value.isNull()) return false;
     const std::string spec = value.value<std::string>();
-    // All of it must parse before any of it applies: the set stops half-way at a bad item.
-    const std::string previous = DURAdiroz::TraceAreas::getSpec();
-    if (!DURAdiroz::TraceAreas::set(spec.c_str())) {
-        (void)DURAdiroz::TraceAreas::set(previous.c_str());
-        return false;
-    }
-    return true;
+    // All of it must parse before any of it applies: the set stops half-way at a bad item, and
+    // other threads would trace by the half-applied areas meanwhile.
+    if (!DURAdiroz::TraceAreas::isValid(spec.c_str())) return false;
+    return DURAdiroz::TraceAreas::set(spec.c_str());
 }
 
 Response LogBridge::invoke(const Request& request) {

@@ -61,11 +61,13 @@ void removeListener(Listener* listener) {
     registry.listeners.erase(listener);
 }
 
-bool set(const char* spec) { return set(spec, Replace); }
+namespace {
 
-bool set(const char* spec, Operation operation) {
-    if (operation == Replace) enableAll(false);
-    const bool on = operation != Remove;
+// Reads `spec` item by item, handing each to `apply` as it is read: (null, null) for every area,
+// (null, area) for one, (first, last) for a range. False at the first malformed item, after the
+// items before it were handed over.
+template <typename Apply>
+bool parse(const char* spec, Apply apply) {
     const char* p = spec ? spec : "";
     int rangeStart = -1;
 
@@ -75,9 +77,8 @@ bool set(const char* spec, Operation operation) {
         if (length == 0) return false;
 
         if (length <= 3 && strncasecmp(p, "all", length) == 0) {
-            enableAll(on);
-            if (p[length] != '\0') return false;
-            break;
+            apply(nullptr, nullptr);
+            return p[length] == '\0';
         }
 
         const char* end = p + length;
@@ -93,10 +94,7 @@ bool set(const char* spec, Operation operation) {
         p = end;
 
         if (*p == '\0' || *p == ',') {
-            if (rangeStart >= 0)
-                enableRange(static_cast<uint32_t>(rangeStart), area->id, on);
-            else
-                area->enabled = on;
+            apply(rangeStart >= 0 ? TraceArea::find(rangeStart) : nullptr, area);
             rangeStart = -1;
             if (*p == ',') ++p;
         } else if (*p == '-') {
@@ -107,8 +105,31 @@ bool set(const char* spec, Operation operation) {
             return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool set(const char* spec) { return set(spec, Replace); }
+
+bool set(const char* spec, Operation operation) {
+    if (operation == Replace) enableAll(false);
+    const bool on = operation != Remove;
+    const bool parsed = parse(spec, [on](const TraceArea* from, TraceArea* to) {
+        if (!to)
+            enableAll(on);
+        else if (from)
+            enableRange(from->id, to->id, on);
+        else
+            to->enabled = on;
+    });
+    if (!parsed) return false;
     notifyListeners();
     return true;
+}
+
+bool isValid(const char* spec) {
+    return parse(spec, [](const TraceArea*, TraceArea*) {});
 }
 
 std::string getSpec() {

@@ -22,6 +22,8 @@ public:
 // stay applied.
 bool set(const char* spec);
 bool set(const char* spec, Operation operation);
+// Whether `set` would take the whole of `spec`; changes nothing.
+bool isValid(const char* spec);
 // The selection as numbers and ranges ("10,50-55"); "" when nothing is selected.
 std::string getSpec();
 void removeListener(Listener* listener);
