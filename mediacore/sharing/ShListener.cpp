@@ -166,17 +166,22 @@ OSStatus ShListenerAcceptOne(ShListener* listener) {
     }
     ShSocketSetNoDelay(accepted, true);
     std::string address = addressText(peer);
-    if (server->connectionsFrom(address) >= server->settings().connectionsPerPeer) {
-        ShSocketClose(accepted);
+    // Past a limit the client hears why rather than finding the connection closed.
+    uint32_t fromPeer = 0, total = 0;
+    server->countConnections(address, &fromPeer, &total);
+    if (fromPeer >= server->settings().connectionsPerPeer || total >= server->connectionLimit()) {
         connection->setState(kShConnectionFree);
+        ShConnection::refuse(accepted, 503);
+        server->noteBurst(fromPeer >= server->settings().connectionsPerPeer ? kShBurstPeerLimit : kShBurstTotalLimit);
         return 0;
     }
     connection->setPeerAddress(address);
     connection->assignSocket(accepted);
-    status = connection->schedule();
+    // Waiting for the first request costs no worker.
+    status = connection->waitForFirstRequest();
     if (status != 0) {
         connection->end();
-        return status == -108 ? -108 : kShErrSocketOrState;
+        return kShErrSocketOrState;
     }
     return 0;
 }
