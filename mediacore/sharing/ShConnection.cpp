@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -275,12 +276,15 @@ void ShConnection::end() {
     int socket = _reader.socket;
     LMCondLock(&_answerCond);
     _reader.socket = -1;
+    std::string counted = _counted ? _peerAddress : std::string();
+    bool wasCounted = std::exchange(_counted, false);
     _peerAddress.clear();
     ++_generation;
     delete _answer;
     _answer = nullptr;
     LMCondUnlock(&_answerCond);
     if (socket >= 0) ShSocketClose(socket);
+    if (wasCounted && _server) _server->releaseConnection(counted);
     _reader.pending.clear();
     _reader.ended = false;
     _reader.error = 0;
@@ -466,5 +470,6 @@ std::string ShConnection::peerAddress() {
 void ShConnection::setPeerAddress(const std::string& address) {
     LMCondLock(&_answerCond);
     _peerAddress = address.substr(0, 255);
+    _counted = true;
     LMCondUnlock(&_answerCond);
 }

@@ -78,6 +78,8 @@ public:
     // Ends whatever the worker waits for on the socket; for a server going away.
     void shutdownSocket();
     std::string peerAddress();
+    // The address the server counted the connection in under (`ShServer::admitConnection`); the
+    // end of the connection counts it out.
     void setPeerAddress(const std::string& address);
     pf::Ref<pf::HTTPMessage> requestMessage() const { return _requestMessage; }
     bool keepAlive() const { return _keepAlive; }
@@ -116,6 +118,7 @@ private:
     ShDeadline _headDeadline;
     ShDeadline _idleDeadline;
     std::atomic<bool> _atWatcher{false};
+    bool _counted = false;
     // Guards what the main context touches (the answer, the generation, the wait) and wakes the
     // worker waiting for the answer.
     LMCond _answerCond{};

@@ -167,12 +167,10 @@ OSStatus ShListenerAcceptOne(ShListener* listener) {
     ShSocketSetNoDelay(accepted, true);
     std::string address = addressText(peer);
     // Past a limit the client hears why rather than finding the connection closed.
-    uint32_t fromPeer = 0, total = 0;
-    server->countConnections(address, &fromPeer, &total);
-    if (fromPeer >= server->settings().connectionsPerPeer || total >= server->connectionLimit()) {
+    if (int limit = server->admitConnection(address)) {
         connection->setState(kShConnectionFree);
         ShConnection::refuse(accepted, 503);
-        server->noteBurst(fromPeer >= server->settings().connectionsPerPeer ? kShBurstPeerLimit : kShBurstTotalLimit);
+        server->noteBurst(ShBurstKind(limit));
         return 0;
     }
     connection->setPeerAddress(address);

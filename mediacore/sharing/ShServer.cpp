@@ -248,20 +248,38 @@ bool ShServer::allConnectionHandlersFree() {
     return true;
 }
 
-uint32_t ShServer::connectionsFrom(const std::string& address) {
-    uint32_t fromPeer = 0, total = 0;
-    countConnections(address, &fromPeer, &total);
-    return fromPeer;
+int ShServer::admitConnection(const std::string& address) {
+    HandlerLock lock(&_handlerLock);
+    uint32_t& fromPeer = _connectionsByPeer[address];
+    int refused = 0;
+    if (fromPeer >= _settings.connectionsPerPeer) refused = kShBurstPeerLimit;
+    else if (_connectionTotal >= _connectionLimit) refused = kShBurstTotalLimit;
+    if (refused != 0) {
+        if (fromPeer == 0) _connectionsByPeer.erase(address);
+        return refused;
+    }
+    ++fromPeer;
+    ++_connectionTotal;
+    return 0;
 }
 
-void ShServer::countConnections(const std::string& address, uint32_t* fromPeer, uint32_t* total) {
+void ShServer::releaseConnection(const std::string& address) {
     HandlerLock lock(&_handlerLock);
-    *fromPeer = *total = 0;
-    for (auto& connection : _handlers) {
-        if (connection->state() < kShConnectionSocketAssigned) continue;
-        ++*total;
-        if (connection->peerAddress() == address) ++*fromPeer;
-    }
+    auto it = _connectionsByPeer.find(address);
+    if (it == _connectionsByPeer.end()) return;
+    if (--it->second == 0) _connectionsByPeer.erase(it);
+    if (_connectionTotal > 0) --_connectionTotal;
+}
+
+uint32_t ShServer::connectionsFrom(const std::string& address) {
+    HandlerLock lock(&_handlerLock);
+    auto it = _connectionsByPeer.find(address);
+    return it == _connectionsByPeer.end() ? 0 : it->second;
+}
+
+uint32_t ShServer::connectionCount() {
+    HandlerLock lock(&_handlerLock);
+    return _connectionTotal;
 }
 
 void ShServer::noteBurst(ShBurstKind kind) {

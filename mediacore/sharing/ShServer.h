@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -133,10 +134,14 @@ public:
     void closeAllConnectionHandlers();
     size_t connectionHandlerCount();
     bool allConnectionHandlersFree();
-    // Busy connections from this peer address.
+    // Counts a new connection from `address` in unless a limit is reached: 0, or the burst kind
+    // of the limit (kShBurstPeerLimit, kShBurstTotalLimit).
+    int admitConnection(const std::string& address);
+    // A connection counted in has ended.
+    void releaseConnection(const std::string& address);
+    // Connections counted in, from this peer address and in all.
     uint32_t connectionsFrom(const std::string& address);
-    // Busy connections from this peer address and in all, counted in one walk.
-    void countConnections(const std::string& address, uint32_t* fromPeer, uint32_t* total);
+    uint32_t connectionCount();
 
     // Main context: the answer stored in the connection goes out; the parsed request is deleted.
     void handOverResponse(const ShConnectionHandle& connection, ShParsedRequest* request, uint32_t sessionValue);
@@ -193,6 +198,9 @@ private:
     ShListener* _ipv6 = nullptr;
     std::vector<std::shared_ptr<ShConnection>> _handlers;
     LMMutex _handlerLock{};
+    // Guarded by the handler lock.
+    std::unordered_map<std::string, uint32_t> _connectionsByPeer;
+    uint32_t _connectionTotal = 0;
     uint32_t _libraryRevision = 2;
     uint32_t _playStatusRevision = 2;
     uint32_t _sourcesRevision = 2;

@@ -83,6 +83,9 @@ TEST_F(ShWaitingConnections, SilentConnectionsShutNobodyOutAndGet408AtTheHeadDea
     ASSERT_EQ(startServer(), 0);
     std::vector<std::unique_ptr<RawClient>> silent;
     for (int i = 0; i < 300; ++i) {
+        // A hundred at a time, taken by the server before the next, so that the listening
+        // socket's queue (128) never overflows into the client's one-second retry.
+        if (i % 100 == 0) awaitWatched(size_t(i));
         std::string address = "127.0." + std::to_string(2 + i % 20) + "." + std::to_string(1 + i % 20);
         silent.push_back(std::make_unique<RawClient>(server->port(), address.c_str()));
         ASSERT_TRUE(silent.back()->connected()) << address;
