@@ -126,19 +126,6 @@ OSStatus ShSocketWriteAll(int socket, const void* bytes, size_t length, size_t* 
     return 0;
 }
 
-int ShSocketWaitReadable(int socket, uint32_t seconds, uint32_t microseconds) {
-    if (socket < 0) return -1;
-    pollfd entry = {socket, POLLIN, 0};
-    uint64_t milliseconds = uint64_t(seconds) * 1000 + microseconds / 1000;
-    for (;;) {
-        int result = ::poll(&entry, 1, milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : int(milliseconds));
-        if (result < 0 && errno == EINTR) continue;
-        if (result < 0) return -1;
-        if (result == 0) return 0;
-        return (entry.revents & POLLNVAL) ? -1 : 1;
-    }
-}
-
 bool ShSocketIsAlive(int socket) {
     if (socket < 0) return false;
     char byte;

@@ -24,8 +24,6 @@ using ShDeadline = std::chrono::steady_clock::time_point;
 // ETIMEDOUT when the deadline passes first.
 OSStatus ShSocketReadAll(int socket, void* buffer, size_t length, ShDeadline deadline = ShDeadline());
 OSStatus ShSocketWriteAll(int socket, const void* bytes, size_t length, size_t* written);
-// 1 readable, 0 when the time passed, -1 on an error.
-int ShSocketWaitReadable(int socket, uint32_t seconds, uint32_t microseconds);
 // A closed or failed peer is dead; one with bytes waiting (a pipelined request) is alive.
 bool ShSocketIsAlive(int socket);
 
