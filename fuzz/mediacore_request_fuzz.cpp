@@ -1,6 +1,7 @@
-// Bytes a client sends the sharing server: read as one request (header lines, Content-Length,
-// body) through a socket pair, then the header made into a request message and its
-// Authorization value parsed and checked as the server does.
+// Bytes a client sends the sharing server: taken in as a connection does and, once their head is
+// in, read as one request (header lines, Content-Length, body) through a socket pair, then the
+// header made into a request message and its Authorization value parsed and checked as the server
+// does.
 #include "mediacore/runtime/LMHTTPMessageWrappers.h"
 #include "mediacore/sharing/ShAuthentication.h"
 #include "mediacore/sharing/ShContentBuffer.h"
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char header[4097];
         size_t length = 0;
         ShDynamicBuffer body;
+        ShSocketReadAvailable(&reader, 65536);
+        if (!ShSocketHeadArrived(&reader, sizeof(header) - 1)) break;
         if (ShReadHTTPRequest(&reader, header, sizeof(header), &body, &length, 1 << 16) != 0 || length == 0) break;
         pf::Ref<pf::HTTPMessage> message = LMPFHTTPMessageCreateEmpty(true);
         if (!LMPFHTTPMessageAppendBytes(message.get(), reinterpret_cast<const uint8_t*>(header), int64_t(length)))

@@ -4,19 +4,27 @@
 #include "mediacore/sharing/ShContentBuffer.h"
 #include "mediacore/sharing/ShHTTPResponse.h"
 #include "mediacore/sharing/ShServer.h"
+#include "mediacore/sharing/ShWatcher.h"
 #include "platform/foundation/HTTPMessage.h"
 
 #include <strings.h>
 #include <sys/socket.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 constexpr size_t kHeaderCapacity = 4097;
+// What one look at the socket takes in at most: a whole head and the start of a body.
+constexpr size_t kReadAheadLimit = 65536;
 constexpr OSStatus kAnswerTimedOut = 60;
+
+ShDeadline after(double seconds) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<ShDeadline::duration>(std::chrono::duration<double>(seconds));
+}
 
 bool equalsIgnoringCase(const pf::Value& value, const char* text) {
     return value.isString() && strcasecmp(value.stringValue().c_str(), text) == 0;
@@ -45,7 +53,52 @@ void ShConnection::assignSocket(int socket) {
     _reader.socket = socket;
     LMCondUnlock(&_answerCond);
     _reader.pending.clear();
+    _reader.ended = false;
+    _reader.error = 0;
+    _headDeadline = after(_server ? _server->settings().requestHeadSeconds : 0);
     _state.store(kShConnectionSocketAssigned);
+}
+
+OSStatus ShConnection::waitForFirstRequest() {
+    if (!_server || _state.load() != kShConnectionSocketAssigned) return kShErrSocketOrState;
+    return waitForBytes(_headDeadline) ? 0 : kShErrSocketOrState;
+}
+
+bool ShConnection::waitForBytes(ShDeadline deadline) {
+    ShWatcher* watcher = _server ? _server->watcher() : nullptr;
+    if (!watcher) return false;
+    _atWatcher.store(true);
+    // From here on the watcher owns the connection; this thread must not touch it again.
+    if (watcher->watch(shared_from_this(), _reader.socket, deadline)) return true;
+    _atWatcher.store(false);
+    return false;
+}
+
+void ShConnection::resume() {
+    _atWatcher.store(false);
+    if (schedule() != 0) end();
+}
+
+void ShConnection::refuse(int socket, int32_t status) {
+    // What the client has sent already is read first: a socket closed with unread bytes is reset,
+    // and the reset may overtake the answer.
+    char sink[4096];
+    for (size_t drained = 0; drained < 65536;) {
+        ssize_t n = ::recv(socket, sink, sizeof(sink), MSG_DONTWAIT);
+        if (n <= 0) break;
+        drained += size_t(n);
+    }
+    if (ShHTTPResponse* answer = ShHTMLErrorResponseCreate(nullptr, status, nullptr)) {
+        answer->setExtraHeader(pf::Value("Connection"), pf::Value("close"));
+        if (answer->prepare() == 0) {
+            std::string bytes = answer->headerText();
+            bytes.append(reinterpret_cast<const char*>(answer->bodyBytes()), answer->bodyLength());
+            // The socket is new, so its send buffer takes these few bytes at once.
+            (void)!::send(socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+        delete answer;
+    }
+    ShSocketClose(socket);
 }
 
 OSStatus ShConnection::schedule() {
@@ -68,6 +121,7 @@ void ShConnection::runItem(LMWorkItem* item, void* argument) {
 void ShConnection::makeErrorAnswer(int32_t status) {
     delete _answer;
     _answer = ShHTMLErrorResponseCreate(nullptr, status, nullptr);
+    if (_answer && !_keepAlive) _answer->setExtraHeader(pf::Value("Connection"), pf::Value("close"));
     if (_answer && _answer->prepare() != 0) {
         delete _answer;
         _answer = nullptr;
@@ -81,6 +135,23 @@ void ShConnection::run() {
         case kShConnectionSocketAssigned: _state.store(kShConnectionReadStart); break;
         case kShConnectionReadStart: _state.store(kShConnectionReading); break;
         case kShConnectionReading: {
+            // The head is read once it is all in, so a slow client holds no worker while it
+            // trickles; the time it may take is a wall-clock bound over its bytes.
+            ShSocketReadAvailable(&_reader, kReadAheadLimit);
+            if (!ShSocketHeadArrived(&_reader, kHeaderCapacity - 1)) {
+                if (_server->isStopping()) {
+                    _state.store(kShConnectionEndingQuietly);
+                } else if (std::chrono::steady_clock::now() >= _headDeadline) {
+                    _keepAlive = false;
+                    _server->noteBurst(kShBurstHeadTimeout);
+                    makeErrorAnswer(408);
+                } else if (waitForBytes(_headDeadline)) {
+                    return;
+                } else {
+                    _state.store(kShConnectionEndingQuietly);
+                }
+                break;
+            }
             OSStatus code = readRequest();
             if (code == 0) {
                 _state.store(kShConnectionHandingOver);
@@ -88,6 +159,10 @@ void ShConnection::run() {
             }
             _keepAlive = false;
             if (code == kShErrPeerClosed) _state.store(kShConnectionEndingQuietly);
+            else if (code == kShErrRequestTimeout) {
+                _server->noteBurst(kShBurstBodyTimeout);
+                makeErrorAnswer(408);
+            }
             else if (code == kShErrBodyTooLarge) makeErrorAnswer(413);
             else if (code == kShErrTransferEncoding) makeErrorAnswer(501);
             else if (code == kShErrMalformedRequest) makeErrorAnswer(400);
@@ -141,7 +216,13 @@ void ShConnection::run() {
             break;
         }
         case kShConnectionAnswered:
-            _state.store(!_keepAlive || _server->isStopping() ? kShConnectionEnding : kShConnectionWaitingForRequest);
+            if (!_keepAlive || _server->isStopping()) {
+                _state.store(kShConnectionEnding);
+                break;
+            }
+            _idleDeadline = after(_authenticated ? _server->settings().idleSecondsAuthenticated
+                                                 : _server->settings().idleSecondsUnauthenticated);
+            _state.store(kShConnectionWaitingForRequest);
             break;
         case kShConnectionWaitingForRequest: {
             _requestMessage = nullptr;
@@ -151,16 +232,21 @@ void ShConnection::run() {
                 _state.store(kShConnectionEndingWithNotice);
                 break;
             }
-            if (!_reader.pending.empty()) {
+            // The wait is the watcher's; this runs after the answer and again each time it hands
+            // the connection back.
+            bool pipelined = !_reader.pending.empty();
+            if (!pipelined) ShSocketReadAvailable(&_reader, kReadAheadLimit);
+            bool arrived = !_reader.pending.empty() || _reader.ended || _reader.error != 0;
+            if (pipelined || (arrived && !_server->isStopping())) {
+                _headDeadline = after(_server->settings().requestHeadSeconds);
                 _state.store(kShConnectionSocketAssigned);
-                break;
+            } else if (_server->isStopping() || std::chrono::steady_clock::now() >= _idleDeadline) {
+                _state.store(kShConnectionEndingQuietly);
+            } else if (waitForBytes(_idleDeadline)) {
+                return;
+            } else {
+                _state.store(kShConnectionEndingQuietly);
             }
-            double limit = _authenticated ? _server->settings().idleSecondsAuthenticated
-                                          : _server->settings().idleSecondsUnauthenticated;
-            double whole = std::floor(limit);
-            int ready = ShSocketWaitReadable(_reader.socket, uint32_t(whole), uint32_t((limit - whole) * 1e6));
-            _state.store(ready == 1 && !_server->isStopping() ? kShConnectionSocketAssigned
-                                                              : kShConnectionEndingQuietly);
             break;
         }
         case kShConnectionWritingError: {
@@ -190,13 +276,20 @@ void ShConnection::end() {
     int socket = _reader.socket;
     LMCondLock(&_answerCond);
     _reader.socket = -1;
+    std::string counted = _counted ? _peerAddress : std::string();
+    bool wasCounted = std::exchange(_counted, false);
     _peerAddress.clear();
     ++_generation;
     delete _answer;
     _answer = nullptr;
     LMCondUnlock(&_answerCond);
     if (socket >= 0) ShSocketClose(socket);
+    if (wasCounted && _server) _server->releaseConnection(counted);
     _reader.pending.clear();
+    _reader.ended = false;
+    _reader.error = 0;
+    _reader.deadline = ShDeadline();
+    _atWatcher.store(false);
     _requestMessage = nullptr;
     _userAgent = pf::Value();
     _clientVersionMajor = _clientVersionMinor = 0;
@@ -207,8 +300,9 @@ void ShConnection::end() {
 }
 
 void ShConnection::closeIfWaitingForRequest() {
-    // Shutting the socket down wakes the worker's wait; the worker itself closes it.
-    if (_state.load() == kShConnectionWaitingForRequest) shutdownSocket();
+    // Shutting the socket down ends the watcher's wait; the worker it hands the connection to
+    // closes it.
+    if (_state.load() == kShConnectionWaitingForRequest || _atWatcher.load()) shutdownSocket();
 }
 
 void ShConnection::shutdownSocket() {
@@ -221,10 +315,12 @@ OSStatus ShConnection::readRequest() {
     ShDynamicBuffer body;
     char header[kHeaderCapacity];
     size_t headerLength = 0;
+    _reader.deadline = _headDeadline;
     OSStatus status = ShReadHTTPRequest(&_reader, header, sizeof(header), &body, &headerLength,
-                                        _server->settings().maximumBodyLength);
+                                        _server->settings().maximumBodyLength, _server->settings().requestBodySeconds);
     if ((status == 0 && headerLength == 0) || status == kShErrPeerClosed) return kShErrPeerClosed;
-    if (status == kShErrBodyTooLarge || status == kShErrTransferEncoding) return status;
+    if (status == kShErrBodyTooLarge || status == kShErrTransferEncoding || status == kShErrRequestTimeout)
+        return status;
     if (status != 0) return kShErrMalformedRequest;
     pf::Ref<pf::HTTPMessage> message = LMPFHTTPMessageCreateEmpty(true);
     if (!message || !LMPFHTTPMessageAppendBytes(message.get(), reinterpret_cast<const uint8_t*>(header),
@@ -374,5 +470,6 @@ std::string ShConnection::peerAddress() {
 void ShConnection::setPeerAddress(const std::string& address) {
     LMCondLock(&_answerCond);
     _peerAddress = address.substr(0, 255);
+    _counted = true;
     LMCondUnlock(&_answerCond);
 }

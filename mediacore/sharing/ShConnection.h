@@ -42,8 +42,16 @@ public:
     ShConnection(const ShConnection&) = delete;
     ShConnection& operator=(const ShConnection&) = delete;
 
+    // The request head's time starts with the socket.
     void assignSocket(int socket);
     OSStatus schedule();
+    // A new connection waits for its first request at the server's watcher, not on a worker.
+    OSStatus waitForFirstRequest();
+    // The watcher: bytes came, the socket ended or the deadline passed; a worker finds out which.
+    void resume();
+    // Answers a connection the server does not take with `status` and "Connection: close", and
+    // closes it (without waiting on the client).
+    static void refuse(int socket, int32_t status);
     // The state machine: one worker-pool item, until the record is free again.
     void run();
     OSStatus readRequest();
@@ -70,6 +78,8 @@ public:
     // Ends whatever the worker waits for on the socket; for a server going away.
     void shutdownSocket();
     std::string peerAddress();
+    // The address the server counted the connection in under (`ShServer::admitConnection`); the
+    // end of the connection counts it out.
     void setPeerAddress(const std::string& address);
     pf::Ref<pf::HTTPMessage> requestMessage() const { return _requestMessage; }
     bool keepAlive() const { return _keepAlive; }
@@ -82,6 +92,9 @@ public:
 private:
     void makeErrorAnswer(int32_t status);
     void noteRequestHeaders();
+    // Hands the connection to the server's watcher until bytes come or `deadline`; false when
+    // the watcher does not take it (the server is going away).
+    bool waitForBytes(ShDeadline deadline);
     static void runItem(LMWorkItem* item, void* argument);
 
     ShServer* _server;
@@ -100,6 +113,12 @@ private:
     LMWorkItem _workItem{};
     std::string _peerAddress;
     std::atomic<bool> _authenticated{false};
+    // When the head of the request being read must be in, and when a kept-alive connection's wait
+    // for its next request ends.
+    ShDeadline _headDeadline;
+    ShDeadline _idleDeadline;
+    std::atomic<bool> _atWatcher{false};
+    bool _counted = false;
     // Guards what the main context touches (the answer, the generation, the wait) and wakes the
     // worker waiting for the answer.
     LMCond _answerCond{};

@@ -166,17 +166,20 @@ OSStatus ShListenerAcceptOne(ShListener* listener) {
     }
     ShSocketSetNoDelay(accepted, true);
     std::string address = addressText(peer);
-    if (server->connectionsFrom(address) >= server->settings().connectionsPerPeer) {
-        ShSocketClose(accepted);
+    // Past a limit the client hears why rather than finding the connection closed.
+    if (int limit = server->admitConnection(address)) {
         connection->setState(kShConnectionFree);
+        ShConnection::refuse(accepted, 503);
+        server->noteBurst(ShBurstKind(limit));
         return 0;
     }
     connection->setPeerAddress(address);
     connection->assignSocket(accepted);
-    status = connection->schedule();
+    // Waiting for the first request costs no worker.
+    status = connection->waitForFirstRequest();
     if (status != 0) {
         connection->end();
-        return status == -108 ? -108 : kShErrSocketOrState;
+        return kShErrSocketOrState;
     }
     return 0;
 }

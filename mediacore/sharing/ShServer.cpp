@@ -16,6 +16,7 @@
 #include "mediacore/sharing/ShRequestTable.h"
 
 #include <sys/random.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -57,7 +58,7 @@ uint32_t sessionClock() { return uint32_t(LMUpTimeSeconds()); }
 }  // namespace
 
 ShServer::ShServer(ShAppAdapter* adapter, const ShServerSettings& settings)
-    : _adapter(adapter), _settings(settings), _port(settings.port) {
+    : _adapter(adapter), _settings(settings), _connectionLimit(settings.connectionLimit), _port(settings.port) {
     LMMutexInit(&_handlerLock);
     if (_adapter) _adapter->setServer(this);
     ShAppRegisterRequestRows();
@@ -74,6 +75,9 @@ ShServer::~ShServer() {
             connection->shutdownSocket();
         }
     }
+    // Before the workers go: what the watcher still holds is ended here, and a worker that hands
+    // a connection to it later is refused and ends the connection itself.
+    if (_watcher) _watcher->stop();
     if (_workers) LMWorkPoolDispose(_workers, 0);
     _workers = nullptr;
     stopListeners();
@@ -99,7 +103,17 @@ OSStatus ShServer::start() {
         stop();
         return status;
     }
-    if (_adapter) status = _adapter->serverWillStart();
+    // Every connection takes a descriptor; the limit leaves room for the rest of the process.
+    constexpr rlim_t kDescriptorsKept = 256;
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+        rlim_t room = descriptors.rlim_cur > 2 * kDescriptorsKept ? descriptors.rlim_cur - kDescriptorsKept
+                                                                  : descriptors.rlim_cur / 2;
+        if (room < _connectionLimit) _connectionLimit = uint32_t(room);
+    }
+    _watcher = std::make_unique<ShWatcher>();
+    status = _watcher->start();
+    if (status == 0 && _adapter) status = _adapter->serverWillStart();
     if (status == 0) status = createConnectionHandlers();
     if (status == 0) status = startListeners();
     if (status != 0) stop();
@@ -234,13 +248,42 @@ bool ShServer::allConnectionHandlersFree() {
     return true;
 }
 
+int ShServer::admitConnection(const std::string& address) {
+    HandlerLock lock(&_handlerLock);
+    uint32_t& fromPeer = _connectionsByPeer[address];
+    int refused = 0;
+    if (fromPeer >= _settings.connectionsPerPeer) refused = kShBurstPeerLimit;
+    else if (_connectionTotal >= _connectionLimit) refused = kShBurstTotalLimit;
+    if (refused != 0) {
+        if (fromPeer == 0) _connectionsByPeer.erase(address);
+        return refused;
+    }
+    ++fromPeer;
+    ++_connectionTotal;
+    return 0;
+}
+
+void ShServer::releaseConnection(const std::string& address) {
+    HandlerLock lock(&_handlerLock);
+    auto it = _connectionsByPeer.find(address);
+    if (it == _connectionsByPeer.end()) return;
+    if (--it->second == 0) _connectionsByPeer.erase(it);
+    if (_connectionTotal > 0) --_connectionTotal;
+}
+
 uint32_t ShServer::connectionsFrom(const std::string& address) {
     HandlerLock lock(&_handlerLock);
-    uint32_t count = 0;
-    for (auto& connection : _handlers) {
-        if (connection->state() >= kShConnectionSocketAssigned && connection->peerAddress() == address) ++count;
-    }
-    return count;
+    auto it = _connectionsByPeer.find(address);
+    return it == _connectionsByPeer.end() ? 0 : it->second;
+}
+
+uint32_t ShServer::connectionCount() {
+    HandlerLock lock(&_handlerLock);
+    return _connectionTotal;
+}
+
+void ShServer::noteBurst(ShBurstKind kind) {
+    if (_watcher) _watcher->note(kind);
 }
 
 void ShServer::handOverResponse(const ShConnectionHandle& connection, ShParsedRequest* request,

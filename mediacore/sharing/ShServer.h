@@ -3,6 +3,7 @@
 #include "mediacore/runtime/LMMutex.h"
 #include "mediacore/runtime/LMTypes.h"
 #include "mediacore/sharing/Forward.h"
+#include "mediacore/sharing/ShWatcher.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -39,7 +41,17 @@ struct ShServerSettings {
     uint16_t libraryClientLimit = 5;
     uint64_t maximumBodyLength = 1 << 20;
     double answerTimeoutSeconds = 60;
+    // Connections from one address at once; past it a connection is answered 503.
     uint32_t connectionsPerPeer = 16;
+    // Connections at once in all, whatever they do; past it a connection is answered 503. At
+    // start it is lowered to leave room below the process's descriptor limit.
+    uint32_t connectionLimit = 1000;
+    // A request's line and headers must be in this long after the connection opened (on a
+    // kept-alive connection, after the first byte of the request); else 408 and the connection
+    // closes. The body must be in `requestBodySeconds` after the head.
+    double requestHeadSeconds = 10;
+    double requestBodySeconds = 30;
+    // How long a kept-alive connection may wait for its next request.
     double idleSecondsUnauthenticated = 60;
     double idleSecondsAuthenticated = 1800;
     // Requests naming sessions that are not live, counted per peer address: this many within the
@@ -107,6 +119,12 @@ public:
     const ShServerSettings& settings() const { return _settings; }
     ShAppAdapter* adapter() const { return _adapter; }
     LMWorkPool* workers() const { return _workers; }
+    // Watches the connections that wait for bytes; none before start and after the destructor.
+    ShWatcher* watcher() const { return _watcher.get(); }
+    // Counts a cut-off or turned-away connection for the log.
+    void noteBurst(ShBurstKind kind);
+    // The settings' connection limit as start lowered it.
+    uint32_t connectionLimit() const { return _connectionLimit; }
 
     OSStatus startListeners();
     void stopListeners();
@@ -116,8 +134,14 @@ public:
     void closeAllConnectionHandlers();
     size_t connectionHandlerCount();
     bool allConnectionHandlersFree();
-    // Busy connections from this peer address.
+    // Counts a new connection from `address` in unless a limit is reached: 0, or the burst kind
+    // of the limit (kShBurstPeerLimit, kShBurstTotalLimit).
+    int admitConnection(const std::string& address);
+    // A connection counted in has ended.
+    void releaseConnection(const std::string& address);
+    // Connections counted in, from this peer address and in all.
     uint32_t connectionsFrom(const std::string& address);
+    uint32_t connectionCount();
 
     // Main context: the answer stored in the connection goes out; the parsed request is deleted.
     void handOverResponse(const ShConnectionHandle& connection, ShParsedRequest* request, uint32_t sessionValue);
@@ -167,11 +191,16 @@ private:
     ShAppAdapter* _adapter;
     ShServerSettings _settings;
     LMWorkPool* _workers = nullptr;
+    std::unique_ptr<ShWatcher> _watcher;
+    uint32_t _connectionLimit;
     uint16_t _port;
     ShListener* _ipv4 = nullptr;
     ShListener* _ipv6 = nullptr;
     std::vector<std::shared_ptr<ShConnection>> _handlers;
     LMMutex _handlerLock{};
+    // Guarded by the handler lock.
+    std::unordered_map<std::string, uint32_t> _connectionsByPeer;
+    uint32_t _connectionTotal = 0;
     uint32_t _libraryRevision = 2;
     uint32_t _playStatusRevision = 2;
     uint32_t _sourcesRevision = 2;

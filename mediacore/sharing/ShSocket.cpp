@@ -71,14 +71,36 @@ OSStatus ShSocketAccept(int socket, int* accepted, sockaddr_storage* address, bo
     return 0;
 }
 
-OSStatus ShSocketReadAll(int socket, void* buffer, size_t length) {
+namespace {
+
+// 1 when the socket has something to read, 0 when the deadline passed first, -1 on an error;
+// without a deadline it answers 1 at once, and the read that follows waits as long as it must.
+int waitReadableUntil(int socket, ShDeadline deadline) {
+    if (deadline == ShDeadline()) return 1;
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return 0;
+        pollfd entry = {socket, POLLIN, 0};
+        int result = ::poll(&entry, 1, left.count() > 0x7FFFFFFF ? 0x7FFFFFFF : int(left.count()));
+        if (result < 0 && errno == EINTR) continue;
+        if (result < 0) return -1;
+        if (result > 0) return 1;
+    }
+}
+
+}  // namespace
+
+OSStatus ShSocketReadAll(int socket, void* buffer, size_t length, ShDeadline deadline) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::recv(socket, bytes + done, length - done, MSG_WAITALL);
+        int ready = waitReadableUntil(socket, deadline);
+        if (ready == 0) return ETIMEDOUT;
+        if (ready < 0) return OSStatus(errno);
+        ssize_t n = ::recv(socket, bytes + done, length - done, deadline == ShDeadline() ? MSG_WAITALL : MSG_DONTWAIT);
         if (n == 0) return ECONNRESET;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             return OSStatus(errno);
         }
         done += size_t(n);
@@ -104,19 +126,6 @@ OSStatus ShSocketWriteAll(int socket, const void* bytes, size_t length, size_t* 
     return 0;
 }
 
-int ShSocketWaitReadable(int socket, uint32_t seconds, uint32_t microseconds) {
-    if (socket < 0) return -1;
-    pollfd entry = {socket, POLLIN, 0};
-    uint64_t milliseconds = uint64_t(seconds) * 1000 + microseconds / 1000;
-    for (;;) {
-        int result = ::poll(&entry, 1, milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : int(milliseconds));
-        if (result < 0 && errno == EINTR) continue;
-        if (result < 0) return -1;
-        if (result == 0) return 0;
-        return (entry.revents & POLLNVAL) ? -1 : 1;
-    }
-}
-
 bool ShSocketIsAlive(int socket) {
     if (socket < 0) return false;
     char byte;
@@ -124,6 +133,34 @@ bool ShSocketIsAlive(int socket) {
     if (n > 0) return true;
     if (n == 0) return false;
     return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+void ShSocketReadAvailable(ShSocketReader* reader, size_t limit) {
+    if (!reader || reader->ended || reader->error != 0) return;
+    char chunk[16384];
+    while (reader->pending.size() < limit) {
+        ssize_t n = ::recv(reader->socket, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (n > 0) {
+            reader->pending.append(chunk, size_t(n));
+            continue;
+        }
+        if (n == 0) reader->ended = true;
+        else if (errno == EINTR) continue;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK) reader->error = OSStatus(errno);
+        return;
+    }
+}
+
+bool ShSocketHeadArrived(ShSocketReader* reader, size_t capacity) {
+    if (!reader) return false;
+    // Blank lines before a request line are skipped by the reading too; dropping them here keeps
+    // a client that sends nothing else from piling them up.
+    size_t start = 0;
+    while (reader->pending.compare(start, 2, "\r\n") == 0) start += 2;
+    reader->pending.erase(0, start);
+    if (reader->ended || reader->error != 0 || reader->pending.size() >= capacity) return true;
+    // The head ends with an empty line: a "\r\n" right after the "\n" of the line before it.
+    return reader->pending.find("\n\r\n") != std::string::npos;
 }
 
 OSStatus ShSocketReadLine(ShSocketReader* reader, char* buffer, size_t capacity, size_t* length) {
@@ -139,19 +176,27 @@ OSStatus ShSocketReadLine(ShSocketReader* reader, char* buffer, size_t capacity,
             *length = take;
             return 0;
         }
-        char chunk[4096];
-        ssize_t n = ::recv(reader->socket, chunk, sizeof(chunk), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return OSStatus(errno);
-        if (n == 0) {
-            // The end of the stream: whatever came without its line end.
-            size_t take = reader->pending.size();
-            std::memcpy(buffer, reader->pending.data(), take);
-            reader->pending.clear();
-            *length = take;
-            return 0;
+        ssize_t n = 0;
+        if (reader->error != 0) return reader->error;
+        if (!reader->ended) {
+            int ready = waitReadableUntil(reader->socket, reader->deadline);
+            if (ready == 0) return ETIMEDOUT;
+            if (ready < 0) return OSStatus(errno);
+            char chunk[4096];
+            n = ::recv(reader->socket, chunk, sizeof(chunk), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return OSStatus(errno);
+            if (n > 0) {
+                reader->pending.append(chunk, size_t(n));
+                continue;
+            }
         }
-        reader->pending.append(chunk, size_t(n));
+        // The end of the stream: whatever came without its line end.
+        size_t take = reader->pending.size();
+        std::memcpy(buffer, reader->pending.data(), take);
+        reader->pending.clear();
+        *length = take;
+        return 0;
     }
 }
 
@@ -191,7 +236,7 @@ OSStatus parseContentLength(const char* line, size_t length, int64_t* value) {
 }  // namespace
 
 OSStatus ShReadHTTPRequest(ShSocketReader* reader, char* buffer, size_t capacity, ShDynamicBuffer* body,
-                           size_t* headerLength, uint64_t maximumBodyLength) {
+                           size_t* headerLength, uint64_t maximumBodyLength, double bodySeconds) {
     if (!reader || !buffer || capacity < 2 || !body || !headerLength) return -50;
     *headerLength = 0;
     int64_t contentLength = 0;
@@ -205,6 +250,7 @@ OSStatus ShReadHTTPRequest(ShSocketReader* reader, char* buffer, size_t capacity
         // A reset (unlike an orderly end, which reads as an empty line) is a failure of the
         // connection, which its session's client hears of.
         if (status == ECONNRESET) return kShErrSocketOrState;
+        if (status == ETIMEDOUT) return kShErrRequestTimeout;
         if (status != 0) return kShErrSocketOrState;
         if (length == 0) {
             buffer[*headerLength] = 0;
@@ -234,12 +280,20 @@ OSStatus ShReadHTTPRequest(ShSocketReader* reader, char* buffer, size_t capacity
     size_t fromPending = std::min<size_t>(reader->pending.size(), size_t(contentLength));
     std::memcpy(block, reader->pending.data(), fromPending);
     reader->pending.erase(0, fromPending);
-    OSStatus status = fromPending < size_t(contentLength)
-                          ? ShSocketReadAll(reader->socket, static_cast<uint8_t*>(block) + fromPending,
-                                            size_t(contentLength) - fromPending)
-                          : 0;
+    ShDeadline deadline;
+    if (bodySeconds > 0)
+        deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<ShDeadline::duration>(
+                                                            std::chrono::duration<double>(bodySeconds));
+    OSStatus status = 0;
+    if (fromPending < size_t(contentLength)) {
+        if (reader->error != 0) status = reader->error;
+        else if (reader->ended) status = ECONNRESET;
+        else status = ShSocketReadAll(reader->socket, static_cast<uint8_t*>(block) + fromPending,
+                                      size_t(contentLength) - fromPending, deadline);
+    }
     if (status != 0) {
         LMMemFree(block);
+        if (status == ETIMEDOUT) return kShErrRequestTimeout;
         return status == ECONNRESET ? kShErrPeerClosed : kShErrSocketOrState;
     }
     return body->setBytes(block, uint32_t(contentLength));

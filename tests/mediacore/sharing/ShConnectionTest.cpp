@@ -197,6 +197,7 @@ TEST_F(ShConnections, OnePeerGetsALimitedNumberOfConnections) {
     pumpWhile([&] { return held.size() < 2; });
     ASSERT_EQ(held.size(), 2u);
     RawClient third(server->port());
+    EXPECT_EQ(statusLineOf(request(third, "GET /3 HTTP/1.1\r\nHost: h\r\n\r\n")), "HTTP/1.1 503 Service Unavailable");
     EXPECT_TRUE(closedByServer(third));
     for (auto& event : held) answer(event, 200, "x");
 }

@@ -134,8 +134,16 @@ protected:
 // A plain TCP client that writes exact bytes and reads answers as they come.
 class RawClient {
 public:
-    explicit RawClient(uint16_t port) {
+    // `localAddress`: a loopback address of 127/8 the client connects from ("127.0.3.7").
+    explicit RawClient(uint16_t port, const char* localAddress = nullptr) {
         _socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (localAddress) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            if (inet_pton(AF_INET, localAddress, &local.sin_addr) != 1 ||
+                ::bind(_socket, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0)
+                return;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -149,6 +157,13 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return _connected; }
+    int socket() const { return _socket; }
+    // Whether the server has sent anything (or closed) that is not read yet.
+    bool hasNews() {
+        if (!_buffer.empty()) return true;
+        pollfd entry = {_socket, POLLIN, 0};
+        return ::poll(&entry, 1, 0) > 0;
+    }
     // Closes with a reset instead of an orderly end.
     void reset() {
         linger option{1, 0};
