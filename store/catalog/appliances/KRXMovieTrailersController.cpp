@@ -1,0 +1,71 @@
+#include "store/catalog/appliances/KRXMovieTrailersController.h"
+
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
+#include "media/trailers/GXMovieTrailerCollection.h"
+#include "media/trailers/GXMovieTrailersProvider.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/lists/GXListControl.h"
+#include "ui/lists/GXMenuItem.h"
+
+namespace {
+
+constexpr const char* kCollectionEntity = "GXMovieTrailerCollection";
+
+}  // namespace
+
+KRXMovieTrailersController::KRXMovieTrailersController() : _provider(pf::make<GXMovieTrailersProvider>()) {
+    list()->setDatasource(pf::IWeak<GXMenuListItemProvider>(this));
+    auto center = pf::NotificationCenter::defaultCenter();
+    // Loaded is posted on the main thread; a failed load is told from the provider's worker.
+    center->addObserverSelectorNameObject(this, &KRXMovieTrailersController::_trailersLoaded,
+                                          GXMovieTrailersLoadedNotification, _provider.get());
+    center->addObserverSelectorNameObject(this, &KRXMovieTrailersController::_trailersFailed, kGXMediaProviderLoadFaied,
+                                          _provider.get());
+    setPrimaryInfoText(GXLocalizedString("LoadingDataFromZelto"));
+    const int32_t status = _provider->load();
+    // Without the internet nothing is read: the screen says so at once.
+    if (status == kGXMediaProviderStatusNetworkUnavailable) setPrimaryInfoText(GXLocalizedString("NoMovieTrailers"));
+}
+
+KRXMovieTrailersController::~KRXMovieTrailersController() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
+
+void KRXMovieTrailersController::_trailersLoaded(pf::Notification*) { _showCollections(); }
+
+void KRXMovieTrailersController::_trailersFailed(pf::Notification*) {
+    pf::Weak<KRXMovieTrailersController> weak(this);
+    pf::RunLoop::performOnMainThread([weak] {
+        if (auto self = weak.strongRef()) self->_showCollections();
+    });
+}
+
+void KRXMovieTrailersController::_showCollections() {
+    _collections.clear();
+    for (const pf::Value& entry : _provider->mediaForEntityName(kCollectionEntity).arrayValue())
+        if (auto collection = entry.objectValueAs<GXMovieTrailerCollection>()) _collections.push_back(collection);
+    setPrimaryInfoText(_collections.empty() ? std::optional(GXLocalizedString("NoMovieTrailers")) : std::nullopt);
+    list()->reload();
+}
+
+pf::Ref<GXControl> KRXMovieTrailersController::itemForRow(int64_t row) {
+    auto item = pf::make<GXMenuItem>();
+    item->setText(titleForRow(row));
+    return pf::Ref<GXControl>(item);
+}
+
+std::optional<std::string> KRXMovieTrailersController::titleForRow(int64_t row) {
+    if (row < 0 || size_t(row) >= _collections.size()) return std::nullopt;
+    return _collections[size_t(row)]->title();
+}
+
+bool KRXMovieTrailersController::playTrailerAtRow(int64_t row) {
+    if (row < 0 || size_t(row) >= _collections.size()) return false;
+    std::vector<pf::IRef<GXMediaAsset>> trailers = _collections[size_t(row)]->mediaAssets();
+    GXMediaPlayerManagerInterface* players = GXMediaPlayerManagerInterface::shared();
+    if (trailers.empty() || !players) return false;
+    players->presentMediaAsset(trailers.front(), pf::Value());
+    return true;
+}
