@@ -19,7 +19,7 @@
 #include "store/catalog/appliances/KRXMoviesAppliance.h"
 #include "store/catalog/appliances/KRXStoreTopShelfController.h"
 #include "store/catalog/appliances/KRXTVShowsAppliance.h"
-#include "store/catalog/appliances/KRXVideoStorePage.h"
+#include "store/catalog/KRXVideoStorePage.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/core/appliances/GXApplianceCategory.h"

@@ -25,6 +25,8 @@ KRXMovieTrailersController::KRXMovieTrailersController() : _provider(pf::make<GX
                                           GXMovieTrailersLoadedNotification, _provider.get());
     center->addObserverSelectorNameObject(this, &KRXMovieTrailersController::_trailersFailed, kGXMediaProviderLoadFaied,
                                           _provider.get());
+    // The message screens are centred, where the menu screens place their texts.
+    setUseCenteredLayout(true);
     setPrimaryInfoText(GXLocalizedString("LoadingDataFromZelto"));
     const int32_t status = _provider->load();
     // Without the internet nothing is read: the screen says so at once.
@@ -46,8 +48,11 @@ void KRXMovieTrailersController::_showCollections() {
     _collections.clear();
     for (const pf::Value& entry : _provider->mediaForEntityName(kCollectionEntity).arrayValue())
         if (auto collection = entry.objectValueAs<GXMovieTrailerCollection>()) _collections.push_back(collection);
+    setUseCenteredLayout(_collections.empty());
     setPrimaryInfoText(_collections.empty() ? std::optional(GXLocalizedString("NoMovieTrailers")) : std::nullopt);
     list()->reload();
+    // The text may come or go after the screen was laid out.
+    setNeedsLayout();
 }
 
 pf::Ref<GXControl> KRXMovieTrailersController::itemForRow(int64_t row) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/catalog/appliances/KRXVideoStorePage.h"
+#include "store/catalog/KRXVideoStorePage.h"
 #include "ui/controls/GXTopShelfView.h"
 #include "ui/core/appliances/GXTopShelfController.h"
 #include "ui/lists/GXMediaShelfViewDataSource.h"

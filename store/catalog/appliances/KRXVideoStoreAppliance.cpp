@@ -6,7 +6,7 @@
 #include "shell/merchants/GXMerchant.h"
 #include "store/catalog/appliances/KRXMovieTrailersController.h"
 #include "store/catalog/appliances/KRXStoreTopShelfController.h"
-#include "store/catalog/appliances/KRXVideoStorePage.h"
+#include "store/catalog/KRXVideoStorePage.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/appliances/GXApplianceInfo.h"

@@ -1,4 +1,4 @@
-#include "store/catalog/appliances/KRXVideoStorePage.h"
+#include "store/catalog/KRXVideoStorePage.h"
 
 #include "media/images/GXURLImageProxy.h"
 #include "platform/foundation/PropertyList.h"
