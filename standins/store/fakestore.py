@@ -43,7 +43,7 @@ DUZURAZ_PAGES = "/channels/duzuraz/"
 # The Movies and TV Shows titles of FOLDER/video.json: their trailers feed, their store pages and,
 # under www/video/ID/, the poster and the clip run-box makes.
 VIDEO = "/video/"
-VIDEO_PAGES = ("movies-top", "movies-genres", "tv-top", "tv-genres")
+VIDEO_PAGES = ("movies-top", "movies-genres", "movies-search", "tv-top", "tv-genres", "tv-search")
 STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
 
@@ -272,10 +272,13 @@ def video_item(title, kind):
             "preview-url": video_media(title, "preview.m4v"), "preview-duration": 10000}
 
 
-def video_page(category):
-    """A store page: its titles under "items", a genre page's grouped by genre."""
+def video_page(category, term=""):
+    """A store page: its titles under "items", a genre page's grouped by genre, a search page's
+    those whose title holds the term (any case)."""
     movies, shows = video_titles()
     titles, kind = (movies, "movie") if category.startswith("movies-") else (shows, "tv-episode")
+    if category.endswith("-search"):
+        titles = [title for title in titles if term and term.lower() in title["title"].lower()]
     items = [video_item(title, kind) for title in titles]
     if category.endswith("-genres"):
         genres = []
@@ -538,7 +541,7 @@ class Handler(BaseHTTPRequestHandler):
         if route.startswith(VIDEO + "pages/") and route.endswith(".plist"):
             category = route[len(VIDEO + "pages/"):-len(".plist")]
             if category in VIDEO_PAGES:
-                return self.answer(video_page(category))
+                return self.answer(video_page(category, urllib.parse.parse_qs(url.query).get("term", [""])[0]))
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
         if route.startswith(DUZURAZ_PAGES):

@@ -6,7 +6,6 @@
 #include "platform/store/QVURLBag.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 
-#include <cstdint>
 
 namespace {
 
@@ -20,15 +19,15 @@ pf::URL webURL(const pf::Value& value) {
     return url && url.isHTTPFamilyURL() ? url : pf::URL();
 }
 
-void collectLeaves(const pf::Value& item, int depth, size_t limit, std::vector<pf::Value>& leaves) {
-    if (leaves.size() >= limit || !item.isDictionary()) return;
-    const pf::Value& children = item["items"];
-    if (!children.isArray() || children.count() == 0) {
-        leaves.push_back(item);
-        return;
-    }
+// A dictionary with "items" is a group (an empty one holds nothing, the page itself is one); any
+// other dictionary is a title.
+void collectLeaves(const pf::Value& group, int depth, std::vector<pf::Value>& leaves) {
     if (depth >= kDeepestNesting) return;
-    for (const auto& child : children.arrayValue()) collectLeaves(child, depth + 1, limit, leaves);
+    for (const auto& child : group["items"].arrayValue()) {
+        if (!child.isDictionary()) continue;
+        if (child["items"].isNull()) leaves.push_back(child);
+        else collectLeaves(child, depth + 1, leaves);
+    }
 }
 
 pf::Value previewOfferFor(const pf::Value& item, const std::string& title) {
@@ -75,7 +74,7 @@ std::vector<KRXVideoStorePage::Title> KRXVideoStorePage::titlesOfPageDictionary(
     if (!page.isDictionary() || limit == 0) return titles;
     // Untitled leaves do not count against the limit.
     std::vector<pf::Value> leaves;
-    collectLeaves(page, 0, SIZE_MAX, leaves);
+    collectLeaves(page, 0, leaves);
     for (const pf::Value& leaf : leaves) {
         if (titles.size() >= limit) break;
         const std::string title = stringOf(leaf["title"]);

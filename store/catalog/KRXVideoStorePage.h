@@ -38,9 +38,10 @@ public:
     // A GET of the page that trusts the store's servers as the store's own requests do.
     static pf::URLRequest requestForPage(const pf::URL& page);
 
-    // The titled leaf items of a page's property list, in the page's order, at most `limit`;
-    // entries without a title, or with values of the wrong type, are left out. Nothing for
-    // anything that is no property-list dictionary.
+    // The titled leaf items of a page's property list (dictionaries without "items" below its
+    // "items", nested groups followed), in the page's order, at most `limit`; entries without a
+    // title, or with values of the wrong type, are left out. Nothing for anything that is no
+    // property-list dictionary.
     static std::vector<Title> titlesOfPage(const pf::Bytes& document, size_t limit);
     static std::vector<Title> titlesOfPageDictionary(const pf::Value& page, size_t limit);
 };

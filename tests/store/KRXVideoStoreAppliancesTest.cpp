@@ -19,6 +19,12 @@
 #include "store/catalog/appliances/KRXMoviesAppliance.h"
 #include "store/catalog/appliances/KRXStoreTopShelfController.h"
 #include "store/catalog/appliances/KRXTVShowsAppliance.h"
+#include "store/catalog/appliances/KRXVideoStoreSearchAgent.h"
+#include "ui/widgets/KRXSearchController.h"
+#include "ui/core/controls/GXProvider.h"
+#include "ui/lists/GXControlMediator.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "store/catalog/KRXVideoStorePage.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXPosterControl.h"
@@ -186,6 +192,9 @@ TEST(KRXVideoStorePage, ATitleIsATitledLeafAndItsPreviewOnlyAWebClipOfAMovieOrEp
          12, {"A", "B", "C"}, true, "https://s/1.jpg"},
         {"the limit", page({with("title", "A"), with("title", "B"), with("title", "C")}), 2, {"A", "B"}, true, "https://s/1.jpg"},
         {"no page", pf::Value::array({movie}), 12, {}, false, ""},
+        {"a titled page of no items", pf::Value::dictionary({{"title", "Top"}, {"items", pf::Value::array()}}), 12, {}, false, ""},
+        {"an empty group", page({pf::Value::dictionary({{"title", "Drama"}, {"items", pf::Value::array()}}), with("title", "C")}),
+         12, {"C"}, true, "https://s/1.jpg"},
         {"items of the wrong type", pf::Value::dictionary({{"items", "movie"}}), 12, {}, false, ""},
     };
     for (const Case& c : cases) {
@@ -315,8 +324,8 @@ TEST_F(VideoStoreAppliances, CategoriesFollowTheStoresMenusAndEachOpensItsScreen
     // Nothing is bought on the box yet.
     EXPECT_TRUE(pf::dynamicCast<GXAlertController>(movies->controllerForIdentifierArgs("movies-purchased", pf::Value())));
     EXPECT_TRUE(pf::dynamicCast<GXAlertController>(tv->controllerForIdentifierArgs("tv-purchased", pf::Value())));
-    // No search service yet; an identifier the appliance does not have opens nothing.
-    EXPECT_FALSE(movies->controllerForIdentifierArgs("movies-search", pf::Value()));
+    EXPECT_TRUE(pf::dynamicCast<KRXSearchController>(movies->controllerForIdentifierArgs("movies-search", pf::Value())));
+    // An identifier the appliance does not have opens nothing.
     EXPECT_FALSE(movies->controllerForIdentifierArgs("tv-top", pf::Value()));
     // A bag that names no page for a store category gives the no-remote-content alert.
     store.setScript(pf::Value::dictionary({{"bagRemove", pf::Value::array({"video-store-pages"})}}));
@@ -352,4 +361,43 @@ TEST_F(VideoStoreAppliances, WithoutAFeedTheTrailersScreenSaysThereAreNone) {
                                   screen->primaryInfoTextControl()->text() == "NoMovieTrailers"; }));
     EXPECT_EQ(screen->itemCount(), 0);
     EXPECT_TRUE(store.requestsTo("/video/").empty());
+}
+
+TEST_F(VideoStoreAppliances, SearchAsksTheStoresSearchPageAndPlaysAFoundTitle) {
+    store.setScript(pf::Value::dictionary(
+        {{"menus", pf::Value::dictionary({{"movies", pf::Value::dictionary({{"items", pf::Value::array({pf::Value::dictionary({{"canonical-name", "movies-top"}})})}})}})}}));
+    connectStoreFront();
+    pf::Ref<KRXVideoStoreAppliance> movies = make("Movies");
+    auto screen = pf::dynamicCast<KRXSearchController>(movies->controllerForIdentifierArgs("movies-search", pf::Value()));
+    ASSERT_TRUE(screen);
+    auto* agent = dynamic_cast<KRXVideoStoreSearchAgent*>(screen->searchAgent());
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->searchKindName(), "movies-search") << "the terms are kept per category";
+    std::vector<pf::Value> answers;
+    pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        KRXSearchAgentSearchCompleteNotification, agent, nullptr,
+        [&](pf::Notification* note) { answers.push_back(note->userInfo()); });
+    agent->search("COPPER");
+    ASSERT_TRUE(spin([&] { return answers.size() == 1; }));
+    EXPECT_EQ(titlesOf(agent->results()), (std::vector<std::string>{"Copper Skies"}));
+    auto searches = store.requestsTo("/video/pages/movies-search.plist?");
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_NE(searches.front().path.find("term=COPPER"), std::string::npos) << searches.front().path;
+    // One provider, one row; Select on it plays the title's preview.
+    const pf::Value& providers = answers.front()[KRXSearchAgentSearchResultSetKey];
+    ASSERT_EQ(providers.count(), 1u);
+    auto* provider = dynamic_cast<GXProvider*>(providers[size_t(0)].objectValue().get());
+    ASSERT_TRUE(provider);
+    ASSERT_EQ(provider->dataCount(), 1);
+    auto mediator = provider->dataAtIndex(0).objectValueAs<GXControlMediator>();
+    ASSERT_TRUE(mediator && mediator->control());
+    ASSERT_TRUE(mediator->control()->selectionHandler());
+    EXPECT_TRUE(mediator->control()->selectionHandler()->handleSelectionForControl(*mediator->control()));
+    EXPECT_EQ(players.played, (std::vector<std::string>{store.url("/video/m2/preview.m4v")}));
+    // A term the store finds nothing for answers no provider.
+    agent->search("nothing like it");
+    ASSERT_TRUE(spin([&] { return answers.size() == 2; }));
+    EXPECT_TRUE(agent->results().empty());
+    EXPECT_EQ(answers.back()[KRXSearchAgentSearchResultSetKey].count(), 0u);
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }

@@ -2,20 +2,15 @@
 
 #include "channels/script/KRXMerchantAppliance.h"
 #include "media/images/GXURLImageProxy.h"
-#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "platform/base/IndexPath.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/store/QVURLBag.h"
-#include "shell/mainmenu/KRXMainMenuServices.h"
-#include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/appliances/KRXStoreTitlePlayback.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXAsyncTask.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
@@ -25,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kOpenSound = 1;
 constexpr int32_t kCannotOpenSound = 9;
 
 }  // namespace
@@ -154,28 +148,5 @@ std::optional<bool> KRXStoreTopShelfController::mediaShelfDidPlayItemAtIndexPath
 }
 
 bool KRXStoreTopShelfController::openTitle(const KRXVideoStorePage::Title& title) {
-    if (title.previewOffer.isNull()) return false;
-    GXSoundHandler::playSound(kOpenSound);
-    const pf::Value offer = title.previewOffer;
-    pf::IRef<GXAppliance> owner = appliance();
-    auto* services = KRXMainMenuServices::shared();
-    if (owner && services) {
-        pf::Ref<GXController> welcome =
-            services->privacyWelcomeControllerForAppliance(*owner, [offer](bool acknowledged) {
-                if (acknowledged) _playPreview(offer);
-            });
-        if (welcome) {
-            if (GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack())
-                stack->pushController(welcome);
-            return true;
-        }
-    }
-    _playPreview(offer);
-    return true;
-}
-
-void KRXStoreTopShelfController::_playPreview(const pf::Value& offer) {
-    pf::IRef<GXMediaAsset> asset = KRXMusicStoreCatalogAgent::mediaAssetForStoreOffer(offer);
-    GXMediaPlayerManagerInterface* players = GXMediaPlayerManagerInterface::shared();
-    if (asset && players) players->presentMediaAsset(asset, pf::Value());
+    return KRXPlayStoreTitlePreview(appliance(), title);
 }

@@ -71,7 +71,6 @@ private:
     void _titlesRead(std::vector<KRXVideoStorePage::Title> titles);
     void _bagLoaded(pf::Notification* notification);
     void _configureTopShelfView();
-    static void _playPreview(const pf::Value& offer);
 
     pf::IWeak<GXAppliance> _appliance;
     const std::string _categoryIdentifier;

@@ -6,11 +6,13 @@
 #include "shell/merchants/GXMerchant.h"
 #include "store/catalog/appliances/KRXMovieTrailersController.h"
 #include "store/catalog/appliances/KRXStoreTopShelfController.h"
+#include "store/catalog/appliances/KRXVideoStoreSearchAgent.h"
 #include "store/catalog/KRXVideoStorePage.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/widgets/KRXSearchController.h"
 
 namespace {
 
@@ -40,9 +42,21 @@ pf::Ref<GXController> KRXVideoStoreAppliance::controllerForIdentifierArgs(const 
     if (isPurchasedCategory(identifier)) return pf::Ref<GXController>(alertControllerForNoContent());
     pf::Ref<GXApplianceCategory> category = categoryWithIdentifier(identifier);
     if (!category) return nullptr;
-    // The search screen and its store results come with the store's search service.
-    if (category->textEntryHistoryStorageClient()) return nullptr;
+    if (category->textEntryHistoryStorageClient()) return _searchControllerForCategory(*category);
     return _storePageControllerForCategory(identifier);
+}
+
+pf::Ref<GXController> KRXVideoStoreAppliance::_searchControllerForCategory(const GXApplianceCategory& category) {
+    const std::string identifier = category.identifier().value_or("");
+    auto agent = pf::make<KRXVideoStoreSearchAgent>(pf::IRef<GXAppliance>(this), identifier);
+    pf::Ref<KRXSearchController> screen = KRXSearchController::initWithSearchAgent(agent);
+    // Typed searches are kept, and offered again, under the descriptor's history clients.
+    screen->setTextEntryHistoryClientTextEntryBehavior(category.textEntryHistoryStorageClient(),
+                                                       category.textEntryHistoryStorageBehavior());
+    screen->displayTextEntryHistoryForClientsTextEntryBehaviors(
+        category.textEntryHistoryDisplayClients().value_or(std::vector<std::string>{}),
+        category.textEntryHistoryDisplayBehaviors().value_or(std::vector<std::string>{}));
+    return screen;
 }
 
 pf::Ref<GXController> KRXVideoStoreAppliance::_storePageControllerForCategory(const std::string& identifier) {

@@ -7,11 +7,12 @@
 class KRXStoreTopShelfController;
 
 // What the Movies and TV Shows appliances share: their categories are their descriptors' own,
-// and each opens the store's screen for it: the trailers ("movie-trailers"), a purchased category
-// (nothing is bought on this box yet: the no-content alert), or else the catalog screen on the
-// store page the bag names for the category (the no-remote-content alert when it names none). A
-// search category opens nothing until the store has a search service. The top shelf is made once
-// and kept. Main thread.
+// and each opens the store's screen for it: the trailers ("movie-trailers"), a category with
+// search history (the search screen over the store's search, keeping and offering the
+// descriptor's history clients), a purchased category (nothing is bought on this box yet: the
+// no-content alert), or else the catalog screen on the store page the bag names for the category
+// (the no-remote-content alert when it names none). The top shelf is made once and kept. Main
+// thread.
 class KRXVideoStoreAppliance : public GXBaseAppliance {
 public:
     static constexpr const char* kTrailersCategory = "movie-trailers";
@@ -29,6 +30,7 @@ protected:
 
 private:
     pf::Ref<GXController> _storePageControllerForCategory(const std::string& identifier);
+    pf::Ref<GXController> _searchControllerForCategory(const GXApplianceCategory& category);
 
     pf::Ref<KRXStoreTopShelfController> _topShelfController;
 };
