@@ -327,6 +327,8 @@ TEST_F(VideoStoreAppliances, CategoriesFollowTheStoresMenusAndEachOpensItsScreen
     EXPECT_TRUE(pf::dynamicCast<KRXSearchController>(movies->controllerForIdentifierArgs("movies-search", pf::Value())));
     // An identifier the appliance does not have opens nothing.
     EXPECT_FALSE(movies->controllerForIdentifierArgs("tv-top", pf::Value()));
+    EXPECT_FALSE(tv->controllerForIdentifierArgs("movie-trailers", pf::Value()));
+    EXPECT_FALSE(movies->controllerForIdentifierArgs("tv-purchased", pf::Value()));
     // A bag that names no page for a store category gives the no-remote-content alert.
     store.setScript(pf::Value::dictionary({{"bagRemove", pf::Value::array({"video-store-pages"})}}));
     QVURLBag::URLBagForContext()->invalidate();

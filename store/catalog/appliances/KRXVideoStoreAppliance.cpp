@@ -38,10 +38,11 @@ pf::Ref<pf::Object> KRXVideoStoreAppliance::topShelfController() {
 
 pf::Ref<GXController> KRXVideoStoreAppliance::controllerForIdentifierArgs(const std::string& identifier,
                                                                          const pf::Value&) {
-    if (identifier == kTrailersCategory) return pf::make<KRXMovieTrailersController>();
-    if (isPurchasedCategory(identifier)) return pf::Ref<GXController>(alertControllerForNoContent());
+    // Only the categories the appliance shows open (parental controls or the store may leave one out).
     pf::Ref<GXApplianceCategory> category = categoryWithIdentifier(identifier);
     if (!category) return nullptr;
+    if (identifier == kTrailersCategory) return pf::make<KRXMovieTrailersController>();
+    if (isPurchasedCategory(identifier)) return pf::Ref<GXController>(alertControllerForNoContent());
     if (category->textEntryHistoryStorageClient()) return _searchControllerForCategory(*category);
     return _storePageControllerForCategory(identifier);
 }
