@@ -23,8 +23,15 @@ KRXMovieTrailersController::KRXMovieTrailersController() : _provider(pf::make<GX
     // Loaded is posted on the main thread; a failed load is told from the provider's worker.
     center->addObserverSelectorNameObject(this, &KRXMovieTrailersController::_trailersLoaded,
                                           GXMovieTrailersLoadedNotification, _provider.get());
-    center->addObserverSelectorNameObject(this, &KRXMovieTrailersController::_trailersFailed, kGXMediaProviderLoadFaied,
-                                          _provider.get());
+    // The worker's notice touches only a weak reference made here; the screen is reached on the
+    // main thread, and not at all once it is gone.
+    pf::Weak<KRXMovieTrailersController> weak(this);
+    _failedToken = center->addObserverForNameObjectQueueUsingBlock(
+        kGXMediaProviderLoadFaied, _provider.get(), nullptr, [weak](pf::Notification*) {
+            pf::RunLoop::performOnMainThread([weak] {
+                if (auto self = weak.strongRef()) self->_showCollections();
+            });
+        });
     // The message screens are centred, where the menu screens place their texts.
     setUseCenteredLayout(true);
     setPrimaryInfoText(GXLocalizedString("LoadingDataFromZelto"));
@@ -33,16 +40,13 @@ KRXMovieTrailersController::KRXMovieTrailersController() : _provider(pf::make<GX
     if (status == kGXMediaProviderStatusNetworkUnavailable) setPrimaryInfoText(GXLocalizedString("NoMovieTrailers"));
 }
 
-KRXMovieTrailersController::~KRXMovieTrailersController() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
+KRXMovieTrailersController::~KRXMovieTrailersController() {
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->removeObserver(this);
+    if (_failedToken) center->removeObserver(_failedToken.get());
+}
 
 void KRXMovieTrailersController::_trailersLoaded(pf::Notification*) { _showCollections(); }
-
-void KRXMovieTrailersController::_trailersFailed(pf::Notification*) {
-    pf::Weak<KRXMovieTrailersController> weak(this);
-    pf::RunLoop::performOnMainThread([weak] {
-        if (auto self = weak.strongRef()) self->_showCollections();
-    });
-}
 
 void KRXMovieTrailersController::_showCollections() {
     _collections.clear();

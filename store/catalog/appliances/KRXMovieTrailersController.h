@@ -34,9 +34,9 @@ public:
 private:
     ~KRXMovieTrailersController() override;
     void _trailersLoaded(pf::Notification* notification);
-    void _trailersFailed(pf::Notification* notification);
     void _showCollections();
 
     pf::Ref<GXMovieTrailersProvider> _provider;
     std::vector<pf::Ref<GXMovieTrailerCollection>> _collections;
+    pf::Ref<pf::Object> _failedToken;
 };
