@@ -13,6 +13,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "platform/store/QVURLBag.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "shell/mainmenu/KRXMainMenuServices.h"
 #include "shell/merchants/GXMerchant.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/appliances/KRXMovieTrailersController.h"
@@ -402,4 +403,43 @@ TEST_F(VideoStoreAppliances, SearchAsksTheStoresSearchPageAndPlaysAFoundTitle) {
     EXPECT_TRUE(agent->results().empty());
     EXPECT_EQ(answers.back()[KRXSearchAgentSearchResultSetKey].count(), 0u);
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+}
+
+namespace {
+
+// The shell's services as far as the privacy welcome goes: a welcome screen for every appliance,
+// whose dismissal the test gives.
+class WelcomingServices final : public KRXMainMenuServices {
+public:
+    pf::Ref<GXController> privacyWelcomeControllerForAppliance(GXAppliance& appliance, WelcomeDismissal dismissed) override {
+        asked.push_back(appliance.applianceInfo()->key());
+        dismissal = std::move(dismissed);
+        return pf::make<GXController>();
+    }
+    std::vector<std::string> asked;
+    WelcomeDismissal dismissal;
+};
+
+}  // namespace
+
+TEST_F(VideoStoreAppliances, AShelfTitlePlaysOnlyOnceThePrivacyWelcomeIsAcknowledged) {
+    WelcomingServices services;
+    KRXMainMenuServices::setShared(&services);
+    pf::Ref<KRXVideoStoreAppliance> movies = make("Movies");
+    auto shelf = pf::dynamicCast<KRXStoreTopShelfController>(movies->topShelfController());
+    GXMediaShelfView& posters = *shelf->mainMenuShelfView()->shelf();
+    shelf->refresh();
+    ASSERT_TRUE(spin([&] { return shelf->completedReads() == 1; }));
+    for (bool acknowledged : {false, true}) {
+        SCOPED_TRACE(acknowledged);
+        const size_t depth = ui().stack().controllers().size();
+        EXPECT_EQ(shelf->mediaShelfDidSelectItemAtIndexPath(posters, *pf::IndexPath::make(0, 0)), true);
+        ASSERT_EQ(services.asked.back(), kKRXMoviesApplianceIdentifier);
+        EXPECT_EQ(ui().stack().controllers().size(), depth + 1) << "the welcome is shown first";
+        EXPECT_TRUE(players.played.empty()) << "nothing plays before the welcome is answered";
+        ASSERT_TRUE(services.dismissal);
+        services.dismissal(acknowledged);
+        EXPECT_EQ(players.played.size(), acknowledged ? 1u : 0u);
+    }
+    KRXMainMenuServices::setShared(nullptr);
 }
