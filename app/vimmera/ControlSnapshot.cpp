@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/graphics/AttributedString.h"
 #include "ui/controls/GXMarqueeTextControl.h"
+#include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/core/controls/GXControl.h"
@@ -118,6 +119,9 @@ std::string controlText(const GXControl& control) {
     if (const auto* marquee = dynamic_cast<const GXMarqueeTextControl*>(&control))
         return marquee->attributedString() ? marquee->attributedString()->string() : std::string();
     if (const auto* label = dynamic_cast<const GXTextControl*>(&control)) return label->text();
+    // A poster draws its title into an image, shown only while it has the focus.
+    if (const auto* poster = dynamic_cast<const GXPosterControl*>(&control))
+        return poster->title() ? poster->title()->string() : std::string();
     // A list row draws its main text in layers of its own, not in a child control.
     if (const auto* row = dynamic_cast<const GXMenuItem*>(&control)) return row->text();
     pf::Value value = control.valueForKey("text");

@@ -83,6 +83,9 @@
 #include "receiver/VQMelviraPlayer.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "sharing/computers/COMPUTERSAppliance.h"
+#include "store/catalog/appliances/KRXMoviesAppliance.h"
+#include "media/model/GXMediaTypeLookup.h"
+#include "store/catalog/appliances/KRXTVShowsAppliance.h"
 #include "sharing/library/KRXLNSManager.h"
 #include "sharing/library/VQCachedPhotoDataClient.h"
 #include "sharing/library/VQInternetRadioDataClient.h"
@@ -416,6 +419,12 @@ int main(int argc, char** argv) {
     SETTINGSAppliance::registerApplianceClass();
     // The Computers entry of the main menu: the libraries the network's computers share.
     COMPUTERSAppliance::registerApplianceClass();
+    // The appliances' media types as the store's menus name them, which the store categories of
+    // an appliance are looked up by.
+    GXMediaTypeLookup::install();
+    // Movies and TV Shows: the trailers, the store's pages and their top shelves.
+    KRXMoviesAppliance::registerApplianceClass();
+    KRXTVShowsAppliance::registerApplianceClass();
     // Music: the library queries of the play queue and the remotes, the music lists' players, and
     // the music main screen a shared library's content menu opens.
     vimmera::installMusicServices();

@@ -13,6 +13,8 @@
 #include "platform/foundation/URLRequest.h"
 #include "platform/foundation/XMLParser.h"
 #include "platform/services/KRXLog.h"
+#include "platform/store/QVStoreConfiguration.h"
+#include "platform/store/QVURLBag.h"
 #include "platform/services/NetworkUtilities.h"
 #include "ui/core/foundation/GXAsyncTask.h"
 #include "ui/core/foundation/GXResolution.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr const char* kStoreFrontFeeds = "143441";
 constexpr const char* kCollectionEntity = "GXMovieTrailerCollection";
+// The store bag's feeds by resolution, when the store names its own.
+constexpr const char* kBagFeedsKey = "movie-trailer-feeds";
 
 struct Configuration {
     std::mutex lock;
@@ -122,8 +126,16 @@ int32_t GXMovieTrailersProvider::load() {
     return kGXMediaProviderStatusLoading;
 }
 
+pf::Value GXMovieTrailersProvider::feeds() {
+    // The store front's own feeds come first; without a store (or with a bag that names none)
+    // the shipped configuration's.
+    pf::Value named = QVURLBag::URLBagForContext()->valueForKeyError(kBagFeedsKey);
+    if (named.isDictionary() && named.count() > 0) return named;
+    return configuration()[kStoreFrontFeeds];
+}
+
 void GXMovieTrailersProvider::_loadTrailers() {
-    const pf::Value feeds = configuration()[kStoreFrontFeeds];
+    const pf::Value feeds = GXMovieTrailersProvider::feeds();
     for (const std::string& key : feeds.allKeys()) {
         const pf::Value& address = feeds[key];
         if (!address.isString() || address.stringValue().empty()) continue;
@@ -147,8 +159,11 @@ void GXMovieTrailersProvider::_loadTrailers() {
 void GXMovieTrailersProvider::_loadTrailersWithResolutionForURL(const pf::Ref<GXResolution>& resolution,
                                                                 const pf::URL& url) {
     pf::Ref<pf::Error> error;
+    // The feeds are the store's: its servers are trusted as the store's requests trust them.
+    pf::URLRequest request(url);
+    request.setExtraTrustAnchorFile(QVStoreConfiguration::extraTrustAnchorFile());
     std::optional<pf::Bytes> content =
-        pf::URLConnection::sendSynchronousRequestReturningResponseError(pf::URLRequest(url), nullptr, &error);
+        pf::URLConnection::sendSynchronousRequestReturningResponseError(request, nullptr, &error);
     if (!content || content->empty()) {
         _lastError = kLastErrorNoData;
         _KRXLog(3, kKRXSystemLog, "Trailers url [%@] does not contain any data, abandoning xml parse", loggable(url));

@@ -19,8 +19,8 @@ class URL;
 
 inline constexpr const char* GXMovieTrailersLoadedNotification = "GXMovieTrailersLoaded";
 
-// The movie-trailer source: reads one trailer feed per video resolution (the feeds the shipped
-// "Trailers" property list names under "143441") on a worker thread and groups each movie's
+// The movie-trailer source: reads one trailer feed per video resolution (the feeds the store bag
+// names, else those the shipped "Trailers" property list names under "143441") on a worker thread and groups each movie's
 // trailers into one collection. Statuses: 440 without internet, 441 available, 442 loading, 443
 // loaded, 446 (for a moment) when a load fails.
 class GXMovieTrailersProvider final : public GXNetworkMediaProvider {
@@ -32,6 +32,10 @@ public:
     // The process-wide configuration, read once from the program's resources.
     static pf::Value configuration();
     static void _setConfigurationForTesting(std::optional<pf::Value> configuration);
+    // The feeds a load reads, by resolution: those the store bag names under
+    // "movie-trailer-feeds", else the configuration's. Blocks while the bag loads: not on the
+    // main thread.
+    static pf::Value feeds();
 
     GXMovieTrailersProvider();
 

@@ -7,7 +7,8 @@ key-value service).
 FOLDER may hold server.pem, server.key (its TLS certificate chain and key), signer.key and
 signer.der (the bag-signing key and certificate); without them it makes a CA of its own, writes it
 as ca.pem and signs both with it (openssl). It writes "PORT PLAINPORT" to FOLDER/port: the https
-port and a plain-http twin's. What it answers comes from FOLDER/storefront.json (what a user sees:
+port and a plain-http twin's. The Movies and TV Shows titles of FOLDER/video.json come as a
+trailers feed and store pages under /video/. What it answers comes from FOLDER/storefront.json (what a user sees:
 "vendorBags", "menus", ...), with FOLDER/script.json (what a test wants answered) over it, both
 read at each request; "{base}" in their strings is the service's own https address. Other paths
 are files of FOLDER/www. Each request is appended to FOLDER/requests.log as one JSON line.
@@ -25,6 +26,7 @@ import sys
 import threading
 import time
 import urllib.parse
+from xml.sax.saxutils import escape
 from http.server import BaseHTTPRequestHandler
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -41,6 +43,10 @@ CLIP_LOCK = threading.Lock()
 DEMO_PAGES = "/channels/demo-pages/"
 # The Duzuraz channel's script and pages name the service's address as "{base}" too.
 DUZURAZ_PAGES = "/channels/duzuraz/"
+# The Movies and TV Shows titles of FOLDER/video.json: their trailers feed, their store pages and,
+# under www/video/ID/, the poster and the clip run-box makes.
+VIDEO = "/video/"
+VIDEO_PAGES = ("movies-top", "movies-genres", "movies-search", "tv-top", "tv-genres", "tv-search")
 STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
 
@@ -108,6 +114,9 @@ def default_bag():
         "slow": b + "/slow",
         "radio": {"radio-url": b + "/radio", "enabled": True},
         "uvSearch": {"uts-api-base-url": b + "/uts-init/", "routes": {"init-config-path": "uts/v2/init/config"}},
+        # The Movies and TV Shows appliances: the trailers feed and a page per store category.
+        "movie-trailer-feeds": {"720p": b + VIDEO + "trailers.xml"},
+        "video-store-pages": {category: b + VIDEO + "pages/" + category + ".plist" for category in VIDEO_PAGES},
     }
 
 
@@ -232,6 +241,58 @@ def authenticate(body, s):
     with STATE_LOCK:
         STATE.setdefault("signedIn", set()).add(str(account["dsid"]))
     return {"status": 0, "dsPersonId": str(account["dsid"]), "accountName": name}
+
+
+def video_titles():
+    titles = read_json("video.json")
+    return titles.get("movies", []), titles.get("tv", [])
+
+
+def video_media(title, name):
+    return base_url() + VIDEO + title["id"] + "/" + name
+
+
+def trailers_feed():
+    """The movies' trailers in the trailer feed's form: one movieinfo each."""
+    movies, _ = video_titles()
+    records = []
+    for movie in movies:
+        info = "".join("<%s>%s</%s>" % (tag, escape(str(movie[key])), tag)
+                       for tag, key in (("title", "title"), ("runtime", "runtime"), ("rating", "rating"),
+                                        ("studio", "studio"), ("releasedate", "year"), ("description", "description"))
+                       if key in movie)
+        records.append('<movieinfo id="%s"><info>%s</info><genre><name>%s</name></genre>'
+                       "<poster><location>%s</location></poster><preview><large>%s</large></preview></movieinfo>"
+                       % (escape(movie["id"]), info, escape(movie.get("genre", "")), escape(video_media(movie, "poster.jpg")),
+                          escape(video_media(movie, "preview.m4v"))))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<records>' + "".join(records) + "</records>\n").encode()
+
+
+def video_item(title, kind):
+    return {"id": title["id"], "title": title["title"], "kind": kind, "genre": title.get("genre", ""),
+            "description": title.get("description", ""),
+            "artwork-urls": [{"url": video_media(title, "poster.jpg")}],
+            "preview-url": video_media(title, "preview.m4v"), "preview-duration": 10000}
+
+
+def video_page(category, term=""):
+    """A store page: its titles under "items", a genre page's grouped by genre, a search page's
+    those whose title holds the term (any case)."""
+    movies, shows = video_titles()
+    titles, kind = (movies, "movie") if category.startswith("movies-") else (shows, "tv-episode")
+    if category.endswith("-search"):
+        titles = [title for title in titles if term and term.lower() in title["title"].lower()]
+    items = [video_item(title, kind) for title in titles]
+    if category.endswith("-genres"):
+        genres = []
+        for item in items:
+            group = next((g for g in genres if g["title"] == item["genre"]), None)
+            if group is None:
+                group = {"title": item["genre"], "items": []}
+                genres.append(group)
+            group["items"].append(item)
+        items = genres
+    return {"title": category, "items": items}
 
 
 def make_demo_clip():
@@ -478,6 +539,12 @@ class Handler(BaseHTTPRequestHandler):
         if route == "/slow":
             time.sleep(float(query.get("seconds", s.get("slowSeconds", 0.3))))
             return self.answer({"status": 0})
+        if route == VIDEO + "trailers.xml":
+            return self.answer(trailers_feed(), content_type="text/xml")
+        if route.startswith(VIDEO + "pages/") and route.endswith(".plist"):
+            category = route[len(VIDEO + "pages/"):-len(".plist")]
+            if category in VIDEO_PAGES:
+                return self.answer(video_page(category, urllib.parse.parse_qs(url.query).get("term", [""])[0]))
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
         if route.startswith(DUZURAZ_PAGES):

@@ -164,8 +164,7 @@ TEST(VimmeraProgram, ItsBundleShipsTheBuiltInAppliancesWithTheirIconsAndEnglishT
     ASSERT_TRUE(bundle);
     struct Case { const char* file; const char* key; const char* title; };
     for (Case c : {Case{"Movies", "movies", "Movies"}, Case{"TVShows", "tv", "TV Shows"}, Case{"Music", "music", "Music"},
-                   Case{"Computers", "computers", "Computers"}, Case{"Internet", "internet", "Internet"},
-                   Case{"Settings", "settings", "Settings"}}) {
+                   Case{"Computers", "computers", "Computers"}, Case{"Settings", "settings", "Settings"}}) {
         pf::Value description = pf::propertyListWithContentsOfFile(bundle->bundlePath() + "/" + c.file + ".appliance");
         EXPECT_EQ(description["DVApplianceIdentifier"].stringValue(), std::string("com.zelto.dorvane.appliance.") + c.key);
         const std::string titleKey = description["DVApplianceLocalizableNameKey"].stringValue();
@@ -179,7 +178,7 @@ TEST(VimmeraProgram, ItsBundleShipsTheBuiltInAppliancesWithTheirIconsAndEnglishT
     }
 }
 
-TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuShowsSettingsAndNamesTheServicesItStarted) {
+TEST(VimmeraProgram, ItsStartMakesEveryBuiltInApplianceShowsThemAndNamesTheServicesItStarted) {
     SetUpRoot root;
     std::string events = root.pathFor("wait.events");
     ASSERT_TRUE(pf::writeFileAtomically(events, "3 Right\n"));
@@ -197,17 +196,13 @@ TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuShowsSetting
         for (size_t at = log->find(text); at != std::string::npos; at = log->find(text, at + 1)) ++n;
         return n;
     };
-    // Of the box's own appliances only Settings, Computers and Music have their classes yet: the
-    // others are refused, and the menu stands with those three on it.
-    for (const char* key : {"movies", "tv", "internet"})
-        EXPECT_GE(count(std::string("Failed to allow loading of appliance com.zelto.dorvane.appliance.") + key), 1u) << key;
-    for (const char* key : {"settings", "computers", "music"})
-        EXPECT_EQ(count(std::string("Failed to allow loading of appliance com.zelto.dorvane.appliance.") + key), 0u) << key;
+    // Every appliance the program ships has its class: none is refused, and the menu shows them.
+    EXPECT_EQ(count("Failed to allow loading of appliance"), 0u) << *log;
     auto text = pf::readTextFile(dump);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("KRXMainMenuController"), std::string::npos) << *text;
-    EXPECT_EQ(text->find("\"Movies\""), std::string::npos) << *text;
-    EXPECT_NE(text->find("\"Settings\""), std::string::npos) << *text;
+    for (const char* title : {"\"Movies\"", "\"TV Shows\"", "\"Music\"", "\"Computers\"", "\"Settings\""})
+        EXPECT_NE(text->find(title), std::string::npos) << title << "\n" << *text;
     // The services the start-up starts say so, once each.
     for (const char* line : {"push notifications: server started", "key-value store: monitoring com.zelto.vimmera",
                              "software update: engine started"})
@@ -527,13 +522,14 @@ TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
 
 // The store demo question of Settings, General (About's hidden sequence, then Select) is a modal
 // alert: the events after it reach it, and a script that ends with it up ends the run with it in
-// the dump. Settings is two entries right of the focused Music.
+// the dump. Settings is four entries right of the focused Movies.
 TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
-    const std::string toTheAlert = "10.5 Right\n10.8 Right\n11 Select\n12 Select\n13 Right\n13.5 Right\n14 Left\n14.5 Select\n";
+    const std::string toTheAlert = "10.5 Right\n10.8 Right\n11.1 Right\n11.4 Right\n11.7 Select\n12.7 Select\n"
+                                   "13.7 Right\n14.2 Right\n14.7 Left\n15.2 Select\n";
     struct Case {
         const char* tail;
         bool alertShown;
-    } cases[] = {{"16 wait\n", true}, {"15 Select\n16 Down\n17 wait\n", false}};
+    } cases[] = {{"16.7 wait\n", true}, {"15.7 Select\n16.7 Down\n17.7 wait\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
         SetUpRoot root;

@@ -29,6 +29,7 @@ SOURCE = BUILD = None
 STANDINS = ["store/fakestore.py", "cloudphotos/fake_cloud.py", "zado/zado_stub.py", "updates/updateserver.py",
             "radio/radioserver.py"]
 TLS = {"store/fakestore.py", "zado/zado_stub.py", "updates/updateserver.py"}
+APPLIANCE_TITLES = ["Movies", "TV Shows", "Music", "Computers", "Settings"]
 DEMO_TITLES = ["Demo Channel 1", "Demo Channel 2", "Demo Channel 3", "Demo Channel 4", "Duzuraz"]
 SERVICES = ["store", "radio", "photos", "cdn", "control", "updates", "duzuraz-config", "videoservice"]
 # Longest a step may take before the test gives up on the event it waits for (a machine under
@@ -36,6 +37,12 @@ SERVICES = ["store", "radio", "photos", "cdn", "control", "updates", "duzuraz-co
 PATIENCE = 240
 # The first line of a walk from the main menu: its channels come from the store front's answer.
 STORE_FRONT = "0 until KRXStoreFrontProcessingDidCompleteNotification\n"
+
+
+def video_titles(kind):
+    """The stand-in store's titles of one kind ("movies", "tv"), in their order."""
+    with open(os.path.join(SOURCE, "standins", "content", "store", "video.json")) as f:
+        return [title["title"] for title in json.load(f)[kind]]
 
 
 def wait_for(condition, what, process=None):
@@ -244,10 +251,17 @@ class RunBoxTest(unittest.TestCase):
             self.assertFalse(alive(pid), "%s (pid %d) still runs\n%s" % (service, pid, out))
 
     def test_the_main_menu_lists_the_demo_channels_and_each_service_is_named_once(self):
-        status, out, dump, pids = self.events_run(STORE_FRONT + "8 wait\n")
+        # Movies, the focused entry, shows its top shelf once the store's page has come.
+        status, out, dump, pids = self.events_run(STORE_FRONT + "0 until KRXStoreTopShelfTitlesDidChangeNotification\n"
+                                                  "8 wait\n")
         self.assertEqual(status, 0, out)
-        for title in DEMO_TITLES:
+        for title in APPLIANCE_TITLES + DEMO_TITLES:
             self.assertIn('"%s"' % title, dump, "the main menu lacks " + title + "\n" + out)
+        shelf = dump[dump.index("GXMediaShelfView"):]
+        for title in video_titles("movies"):
+            self.assertIn('GXPosterControl', shelf)
+            self.assertRegex(shelf, r'GXPosterControl \([^)]*\) text="%s"' % re.escape(title), dump)
+        self.assertNotIn("Failed to allow loading of appliance", out)
         for service in SERVICES:
             self.assertEqual(len(re.findall(r"^run-box: %s: started " % service, out, re.M)), 1, out)
         self.assertIn("store: bag https://127.0.0.1:", out)
@@ -408,11 +422,12 @@ class RunBoxTest(unittest.TestCase):
         self.assert_none_alive(pids, rest)
 
     def test_the_music_entry_opens_the_cloud_main_menu_over_the_stand_ins_library(self):
-        # Music is the focused entry of the first row; its cloud category opens on the main menu
-        # of the library run-box laid down, its tones served by the store stand-in.
+        # Music is the third entry of the first row, after Movies (the focused one) and TV Shows;
+        # its cloud category opens on the main menu of the library run-box laid down, its tones
+        # served by the store stand-in.
         rows = ["Shuffle Songs", "Search", "Playlists", "Music Videos", "Artists", "Albums", "Compilations", "Songs",
                 "Genres", "Composers"]
-        status, out, dump, _ = self.events_run(STORE_FRONT + "8 Select\n12 wait\n")
+        status, out, dump, _ = self.events_run(STORE_FRONT + "8 Right\n8.5 Right\n9 Select\n13 wait\n")
         self.assertEqual(status, 0, out)
         self.assertIn("MusicMainController", dump, out)
         self.assertRegex(out, r"music library: 12 tracks and 4 playlists from .*/standins/store/music-library\.json")
@@ -439,13 +454,13 @@ class RunBoxTest(unittest.TestCase):
                                   "Unknown Artist"], dump)
 
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
-        # A new root's main menu: down from Computers into the grid (its second channel), past the
+        # A new root's main menu: down from Movies into the grid (its first channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its
         # most-viewed feed. Signed out, the favourites are never loaded, so each videos answer asks
         # for them and their update is posted as the answer is taken: the root's videos before
         # Down, the feed's at the end.
-        events = STORE_FRONT + ("3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Select\n"
-                                "6 until WQUYTFavoritesUpdatedNotification\n10 Down\n10.5 Select\n"
+        events = STORE_FRONT + ("3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Right\n6.3 Select\n"
+                                "6.5 until WQUYTFavoritesUpdatedNotification\n10 Down\n10.5 Select\n"
                                 "11 until WQUYTFavoritesUpdatedNotification\n")
         # The hint shows only on a root's first run.
         self.use_fresh_root()
@@ -459,6 +474,25 @@ class RunBoxTest(unittest.TestCase):
                                                                            "requests.log")).splitlines()]
         self.assertTrue(any(p.startswith("/v1/feeds/most-viewed?") for p in requests), requests)
 
+
+    def test_the_trailers_events_list_the_stores_movies_and_play_the_first_ones_trailer(self):
+        # The walk tests/store/trailers.events plays by hand: Movies' top shelf has the store's
+        # top movies, its Trailers category lists the movies of the store's trailer feed and
+        # Select plays the first one's trailer from the store.
+        with open(os.path.join(SOURCE, "tests", "store", "trailers.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        self.assertIn("Focused: GXMediaPlayerController", dump, out)
+        self.assertIn("KRXApplianceController", dump.split("Screen:")[0], out)
+        paths = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"), "requests.log")).splitlines()]
+        for path in ("/video/pages/movies-top.plist", "/video/trailers.xml", "/video/m1/preview.m4v"):
+            self.assertIn(path, paths)
+        self.assertFalse(any(p.startswith("/video/m2/preview") for p in paths), "only the chosen trailer plays")
+        self.assertNotIn("Failed to allow loading of appliance", out)
+        clip = os.path.join(self.folder("store"), "www", "video", "m1", "preview.m4v")
+        self.assertGreater(os.path.getsize(clip), 0)
 
     def test_the_duzuraz_events_sign_in_play_a_title_and_menu_closes_it(self):
         # The walk tests/Duzuraz/duzuraz.events plays by hand (into the channel, Select on its

@@ -392,7 +392,7 @@ TEST_F(ServiceStartup, TheProgramsMenuListsTheBuiltInAppliancesWhoseClassesAreRe
     EXPECT_EQ(menu->topShelfAppliances().front()->applianceInfo()->key(), "com.zelto.dorvane.appliance.movies");
     EXPECT_EQ(menu->topShelfAppliances().front()->applianceInfo()->name(), "Movies");
     EXPECT_TRUE(menu->otherAppliances().empty());
-    EXPECT_EQ(lines("Failed to allow loading of appliance ").size(), 5u);
+    EXPECT_EQ(lines("Failed to allow loading of appliance ").size(), 4u);
 
     ui().advance(11);  // past the wait prompt
     ui().settle();

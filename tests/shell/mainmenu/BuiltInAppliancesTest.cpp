@@ -19,12 +19,11 @@ constexpr const char* kMovies = "com.zelto.dorvane.appliance.movies";
 constexpr const char* kTV = "com.zelto.dorvane.appliance.tv";
 constexpr const char* kMusic = "com.zelto.dorvane.appliance.music";
 constexpr const char* kComputers = "com.zelto.dorvane.appliance.computers";
-constexpr const char* kInternet = "com.zelto.dorvane.appliance.internet";
 constexpr const char* kSettings = "com.zelto.dorvane.appliance.settings";
 
 const std::vector<std::string>& allClasses() {
     static const std::vector<std::string> names = {"KRXMoviesAppliance", "KRXTVShowsAppliance", "KRXMusicAppliance",
-                                                   "COMPUTERSAppliance", "SETTINGSAppliance", "KRXInternetAppliance"};
+                                                   "COMPUTERSAppliance", "SETTINGSAppliance"};
     return names;
 }
 
@@ -47,7 +46,7 @@ protected:
         MainMenuTest::start(false);
     }
     // Every built-in appliance either made or refused.
-    bool appliancesLoaded() override { return refusals().size() + manager->arrangedApplianceObjects().size() >= 6; }
+    bool appliancesLoaded() override { return refusals().size() + manager->arrangedApplianceObjects().size() >= 5; }
 
     // The appliance manager's lines for appliances whose class it could not make.
     std::vector<std::string> refusals() {
@@ -70,14 +69,14 @@ TEST_F(BuiltInAppliances, WithNoClassRegisteredNoneIsShownAndEachIsRefusedInOneL
     std::vector<std::string> lines = refusals();
     std::sort(lines.begin(), lines.end());
     std::vector<std::string> expected;
-    for (const char* key : {kComputers, kInternet, kMovies, kMusic, kSettings, kTV})
+    for (const char* key : {kComputers, kMovies, kMusic, kSettings, kTV})
         expected.push_back(std::string("Failed to allow loading of appliance ") + key);
     EXPECT_EQ(lines, expected);
     for (const auto& line : ui().logLines())
         EXPECT_NE(line.message.rfind("couldn't load appliance info", 0), 0u) << "a second line for one refusal";
     // Every later load refuses them again without a word.
     manager->loadAppliances();
-    EXPECT_EQ(refusals().size(), 6u);
+    EXPECT_EQ(refusals().size(), 5u);
     // The menu stands: its root is shown and the cursor has nothing to point at.
     EXPECT_EQ(ui().controllerStack(), (std::vector<vtest::ControllerInfo>{{"KRXMainMenuController", ""}}));
 }
@@ -87,9 +86,9 @@ TEST_F(BuiltInAppliances, EveryRegisteredClassShowsItsApplianceInTheMenusOrderWi
     EXPECT_EQ(keys(menu->topShelfAppliances()), (std::vector<std::string>{kMovies, kTV, kMusic, kComputers, kSettings}));
     EXPECT_EQ(titles(menu->topShelfAppliances()),
               (std::vector<std::string>{"Movies", "TV Shows", "Music", "Computers", "Settings"}));
-    // The Internet appliance's class is not one the manager may make.
+    // Nothing ships for the grid, and nothing is refused.
     EXPECT_TRUE(menu->otherAppliances().empty());
-    EXPECT_EQ(refusals(), (std::vector<std::string>{std::string("Failed to allow loading of appliance ") + kInternet}));
+    EXPECT_TRUE(refusals().empty());
     // Each has a drawn icon of its own, not the placeholder brick.
     auto icons = GXApplianceIconManager::sharedInstance();
     for (const auto& appliance : menu->topShelfAppliances()) {
@@ -110,7 +109,7 @@ TEST_F(BuiltInAppliances, ASixthPrimaryApplianceSendsComputersToTheGridFirst) {
 TEST_F(BuiltInAppliances, ARegisteredClassBringsItsApplianceWhichOpensItsScreenOnSelect) {
     start({"SETTINGSAppliance"});
     ASSERT_EQ(keys(menu->topShelfAppliances()), (std::vector<std::string>{kSettings}));
-    EXPECT_EQ(refusals().size(), 5u);
+    EXPECT_EQ(refusals().size(), 4u);
     ui().press(kGXRemotePlayPauseSelectButton);
     ui().settle();
     ASSERT_EQ(ui().controllerStack().size(), 2u);
