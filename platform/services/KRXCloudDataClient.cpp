@@ -61,28 +61,58 @@ void addItemFields(KRXDMAPBuffer& buffer, const KRXDataObject& object) {
     if (count.isInteger()) buffer.addInt32DataToAdd("mimc", int32_t(count.intValue()));
 }
 
-// The fields a query names, in its order: a DAAP client reads exactly what it asked for.
-void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const std::vector<std::string>& properties,
-                    bool isItem) {
-    if (isItem) buffer.addInt8DataToAdd("mikd", 2);
+// A field a query names, found once per reply rather than once per item.
+struct NamedField {
+    const KRXCloudDAAPField* field;
+    std::string property;  // the key the object's values are kept under
+    bool isDuration;
+};
+
+// The fields a query names, in its order: a DAAP client reads exactly what it asked for. Names
+// the reply cannot write are left out.
+std::vector<NamedField> namedFields(const std::vector<std::string>& properties) {
+    const auto& fields = KRXCloudDAAPFields();
+    std::vector<NamedField> named;
+    named.reserve(properties.size());
     for (const auto& property : properties) {
-        const auto& fields = KRXCloudDAAPFields();
         auto field = std::find_if(fields.begin(), fields.end(),
                                   [&](const KRXCloudDAAPField& f) { return property == f.property; });
         if (field == fields.end()) continue;
-        pf::Value value = object.valueForProperty(field->property);
-        if (value.isNull()) continue;
-        switch (field->type) {
-        case 9: buffer.addStrDataToAdd(field->code, value.isString() ? value.stringValue() : std::string()); break;
-        case 1: buffer.addInt8DataToAdd(field->code, int8_t(value.intValue())); break;
-        case 3: buffer.addInt16DataToAdd(field->code, int16_t(value.intValue())); break;
-        case 7: buffer.addInt64DataToAdd(field->code, value.intValue()); break;
+        named.push_back({&*field, property, property == kKRXDataPropertyDuration});
+    }
+    return named;
+}
+
+// The object's values are read once, under one lock, and each field looked up in them; a value
+// the object does not keep is asked of the object, which may make it.
+void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const std::vector<NamedField>& fields,
+                    bool isItem) {
+    if (isItem) buffer.addInt8DataToAdd("mikd", 2);
+    const pf::Value stored = object.storedValues();
+    const pf::Value::Dictionary& values = stored.dictionaryValue();
+    for (const NamedField& named : fields) {
+        pf::Value made;
+        const pf::Value* value = nullptr;
+        auto at = values.find(named.property);
+        if (at != values.end() && !at->second.isNull()) {
+            value = &at->second;
+        } else {
+            made = object.valueForProperty(named.property);
+            value = &made;
+        }
+        if (value->isNull()) continue;
+        const char* code = named.field->code;
+        switch (named.field->type) {
+        case 9: buffer.addStrDataToAdd(code, value->stringValue()); break;  // "" unless a string
+        case 1: buffer.addInt8DataToAdd(code, int8_t(value->intValue())); break;
+        case 3: buffer.addInt16DataToAdd(code, int16_t(value->intValue())); break;
+        case 7: buffer.addInt64DataToAdd(code, value->intValue()); break;
         default:
             // Durations are kept in seconds and sent in milliseconds.
-            if (std::string_view(field->property) == kKRXDataPropertyDuration)
-                buffer.addInt32DataToAdd(field->code, int32_t(value.doubleValue() * 1000));
+            if (named.isDuration)
+                buffer.addInt32DataToAdd(code, int32_t(value->doubleValue() * 1000));
             else
-                buffer.addInt32DataToAdd(field->code, int32_t(value.intValue()));
+                buffer.addInt32DataToAdd(code, int32_t(value->intValue()));
             break;
         }
     }
@@ -414,29 +444,33 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
     buffer->addInt32DataToAdd("mrco", int32_t(end - first));
     size_t listing = buffer->addHeader("mlcl");
     const auto properties = query.properties();
-    pf::Value::Array written;
+    const std::vector<NamedField> fields = namedFields(properties);
+    const bool isItems = query.queryType() == kKRXDataQueryTypeItems;
+    const pf::Value::Array& listed = results.arrayValue();
     for (size_t at = first; at < end; ++at) {
         size_t entry = buffer->addHeader("mlit");
         if (containers && at == 0) {
             addBasePlaylistFields(*buffer, name(), properties);
         } else {
-            const pf::Value& result = results.arrayValue()[at - (containers ? 1 : 0)];
-            written.push_back(result);
+            const KRXDataObject& object = *listed[at - (containers ? 1 : 0)].objectValueAs<KRXDataObject>();
             if (properties.empty())
-                addItemFields(*buffer, *result.objectValueAs<KRXDataObject>());
+                addItemFields(*buffer, object);
             else
-                addNamedFields(*buffer, *result.objectValueAs<KRXDataObject>(), properties,
-                               query.queryType() == kKRXDataQueryTypeItems);
+                addNamedFields(*buffer, object, fields, isItems);
         }
         if (!buffer->updateHeaderAtOffset(entry)) return {};
+        // The first entry tells about how long the others are: the listing grows in place.
+        if (at == first && end - first > 1)
+            buffer->reserve(buffer->length() + (buffer->length() - listing) * (end - first) * 9 / 8);
     }
     if (!buffer->updateHeaderAtOffset(listing)) return {};
+    // Sort headers are for item listings, where the listing is every result.
     if (query.objectForKey(kKRXDataQueryIncludeSortHeadersKey).boolValue() && !query.groupingProperty().empty() &&
-        !containers && !addSortHeaders(*buffer, pf::Value(std::move(written)), query.groupingProperty()))
+        !containers && !addSortHeaders(*buffer, results, query.groupingProperty()))
         return {};
     if (!buffer->updateHeaderAtOffset(container)) return {};
     return pf::Value::array(
-        {pf::make<KRXDMAPResponse>(buffer->bufferData(), 200, kKRXDMAPContentType)});
+        {pf::make<KRXDMAPResponse>(buffer->takeBufferData(), 200, kKRXDMAPContentType)});
 }
 
 void KRXCloudDataClient::executeQueryWithCompletionQueueCompletionHandler(

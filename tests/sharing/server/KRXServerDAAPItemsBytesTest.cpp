@@ -7,7 +7,13 @@
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataObject.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDMAPResponse.h"
+#include "mediacore/runtime/LMServerInterface.h"
+#include "sharing/server/KRXServerDAAPReadyAnswers.h"
+#include "sharing/server/KRXServerDAAPRequestHandler.h"
 #include "tests/sharing/RunningBox.h"
 #include "tests/sharing/SharingTestSupport.h"
 
@@ -149,6 +155,91 @@ TEST(KRXServerDAAPItemsBytes, TheNextReplyAfterALibraryChangeShowsIt) {
     std::string swapped = box.decode(
         box.get("/databases/1/items?session-id=" + session + "&meta=dmap.itemname,dmap.itemid&index=0").body);
     EXPECT_NE(swapped.find("mlit{mikd=2 minm="), std::string::npos) << swapped.substr(0, 120);
+}
+
+// An answer is given again while nothing changed, and dropped when the server's revision
+// moves or an item of the library changes.
+TEST(KRXServerDAAPItemsBytes, AnAnswerIsKeptUntilTheRevisionMovesOrAnItemChanges) {
+    if (!shtest::inFreshProcess()) return;
+    RunningBox box(30);
+    ASSERT_NE(box.port, 0);
+    std::string session = box.login();
+    ASSERT_FALSE(session.empty());
+    auto handler = KRXServerDAAPRequestHandler::sharedInstance();
+    const KRXServerDAAPReadyAnswers& ready = handler->readyAnswers();
+    const std::string items = "/databases/1/items?session-id=" + session;
+    const std::string a = items + "&meta=dmap.itemid,dmap.itemname", b = items + "&meta=dmap.itemname,dmap.itemid";
+
+    EXPECT_EQ(ready.count(), 0u);
+    std::string first = box.get(a).body;
+    EXPECT_EQ(ready.count(), 1u);
+    EXPECT_EQ(box.get(a).body, first);
+    EXPECT_EQ(ready.count(), 1u) << "given again, not kept twice";
+    (void)box.get(b);
+    EXPECT_EQ(ready.count(), 2u) << "another order of fields is another answer";
+    // Requests whose answers are not kept: the containers and a radio database.
+    (void)box.get("/databases/1/containers?session-id=" + session + "&meta=dmap.itemid,dmap.itemname");
+    EXPECT_EQ(ready.count(), 2u);
+
+    // The server's revision moves: every answer is read again.
+    ASSERT_EQ(LMServerNotifyDatabaseChanged(box.context, LMServerGetDatabaseRevision(box.context) + 1), 0);
+    EXPECT_EQ(box.get(a).body, first);
+    EXPECT_EQ(ready.count(), 1u) << "the answers of the old revision went";
+
+    // An item changes its name in place, announced as an item update and no new revision.
+    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    pf::Value listed = box.cloud->resultsForQuery(*query);
+    ASSERT_GT(listed.count(), 0u);
+    listed[0].objectValueAs<KRXDataObject>()->setValueForProperty(pf::Value("Renamed Song"), kKRXDataPropertyName);
+    RunningBox::pumpUntil([&] { return ready.count() == 0; });
+    EXPECT_EQ(ready.count(), 0u);
+    EXPECT_NE(box.decode(box.get(a).body).find("minm=Renamed Song"), std::string::npos);
+}
+
+// The kept answers stay within their count and bytes, the least recently used going first, and
+// belong to one set of revisions at a time.
+TEST(KRXServerDAAPItemsBytes, TheReadyAnswersStayWithinTheirLimits) {
+    using Ready = KRXServerDAAPReadyAnswers;
+    auto library = pf::make<KRXDataLibrary>();
+    const Ready::Revisions now{3, 3, library, 7};
+    auto answer = [](size_t bytes, int status = 200) {
+        return pf::make<KRXDMAPResponse>(pf::Bytes(bytes, 0x61), status, kKRXDMAPContentType);
+    };
+    Ready ready;
+    for (size_t i = 0; i < Ready::kMaximumAnswers; ++i) ready.keep("k" + std::to_string(i), now, answer(10));
+    EXPECT_EQ(ready.count(), Ready::kMaximumAnswers);
+    EXPECT_TRUE(ready.find("k0", now)) << "k0 is now the most recently used";
+    ready.keep("new", now, answer(10));
+    EXPECT_EQ(ready.count(), Ready::kMaximumAnswers);
+    EXPECT_FALSE(ready.find("k1", now)) << "the least recently used went";
+    EXPECT_TRUE(ready.find("k0", now));
+    EXPECT_TRUE(ready.find("new", now));
+
+    ready.keep("big", now, answer(Ready::kMaximumBytes - 5));
+    EXPECT_TRUE(ready.find("big", now));
+    EXPECT_EQ(ready.count(), 1u) << "the others made room within the bytes";
+    ready.keep("huge", now, answer(Ready::kMaximumBytes + 1));
+    EXPECT_FALSE(ready.find("huge", now)) << "larger than all the room";
+
+    struct Case {
+        const char* what;
+        Ready::Revisions other;
+    };
+    for (const Case& c : {Case{"server revision", {4, 3, library, 7}}, Case{"announced revision", {3, 4, library, 7}},
+                          Case{"library revision", {3, 3, library, 8}},
+                          Case{"another library", {3, 3, pf::make<KRXDataLibrary>(), 7}}}) {
+        ready.keep("a", now, answer(10));
+        EXPECT_TRUE(ready.find("a", now)) << c.what;
+        EXPECT_FALSE(ready.find("a", c.other)) << c.what;
+        EXPECT_FALSE(ready.find("a", now)) << c.what << ": dropped, not set aside";
+    }
+
+    // What is never kept: no key, no library to tell changes by, an answer other than 200.
+    ready.keep("", now, answer(10));
+    ready.keep("x", {3, 3, nullptr, 7}, answer(10));
+    ready.keep("y", now, answer(10, 204));
+    EXPECT_EQ(ready.count(), 0u);
+    EXPECT_FALSE(ready.find("x", {3, 3, nullptr, 7}));
 }
 
 }  // namespace
