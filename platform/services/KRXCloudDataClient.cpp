@@ -473,6 +473,10 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
         {pf::make<KRXDMAPResponse>(buffer->takeBufferData(), 200, kKRXDMAPContentType)});
 }
 
+bool KRXCloudDataClient::canProcessQueryConcurrently(KRXDataQuery* query) const {
+    return query && query->objectForKey(kKRXDataQueryDaapQueryKey).boolValue();
+}
+
 void KRXCloudDataClient::executeQueryWithCompletionQueueCompletionHandler(
     const pf::Ref<KRXDataQuery>& query, const pf::Ref<pf::DispatchQueue>& queue,
     const CompletionHandler& handler) {
