@@ -68,48 +68,66 @@ struct NamedField {
     bool isDuration;
 };
 
-// The fields a query names, in its order: a DAAP client reads exactly what it asked for. Names
-// the reply cannot write are left out.
-std::vector<NamedField> namedFields(const std::vector<std::string>& properties) {
-    const auto& fields = KRXCloudDAAPFields();
-    std::vector<NamedField> named;
-    named.reserve(properties.size());
+// The fields a query names, in its order (a DAAP client reads exactly what it asked for), and
+// their positions in the order of their property names, in which objects keep their values.
+// Names the reply cannot write are left out.
+struct NamedFields {
+    std::vector<NamedField> fields;
+    std::vector<size_t> byProperty;
+};
+
+NamedFields namedFields(const std::vector<std::string>& properties) {
+    const auto& catalogue = KRXCloudDAAPFields();
+    NamedFields named;
+    named.fields.reserve(properties.size());
     for (const auto& property : properties) {
-        auto field = std::find_if(fields.begin(), fields.end(),
+        auto field = std::find_if(catalogue.begin(), catalogue.end(),
                                   [&](const KRXCloudDAAPField& f) { return property == f.property; });
-        if (field == fields.end()) continue;
-        named.push_back({&*field, property, property == kKRXDataPropertyDuration});
+        if (field == catalogue.end()) continue;
+        named.fields.push_back({&*field, property, property == kKRXDataPropertyDuration});
     }
+    named.byProperty.resize(named.fields.size());
+    for (size_t i = 0; i < named.byProperty.size(); ++i) named.byProperty[i] = i;
+    std::stable_sort(named.byProperty.begin(), named.byProperty.end(),
+                     [&](size_t a, size_t b) { return named.fields[a].property < named.fields[b].property; });
     return named;
 }
 
-// The object's values are read once, under one lock, and each field looked up in them; a value
-// the object does not keep is asked of the object, which may make it.
-void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const std::vector<NamedField>& fields,
-                    bool isItem) {
+// The object's values are read once, under one lock, and walked once beside the fields in the
+// order of their names (both are sorted alike), so that each name is compared about once rather
+// than looked up; a value the object does not keep is asked of the object, which may make it.
+// `found` is room for one value per field, kept by the caller across objects.
+void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const NamedFields& named, bool isItem,
+                    std::vector<const pf::Value*>& found) {
     if (isItem) buffer.addInt8DataToAdd("mikd", 2);
     const pf::Value stored = object.storedValues();
     const pf::Value::Dictionary& values = stored.dictionaryValue();
-    for (const NamedField& named : fields) {
+    found.assign(named.fields.size(), nullptr);
+    auto at = values.begin();
+    for (size_t index : named.byProperty) {
+        const std::string& property = named.fields[index].property;
+        int order = 1;
+        while (at != values.end() && (order = at->first.compare(property)) < 0) ++at;
+        if (at != values.end() && order == 0 && !at->second.isNull()) found[index] = &at->second;
+    }
+    for (size_t index = 0; index < named.fields.size(); ++index) {
+        const NamedField& field = named.fields[index];
         pf::Value made;
-        const pf::Value* value = nullptr;
-        auto at = values.find(named.property);
-        if (at != values.end() && !at->second.isNull()) {
-            value = &at->second;
-        } else {
-            made = object.valueForProperty(named.property);
+        const pf::Value* value = found[index];
+        if (!value) {
+            made = object.valueForProperty(field.property);
             value = &made;
         }
         if (value->isNull()) continue;
-        const char* code = named.field->code;
-        switch (named.field->type) {
+        const char* code = field.field->code;
+        switch (field.field->type) {
         case 9: buffer.addStrDataToAdd(code, value->stringValue()); break;  // "" unless a string
         case 1: buffer.addInt8DataToAdd(code, int8_t(value->intValue())); break;
         case 3: buffer.addInt16DataToAdd(code, int16_t(value->intValue())); break;
         case 7: buffer.addInt64DataToAdd(code, value->intValue()); break;
         default:
             // Durations are kept in seconds and sent in milliseconds.
-            if (named.isDuration)
+            if (field.isDuration)
                 buffer.addInt32DataToAdd(code, int32_t(value->doubleValue() * 1000));
             else
                 buffer.addInt32DataToAdd(code, int32_t(value->intValue()));
@@ -444,7 +462,8 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
     buffer->addInt32DataToAdd("mrco", int32_t(end - first));
     size_t listing = buffer->addHeader("mlcl");
     const auto properties = query.properties();
-    const std::vector<NamedField> fields = namedFields(properties);
+    const NamedFields fields = namedFields(properties);
+    std::vector<const pf::Value*> found;
     const bool isItems = query.queryType() == kKRXDataQueryTypeItems;
     const pf::Value::Array& listed = results.arrayValue();
     for (size_t at = first; at < end; ++at) {
@@ -456,7 +475,7 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
             if (properties.empty())
                 addItemFields(*buffer, object);
             else
-                addNamedFields(*buffer, object, fields, isItems);
+                addNamedFields(*buffer, object, fields, isItems, found);
         }
         if (!buffer->updateHeaderAtOffset(entry)) return {};
         // The first entry tells about how long the others are: the listing grows in place.
