@@ -34,13 +34,20 @@ public:
         if (::send(_socket, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) std::abort();
     }
     // The body of the next answer, or an empty text when the answer is not a 200.
+    // The header block is read once; after it only the body's length is awaited, so a large body
+    // costs one copy rather than a scan or copy of all that came so far at every chunk.
     std::string receive() {
+        size_t end = std::string::npos, length = 0;
         for (;;) {
-            size_t end = _buffer.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                end = _buffer.find("\r\n\r\n");
+                if (end != std::string::npos) {
+                    size_t at = _buffer.find("Content-Length: ");
+                    if (at == std::string::npos || at > end) std::abort();  // the server always says it
+                    length = std::strtoul(_buffer.c_str() + at + 16, nullptr, 10);
+                }
+            }
             if (end != std::string::npos) {
-                size_t at = _buffer.find("Content-Length: ");
-                if (at == std::string::npos || at > end) std::abort();  // the server always says it
-                size_t length = std::stoul(_buffer.substr(at + 16));
                 if (_buffer.size() >= end + 4 + length) {
                     bool ok = _buffer.compare(0, 12, "HTTP/1.1 200") == 0;
                     std::string body = _buffer.substr(end + 4, length);

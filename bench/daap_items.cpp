@@ -1,9 +1,11 @@
 // The box's DAAP items reply under load: a 50,000-track cloud library served by the media core's
 // own server, fetched for a while over four keep-alive connections with a 10-field meta list,
-// plain and gzipped. The reference is the same bytes, captured once and answered at once by the
-// same server through a DAAP handler that only replies: the ratio is what building the reply
-// from the library costs on top of the server's own work. Prints requests/s and p99 latency of
-// each. DAAP_ITEMS_SECONDS sets the time of each run (10 s).
+// plain and gzipped, and plain with the library's revision moved before every request (so that
+// no answer is given again and each is read from the library). The reference is the same bytes,
+// captured once and answered at once by the same server through a DAAP handler that only
+// replies: the ratio is what building the reply from the library costs on top of the server's
+// own work. Prints requests/s and p99 latency of each, and the ratios of both.
+// DAAP_ITEMS_SECONDS sets the time of each run (10 s).
 
 #include "bench/Compare.h"
 #include "bench/KeepAliveConnection.h"
@@ -72,11 +74,28 @@ private:
     pf::Value _body;
 };
 
+// Moves the server's database revision, as a library change does, before the real handler
+// answers: every request finds its last answer out of date.
+class RevisingHandler final : public KRXServerDAAPRequestHandler {
+public:
+    explicit RevisingHandler(pf::Ref<KRXServerDAAPRequestHandler> real) : _real(std::move(real)) {}
+    void handleDAAPRequest(KRXServerRequest* request) override {
+        AppContext* context = VQLumoraContext::lumoraContext();
+        if (LMServerNotifyDatabaseChanged(context, LMServerGetDatabaseRevision(context) + 1) != 0) std::abort();
+        _real->handleDAAPRequest(request);
+    }
+
+private:
+    ~RevisingHandler() override = default;
+    pf::Ref<KRXServerDAAPRequestHandler> _real;
+};
+
 struct Box {
     uint16_t port = 0;
     std::string session;
     pf::Ref<KRXServerDAAPRequestHandler> real;
     pf::Ref<KRXServerDAAPRequestHandler> captured;
+    pf::Ref<KRXServerDAAPRequestHandler> revising;
 };
 
 template <typename T> T onWorker(const std::function<T()>& work) {
@@ -118,6 +137,16 @@ Box& box() {
         if (body.empty()) std::abort();
         std::fprintf(stderr, "daap_items: the items reply is %zu bytes\n", body.size());
         b->captured = pf::make<StaticHandler>(pf::Value::data(body.data(), body.size()));
+        b->revising = pf::make<RevisingHandler>(b->real);
+        // Every row answers the captured bytes.
+        std::string revised = onWorker<std::string>([&] {
+            KRXServerDAAPRequestHandler::setSharedInstance(b->revising);
+            std::string answer =
+                Connection(b->port).get("/databases/1/items?session-id=" + b->session + "&meta=" + kMeta, false);
+            KRXServerDAAPRequestHandler::setSharedInstance(b->real);
+            return answer;
+        });
+        if (revised != body) std::abort();
         return b;
     }();
     return *made;
@@ -169,12 +198,15 @@ Load load(const pf::Ref<KRXServerDAAPRequestHandler>& handler, bool gzip, double
     return result;
 }
 
-void itemsUnderLoad(benchmark::State& state, bool gzip) {
+// `target`: the ratio both of time per request and of p99 latency are meant to stay within (0:
+// reported only).
+void itemsUnderLoad(benchmark::State& state, const pf::Ref<KRXServerDAAPRequestHandler>& ourHandler, bool gzip,
+                    double target) {
     Box& b = box();
     const double seconds = runSeconds();
     Load ours, reference;
     for (auto _ : state) {
-        ours = load(b.real, gzip, seconds);
+        ours = load(ourHandler, gzip, seconds);
         reference = load(b.captured, gzip, seconds);
     }
     state.counters["ours_requests_per_s"] = ours.requestsPerSecond;
@@ -183,11 +215,16 @@ void itemsUnderLoad(benchmark::State& state, bool gzip) {
     state.counters["reference_p99_ms"] = reference.p99Milliseconds;
     // Time per request, ours over the reference's.
     state.counters["ratio"] = ours.requestsPerSecond > 0 ? reference.requestsPerSecond / ours.requestsPerSecond : 0;
+    state.counters["p99_ratio"] =
+        reference.p99Milliseconds > 0 ? ours.p99Milliseconds / reference.p99Milliseconds : 0;
+    if (target > 0) state.counters["target"] = target;
 }
 
-void BM_DAAPItems(benchmark::State& state) { itemsUnderLoad(state, false); }
-void BM_DAAPItemsGzip(benchmark::State& state) { itemsUnderLoad(state, true); }
+void BM_DAAPItems(benchmark::State& state) { itemsUnderLoad(state, box().real, false, 3); }
+void BM_DAAPItemsGzip(benchmark::State& state) { itemsUnderLoad(state, box().real, true, 3); }
+void BM_DAAPItemsRevisionMoves(benchmark::State& state) { itemsUnderLoad(state, box().revising, false, 0); }
 BENCHMARK(BM_DAAPItems)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DAAPItemsGzip)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DAAPItemsRevisionMoves)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

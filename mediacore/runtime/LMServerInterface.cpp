@@ -239,6 +239,9 @@ pf::Value LMServerRequestGetMetadataKeys(KRXServerRequest* request) {
 SearchCriteriaList* LMServerRequestGetQueryCriteria(KRXServerRequest* request, bool* present) {
     return criteriaProperty(request, 15, present);
 }
+pf::Value LMServerRequestGetQueryText(KRXServerRequest* request) {
+    return valueProperty(request, 14, kKRXPropertyString);
+}
 SearchCriteriaList* LMServerRequestGetDatabaseSpec(KRXServerRequest* request) { return criteriaProperty(request, 16); }
 SearchCriteriaList* LMServerRequestGetContainerSpec(KRXServerRequest* request) { return criteriaProperty(request, 17); }
 SearchCriteriaList* LMServerRequestGetGroupSpec(KRXServerRequest* request) { return criteriaProperty(request, 18); }

@@ -53,6 +53,8 @@ uint64_t LMServerRequestGetGroupID(KRXServerRequest* request);
 uint64_t LMServerRequestGetItemID(KRXServerRequest* request);
 pf::Value LMServerRequestGetMetadataKeys(KRXServerRequest* request);
 SearchCriteriaList* LMServerRequestGetQueryCriteria(KRXServerRequest* request, bool* present);
+// The text the query criteria were compiled from, or null without criteria.
+pf::Value LMServerRequestGetQueryText(KRXServerRequest* request);
 SearchCriteriaList* LMServerRequestGetDatabaseSpec(KRXServerRequest* request);
 SearchCriteriaList* LMServerRequestGetContainerSpec(KRXServerRequest* request);
 SearchCriteriaList* LMServerRequestGetGroupSpec(KRXServerRequest* request);

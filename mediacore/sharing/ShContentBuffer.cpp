@@ -24,7 +24,36 @@ OSStatus ShDynamicBuffer::setBytes(void* block, uint32_t length) {
     return status;
 }
 
-void ShDynamicBuffer::clear() { LMChunkBufferSetLength(&_bytes, 0); }
+OSStatus ShDynamicBuffer::lendData(const pf::Value& data) {
+    if (!data.isData() || data.dataValue().empty() || data.dataValue().size() > 0xFFFFFFFFull) return -50;
+    clear();
+    const pf::Bytes& bytes = data.dataValue();
+    // Lent to the chunk buffer as caller-owned, so it is not freed; nothing writes into it.
+    OSStatus status = LMChunkBufferAddBlock(&_bytes, const_cast<uint8_t*>(bytes.data()), bytes.size(), bytes.size(),
+                                            true);
+    if (status == 0) _lent = data;
+    return status;
+}
+
+OSStatus ShDynamicBuffer::ownLentBytes() {
+    if (_lent.isNull()) return 0;
+    uint64_t total = length();
+    if (total > 0xFFFFFFFFull) return -50;
+    void* block = LMMemAlloc(size_t(total));
+    if (!block) return -108;
+    uint64_t read = 0;
+    OSStatus status = LMChunkBufferRead(&_bytes, 0, block, total, &read);
+    if (status != 0) {
+        LMMemFree(block);
+        return status;
+    }
+    return setBytes(block, uint32_t(total));  // lets go of the lent value
+}
+
+void ShDynamicBuffer::clear() {
+    LMChunkBufferSetLength(&_bytes, 0);
+    _lent = pf::Value();
+}
 
 uint64_t ShDynamicBuffer::length() { return LMChunkBufferGetLength(&_bytes); }
 
@@ -142,6 +171,7 @@ void ShContentBuffer::appendUInt32(uint32_t value) {
 }
 
 void ShContentBuffer::patchUInt32(uint64_t offset, uint32_t value) {
+    if (!_lent.isNull() && offset < _lent.dataValue().size() && ownLentBytes() != 0) return;
     uint8_t word[4];
     putBigEndian(word, value, 4);
     uint64_t written = 0;

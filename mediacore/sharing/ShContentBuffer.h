@@ -20,6 +20,10 @@ public:
 
     // Empties the buffer and adopts a block allocated with LMMemAlloc; -50 for NULL.
     OSStatus setBytes(void* block, uint32_t length);
+    // Empties the buffer and takes the bytes of a data value as its contents without copying
+    // them, holding the value meanwhile; they are never written: a write into them makes a copy
+    // of the buffer's own first. -50 unless non-empty data.
+    OSStatus lendData(const pf::Value& data);
     void clear();
     // The whole contents when they fit: the read's status; nothing and 0 when they do not.
     OSStatus copyBytes(void* destination, uint64_t capacity);
@@ -32,8 +36,12 @@ public:
     bool isCompressed() const { return _compressed; }
 
 protected:
+    // Makes the contents the buffer's own when they are lent, before anything writes into them.
+    OSStatus ownLentBytes();
+
     LMChunkBuffer _bytes;
     bool _compressed = false;
+    pf::Value _lent;  // the data value whose bytes are the contents, or null
 };
 
 // DMAP elements written and read: four-character tag, 32-bit big-endian length, value.

@@ -174,9 +174,9 @@ void ShHTTPResponse::setExtraHeader(const pf::Value& name, const pf::Value& valu
 
 void ShHTTPResponse::setBodyData(const pf::Value& data) {
     if (!data.isData() || data.dataValue().empty() || _content) return;
-    const pf::Bytes& bytes = data.dataValue();
-    ensureContent()->appendBytes(bytes.data(), uint32_t(bytes.size()));
-    _contentLength = bytes.size();
+    // The body is sent from the value's own bytes: a large listing is not copied on the main loop.
+    if (ensureContent()->lendData(data) != 0) return;
+    _contentLength = data.dataValue().size();
     _contentType = "application/octet-stream";
 }
 

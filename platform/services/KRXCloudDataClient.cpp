@@ -61,28 +61,76 @@ void addItemFields(KRXDMAPBuffer& buffer, const KRXDataObject& object) {
     if (count.isInteger()) buffer.addInt32DataToAdd("mimc", int32_t(count.intValue()));
 }
 
-// The fields a query names, in its order: a DAAP client reads exactly what it asked for.
-void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const std::vector<std::string>& properties,
-                    bool isItem) {
-    if (isItem) buffer.addInt8DataToAdd("mikd", 2);
+// A field a query names, found once per reply rather than once per item.
+struct NamedField {
+    const KRXCloudDAAPField* field;
+    std::string property;  // the key the object's values are kept under
+    bool isDuration;
+};
+
+// The fields a query names, in its order (a DAAP client reads exactly what it asked for), and
+// their positions in the order of their property names, in which objects keep their values.
+// Names the reply cannot write are left out.
+struct NamedFields {
+    std::vector<NamedField> fields;
+    std::vector<size_t> byProperty;
+};
+
+NamedFields namedFields(const std::vector<std::string>& properties) {
+    const auto& catalogue = KRXCloudDAAPFields();
+    NamedFields named;
+    named.fields.reserve(properties.size());
     for (const auto& property : properties) {
-        const auto& fields = KRXCloudDAAPFields();
-        auto field = std::find_if(fields.begin(), fields.end(),
+        auto field = std::find_if(catalogue.begin(), catalogue.end(),
                                   [&](const KRXCloudDAAPField& f) { return property == f.property; });
-        if (field == fields.end()) continue;
-        pf::Value value = object.valueForProperty(field->property);
-        if (value.isNull()) continue;
-        switch (field->type) {
-        case 9: buffer.addStrDataToAdd(field->code, value.isString() ? value.stringValue() : std::string()); break;
-        case 1: buffer.addInt8DataToAdd(field->code, int8_t(value.intValue())); break;
-        case 3: buffer.addInt16DataToAdd(field->code, int16_t(value.intValue())); break;
-        case 7: buffer.addInt64DataToAdd(field->code, value.intValue()); break;
+        if (field == catalogue.end()) continue;
+        named.fields.push_back({&*field, property, property == kKRXDataPropertyDuration});
+    }
+    named.byProperty.resize(named.fields.size());
+    for (size_t i = 0; i < named.byProperty.size(); ++i) named.byProperty[i] = i;
+    std::stable_sort(named.byProperty.begin(), named.byProperty.end(),
+                     [&](size_t a, size_t b) { return named.fields[a].property < named.fields[b].property; });
+    return named;
+}
+
+// The object's values are read once, under one lock, and walked once beside the fields in the
+// order of their names (both are sorted alike), so that each name is compared about once rather
+// than looked up; a value the object does not keep is asked of the object, which may make it.
+// `found` is room for one value per field, kept by the caller across objects.
+void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const NamedFields& named, bool isItem,
+                    std::vector<const pf::Value*>& found) {
+    if (isItem) buffer.addInt8DataToAdd("mikd", 2);
+    const pf::Value stored = object.storedValues();
+    const pf::Value::Dictionary& values = stored.dictionaryValue();
+    found.assign(named.fields.size(), nullptr);
+    auto at = values.begin();
+    for (size_t index : named.byProperty) {
+        const std::string& property = named.fields[index].property;
+        int order = 1;
+        while (at != values.end() && (order = at->first.compare(property)) < 0) ++at;
+        if (at != values.end() && order == 0 && !at->second.isNull()) found[index] = &at->second;
+    }
+    for (size_t index = 0; index < named.fields.size(); ++index) {
+        const NamedField& field = named.fields[index];
+        pf::Value made;
+        const pf::Value* value = found[index];
+        if (!value) {
+            made = object.valueForProperty(field.property);
+            value = &made;
+        }
+        if (value->isNull()) continue;
+        const char* code = field.field->code;
+        switch (field.field->type) {
+        case 9: buffer.addStrDataToAdd(code, value->stringValue()); break;  // "" unless a string
+        case 1: buffer.addInt8DataToAdd(code, int8_t(value->intValue())); break;
+        case 3: buffer.addInt16DataToAdd(code, int16_t(value->intValue())); break;
+        case 7: buffer.addInt64DataToAdd(code, value->intValue()); break;
         default:
             // Durations are kept in seconds and sent in milliseconds.
-            if (std::string_view(field->property) == kKRXDataPropertyDuration)
-                buffer.addInt32DataToAdd(field->code, int32_t(value.doubleValue() * 1000));
+            if (field.isDuration)
+                buffer.addInt32DataToAdd(code, int32_t(value->doubleValue() * 1000));
             else
-                buffer.addInt32DataToAdd(field->code, int32_t(value.intValue()));
+                buffer.addInt32DataToAdd(code, int32_t(value->intValue()));
             break;
         }
     }
@@ -414,29 +462,38 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
     buffer->addInt32DataToAdd("mrco", int32_t(end - first));
     size_t listing = buffer->addHeader("mlcl");
     const auto properties = query.properties();
-    pf::Value::Array written;
+    const NamedFields fields = namedFields(properties);
+    std::vector<const pf::Value*> found;
+    const bool isItems = query.queryType() == kKRXDataQueryTypeItems;
+    const pf::Value::Array& listed = results.arrayValue();
     for (size_t at = first; at < end; ++at) {
         size_t entry = buffer->addHeader("mlit");
         if (containers && at == 0) {
             addBasePlaylistFields(*buffer, name(), properties);
         } else {
-            const pf::Value& result = results.arrayValue()[at - (containers ? 1 : 0)];
-            written.push_back(result);
+            const KRXDataObject& object = *listed[at - (containers ? 1 : 0)].objectValueAs<KRXDataObject>();
             if (properties.empty())
-                addItemFields(*buffer, *result.objectValueAs<KRXDataObject>());
+                addItemFields(*buffer, object);
             else
-                addNamedFields(*buffer, *result.objectValueAs<KRXDataObject>(), properties,
-                               query.queryType() == kKRXDataQueryTypeItems);
+                addNamedFields(*buffer, object, fields, isItems, found);
         }
         if (!buffer->updateHeaderAtOffset(entry)) return {};
+        // The first entry tells about how long the others are: the listing grows in place.
+        if (at == first && end - first > 1)
+            buffer->reserve(buffer->length() + (buffer->length() - listing) * (end - first) * 9 / 8);
     }
     if (!buffer->updateHeaderAtOffset(listing)) return {};
+    // Sort headers are for item listings, where the listing is every result.
     if (query.objectForKey(kKRXDataQueryIncludeSortHeadersKey).boolValue() && !query.groupingProperty().empty() &&
-        !containers && !addSortHeaders(*buffer, pf::Value(std::move(written)), query.groupingProperty()))
+        !containers && !addSortHeaders(*buffer, results, query.groupingProperty()))
         return {};
     if (!buffer->updateHeaderAtOffset(container)) return {};
     return pf::Value::array(
-        {pf::make<KRXDMAPResponse>(buffer->bufferData(), 200, kKRXDMAPContentType)});
+        {pf::make<KRXDMAPResponse>(buffer->takeBufferData(), 200, kKRXDMAPContentType)});
+}
+
+bool KRXCloudDataClient::canProcessQueryConcurrently(KRXDataQuery* query) const {
+    return query && query->objectForKey(kKRXDataQueryDaapQueryKey).boolValue();
 }
 
 void KRXCloudDataClient::executeQueryWithCompletionQueueCompletionHandler(

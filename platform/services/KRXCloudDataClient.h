@@ -113,6 +113,9 @@ public:
     void finishAcquisitions();
 
     pf::Value valueForKey(const std::string& key) const override;
+    // A DAAP reply only reads the library as it stands at its revision: remote apps' listings
+    // need not wait for each other or for other queries.
+    bool canProcessQueryConcurrently(KRXDataQuery* query) const override;
 
 protected:
     void concreteDataClientConnect() override;

@@ -1,6 +1,7 @@
 #include "platform/services/KRXDMAPBuffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -13,17 +14,21 @@ KRXDMAPBuffer::KRXDMAPBuffer() { _bytes.reserve(256); }
 
 KRXDMAPBuffer::~KRXDMAPBuffer() = default;
 
+// Elements are appended whole, not byte by byte: a listing of many thousand items is mostly
+// headers and short values.
 bool KRXDMAPBuffer::addElementHeader(std::string_view code, uint32_t length) {
     if (code.size() != 4) return false;
-    _bytes.insert(_bytes.end(), code.begin(), code.end());
-    appendBigEndian(length, 4);
+    const uint8_t header[kHeaderSize] = {uint8_t(code[0]),     uint8_t(code[1]),     uint8_t(code[2]),
+                                         uint8_t(code[3]),     uint8_t(length >> 24), uint8_t(length >> 16),
+                                         uint8_t(length >> 8), uint8_t(length)};
+    _bytes.insert(_bytes.end(), header, header + kHeaderSize);
     return true;
 }
 
 void KRXDMAPBuffer::appendBigEndian(uint64_t value, int bytes) {
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
-        _bytes.push_back(static_cast<uint8_t>(value >> shift));
-    }
+    uint8_t out[8];
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> ((bytes - 1 - i) * 8));
+    _bytes.insert(_bytes.end(), out, out + bytes);
 }
 
 size_t KRXDMAPBuffer::addHeader(std::string_view code) {
@@ -86,6 +91,11 @@ void KRXDMAPBuffer::addDataDataToAdd(std::string_view code, const pf::Bytes& val
     if (addElementHeader(code, static_cast<uint32_t>(value.size()))) {
         _bytes.insert(_bytes.end(), value.begin(), value.end());
     }
+}
+
+pf::Bytes KRXDMAPBuffer::takeBufferData() {
+    _open.clear();
+    return std::exchange(_bytes, {});
 }
 
 void KRXDMAPBuffer::addRawInt32(int32_t value) { appendBigEndian(static_cast<uint32_t>(value), 4); }

@@ -40,6 +40,10 @@ public:
     void addRawInt64(int64_t value);
 
     const pf::Bytes& bufferData() const { return _bytes; }
+    // Room for `bytes` in all, so that a long listing does not move as it grows.
+    void reserve(size_t bytes) { _bytes.reserve(bytes); }
+    // The bytes written, handed over without a copy; the buffer is empty after.
+    pf::Bytes takeBufferData();
     size_t length() const { return _bytes.size(); }
     bool hasOpenContainers() const { return !_open.empty(); }
 

@@ -12,6 +12,11 @@ KRXDMAPResponse::KRXDMAPResponse() : KRXDMAPResponse({}, 200, kKRXDMAPContentTyp
 
 KRXDMAPResponse::~KRXDMAPResponse() = default;
 
+pf::Value KRXDMAPResponse::responseBodyValue() const {
+    if (!_responseBody.dataValue().empty()) return _responseBody;
+    return pf::Value(responseBody());
+}
+
 std::string KRXDMAPResponse::description() const {
     return pf::format("<KRXDMAPResponse %d %s, %zu bytes>", _httpStatusCode, _contentType.c_str(),
                       responseBody().size());

@@ -15,7 +15,10 @@ public:
     // An empty 200 reply of DMAP content, for subclasses that write their own body.
     KRXDMAPResponse();
 
-    virtual pf::Bytes responseBody() const { return _responseBody; }
+    virtual pf::Bytes responseBody() const { return _responseBody.dataValue(); }
+    // The body as a data value: the reply's own bytes, shared rather than copied, when it was
+    // made with them; else what responseBody writes.
+    pf::Value responseBodyValue() const;
     int httpStatusCode() const { return _httpStatusCode; }
     const std::string& contentType() const { return _contentType; }
 
@@ -25,7 +28,7 @@ protected:
     ~KRXDMAPResponse() override;
 
 private:
-    const pf::Bytes _responseBody;
+    const pf::Value _responseBody;  // data
     const int _httpStatusCode;
     const std::string _contentType;
 };

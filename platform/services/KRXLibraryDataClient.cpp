@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -104,6 +105,11 @@ pf::Value sliceToResults(const std::vector<pf::Ref<T>>& objects, const KRXDataQu
     return pf::Value(std::move(results));
 }
 
+// Equal values hash alike (numbers across their kinds too), so they meet in one group.
+struct ValueHash {
+    size_t operator()(const pf::Value& value) const { return value.hash(); }
+};
+
 bool passesAll(const KRXDataObject& object, const std::vector<pf::Ref<KRXDataQueryFilter>>& filters) {
     for (const auto& filter : filters) {
         if (!filter->matchesObject(object)) return false;
@@ -193,8 +199,10 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
     for (int32_t type : {kKRXDataQueryTypeCollections, kKRXDataQueryTypeArtists,
                          kKRXDataQueryTypeGenres, kKRXDataQueryTypeComposers}) {
         const Grouping* grouping = groupingForQueryType(type);
-        // Groups in the order their first item appears.
+        // Groups in the order their first item appears, found by their key's hash: a large
+        // library has thousands of albums.
         std::vector<std::pair<pf::Value, pf::Value::Array>> groups;
+        std::unordered_map<pf::Value, size_t, ValueHash> groupIndex;
         for (const auto& item : catalogue->items) {
             pf::Value key = item->valueForProperty(grouping->keyProperty);
             // Albums without an ID are still told apart by their name.
@@ -202,10 +210,9 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
                 key = item->valueForProperty(kKRXDataPropertyCollectionName);
             }
             if (key.isNull()) continue;
-            auto at = std::find_if(groups.begin(), groups.end(),
-                                   [&](const auto& group) { return group.first == key; });
-            if (at == groups.end()) at = groups.insert(groups.end(), {key, {}});
-            at->second.emplace_back(item);
+            auto [at, added] = groupIndex.try_emplace(key, groups.size());
+            if (added) groups.push_back({key, {}});
+            groups[at->second].second.emplace_back(item);
         }
         auto& made = catalogue->groupsByQueryType[type];
         for (auto& [key, members] : groups) {

@@ -12,12 +12,14 @@
 #include "platform/services/KRXDMAPBuffer.h"
 #include "platform/services/KRXDMAPResponse.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataObject.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXLibraryDataClient.h"
 #include "platform/services/KRXMainThread.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/KRXDatabasesResponse.h"
@@ -66,26 +68,37 @@ SharedHandlerSlot<KRXServerDAAPRequestHandler>& slot() {
 // The sharing server starts at revision 2; the counter starts there too.
 std::atomic<uint32_t> gLibraryRevision{2};
 
-// The request a query carries, kept alive by the reference that travels in the query.
+// The request a query carries, kept alive by the reference that travels in the query, with
+// the key and revisions its answer is kept under (no key: not kept).
 class RequestHolder final : public pf::Object {
 public:
     explicit RequestHolder(KRXServerRequestReference reference) : reference(std::move(reference)) {}
     KRXServerRequestReference reference;
+    std::string readyKey;
+    KRXServerDAAPReadyAnswers::Revisions readRevisions;
 
 private:
     ~RequestHolder() override = default;
 };
 
-void attachRequest(KRXDataQuery* query, KRXServerRequestReference reference) {
-    query->setObjectForKey(pf::Value(pf::make<RequestHolder>(std::move(reference))), kDAAPServerRequestKey);
+void attachRequest(KRXDataQuery* query, KRXServerRequestReference reference, std::string readyKey = {},
+                   KRXServerDAAPReadyAnswers::Revisions revisions = {}) {
+    auto holder = pf::make<RequestHolder>(std::move(reference));
+    holder->readyKey = std::move(readyKey);
+    holder->readRevisions = std::move(revisions);
+    query->setObjectForKey(pf::Value(holder), kDAAPServerRequestKey);
 }
 
 // Takes the request (and its reference) out of the query, so it is answered only once.
-KRXServerRequestReference detachRequest(KRXDataQuery* query) {
+pf::Ref<RequestHolder> detachHolder(KRXDataQuery* query) {
     auto holder = query->objectForKey(kDAAPServerRequestKey).objectValueAs<RequestHolder>();
-    if (!holder) return {};
-    query->setObjectForKey(pf::Value(), kDAAPServerRequestKey);
-    return std::move(holder->reference);
+    if (holder) query->setObjectForKey(pf::Value(), kDAAPServerRequestKey);
+    return holder;
+}
+
+KRXServerRequestReference detachRequest(KRXDataQuery* query) {
+    auto holder = detachHolder(query);
+    return holder ? std::move(holder->reference) : KRXServerRequestReference();
 }
 
 AppContext* libraryContext() {
@@ -100,7 +113,7 @@ void respond(KRXServerRequest* request, int32_t status, const pf::Value& body = 
 
 void respondWithReply(KRXServerRequest* request, const pf::Ref<KRXDMAPResponse>& reply) {
     const std::string& type = reply->contentType();
-    respond(request, reply->httpStatusCode(), pf::Value(reply->responseBody()),
+    respond(request, reply->httpStatusCode(), reply->responseBodyValue(),
             type.empty() ? pf::Value() : pf::Value(type));
 }
 
@@ -148,6 +161,9 @@ KRXServerDAAPRequestHandler::KRXServerDAAPRequestHandler()
                                           kKRXDataClientDataUpdateNotification, cloud.get());
     center->addObserverSelectorNameObject(this, &KRXServerDAAPRequestHandler::_cloudDBDataUpdated,
                                           kKRXCloudDBUpdateNotification, cloud.get());
+    // A changed item of the library changes its listings, announced as a new revision or not.
+    center->addObserverSelectorNameObject(this, &KRXServerDAAPRequestHandler::_cloudItemUpdated,
+                                          kKRXDataItemUpdatedNotification, cloud.get());
     center->addObserverSelectorNameObject(this, &KRXServerDAAPRequestHandler::_radioDBDataUpdated,
                                           kKRXDataClientDataUpdateNotification, radio.get());
     center->addObserverSelectorNameObject(this, &KRXServerDAAPRequestHandler::_dataClientConnectionHandler,
@@ -210,7 +226,11 @@ void KRXServerDAAPRequestHandler::handleDAAPRequest(KRXServerRequest* request) {
             attachRequest(query.get(), std::move(reference));
             _addPendingQueryDataClient(query, client);
         } else if (status == 2) {
-            attachRequest(query.get(), std::move(reference));
+            // An answer read from this very library at these revisions is given again at once.
+            std::string key = KRXServerDAAPReadyAnswers::keyForRequest(request);
+            KRXServerDAAPReadyAnswers::Revisions revisions = _currentRevisions(client);
+            if (auto ready = _readyAnswers.find(key, revisions)) return respondWithReply(request, ready);
+            attachRequest(query.get(), std::move(reference), std::move(key), std::move(revisions));
             submit(client, query);
         } else {
             respond(request, 404);
@@ -337,13 +357,16 @@ void KRXServerDAAPRequestHandler::handleCompletedQueryContext(KRXDataQuery* quer
         pf::RunLoop::performOnMainThread([self, protectedQuery] { self->handleCompletedQueryContext(protectedQuery.get(), nullptr); });
         return;
     }
-    KRXServerRequestReference reference = detachRequest(query);
-    if (!reference) return;
+    auto holder = detachHolder(query);
+    if (!holder || !holder->reference) return;
+    KRXServerRequestReference reference = std::move(holder->reference);
     auto reply = _dmapResponseForCompletedQueryServerRequest(query, reference.get());
-    if (reply)
+    if (reply) {
+        _readyAnswers.keep(holder->readyKey, holder->readRevisions, reply);
         respondWithReply(reference.get(), reply);
-    else
+    } else {
         respond(reference.get(), 204);
+    }
 }
 
 pf::Ref<KRXDMAPResponse> KRXServerDAAPRequestHandler::_dmapResponseForCompletedQueryServerRequest(
@@ -461,6 +484,18 @@ void KRXServerDAAPRequestHandler::_serverUpdated() {
     (void)LMServerNotifyDatabaseChanged(libraryContext(), next);  // without a server nobody waits
 }
 
+KRXServerDAAPReadyAnswers::Revisions KRXServerDAAPRequestHandler::_currentRevisions(
+    const pf::Ref<KRXDataClient>& client) {
+    KRXServerDAAPReadyAnswers::Revisions now;
+    now.server = LMServerGetDatabaseRevision(libraryContext());
+    now.announced = gLibraryRevision.load();
+    if (auto* held = dynamic_cast<KRXLibraryDataClient*>(client.get())) {
+        now.library = held->library();
+        if (now.library) now.libraryRevision = now.library->revision();
+    }
+    return now;
+}
+
 void KRXServerDAAPRequestHandler::_dataClientConnectionHandler(pf::Notification* notification) {
     auto* sender = notification->object();
     auto cloud = KRXCloudDataClient::cloudDataClient();
@@ -511,6 +546,7 @@ void KRXServerDAAPRequestHandler::_bookmarkServiceRequiresSync(pf::Notification*
 
 void KRXServerDAAPRequestHandler::_bookmarkServiceUpdated(pf::Notification*) { _serverUpdated(); }
 void KRXServerDAAPRequestHandler::_cloudDBDataUpdated(pf::Notification*) { _serverUpdated(); }
+void KRXServerDAAPRequestHandler::_cloudItemUpdated(pf::Notification*) { _readyAnswers.clear(); }
 void KRXServerDAAPRequestHandler::_radioDBDataUpdated(pf::Notification*) { _serverUpdated(); }
 
 void KRXServerDAAPRequestHandler::_lanshareServersChangedHandler(pf::Notification* notification) {

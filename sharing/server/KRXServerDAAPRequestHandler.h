@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "sharing/server/KRXServerDAAPReadyAnswers.h"
 
 #include <cstdint>
 #include <map>
@@ -44,6 +45,8 @@ public:
     static uint32_t libraryRevision();
     // The artwork manager, for tests to shorten its time-out.
     const pf::Ref<KRXServerArtworkRequestManager>& artworkRequestManager() const { return _artworkRequestManager; }
+    // The items answers kept for the next client that asks the same, for tests to look at.
+    const KRXServerDAAPReadyAnswers& readyAnswers() const { return _readyAnswers; }
 
     // Radio stations as containers: every station listed gets a container number of its own,
     // kept while every answer lists it and never reused.
@@ -90,11 +93,14 @@ private:
     int32_t _handleArtworkRequestDataClient(KRXServerRequest* request, const pf::Ref<KRXDataClient>& client);
     void _addPendingQueryDataClient(const pf::Ref<KRXDataQuery>& query, const pf::Ref<KRXDataClient>& client);
     void _serverUpdated();
+    // What an answer read from the client's library now is read from.
+    KRXServerDAAPReadyAnswers::Revisions _currentRevisions(const pf::Ref<KRXDataClient>& client);
 
     void _musicStoreShowDataChanged(pf::Notification* notification);
     void _bookmarkServiceRequiresSync(pf::Notification* notification);
     void _bookmarkServiceUpdated(pf::Notification* notification);
     void _cloudDBDataUpdated(pf::Notification* notification);
+    void _cloudItemUpdated(pf::Notification* notification);
     void _radioDBDataUpdated(pf::Notification* notification);
     void _dataClientConnectionHandler(pf::Notification* notification);
     void _lanshareServersChangedHandler(pf::Notification* notification);
@@ -117,4 +123,5 @@ private:
     uint32_t _lastRadioStationDAAPContainerID = 0;
     std::vector<pf::Ref<pf::Object>> _observerTokens;
     bool _bookmarkSyncQueued = false;
+    KRXServerDAAPReadyAnswers _readyAnswers;
 };

@@ -104,6 +104,38 @@ TEST(ShContentBuffer, CompressesOnceAndTheResultGunzips) {
     EXPECT_EQ(LMGunzipData(nullptr, compressed), original);
 }
 
+// A body lent from a data value is sent from the value's own bytes, and what the buffer does
+// after (appends, a patch, compression, clearing) never changes the value.
+TEST(ShContentBuffer, LentBytesAreReadAndNeverWritten) {
+    std::vector<uint8_t> body;
+    for (int i = 0; i < 3000; ++i) body.push_back(uint8_t(i * 7));
+    const pf::Value lent = pf::Value(pf::Bytes(body));
+    EXPECT_EQ(ShContentBuffer().lendData(pf::Value()), -50);
+    EXPECT_EQ(ShContentBuffer().lendData(pf::Value(pf::Bytes())), -50);
+
+    ShContentBuffer buffer;
+    buffer.addInt(LMFourCC("mstt"), 200);
+    ASSERT_EQ(buffer.lendData(lent), 0);
+    EXPECT_EQ(contents(buffer), body) << "the earlier contents went";
+    buffer.appendUInt32(0x01020304);
+    std::vector<uint8_t> appended = body;
+    for (int b : {1, 2, 3, 4}) appended.push_back(uint8_t(b));
+    EXPECT_EQ(contents(buffer), appended);
+    buffer.patchUInt32(4, 0xAABBCCDD);
+    std::vector<uint8_t> patched = appended;
+    for (int i = 0; i < 4; ++i) patched[size_t(4 + i)] = uint8_t(0xAABBCCDD >> (24 - 8 * i));
+    EXPECT_EQ(contents(buffer), patched) << "the patch lands in the buffer's own copy";
+    EXPECT_EQ(lent.dataValue(), pf::Bytes(body)) << "and not in the value";
+
+    ShContentBuffer compressed;
+    ASSERT_EQ(compressed.lendData(lent), 0);
+    ASSERT_EQ(compressed.compress(), 0);
+    EXPECT_EQ(LMGunzipData(nullptr, compressed.copyPFData()), lent);
+    compressed.clear();
+    EXPECT_EQ(compressed.length(), 0u);
+    EXPECT_EQ(lent.dataValue(), pf::Bytes(body));
+}
+
 TEST(ShContentBuffer, CopiesOnlyWhatFitsAndNothingWhenEmpty) {
     ShContentBuffer buffer;
     EXPECT_TRUE(buffer.copyPFData().isNull());
