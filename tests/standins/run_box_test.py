@@ -498,6 +498,10 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(len(ends), 1, posts)
         self.assertGreaterEqual(int(ends[0]["moff"]), 5, "the title played at least five seconds")
         self.assertEqual(ends[0]["endreason"], "stopped")
+        # The authorization turned the heartbeats on at two seconds: the play sent some, sealed
+        # with the account's keys, timed ones among them.
+        beats = [post["heartbeat"] for post in posts if post["path"].endswith("/heartbeat")]
+        self.assertIn("interval", beats, posts)
 
 if __name__ == "__main__":
     SOURCE, BUILD = sys.argv[1], sys.argv[2]
