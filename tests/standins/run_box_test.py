@@ -194,8 +194,9 @@ class RunBoxTest(unittest.TestCase):
         with open(path, "wb") as f:
             plistlib.dump(values, f)
 
-    def run_box(self, *args, **kwargs):
-        self.mark_set_up()
+    def run_box(self, *args, set_up=True, **kwargs):
+        if set_up:
+            self.mark_set_up()
         environment = dict(os.environ, BUILD=BUILD)
         return subprocess.Popen([os.path.join(SOURCE, "scripts", "run-box"), "--root", self.root, *args],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -218,7 +219,7 @@ class RunBoxTest(unittest.TestCase):
                 pids[service] = int(text)
         return pids
 
-    def events_run(self, events):
+    def events_run(self, events, set_up=True):
         """Plays `events` once. They play on the program's manual clock, which does not wait for
         the stand-ins' answers: a walk waits with until lines for the notifications that say what
         it needs came (the store front's answer first, since the main menu's channels come from
@@ -228,7 +229,7 @@ class RunBoxTest(unittest.TestCase):
             f.write(events)
         dump = os.path.join(self.root, "screen.txt")
         png = os.path.join(self.root, "frame.png")
-        process = self.run_box("--headless", "--events", path, "--dump", dump, "--screenshot", png)
+        process = self.run_box("--headless", "--events", path, "--dump", dump, "--screenshot", png, set_up=set_up)
         # The pids are read while the program runs: run-box removes their files at the end.
         pids = wait_for(lambda: len(self.written_pids()) == len(SERVICES) and self.written_pids(),
                         "every stand-in's pid", process)
@@ -248,6 +249,25 @@ class RunBoxTest(unittest.TestCase):
             self.assertEqual(len(re.findall(r"^run-box: %s: started " % service, out, re.M)), 1, out)
         self.assertIn("store: bag https://127.0.0.1:", out)
         self.assertNotIn("did not start", out)
+        self.assert_none_alive(pids, out)
+
+    def test_a_new_roots_set_up_and_main_menu_log_no_error_and_no_failure(self):
+        # What a new user meets first: the first-run set-up (tests/system/setup.events: the
+        # internet test fails, as run-box's program has no network of its own, and the set-up
+        # goes on without it), then the main menu with the store front's channels; the program
+        # then ends. Not a line of the run's log is at an error level (1 or 2) or says "Failed to".
+        with open(os.path.join(SOURCE, "tests", "system", "setup.events")) as f:
+            walk = f.read()
+        last = max(float(line.split()[0]) for line in walk.splitlines() if line.strip() and not line.startswith("#"))
+        events = walk + "%g until KRXStoreFrontProcessingDidCompleteNotification\n%g wait\n" % (last, last + 3)
+        self.use_fresh_root()
+        status, out, dump, pids = self.events_run(events, set_up=False)
+        self.assertEqual(status, 0, out)
+        self.assertIn("KRXMainMenuController", dump.split("Screen:")[0], out)
+        for title in DEMO_TITLES:
+            self.assertIn('"%s"' % title, dump, "the main menu lacks " + title + "\n" + out)
+        bad = [line for line in out.splitlines() if re.search(r"\] <[12]> ", line) or "Failed to" in line]
+        self.assertEqual(bad, [], out)
         self.assert_none_alive(pids, out)
 
     def test_a_screenshot_run_ends_every_stand_in_and_a_second_run_reuses_the_root(self):
