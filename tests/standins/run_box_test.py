@@ -485,11 +485,9 @@ class RunBoxTest(unittest.TestCase):
         with open(os.path.join(SOURCE, "tests", "Duzuraz", "duzuraz.events")) as f:
             walk = f.read()
         last = max(float(line.split()[0]) for line in walk.splitlines() if line.strip() and not line.startswith("#"))
-        # The play's end reaches the control stand-in in the client's next log batch, which its
-        # worker sends on its own period with nothing posted when it has gone; the pause after the
-        # close gives it that period, as the batch handed over when the client stops is not
-        # waited for.
-        events = walk + "%g Menu\n%g until DuzurazDidMediaCloseNotification\n%g pause 5\n" % (last + 1, last + 2, last + 3)
+        # The play's end reaches the control stand-in in the client's last log batch, which its
+        # stop at the program's end hands to its worker and waits for.
+        events = walk + "%g Menu\n%g until DuzurazDidMediaCloseNotification\n" % (last + 1, last + 2)
         # The edit hint the walk passes shows only on a root's first run.
         self.use_fresh_root()
         status, out, dump, _ = self.events_run(events)
