@@ -500,7 +500,8 @@ class RunBoxTest(unittest.TestCase):
                      "DuzurazDidMediaOpenNotification", "DuzurazDidMediaCloseNotification"):
             self.assertIn("system: " + name, out)
         self.assertLess(out.index("DuzurazDidLoginNotification"), out.index("DuzurazDidMediaOpenNotification"), out)
-        for refusal in ("DuzurazDidFailLoginNotification", "DuzurazDidFailMediaOpenNotification", "DZX: No asset URL"):
+        for refusal in ("DuzurazDidFailLoginNotification", "DuzurazDidFailMediaOpenNotification", "DZX: No asset URL",
+                        "Unable to read account", "pure virtual"):
             self.assertNotIn(refusal, out)
         self.assertEqual(len(re.findall(r"GXPosterControl \(", dump)), 2, dump)
         self.assertIn('text="Night Ferry"', dump)
