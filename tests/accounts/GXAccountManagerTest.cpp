@@ -23,15 +23,20 @@ private:
     std::atomic<bool> _woken{false};
 };
 
-class LaterAccount final : public GXUserPasswordAccount {
+// A user-password account class of its own, archived under `Name`.
+template <const char* Name>
+class NamedAccount final : public GXUserPasswordAccount {
 public:
-    static constexpr const char* kArchiveClassName = "LaterAccount";
+    static constexpr const char* kArchiveClassName = Name;
     using GXUserPasswordAccount::GXUserPasswordAccount;
     std::string classNameForArchiver() const override { return kArchiveClassName; }
 
 private:
-    ~LaterAccount() override = default;
+    ~NamedAccount() override = default;
 };
+
+constexpr char kLaterAccount[] = "LaterAccount";
+using LaterAccount = NamedAccount<kLaterAccount>;
 
 class OldFlickrAccount final : public GXAccount {
 public:
@@ -150,15 +155,8 @@ TEST_F(AccountsTest, RecordsOfClassesRegisteredLaterWaitAndThenJoinLikeLoadedOne
 
 // A class the program ships, named in the process-wide table but bound to its type only later
 // (a channel's, when its merchant comes): its records load with the others, and stay preferred.
-class ShippedAccount final : public GXUserPasswordAccount {
-public:
-    static constexpr const char* kArchiveClassName = "ShippedAccount";
-    using GXUserPasswordAccount::GXUserPasswordAccount;
-    std::string classNameForArchiver() const override { return kArchiveClassName; }
-
-private:
-    ~ShippedAccount() override = default;
-};
+constexpr char kShippedAccount[] = "ShippedAccount";
+using ShippedAccount = NamedAccount<kShippedAccount>;
 
 TEST_F(AccountsTest, RecordsOfAClassNamedBeforeTheLoadLoadWithoutWaitingAndStayPreferred) {
     auto shippedType = GXAccountType::initWithString("com.example.shipped");
