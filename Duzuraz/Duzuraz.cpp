@@ -57,6 +57,8 @@ constexpr int64_t kInternalLaunchFailedCode = 9;
 // stopToTerminate waits this long for playback to end.
 constexpr uint32_t kTerminateSleepMicroseconds = 100000;
 constexpr int kTerminateSleeps = 40;
+// How long the program's end waits for the facade's steps still running.
+constexpr int kTerminateStepSeconds = 30;
 
 std::mutex& testingLock() {
     static std::mutex lock;
@@ -136,7 +138,21 @@ std::string Duzuraz::zadoCAFilePath() const {
 
 // Strong: each step must run to its end on the process-wide facade.
 void Duzuraz::runDetached(void (Duzuraz::*step)()) {
-    std::thread([self = pf::Ref<Duzuraz>(this), step] { (self.get()->*step)(); }).detach();
+    {
+        std::lock_guard guard(_stepsLock);
+        if (_stepsCancelled) return;
+        ++_stepsRunning;
+    }
+    std::thread([self = pf::Ref<Duzuraz>(this), step] {
+        (self.get()->*step)();
+        std::lock_guard guard(self->_stepsLock);
+        if (--self->_stepsRunning == 0) self->_stepsEnded.notify_all();
+    }).detach();
+}
+
+bool Duzuraz::waitForSteps(int seconds) {
+    std::unique_lock guard(_stepsLock);
+    return _stepsEnded.wait_for(guard, std::chrono::seconds(seconds), [this] { return _stepsRunning == 0; });
 }
 
 bool Duzuraz::reset() {
@@ -171,6 +187,10 @@ bool Duzuraz::reset() {
         _zud = new duzuraz::zud::ZUDApplication();
     }
     _startOutcomeTaken = false;
+    {
+        std::lock_guard guard(_stepsLock);
+        _stepsCancelled = false;
+    }
     observeStartupNotifications();
     // From here on every change of the cookie store marks the facade's cookies as changed.
     HttpCookieManager::sharedInstance();
@@ -334,13 +354,30 @@ void Duzuraz::releaseMediaControl() {
 }
 
 void Duzuraz::stopToTerminate(bool wait) {
-    if (runtimeState() != 2) return;
+    const int32_t state = runtimeState();
+    {
+        std::lock_guard guard(_stepsLock);
+        if (state == 0 && _stepsRunning == 0) return;
+        // From here the start goes no further.
+        _stepsCancelled = true;
+    }
     _isTerminating = true;
-    if (wait) {
+    if (state == 2 && wait) {
         std::shared_ptr<DuzurazFacadeServices> services = DuzurazFacadeServices::shared();
         for (int slept = 0; services && services->playbackState() != 0 && slept < kTerminateSleeps; ++slept)
             sleepMicroseconds(kTerminateSleepMicroseconds);
     }
+    // The bridge first, outside the object lock: its launch, which the deletion waits for, asks
+    // the facade for its endpoint under that lock.
+    duzuraz::zud::ZUDApplication* application;
+    {
+        std::lock_guard guard(_zudLock);
+        application = std::exchange(_zud, nullptr);
+    }
+    if (application) releaseMediaControl();
+    delete application;
+    if (!waitForSteps(kTerminateStepSeconds))
+        _KRXLog(2, kKRXSystemLog, "Duzuraz: steps of the facade still run at the program's end");
     shutdown();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/Value.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -142,8 +143,11 @@ public:
     // The playback manager lets go of the library's media control (and takes its listener off)
     // while the library still stands; the control must not outlive it.
     void releaseMediaControl();
-    // Process exit: only while started; waits up to 4 s for playback to end when asked, then
-    // shuts down on the caller's thread without a notification.
+    // Process exit, on the caller's thread and without a notification: started, it waits up to
+    // 4 s for playback to end when asked; starting (or with a step of the facade still running),
+    // it cancels the start: no further step begins, the bridge comes down (its launch waited
+    // for) and the steps under way end before it returns, so nothing of the start runs on into
+    // the exit.
     void stopToTerminate(bool wait);
     void factoryResetDevice();
     void startVizo();
@@ -730,7 +734,11 @@ private:
     void adoptConfiguration(const pf::Value& result);
     void resetDeviceAccountForLoginRequired();
     pf::Value loginRequiredUserInfo(bool required, bool withUser);
+    // Runs `step` on a thread of its own, counted until it ends; nothing once the steps were
+    // cancelled for the program's end (until the next start's reset).
     void runDetached(void (Duzuraz::*step)());
+    // False when steps still ran after `seconds` (a step that waits for the caller's thread).
+    bool waitForSteps(int seconds);
     void deleteCookiesOfEarlierGeneration();
     void handleInitialLoginRequired(pf::Ref<pf::Error> error);
     void handleUserUpgradeResult();
@@ -747,6 +755,11 @@ private:
     // Around the start, the shutdown, the ZADO endpoint and the test environment.
     mutable std::recursive_mutex _objectLock;
     std::atomic<bool> _isTerminating{false};
+    // The detached steps now running, and whether new ones are refused; under _stepsLock.
+    mutable std::mutex _stepsLock;
+    std::condition_variable _stepsEnded;
+    int _stepsRunning = 0;
+    bool _stepsCancelled = false;
     // Taken by the first completion test that decides a start, so each start has one outcome.
     std::atomic<bool> _startOutcomeTaken{false};
 

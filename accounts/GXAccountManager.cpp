@@ -68,6 +68,7 @@ GXAccountManager::~GXAccountManager() {
 
 void GXAccountManager::setupAccounts() {
     std::lock_guard lock(_lock);
+    registerNamedClassesForDecoding();
     _load();
 }
 
@@ -124,10 +125,14 @@ pf::Ref<GXAccount> GXAccountManager::_loadAccountFromFilePath(const std::string&
     auto data = readArchiveFile(path, &error);
     if (!data || data->empty()) return nullptr;
     auto account = decodeAccount(*data, path, &error);
-    if (error) {
+    if (!error) return account;
+    // A record of a class not registered yet (a channel's, registered when its merchant comes)
+    // is kept as it stands and read once its class is there; only other failures are unreadable.
+    if (error->code() == pf::kPFKeyedArchiveUnknownClassError)
+        _KRXLog(5, "GXLog", "Account at %@ waits for its class: %@", path, error);
+    else
         _KRXForceLog(5, "GXLog", "Unable to read account at %@ due to exception: %@", path, error);
-        _pendingAccounts.push_back(std::move(*data));
-    }
+    _pendingAccounts.push_back(std::move(*data));
     return account;
 }
 
@@ -176,6 +181,14 @@ void GXAccountManager::registerAccountClassName(const std::string& name, GXAccou
     AccountClassTable& table = accountClassTable();
     std::lock_guard lock(table.lock);
     table.classes.insert_or_assign(name, std::move(accountClass));
+}
+
+void GXAccountManager::registerNamedClassesForDecoding() {
+    AccountClassTable& table = accountClassTable();
+    std::lock_guard lock(table.lock);
+    for (const auto& [name, accountClass] : table.classes)
+        if (!accountClass.name.empty() && accountClass.makeWithCoder && !_classRegistry->isClassRegistered(accountClass.name))
+            _classRegistry->registerClass(accountClass.archiveClass());
 }
 
 void GXAccountManager::registerClassNamedForType(const std::string& className, const std::string& typeString) {

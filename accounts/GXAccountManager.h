@@ -35,6 +35,9 @@ public:
     explicit GXAccountManager(IndependentInstance);
 
     // Loads the preferred table and every account file; the shell registers the classes first.
+    // Every class of the process-wide table (`registerAccountClassName`) is readable from then
+    // on, so the records of classes the program ships load with the others, whatever type they
+    // are bound to later.
     void setupAccounts();
     // Maps the type's string to the class and makes the class's records decodable.
     void registerClassForType(const GXAccountClass& accountClass, GXAccountType* type);
@@ -76,6 +79,7 @@ private:
     ~GXAccountManager() override;
 
     void _load();
+    void registerNamedClassesForDecoding();
     void _saveAccount(GXAccount* account);
     void _saveAccountFlushDiskImmediately(GXAccount* account, bool flush);
     void _savePrefs();

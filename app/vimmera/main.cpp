@@ -146,7 +146,8 @@ void setDefaultTemporaryFolder() {
     if (!pf::createDirectory(folder, true, &error))
         _KRXLog(1, kKRXSystemLog, "Cannot create %@: %@", folder, error);
     setenv("TMPDIR", folder.c_str(), 0);
-    _KRXLog(1, kKRXSystemLog, "TMPDIR was not set by OS, setting the env manually to /var/tmp/");
+    // The usual case on the box, so a notice rather than an error.
+    _KRXLog(3, kKRXSystemLog, "TMPDIR was not set by OS, setting the env manually to /var/tmp/");
 }
 
 // The application object and its delegate, made in every mode once the UI framework is up, so

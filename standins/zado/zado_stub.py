@@ -14,8 +14,10 @@ pair, with that account's pair, and any other "register" with a refusal of actio
 audio files on the CDN that FOLDER/cdn.json names ({"url": "https://127.0.0.1:PORT"},
 standins/zado/cdn.py), and any other, or any without that file, with a refusal), writes its port
 to FOLDER/port, writes a line for each post to FOLDER/requests.log ({"path", "plays"}: its target
-and, for a "logblob", its playback events with only "type", "moff", "totaltime" and "endreason")
-and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
+and, for a "logblob", its playback events with only "type", "moff", "totaltime" and "endreason";
+for a "heartbeat" also "heartbeat": its type, "interval", "suspend" or "resume", "" when its
+payload could not be opened) and stops on SIGTERM. Its authorizations turn the heartbeats on,
+one every 2 seconds. The rest of this describes the second form, which the client's tests drive.
 
 It serves HTTPS on 127.0.0.1 and 127.0.0.2, on one port the system picks, with the certificate it
 is given (whose SANs name both addresses), prints {"port": N} as its first line and then reads
@@ -135,6 +137,9 @@ DEFAULT_PARAMETERS = [
     ("supportphone", "0"),
 ]
 PLAYBACK = [("sendheartbeats", "false"), ("heartbeatinterval", "0")]
+# The heartbeat period the folder form's authorizations name: short, so a play of a few seconds
+# under scripts/run-box sends some.
+FOLDER_HEARTBEAT_INTERVAL = 2
 CERTSTATUS = [("enforce", "false"), ("permissivewindow", "0"), ("vccflushcache", "0")]
 
 
@@ -491,7 +496,8 @@ def folder_authorization(request):
                                       "width": 640, "height": 360, "urls": urls(title["video"])}]}],
         "audio": [{"type": "primary", "tracks": [{"id": "a1", "downloadables": [
             {"id": "%d2" % title["movieid"], "bitrate": 96, "profile": "heaac-2-dash", "urls": urls(title["audio"])}]}]}],
-        "combinations": [{"audio": "a1", "timedtext": "", "order": 1}]}}
+        "combinations": [{"audio": "a1", "timedtext": "", "order": 1}]},
+        "parameters": {"sendheartbeats": "true", "heartbeatinterval": str(FOLDER_HEARTBEAT_INTERVAL)}}
 
 
 def folder_answer(name, payload, posted):
@@ -618,8 +624,11 @@ class Handler(BaseHTTPRequestHandler):
         if REQUESTS_LOG:
             # What a run's box asked, for its tests: each post's target (never its payload, which
             # may carry a password).
+            line = {"path": self.path, "plays": play_events(RECORDS[-1]["logLines"])}
+            if self.path.endswith("/heartbeat"):
+                line["heartbeat"] = payload_text(payload, "heartbeattype") or ""
             with LOCK, open(REQUESTS_LOG, "a") as log:
-                log.write(json.dumps({"path": self.path, "plays": play_events(RECORDS[-1]["logLines"])}) + "\n")
+                log.write(json.dumps(line) + "\n")
         if not good:
             self.reply(403, b"bad signature")
             return

@@ -3,8 +3,10 @@
 #include "tests/Duzuraz/support/FacadeFixture.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "platform/foundation/FileSystem.h"
+#include "tests/support/media/TestMedia.h"
 #include "tests/vaz/support/RecordingSink.h"
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -145,6 +147,26 @@ TEST_F(StartAgainstStub, TerminatingWaitsFortySleepsForPlaybackAndPostsNothing) 
     EXPECT_FALSE(facade->hasBridgeApplication());
     drainMainLoop();
     EXPECT_TRUE(names().empty());
+}
+
+// The program ending at each step of the start (the test double's login-required check paused
+// until the end comes, then going on): the start is cancelled or waited for before the exit takes
+// the process's objects down, so nothing still running calls into what has gone.
+TEST_F(StartAgainstStub, TheProgramEndsCleanlyAtEachStepOfTheStart) {
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "duzuraz_start";
+    for (const char* step : {"start", "bridge", "login-required", "started"}) {
+        // The races it guards against are short: each step is ended at several times.
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(std::string(step) + " round " + std::to_string(round));
+            std::string output;
+            const bool ok = vtest::TestMedia::run("'" + program + "' '" + stub.url("/zado/controller") + "' '" +
+                                                      ca.rootFile() + "' --end-at " + step + " 2>&1",
+                                                  &output);
+            EXPECT_TRUE(ok) << output;
+            EXPECT_NE(output.find(std::string("ending at ") + step + "\n"), std::string::npos) << output;
+            EXPECT_EQ(output.find("pure virtual"), std::string::npos) << output;
+        }
+    }
 }
 
 TEST_F(StartFailure, WithoutACAFileTheLaunchFailsAndTheFacadeStops) {

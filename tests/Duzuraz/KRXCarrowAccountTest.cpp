@@ -148,6 +148,40 @@ TEST_F(CarrowAccountTest, SignInAsksWhetherItIsNeededThenSignsInWithTheTypedCred
     }
 }
 
+// The channel's account as the sign-in screen stores it, then the box restarts: the program names
+// the channel's class before the store loads, so the account is read with the others (not left
+// waiting, nothing logged as unreadable), is still the preferred one, and signs the channel in.
+TEST_F(CarrowAccountTest, AStoredAccountIsReadAtTheNextStartAndSignsIn) {
+    KRXCarrowMerchant::registerMerchantClass();
+    pf::Ref<GXAccountType> carrow = GXAccountType::carrow();
+    std::string guid;
+    {
+        auto before = pf::make<GXAccountManager>(GXAccountManager::IndependentInstance());
+        before->registerClassNamedForType(KRXCarrowAccount::kArchiveClassName, carrow->typeString());
+        auto stored = pf::dynamicCast<KRXCarrowAccount>(before->accountWithNameOfTypeCreate("ann@example.org", carrow.get(), true));
+        ASSERT_TRUE(stored);
+        stored->setPassword("pa55");
+        before->markAsPreferredAccount(stored.get());
+        guid = stored->_assignedGUID();
+    }
+    auto after = pf::make<GXAccountManager>(GXAccountManager::IndependentInstance());
+    after->setupAccounts();
+    EXPECT_EQ(after->pendingAccountCount(), 0u);
+    auto account = pf::dynamicCast<KRXCarrowAccount>(after->preferredAccountForType(carrow.get()));
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->_assignedGUID(), guid);
+    EXPECT_EQ(account->accountName(), "ann@example.org");
+
+    auto authenticator = pf::make<KRXCarrowAuthenticator>(pf::Ref<GXAccount>(account));
+    authenticator->authenticate();
+    ASSERT_TRUE(vtest::runMainUntil([&] { return facade->count("loginRequired") == 1; }));
+    post(DuzurazDidLoginRequiredNotification, pf::Value::dictionary({{DuzurazNotificationUserInfoRequired, true}}), false);
+    ASSERT_TRUE(vtest::runMainUntil([&] { return facade->count("login ann@example.org pa55") == 1; }));
+    post(DuzurazDidLoginNotification, pf::Value::dictionary(), false);
+    ASSERT_TRUE(vtest::runMainUntil([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes.front(), GXAccountAuthenticationSucceededNotification);
+}
+
 TEST_F(CarrowAccountTest, ResettingTheAccountOrSigningOutSignsTheBoxOutOfTheService) {
     auto account = pf::make<KRXCarrowAccount>("ann@example.org");
     EXPECT_EQ(account->type().get(), GXAccountType::carrow().get());

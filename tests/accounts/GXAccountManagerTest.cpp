@@ -23,15 +23,20 @@ private:
     std::atomic<bool> _woken{false};
 };
 
-class LaterAccount final : public GXUserPasswordAccount {
+// A user-password account class of its own, archived under `Name`.
+template <const char* Name>
+class NamedAccount final : public GXUserPasswordAccount {
 public:
-    static constexpr const char* kArchiveClassName = "LaterAccount";
+    static constexpr const char* kArchiveClassName = Name;
     using GXUserPasswordAccount::GXUserPasswordAccount;
     std::string classNameForArchiver() const override { return kArchiveClassName; }
 
 private:
-    ~LaterAccount() override = default;
+    ~NamedAccount() override = default;
 };
+
+constexpr char kLaterAccount[] = "LaterAccount";
+using LaterAccount = NamedAccount<kLaterAccount>;
 
 class OldFlickrAccount final : public GXAccount {
 public:
@@ -133,7 +138,8 @@ TEST_F(AccountsTest, RecordsOfClassesRegisteredLaterWaitAndThenJoinLikeLoadedOne
     EXPECT_EQ(manager->pendingAccountCount(), 1u);
     auto lines = logs.linesOf("GXLog");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(pf::hasPrefix(lines[0], "Unable to read account at " + path + " due to exception: ")) << lines[0];
+    // Not unreadable: the record waits for its class.
+    EXPECT_TRUE(pf::hasPrefix(lines[0], "Account at " + path + " waits for its class: ")) << lines[0];
     EXPECT_TRUE(pf::fileExists(path)) << "the file stays for a later registration";
 
     manager->registerClassForType(GXAccountClass::of<LaterAccount>(), laterType.get());
@@ -145,6 +151,36 @@ TEST_F(AccountsTest, RecordsOfClassesRegisteredLaterWaitAndThenJoinLikeLoadedOne
     ASSERT_TRUE(pf::removeItem(path));
     accounts[0]->markAsDirty();
     EXPECT_TRUE(pf::fileExists(path)) << "a retried account is watched for changes";
+}
+
+// A class the program ships, named in the process-wide table but bound to its type only later
+// (a channel's, when its merchant comes): its records load with the others, and stay preferred.
+constexpr char kShippedAccount[] = "ShippedAccount";
+using ShippedAccount = NamedAccount<kShippedAccount>;
+
+TEST_F(AccountsTest, RecordsOfAClassNamedBeforeTheLoadLoadWithoutWaitingAndStayPreferred) {
+    auto shippedType = GXAccountType::initWithString("com.example.shipped");
+    auto first = freshManager();
+    first->registerClassForType(GXAccountClass::of<ShippedAccount>(), shippedType.get());
+    auto stored = first->accountWithNameOfTypeCreate("s", shippedType.get(), true);
+    first->markAsPreferredAccount(stored.get());
+    const std::string path = fileOf(*stored);
+
+    GXAccountManager::registerAccountClassName(ShippedAccount::kArchiveClassName, GXAccountClass::of<ShippedAccount>());
+    restart();
+    EXPECT_EQ(manager->pendingAccountCount(), 0u);
+    EXPECT_TRUE(logs.linesOf("GXLog").empty()) << logs.linesOf("GXLog")[0];
+    auto preferred = manager->preferredAccountForType(shippedType.get());
+    ASSERT_TRUE(preferred);
+    EXPECT_TRUE(pf::dynamicCast<ShippedAccount>(preferred));
+    EXPECT_EQ(preferred->accountName(), "s");
+    EXPECT_EQ(preferred->_assignedGUID(), stored->_assignedGUID());
+
+    // Binding the class to its type afterwards, as the channel does, reads nothing twice.
+    manager->registerClassForType(GXAccountClass::of<ShippedAccount>(), shippedType.get());
+    manager->evaluatePendingAccounts();
+    EXPECT_EQ(manager->accountsOfType(shippedType.get()).size(), 1u);
+    EXPECT_TRUE(pf::fileExists(path));
 }
 
 TEST_F(AccountsTest, RecordsOfTheOldFlickrClassDecodeAsTheCurrentOne) {

@@ -205,8 +205,9 @@ class RunBoxTest(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(plist_xml(values))
 
-    def run_box(self, *args, **kwargs):
-        self.mark_set_up()
+    def run_box(self, *args, set_up=True, **kwargs):
+        if set_up:
+            self.mark_set_up()
         environment = dict(os.environ, BUILD=BUILD)
         return subprocess.Popen([os.path.join(SOURCE, "scripts", "run-box"), "--root", self.root, *args],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -229,7 +230,7 @@ class RunBoxTest(unittest.TestCase):
                 pids[service] = int(text)
         return pids
 
-    def events_run(self, events):
+    def events_run(self, events, set_up=True):
         """Plays `events` once. They play on the program's manual clock, which does not wait for
         the stand-ins' answers: a walk waits with until lines for the notifications that say what
         it needs came (the store front's answer first, since the main menu's channels come from
@@ -239,7 +240,7 @@ class RunBoxTest(unittest.TestCase):
             f.write(events)
         dump = os.path.join(self.root, "screen.txt")
         png = os.path.join(self.root, "frame.png")
-        process = self.run_box("--headless", "--events", path, "--dump", dump, "--screenshot", png)
+        process = self.run_box("--headless", "--events", path, "--dump", dump, "--screenshot", png, set_up=set_up)
         # The pids are read while the program runs: run-box removes their files at the end.
         pids = wait_for(lambda: len(self.written_pids()) == len(SERVICES) and self.written_pids(),
                         "every stand-in's pid", process)
@@ -266,6 +267,25 @@ class RunBoxTest(unittest.TestCase):
             self.assertEqual(len(re.findall(r"^run-box: %s: started " % service, out, re.M)), 1, out)
         self.assertIn("store: bag https://127.0.0.1:", out)
         self.assertNotIn("did not start", out)
+        self.assert_none_alive(pids, out)
+
+    def test_a_new_roots_set_up_and_main_menu_log_no_error_and_no_failure(self):
+        # What a new user meets first: the first-run set-up (tests/system/setup.events: the
+        # internet test fails, as run-box's program has no network of its own, and the set-up
+        # goes on without it), then the main menu with the store front's channels; the program
+        # then ends. Not a line of the run's log is at an error level (1 or 2) or says "Failed to".
+        with open(os.path.join(SOURCE, "tests", "system", "setup.events")) as f:
+            walk = f.read()
+        last = max(float(line.split()[0]) for line in walk.splitlines() if line.strip() and not line.startswith("#"))
+        events = walk + "%g until KRXStoreFrontProcessingDidCompleteNotification\n%g wait\n" % (last, last + 3)
+        self.use_fresh_root()
+        status, out, dump, pids = self.events_run(events, set_up=False)
+        self.assertEqual(status, 0, out)
+        self.assertIn("KRXMainMenuController", dump.split("Screen:")[0], out)
+        for title in DEMO_TITLES:
+            self.assertIn('"%s"' % title, dump, "the main menu lacks " + title + "\n" + out)
+        bad = [line for line in out.splitlines() if re.search(r"\] <[12]> ", line) or "Failed to" in line]
+        self.assertEqual(bad, [], out)
         self.assert_none_alive(pids, out)
 
     def test_a_screenshot_run_ends_every_stand_in_and_a_second_run_reuses_the_root(self):
@@ -503,11 +523,9 @@ class RunBoxTest(unittest.TestCase):
         with open(os.path.join(SOURCE, "tests", "Duzuraz", "duzuraz.events")) as f:
             walk = f.read()
         last = max(float(line.split()[0]) for line in walk.splitlines() if line.strip() and not line.startswith("#"))
-        # The play's end reaches the control stand-in in the client's next log batch, which its
-        # worker sends on its own period with nothing posted when it has gone; the pause after the
-        # close gives it that period, as the batch handed over when the client stops is not
-        # waited for.
-        events = walk + "%g Menu\n%g until DuzurazDidMediaCloseNotification\n%g pause 5\n" % (last + 1, last + 2, last + 3)
+        # The play's end reaches the control stand-in in the client's last log batch, which its
+        # stop at the program's end hands to its worker and waits for.
+        events = walk + "%g Menu\n%g until DuzurazDidMediaCloseNotification\n" % (last + 1, last + 2)
         # The edit hint the walk passes shows only on a root's first run.
         self.use_fresh_root()
         status, out, dump, _ = self.events_run(events)
@@ -520,7 +538,8 @@ class RunBoxTest(unittest.TestCase):
                      "DuzurazDidMediaOpenNotification", "DuzurazDidMediaCloseNotification"):
             self.assertIn("system: " + name, out)
         self.assertLess(out.index("DuzurazDidLoginNotification"), out.index("DuzurazDidMediaOpenNotification"), out)
-        for refusal in ("DuzurazDidFailLoginNotification", "DuzurazDidFailMediaOpenNotification", "DZX: No asset URL"):
+        for refusal in ("DuzurazDidFailLoginNotification", "DuzurazDidFailMediaOpenNotification", "DZX: No asset URL",
+                        "Unable to read account", "pure virtual"):
             self.assertNotIn(refusal, out)
         self.assertEqual(len(re.findall(r"GXPosterControl \(", dump)), 2, dump)
         self.assertIn('text="Night Ferry"', dump)
@@ -536,6 +555,10 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(len(ends), 1, posts)
         self.assertGreaterEqual(int(ends[0]["moff"]), 5, "the title played at least five seconds")
         self.assertEqual(ends[0]["endreason"], "stopped")
+        # The authorization turned the heartbeats on at two seconds: the play sent some, sealed
+        # with the account's keys, timed ones among them.
+        beats = [post["heartbeat"] for post in posts if post["path"].endswith("/heartbeat")]
+        self.assertIn("interval", beats, posts)
 
 if __name__ == "__main__":
     SOURCE, BUILD = sys.argv[1], sys.argv[2]

@@ -6,6 +6,12 @@
 // configuration service's host (checked with CAFILE too); --configure then fetches its document
 // once after the start, applies it and prints its connectTimeoutMS and the configuration URL.
 // Exit 0 when the start (and the configuration) succeeded, 1 when not, 2 on bad use.
+//
+// duzuraz_start URL CAFILE --end-at STEP ends the program as the box does (the will-terminate
+// notification, then out of main) at one step of a start whose later services are the tests'
+// double: "start" right after the start call, "bridge" once the bridge is up, "login-required"
+// while the double's login-required check is paused (it goes on as the program ends), "started"
+// after the start's notification. It prints "ending at STEP" and exits 0.
 #include "Duzuraz/BuiltinConfig.h"
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazDevice.h"
@@ -13,13 +19,21 @@
 #include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazNotifications.h"
+#include "Duzuraz/DuzurazStartup.h"
 #include "platform/base/LeakCheckerSuppressions.h"
+#include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "tests/Duzuraz/support/RecordingFacadeServices.h"
 #include "tests/tools/FacadeTool.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -27,12 +41,78 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+// The program's end at one step of the start: the will-terminate notification (whose first
+// observer lets a paused step go on, as a step still running when the box ends does), then out
+// of main with whatever still runs.
+int endAt(const std::string& step, const char* url, const char* caFile) {
+    static const char* const steps[] = {"start", "bridge", "login-required", "started"};
+    if (std::find(std::begin(steps), std::end(steps), step) == std::end(steps)) {
+        std::fprintf(stderr, "duzuraz_start: no step %s\n", step.c_str());
+        return 2;
+    }
+    static std::mutex lock;
+    static std::condition_variable changed;
+    static bool reached = false, released = false;
+    static std::atomic<bool> bridgeUp{false}, started{false};
+    const auto mark = [](bool& flag) {
+        std::lock_guard guard(lock);
+        flag = true;
+        changed.notify_all();
+    };
+    (void)pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        pf::kApplicationWillTerminateNotification, nullptr, nullptr, [mark](pf::Notification*) { mark(released); });
+    (void)pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        DuzurazDidStartVizoNotification, nullptr, nullptr, [](pf::Notification*) { bridgeUp = true; });
+    (void)pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        DuzurazDidStartNotification, nullptr, nullptr, [](pf::Notification*) { started = true; });
+    DuzurazInstallStartupService();
+    auto services = std::make_shared<duzuraztest::RecordingFacadeServices>();
+    const bool pause = step == "login-required";
+    services->loginRequiredAction = [pause, mark] {
+        if (pause) {
+            mark(reached);
+            std::unique_lock guard(lock);
+            changed.wait(guard, [] { return released; });
+        }
+        pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
+        facade->postNotificationNameObjectUserInfo(
+            facade->didLoginRequiredNotificationName().value_or(DuzurazDidLoginRequiredNotification),
+            pf::Ref<pf::Object>(facade), pf::Value::dictionary({{DuzurazNotificationUserInfoRequired, true}}));
+    };
+    DuzurazFacadeServices::setShared(services);
+
+    pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
+    facade->setZadoCAFilePath(std::string(caFile));
+    facade->startNewUidParams("duzuraz-start", "", pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, url}}));
+    const auto there = [&] {
+        if (step == "bridge") return bridgeUp.load();
+        if (step == "started") return started.load();
+        if (step == "login-required") {
+            std::lock_guard guard(lock);
+            return reached;
+        }
+        return true;
+    };
+    while (!there()) pf::RunLoop::main()->runOnce(0.05);
+    std::printf("ending at %s\n", step.c_str());
+    std::fflush(stdout);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(pf::kApplicationWillTerminateNotification,
+                                                                        nullptr);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     bool dump = false, configure = false, bad = argc < 3;
-    std::optional<std::string> apiHost;
+    std::optional<std::string> apiHost, endStep;
     for (int index = 3; index < argc; ++index) {
         const std::string option = argv[index];
-        if (option == "--dump")
+        if (option == "--end-at" && index + 1 < argc)
+            endStep = argv[++index];
+        else if (option == "--dump")
             dump = true;
         else if (option == "--configure")
             configure = true;
@@ -41,12 +121,16 @@ int main(int argc, char** argv) {
         else
             bad = true;
     }
-    if (bad || (configure && !apiHost)) {
-        std::fprintf(stderr, "usage: duzuraz_start URL CAFILE [--dump] [--api-host HOST:PORT [--configure]]\n");
+    if (bad || (configure && !apiHost) || (endStep && (dump || apiHost))) {
+        std::fprintf(stderr, "usage: duzuraz_start URL CAFILE [--dump] [--api-host HOST:PORT [--configure]]\n"
+                             "       duzuraz_start URL CAFILE --end-at start|bridge|login-required|started\n");
         return 2;
     }
-    facadetool::BoxRoot root("duzuraz-start");
+    // Made once for the process: a program that ends with work under way leaves its root to the
+    // exit handlers, as the box does.
+    static facadetool::BoxRoot root("duzuraz-start");
     if (!root.made()) return 2;
+    if (endStep) return endAt(*endStep, argv[1], argv[2]);
 
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
     bool ended = false, started = false, stopped = false;

@@ -210,6 +210,40 @@ TEST_F(VazLibTest, StopAbortsAHangingActionAfterFiveSeconds) {
     EXPECT_FALSE(lib.getMediaControl());
 }
 
+// The stop hands the waiting log batch to the worker while another action (the start's ping,
+// which the service answers late) still runs there: the batch is sent before the worker goes.
+TEST_F(VazLibTest, TheLastLogBatchHandedToAStoppingLibraryReachesTheService) {
+    vaztest::ManualTime clock(pf::Date::now());
+    stub.script("ping", {pf::Value::dictionary({{"delay", 0.5}})});
+    VazLib lib(caFile());
+    pointAtStub();
+    ASSERT_EQ(lib.start(handler), DZErr_OK);
+    systemData()->setLogLevel(DURAdiroz::Log::Info);
+    ASSERT_TRUE(runUntil(clock, [&] { return stub.count() == 1; }));
+    DURAdiroz::Log::error(DURAdiroz::TRACE_STARTUP, "the last words before the stop");
+
+    // The clock moves about as fast as real time, so the ping's late answer comes well within
+    // the stop's five seconds.
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        EXPECT_EQ(lib.stop(), DZErr_OK);
+        stopped = true;
+    });
+    EXPECT_TRUE(runUntil(clock, [&] { return stopped.load(); }));
+    stopper.join();
+
+    int batches = 0;
+    bool sent = false;
+    for (const auto& record : stub.records()) {
+        if (record.path != "/zado/controller/2.11/logblob") continue;
+        ++batches;
+        for (const std::string& line : record.logLines)
+            sent |= line.find("\"msg=the last words before the stop\"") != std::string::npos;
+    }
+    EXPECT_TRUE(sent) << batches << " batches";
+    EXPECT_EQ(stub.records()[0].path, "/zado/controller/2.11/ping");
+}
+
 TEST_F(VazLibTest, RegistrationProvisionsByAuthenticationType) {
     VazLib lib(caFile());
     pointAtStub();

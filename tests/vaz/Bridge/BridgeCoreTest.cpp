@@ -243,3 +243,33 @@ TEST_F(BridgeCore, VizoKeepsServiceParametersAndListsServiceFiles) {
     EXPECT_EQ(send("object=vizo&property=bootUrl").value().string(), duzuraz::zud::ZUDConfiguration::kLocalControlBootUrl);
     EXPECT_TRUE(send("object=vizo&property=debug&value=true").isError());
 }
+
+namespace {
+
+// Notes, as it goes, which of its parent's children are still there: the ones it may use (the
+// registration object's job thread, which its destructor waits for, updates the device object).
+class NotingChild : public DzObject {
+public:
+    NotingChild(const std::string& name, DzObject* parent, std::vector<std::string>& ended)
+        : DzObject(DzObject::Device, name, parent, nullptr, nullptr), mEnded(ended) {}
+    ~NotingChild() override {
+        std::string there = name() + ":";
+        for (int i = 0; i < parent()->childCount(); ++i) there += " " + parent()->child(i)->name();
+        mEnded.push_back(there);
+    }
+
+private:
+    std::vector<std::string>& mEnded;
+};
+
+}  // namespace
+
+// The tree makes an object after those it uses; each outlives the ones made after it.
+TEST(BridgeTree, ChildrenGoInTheReverseOfTheirMaking) {
+    std::vector<std::string> ended;
+    auto* vizo = new DzObject(DzObject::Vizo, "vizo", nullptr, nullptr, nullptr);
+    for (const char* name : {"system", "device", "registration"}) (void)new NotingChild(name, vizo, ended);
+    delete vizo;
+    EXPECT_EQ(ended, (std::vector<std::string>{"registration: system device registration", "device: system device",
+                                               "system: system"}));
+}

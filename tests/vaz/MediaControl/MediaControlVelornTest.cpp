@@ -303,6 +303,53 @@ TEST_F(MediaControlVelornTest, BufferingAfterACompletedBufferingIsARebuffer) {
     EXPECT_TRUE(session->takeSpeeds().empty()) << "a new play starts without a completed buffering";
 }
 
+// The playback's report starts with its first play and ends at its close; while the service has
+// heartbeats on, one manager follows the playback between the two: each pause, stop and rebuffer
+// asks the report for a suspend heartbeat, each unpause and end of buffering after the first for
+// a resume. With heartbeats off nothing is asked.
+TEST_F(MediaControlVelornTest, TheReportAndItsHeartbeatsFollowThePlaybackFromItsFirstPlayToItsClose) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "heartbeats on" : "heartbeats off");
+        systemData().setSendHeartbeats(on);
+        // No timed heartbeats: the sender only ever asks when told of a suspend or a resume.
+        systemData().setHeartbeatInterval(0);
+        persistor->starts.clear();
+        persistor->ends.clear();
+        persistor->heartbeatsAsked = 0;
+        openAndPlay();
+        ASSERT_EQ(persistor->starts.size(), 1u);
+        EXPECT_EQ(persistor->starts[0].first, 42u);
+        EXPECT_EQ(persistor->starts[0].second.toMilliseconds(), 0u);
+        session->updatePts(1000, false);
+        session->bufferingComplete(1000, 1.5);  // the first resume ends the first buffering: not sent
+        EXPECT_EQ(persistor->heartbeatsAsked, 0);
+
+        const int step = on ? 1 : 0;
+        ASSERT_EQ(session->pause(Ticks(true, 2000, Ticks::kUnitMilliseconds)), DZErr_OK);
+        EXPECT_EQ(persistor->heartbeatsAsked, step);
+        ASSERT_EQ(session->unpause(Ticks(true, 2000, Ticks::kUnitMilliseconds)), DZErr_OK);
+        EXPECT_EQ(persistor->heartbeatsAsked, 2 * step);
+        session->buffering(2500, false);  // a rebuffer
+        EXPECT_EQ(persistor->heartbeatsAsked, 3 * step);
+        ASSERT_EQ(session->stop(Ticks(true, 3000, Ticks::kUnitMilliseconds)), DZErr_OK);
+        EXPECT_EQ(persistor->heartbeatsAsked, 4 * step);
+        // Playing again within the same open goes on with the same report.
+        ASSERT_EQ(session->play(Ticks(true, 3000, Ticks::kUnitMilliseconds), nullptr), DZErr_OK);
+        EXPECT_EQ(persistor->starts.size(), 1u);
+        EXPECT_TRUE(persistor->ends.empty());
+
+        session->close();
+        ASSERT_EQ(persistor->ends.size(), 1u);
+        EXPECT_EQ(persistor->ends[0].toMilliseconds(), 3000u);
+        const int asked = persistor->heartbeatsAsked;
+        // Closed: nothing follows the playback any more.
+        EXPECT_EQ(session->pause(Ticks(true, 3000, Ticks::kUnitMilliseconds)), DZErr_InvalidStateTransition);
+        session->close();
+        EXPECT_EQ(persistor->heartbeatsAsked, asked);
+        EXPECT_EQ(persistor->ends.size(), 1u);
+    }
+}
+
 // The first completed buffering after the open reports the start-up timings of the header
 // download and the master playlist; later ones do not.
 TEST_F(MediaControlVelornTest, TheFirstBufferingReportsTheStartupTimings) {

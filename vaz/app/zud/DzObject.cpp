@@ -59,9 +59,11 @@ DzObject::DzObject(Type type, const std::string& name, DzObject* parent, const P
 
 DzObject::~DzObject() {
     setParent(nullptr);
-    // Each child's destructor takes it out of mChildren.
+    // Each child's destructor takes it out of mChildren. The last made goes first: a child may
+    // use those made before it until its destructor has returned (the registration object's job
+    // thread, which its destructor waits for, updates the device object).
     const std::vector<DzObject*> children = mChildren;
-    for (DzObject* child : children) delete child;
+    for (auto child = children.rbegin(); child != children.rend(); ++child) delete *child;
 }
 
 void DzObject::setParent(DzObject* parent) {

@@ -19,6 +19,7 @@
 #include "vaz/vurozu-core/src/ZADO/CdnEntity.h"
 #include "vaz/vurozu-core/src/ZADO/IAuthorizationManager.h"
 #include "vaz/vurozu-core/src/ZADO/IPlaydataPersistor.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoHeartbeatManager.h"
 #include "vaz/vurozu-core/src/ZADO/MediaEntities.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
 #include "vaz/vurozu-device/velorn/DeviceLib.h"
@@ -263,6 +264,55 @@ void MediaControlInternal::notifyApplicationState(ISystem::ApplicationState stat
 std::shared_ptr<zado::IPlaydataPersistor> MediaControlInternal::persistor() {
     if (!playdataPersistor_) playdataPersistor_ = zado::ZadoRegistry::getPlaydataPersistor();
     return playdataPersistor_;
+}
+
+void MediaControlInternal::beginPlaybackReport(uint32_t startMs) {
+    std::shared_ptr<zado::IPlaydataPersistor> playdata = persistor();
+    if (!playdata) return;
+    std::shared_ptr<zado::IZadoHandler> handler;
+    {
+        DURAdiroz::ScopedLock guard(zadoMutex_);
+        handler = zadoHandler_;
+    }
+    playdata->start(movieId_, millisecondTicks(static_cast<int32_t>(startMs)));
+    // The first resume ends the first buffering, which the start itself stands for.
+    auto manager = std::make_shared<zado::ZadoHeartbeatManager>(std::move(handler));
+    manager->start(true);
+    std::shared_ptr<zado::ZadoHeartbeatManager> former;
+    {
+        std::lock_guard guard(reportMutex_);
+        reportRunning_ = true;
+        former = std::exchange(heartbeats_, manager);
+    }
+    if (former) former->stop();
+}
+
+void MediaControlInternal::endPlaybackReport() {
+    std::shared_ptr<zado::ZadoHeartbeatManager> manager;
+    bool running = false;
+    {
+        std::lock_guard guard(reportMutex_);
+        running = std::exchange(reportRunning_, false);
+        manager = std::move(heartbeats_);
+        heartbeats_.reset();
+    }
+    if (running)
+        if (std::shared_ptr<zado::IPlaydataPersistor> playdata = persistor())
+            playdata->end(millisecondTicks(std::max<int32_t>(currentPts_, 0)));
+    if (manager) manager->stop();
+}
+
+std::shared_ptr<zado::ZadoHeartbeatManager> MediaControlInternal::heartbeats() const {
+    std::lock_guard guard(reportMutex_);
+    return heartbeats_;
+}
+
+void MediaControlInternal::heartbeatSuspend() {
+    if (std::shared_ptr<zado::ZadoHeartbeatManager> manager = heartbeats()) manager->notifySuspend();
+}
+
+void MediaControlInternal::heartbeatResume(uint32_t positionMs) {
+    if (std::shared_ptr<zado::ZadoHeartbeatManager> manager = heartbeats()) manager->notifyResume(positionMs);
 }
 
 DZErrors MediaControlInternal::open(uint32_t movieId, uint32_t trackerId, PlaybackType playbackType,
@@ -543,6 +593,7 @@ void MediaControlInternal::close() {
     if (wasOpening) waitUntilPrepared();
 
     const int32_t stoppedAt = reportPts_;
+    endPlaybackReport();
     cleanupStreams();
     {
         DURAdiroz::ScopedLock guard(zadoMutex_);
@@ -574,12 +625,14 @@ DZErrors MediaControlInternal::play(const Ticks& start, std::shared_ptr<zado::IZ
     }
     const uint32_t startMs = positionMs(start);
     playbackError_ = errorCounted_ = endOfData_ = endOfStreamReported_ = false;
-    if (newOpen_.exchange(false)) {
+    const bool firstPlay = newOpen_.exchange(false);
+    if (firstPlay) {
         halted_ = underflow_ = true;
         streamingBuffered_ = false;
     }
     currentPts_ = static_cast<int32_t>(startMs);
     reportPts_ = static_cast<int32_t>(startMs);
+    if (firstPlay) beginPlaybackReport(startMs);
     if (playbackReporter_) playbackReporter_->playbackReposition(msStamp(startMs), false);
     setPlaybackSpeed(0);
     playingAudioIndex_ = std::max<int32_t>(currentAudioIndex_, 0);
@@ -615,6 +668,7 @@ DZErrors MediaControlInternal::stop(const Ticks& position) {
         state_ = STOPPED;
     }
     notifyApplicationState(ISystem::PlaybackStopped);
+    heartbeatSuspend();
     if (playbackDevice_) (void)playbackDevice_->setSpeed(0);
     abort_ = true;
     updateErrorCount();
@@ -646,6 +700,7 @@ DZErrors MediaControlInternal::pause(const Ticks& position) {
     state_ = PAUSED;
     (void)postListenerEvent(std::make_shared<StateChangedEvent>(PAUSED));
     notifyApplicationState(ISystem::PlaybackPaused);
+    heartbeatSuspend();
     return DZErr_OK;
 }
 
@@ -664,6 +719,7 @@ DZErrors MediaControlInternal::unpause(const Ticks& position) {
     if (playbackReporter_) playbackReporter_->playbackStateChange(msStamp(std::max<int32_t>(currentPts_, 0)), 1);
     state_ = PLAYING;
     (void)postListenerEvent(std::make_shared<StateChangedEvent>(PLAYING));
+    heartbeatResume(static_cast<uint32_t>(std::max<int32_t>(currentPts_, 0)));
     return DZErr_OK;
 }
 
@@ -689,12 +745,14 @@ void MediaControlInternal::rebuffer(unsigned position, unsigned&) {
     streamingBuffered_ = false;
     currentPts_ = static_cast<int32_t>(position);
     haltPlayback(true);
+    heartbeatSuspend();
 }
 
 void MediaControlInternal::endBuffering(unsigned position) {
     currentPts_ = static_cast<int32_t>(position);
     underflow_ = false;
     haltPlayback(false);
+    heartbeatResume(position);
     (void)postListenerEvent(std::make_shared<BufferingEvent>(100));
     (void)postListenerEvent(std::make_shared<BufferingCompleteEvent>());
 }

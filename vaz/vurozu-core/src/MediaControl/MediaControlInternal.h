@@ -34,6 +34,7 @@ class DefaultTrackCombinationEntity;
 class IAuthorizationManager;
 class IPlaydataPersistor;
 class TimedTextTrackEntity;
+class ZadoHeartbeatManager;
 }  // namespace duzuraz::zado
 
 namespace duzuraz::mediacontrol {
@@ -295,6 +296,13 @@ private:
     void waitUntilPrepared();
     DZErrors setVideoZOrder(int32_t order);
     std::shared_ptr<zado::IPlaydataPersistor> persistor();
+    // The report and the heartbeats of the playback: begun with its first play, ended at its
+    // close; between the two, suspends and resumes reach the heartbeats.
+    void beginPlaybackReport(uint32_t startMs);
+    void endPlaybackReport();
+    std::shared_ptr<zado::ZadoHeartbeatManager> heartbeats() const;
+    void heartbeatSuspend();
+    void heartbeatResume(uint32_t positionMs);
 
     std::string configurationError_;
     // Set from the open until its one outcome (open complete, error or exception) is posted.
@@ -310,6 +318,10 @@ private:
     std::map<uint64_t, pthread_t> deliveries_;
     uint64_t nextDelivery_ = 0;
     DURAdiroz::ConditionVariable deliveryEnded_;
+    // Guards the two below, set by the first play of an open and cleared at its close.
+    mutable std::mutex reportMutex_;
+    bool reportRunning_ = false;
+    std::shared_ptr<zado::ZadoHeartbeatManager> heartbeats_;
 };
 
 }  // namespace duzuraz::mediacontrol

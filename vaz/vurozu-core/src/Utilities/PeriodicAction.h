@@ -46,6 +46,7 @@ private:
     std::atomic<uint64_t> mPeriod;
     std::atomic<uint64_t> mLastActionMs{0};
     std::atomic<PeriodicWorker*> mWorker{nullptr};
+    bool mCountedNow = false;  // counted among the worker's actions to run at once
     const bool mRepeat;
 };
 

@@ -37,7 +37,10 @@ PeriodicWorker::~PeriodicWorker() {
     }
     (void)Wait();
     ScopedLock guard(mActionLock);
-    for (const auto& action : mActions) action->mWorker = nullptr;
+    for (const auto& action : mActions) {
+        action->mWorker = nullptr;
+        action->mCountedNow = false;
+    }
     mActions.clear();
     sInstance = nullptr;
 }
@@ -49,10 +52,12 @@ void PeriodicWorker::submitAction(const std::shared_ptr<PeriodicAction>& action)
     action->setLastActionTime();
     mActions.push_back(action);
     action->mWorker = this;
-    // Marked busy before the worker can pick it, so that a shutdown right after waits for it.
+    // Counted before the worker can pick it, so that a shutdown right after waits for it, also
+    // while another action still runs.
     if (action->period() == 0) {
         ScopedLock transaction(mTransactionLock);
-        mBusy = true;
+        action->mCountedNow = true;
+        ++mPendingNow;
     }
     mWakeUp.broadcast();
 }
@@ -62,6 +67,7 @@ void PeriodicWorker::removeAction(const std::shared_ptr<PeriodicAction>& action)
     auto it = std::find(mActions.begin(), mActions.end(), action);
     if (it != mActions.end()) {
         (*it)->mWorker = nullptr;
+        uncount(**it);
         mActions.erase(it);
     }
     mWakeUp.broadcast();
@@ -72,10 +78,18 @@ void PeriodicWorker::notifyActionChanged() {
     mWakeUp.broadcast();
 }
 
+void PeriodicWorker::uncount(PeriodicAction& action) {
+    ScopedLock guard(mTransactionLock);
+    if (!action.mCountedNow) return;
+    action.mCountedNow = false;
+    --mPendingNow;
+    mTransactionDone.broadcast();
+}
+
 bool PeriodicWorker::waitWhileBusy(int seconds) {
     const uint64_t limitMs = seconds > 0 ? static_cast<uint64_t>(seconds) * 1000 : 0;
     const uint64_t deadline = DURAdiroz::Clock::monoMs() + limitMs;
-    while (mBusy) {
+    while (busy()) {
         const uint64_t now = DURAdiroz::Clock::monoMs();
         if (now >= deadline) return false;
         (void)mTransactionDone.wait(&mTransactionLock, Time::fromMs(deadline - now));
@@ -126,12 +140,16 @@ void PeriodicWorker::Run() {
 
         {
             ScopedLock guard(mTransactionLock);
-            mBusy = true;
+            mRunning = true;
+            if (action->mCountedNow) {
+                action->mCountedNow = false;
+                --mPendingNow;
+            }
         }
         action->execute(mZado);
         {
             ScopedLock guard(mTransactionLock);
-            mBusy = false;
+            mRunning = false;
             mTransactionDone.broadcast();
         }
 

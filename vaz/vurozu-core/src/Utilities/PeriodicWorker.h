@@ -28,7 +28,8 @@ public:
     void submitAction(const std::shared_ptr<PeriodicAction>& action);
     void removeAction(const std::shared_ptr<PeriodicAction>& action);
     void notifyActionChanged();
-    // Waits at most `seconds` for a pending or running action, then aborts its transaction.
+    // Waits at most `seconds` until every action submitted to run at once (period 0) before the
+    // call has run, and the one running has ended, then aborts the transaction still running.
     void shutdown(int seconds);
     // Waits at most `seconds` for a pending or running action to end, without aborting it; false
     // when one still runs then, and at once on the worker's own thread, which would wait for itself.
@@ -46,9 +47,14 @@ private:
     std::shared_ptr<PeriodicAction> chooseNext() const;
     // With mTransactionLock held: true once no action is pending or running, false after `seconds`.
     bool waitWhileBusy(int seconds);
+    void uncount(PeriodicAction& action);
+    bool busy() const { return mRunning || mPendingNow > 0; }
 
     bool mDone = false;
-    bool mBusy = false;
+    // Guarded by mTransactionLock: an action runs; the actions submitted to run at once that have
+    // not started yet (each marks itself counted, so a removal or a start uncounts it once).
+    bool mRunning = false;
+    unsigned mPendingNow = 0;
     std::atomic<std::thread::id> mRunner{};
     DURAdiroz::Mutex mActionLock;
     DURAdiroz::Mutex mTransactionLock;
