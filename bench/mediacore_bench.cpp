@@ -408,6 +408,22 @@ struct SmartPlaylistBench {
         std::sort(ids.begin(), ids.end());
         return ids;
     }
+    // SQL's copy of a track's artist, after the library's changed.
+    void updateArtist(LMTrack* t) {
+        UStr255 artist;
+        (void)LMTrackGetText(t, LMTrackText::artist, artist);
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(fixture.sql, "UPDATE smart SET artist = ? WHERE id = ?", -1, &update, nullptr);
+        sqlite3_bind_text16(update, 1, artist + 1, artist[0] * 2, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(update, 2, t->trackID);
+        sqlite3_step(update);
+        sqlite3_finalize(update);
+    }
+    bool agrees() {
+        std::vector<uint32_t> ids = scan();
+        std::sort(ids.begin(), ids.end());
+        return !ids.empty() && contents() == ids;
+    }
     void empty() {
         for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(smart); e; e = LMPlaylistNextTrackEntry(e))
             LMPlaylistEntrySetMark(e, 1);
@@ -420,19 +436,22 @@ struct SmartPlaylistBench {
 
 // A live smart playlist over the 100,000 tracks refreshed from empty (cold), again with nothing
 // changed, and after one track's artist changed, against SQLite stepping the same filter through
-// a table without an index.
+// a table without an index. After every round the playlist is checked against SQL's filter over
+// the changed row. Targets: cold and after a change at most the filter's time.
 static void BM_SmartPlaylistRefreshAgainstSQLite(benchmark::State& state) {
     static SmartPlaylistBench bench;
     bench.empty();
     (void)LMPlaylistRefreshSmart(bench.smart);
-    std::vector<uint32_t> sqlIDs = bench.scan();
-    std::sort(sqlIDs.begin(), sqlIDs.end());
-    if (sqlIDs.empty() || bench.contents() != sqlIDs) {
+    if (!bench.agrees()) {
         state.SkipWithError("the smart playlist and SQLite's filter differ");
         return;
     }
     static const UniChar kRenamed[2][8] = {{7, 'A', 'n', 'd', 'v', 'a', 'r', 'i'}, {7, 'Z', 'y', 'z', 'z', 'v', 'o', 'r'}};
-    LMTrack* changing = bench.fixture.tracks[bench.fixture.tracks.size() / 2];
+    // A track the other two criteria admit, so that each rename takes it out or puts it back.
+    LMTrack* changing = nullptr;
+    for (size_t i = bench.fixture.tracks.size() / 2; i < bench.fixture.tracks.size() && !changing; ++i)
+        if (bench.fixture.tracks[i]->discNumber == 1 && bench.fixture.tracks[i]->trackNumber < 10)
+            changing = bench.fixture.tracks[i];
     std::vector<double> cold, unchanged, changed, scan;
     int round = 0;
     for (auto _ : state) {
@@ -441,7 +460,12 @@ static void BM_SmartPlaylistRefreshAgainstSQLite(benchmark::State& state) {
         unchanged.push_back(timed([&] { benchmark::DoNotOptimize(LMPlaylistRefreshSmart(bench.smart)); }));
         (void)LMTrackSetText(changing, LMTrackText::artist, kRenamed[round++ % 2]);
         changed.push_back(timed([&] { benchmark::DoNotOptimize(LMPlaylistRefreshSmart(bench.smart)); }));
+        bench.updateArtist(changing);
         scan.push_back(timed([&] { benchmark::DoNotOptimize(bench.scan()); }));
+        if (!bench.agrees()) {
+            state.SkipWithError("after a change the smart playlist and SQLite's filter differ");
+            return;
+        }
     }
     auto ms = [](const std::vector<double>& times) { return vbench::median(times) * 1e3; };
     const double reference = vbench::median(scan);
@@ -449,6 +473,7 @@ static void BM_SmartPlaylistRefreshAgainstSQLite(benchmark::State& state) {
     state.counters["unchanged_ms"] = ms(unchanged);
     state.counters["after_change_ms"] = ms(changed);
     state.counters["sqlite_where_ms"] = ms(scan);
+    state.counters["cold_vs_sqlite_where"] = reference > 0 ? vbench::median(cold) / reference : 0;
     state.counters["unchanged_vs_sqlite_where"] = reference > 0 ? vbench::median(unchanged) / reference : 0;
     state.counters["after_change_vs_sqlite_where"] = reference > 0 ? vbench::median(changed) / reference : 0;
 }

@@ -454,6 +454,43 @@ void LMDatabaseMarkSmartRefresh(LMDatabase* database) {
     if (LMDatabaseIsValid(database)) database->flags |= kLMDatabaseSmartRefreshMarked;
 }
 
+void LMDatabaseNotePlaylistEdit(LMPlaylist* playlist) {
+    if (!playlist || !playlist->database) return;
+    playlist->entryEdits = ++playlist->database->edits;
+}
+
+void LMDatabaseNoteTrackEdit(LMTrack* track) {
+    if (!track || !track->database) return;
+    LMDatabase* database = track->database;
+    const uint64_t edit = ++database->edits;
+    uint32_t& count = database->trackEditCount;
+    const uint32_t first = database->trackEditFirst;
+    LMDatabaseTrackEdit* edits = database->trackEdits;
+    LMDatabaseTrackEdit& newest = edits[(first + count + kLMDatabaseTrackEditsKept - 1) % kLMDatabaseTrackEditsKept];
+    if (count > 0 && newest.track == track) {
+        newest.edit = edit;
+        return;
+    }
+    if (count == kLMDatabaseTrackEditsKept) {
+        // The oldest goes: readers that looked before it must read everything again.
+        database->trackEditsFrom = edits[first].edit;
+        database->trackEditFirst = (first + 1) % kLMDatabaseTrackEditsKept;
+        --count;
+    }
+    edits[(database->trackEditFirst + count) % kLMDatabaseTrackEditsKept] = {edit, track};
+    ++count;
+}
+
+bool LMDatabaseCopyTracksEditedSince(const LMDatabase* database, uint64_t since, LMTrack** tracks, uint32_t* count) {
+    *count = 0;
+    if (!LMDatabaseIsValid(database) || since < database->trackEditsFrom || since > database->edits) return false;
+    for (uint32_t i = 0; i < database->trackEditCount; ++i) {
+        const LMDatabaseTrackEdit& e = database->trackEdits[(database->trackEditFirst + i) % kLMDatabaseTrackEditsKept];
+        if (e.edit > since) tracks[(*count)++] = e.track;
+    }
+    return true;
+}
+
 void LMDatabaseClearTrackMarks(LMDatabase* database) {
     if (!LMDatabaseIsValid(database)) return;
     for (LMTrack* track = database->firstTrack; track; track = track->next) {

@@ -54,6 +54,13 @@ struct LMDatabaseRemoteRegion {
     uint8_t bytes[1046];
 };
 
+// One edit of a track's own values: the track and the edit count its latest edit reached.
+struct LMDatabaseTrackEdit {
+    uint64_t edit;
+    LMTrack* track;
+};
+inline constexpr uint32_t kLMDatabaseTrackEditsKept = 32;
+
 // One source of media in the library context.
 struct LMDatabase {
     LMDatabase* next;
@@ -116,6 +123,15 @@ struct LMDatabase {
     // Counts every edit of a track, a location or a playlist's entries; a reader that saw the
     // same count before has nothing new to read (smart playlists skip their refresh on it).
     uint64_t edits;
+    // The tracks whose own values were edited since the count `trackEditsFrom`, oldest first: a
+    // reader that last looked at a count no lower than that finds here every track it must look
+    // at again, beside the playlists whose entries changed since (`LMPlaylist::entryEdits`). Any
+    // other edit (tracks coming or going) starts the journal afresh; when it is full its oldest
+    // edit goes. A ring: `trackEditCount` edits from `trackEditFirst` on.
+    uint64_t trackEditsFrom;
+    uint32_t trackEditFirst;
+    uint32_t trackEditCount;
+    LMDatabaseTrackEdit trackEdits[kLMDatabaseTrackEditsKept];
 };
 
 // Database flags.
@@ -150,9 +166,23 @@ LMFourCharCode LMDatabaseStateBroadcast(uint32_t state);
 bool LMDatabaseIsBusy(const LMDatabase* database);
 bool LMDatabaseIsInUse(const LMDatabase* database);
 void LMDatabaseMarkChanged(LMDatabase* database);
+// An edit that is not of one track's own values.
 inline void LMDatabaseNoteEdit(LMDatabase* database) {
-    if (database) ++database->edits;
+    if (!database) return;
+    ++database->edits;
+    database->trackEditsFrom = database->edits;
+    database->trackEditFirst = 0;
+    database->trackEditCount = 0;
 }
+// A change of a playlist's entries, kept in the playlist (`LMPlaylist::entryEdits`); the journal of
+// track edits goes on, as readers of tracks know which playlists they read.
+void LMDatabaseNotePlaylistEdit(LMPlaylist* playlist);
+// An edit of one track's texts, numbers, flags or locations, and of nothing else.
+void LMDatabaseNoteTrackEdit(LMTrack* track);
+// The tracks edited since the edit count `since`, oldest first and possibly more than once, into
+// `tracks` (room for kLMDatabaseTrackEditsKept); false when the journal does not reach back that
+// far, or something other than tracks and playlists' entries was edited since.
+bool LMDatabaseCopyTracksEditedSince(const LMDatabase* database, uint64_t since, LMTrack** tracks, uint32_t* count);
 void LMDatabaseMarkSmartRefresh(LMDatabase* database);
 void LMDatabaseClearTrackMarks(LMDatabase* database);
 

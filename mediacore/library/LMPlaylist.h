@@ -112,6 +112,7 @@ struct LMPlaylist {
     LMArray orders;
     MusicStorePlaylistTarget* storeTarget;  // the store client's command target
     LMPlaylistSmartState smart;
+    uint64_t entryEdits;  // the database's edit count at the last change of its entries
 };
 
 inline constexpr uint32_t kLMPlaylistTag = LMFourCC("plst");

@@ -77,7 +77,7 @@ LMPlaylistGroup* topOf(LMPlaylistGroup* group) {
 }
 
 void rootChanged(LMPlaylist* playlist, bool move) {
-    LMDatabaseNoteEdit(playlist->database);
+    LMDatabaseNotePlaylistEdit(playlist);
     LMPlaylistStamp(playlist);
     if (move) {
         LMPlaylistDropOrder(playlist, kLMSortKeyPlaylistOrder);

@@ -2,6 +2,7 @@
 
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMCommandList.h"
+#include "mediacore/library/LMContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMPlaylist.h"
@@ -15,6 +16,8 @@
 #include "mediacore/runtime/LMSharedList.h"
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -276,9 +279,13 @@ void printCriteria(const SearchCriteriaList* list, Print* print, bool* dated, in
     }
 }
 
-uint64_t settingsPrint(const LMPlaylist* playlist) {
+uint64_t settingsPrint(const LMPlaylist* playlist, const LMPlaylist* library) {
     const LMPlaylistSmartState& s = playlist->smart;
     Print print;
+    // Which library it reads, and whether the context keeps disabled tracks out when only
+    // checked ones are asked for: neither is an edit of a track.
+    print.add(uint64_t(uintptr_t(library)));
+    if (s.checkedOnly) print.add(uint64_t(LMContextHonoursDisabledTracks(playlist->database->context)) + 2);
     print.add(uint64_t(s.limitEnabled) | uint64_t(s.criteriaEnabled) << 8 | uint64_t(s.checkedOnly) << 16 |
               uint64_t(s.limitOrderReversed) << 24 | uint64_t(s.limitUnit) << 32);
     print.add(uint64_t(s.limitValue) << 32 | s.limitOrder);
@@ -370,6 +377,77 @@ int LMDatabaseRecheckSmartValidity(LMDatabase* database, bool forced) {
     return changed;
 }
 
+namespace {
+
+// What decides whether a candidate qualifies, beside the criteria.
+struct Rules {
+    LMTrackMatchProgram* program;  // null: no criteria to meet
+    bool checkedOnly;
+    bool requireValue;
+    uint32_t order;
+    uint32_t specialKind;
+
+    bool admit(LMPlaylistEntry* e, LMTrack* t) const {
+        bool qualifies = !program || program->matches(e);
+        if (qualifies && checkedOnly) qualifies = !LMTrackIsDisabledForPlay(t);
+        if (qualifies && requireValue) qualifies = hasOrderValue(t, order);
+        if (qualifies) qualifies = passesKindRule(t, specialKind);
+        return qualifies;
+    }
+};
+
+// The track's entry in the playlist, with whether it has more than one there.
+LMPlaylistEntry* onlyEntryIn(LMPlaylist* playlist, LMTrack* track, bool* several) {
+    LMPlaylistEntry* found = nullptr;
+    *several = false;
+    for (LMPlaylistEntry* e = track->entries; e; e = e->nextOfTrack) {
+        if (e->playlist != playlist) continue;
+        if (found) {
+            *several = true;
+            break;
+        }
+        found = e;
+    }
+    return found;
+}
+
+// After edits of single tracks only, a refresh without a limit need look at no other track:
+// every other one keeps the answer it had, and the playlist holds exactly those that qualified,
+// in its own order, with newcomers after them. Fills what to add (its entry in the library) and
+// what to take out; false when this cannot decide alone (a track the library or the playlist
+// holds twice, more than one newcomer whose order among themselves the library's order would
+// settle).
+bool decideTouched(LMPlaylist* playlist, LMPlaylist* library, LMTrack* const* tracks, uint32_t count,
+                   const Rules& rules, LMPlaylistEntry** adding, std::vector<LMPlaylistEntry*>* removing) {
+    *adding = nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        LMTrack* t = tracks[i];
+        bool seen = false;
+        for (uint32_t j = 0; j < i && !seen; ++j) seen = tracks[j] == t;
+        if (seen || !LMTrackIsValid(t)) continue;
+        bool severalInLibrary = false, severalHere = false;
+        LMPlaylistEntry* candidate = onlyEntryIn(library, t, &severalInLibrary);
+        LMPlaylistEntry* mine = onlyEntryIn(playlist, t, &severalHere);
+        if (severalInLibrary || severalHere) return false;
+        const bool qualifies = candidate && rules.admit(candidate, t);
+        if (qualifies && !mine) {
+            if (*adding) return false;
+            *adding = candidate;
+        } else if (!qualifies && mine) {
+            removing->push_back(mine);
+        }
+    }
+    return true;
+}
+
+void prefetchTrack(const LMTrack* track) {
+    __builtin_prefetch(track);
+    __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
+    __builtin_prefetch(&track->locations);
+}
+
+}  // namespace
+
 int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     if (!isSmart(playlist)) return 0;
     LMPlaylistSmartState& s = playlist->smart;
@@ -394,117 +472,161 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     if (s.frozen) return 0;
     // Nothing the last refresh read has changed since: it would choose the same tracks again. A
     // random order is not kept by any edit count, so it is always chosen anew.
-    const uint64_t print = settingsPrint(playlist);
+    const uint64_t print = settingsPrint(playlist, library);
     if (order != 2 && s.refreshedPrint == print && s.refreshedEdits == database->edits) {
         s.smartFlags &= ~kLMSmartNeedsRefresh;
         return 0;
     }
+    // Since the last refresh with these settings only single tracks were edited, and the entries
+    // of neither the library nor this playlist: only those tracks can have changed their answer.
+    // Without any such track (other playlists' entries changed) the whole library is read again.
+    LMTrack* touched[kLMDatabaseTrackEditsKept];
+    uint32_t touchedCount = 0;
+    const bool onlyTouched = order != 2 && !s.limitEnabled && s.refreshedPrint == print &&
+                             library->entryEdits <= s.refreshedEdits && playlist->entryEdits <= s.refreshedEdits &&
+                             LMDatabaseCopyTracksEditedSince(database, s.refreshedEdits, touched, &touchedCount) &&
+                             touchedCount > 0;
     s.refreshedPrint = 0;
 
+    SearchCriteriaList* criteria = s.criteriaEnabled ? s.criteria : nullptr;
+    // Opened once for the whole pass, so that each evaluation finds its values in place; the
+    // criteria are read once, not for every track.
+    if (criteria && LMSharedListRetain(criteria) == kLMNoErr) (void)SearchCriteriaListBeginAccess(criteria);
+    std::optional<LMTrackMatchProgram> program;
+    if (criteria) program.emplace(criteria, &context);
+    bool open = criteria != nullptr;
+    auto endAccess = [&] {
+        if (open) (void)SearchCriteriaListEndAccess(criteria);
+        open = false;
+    };
+    auto closeCriteria = [&] {
+        if (!criteria) return;
+        endAccess();
+        program.reset();
+        (void)SearchCriteriaListClearUserData(criteria);
+        SearchCriteriaListRelease(criteria);
+    };
+    const Rules rules{program ? &*program : nullptr, bool(s.checkedOnly), requireValue, order, playlist->specialKind};
+    LMPlaylistEntry* adding = nullptr;
+    std::vector<LMPlaylistEntry*> leaving;
+    const bool byTouched = onlyTouched && (!program || program->readsOnlyTracks()) &&
+                           decideTouched(playlist, library, touched, touchedCount, rules, &adding, &leaving);
+
     LMItemList* candidates = nullptr;
-    if (order == 2) {
-        candidates = LMPlaylistCopyItems(library, kLMSortKeyShufflePosition, 0);
-    } else {
-        HeldOrders held;
-        held.takeOut(library, order);
-        candidates = LMPlaylistCopyItems(library, order, 0);
-        held.putBack(library);
+    if (!byTouched) {
+        if (order == 2) {
+            candidates = LMPlaylistCopyItems(library, kLMSortKeyShufflePosition, 0);
+        } else {
+            HeldOrders held;
+            held.takeOut(library, order);
+            candidates = LMPlaylistCopyItems(library, order, 0);
+            held.putBack(library);
+        }
     }
     for (uint32_t field : {22u, 23u, 68u, 69u}) LMPlaylistDropOrderForField(playlist, field);
-    if (!candidates) return 0;
+    if (!byTouched && !candidates) {
+        closeCriteria();
+        return 0;
+    }
     // The selection marks live in the tracks, shared by every smart playlist: no other refresh
     // may start until this one has cleared them.
     LMSmartRefreshSuspend(true);
     const LMPlaylist* outer = refreshing;
     refreshing = playlist;
-    const uint32_t count = LMItemListGetCount(candidates);
-    SearchCriteriaList* criteria = s.criteriaEnabled ? s.criteria : nullptr;
-    // Opened once for the whole pass, so that each evaluation finds its values in place.
-    if (criteria && LMSharedListRetain(criteria) == kLMNoErr) (void)SearchCriteriaListBeginAccess(criteria);
 
-    // Selection. The entries and their tracks lie scattered in memory and the matcher's work on
-    // each is short, so the pass would mostly wait on loads: the entry is asked for a few steps
-    // ahead, its track once the entry has had time to arrive, and the track's location after that.
-    constexpr uint32_t kEntryAhead = 8, kTrackAhead = 4, kLocationAhead = 2;
-    LMPlaylistEntry** items = LMItemListItems(candidates);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (i + kEntryAhead < count) __builtin_prefetch(items[i + kEntryAhead]);
-        if (i + kTrackAhead < count)
-            if (LMPlaylistEntry* ahead = items[i + kTrackAhead]) __builtin_prefetch(ahead->track);
-        if (i + kLocationAhead < count)
-            if (LMPlaylistEntry* ahead = items[i + kLocationAhead]; ahead && ahead->track)
-                __builtin_prefetch(ahead->track->locations);
-        LMPlaylistEntry* e = items[i];
-        LMTrack* t = e ? e->track : nullptr;
-        if (!t) continue;
-        bool qualifies = !criteria || LMPlaylistEntryMatches(e, criteria, &context);
-        if (qualifies && s.checkedOnly) qualifies = !LMTrackIsDisabledForPlay(t);
-        if (qualifies && requireValue) qualifies = hasOrderValue(t, order);
-        if (qualifies) qualifies = passesKindRule(t, playlist->specialKind);
-        t->selectionMark = qualifies ? 1 : 0;
-    }
-
-    if (criteria) (void)SearchCriteriaListEndAccess(criteria);
-
-    // Presence: entries whose track is still selected stay; the rest go.
-    bool removing = false;
-    for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(playlist); e; e = LMPlaylistNextTrackEntry(e)) {
-        if (e->track && e->track->selectionMark == 1) {
-            e->track->selectionMark = 2;
-        } else {
-            LMPlaylistEntrySetMark(e, 1);
-            removing = true;
+    bool added = false, removing = false;
+    if (byTouched) {
+        endAccess();
+        if (adding) added = LMPlaylistCopyEntry(adding, playlist, nullptr, 0) != nullptr;
+        for (LMPlaylistEntry* e : leaving) LMPlaylistEntrySetMark(e, 1);
+        removing = !leaving.empty();
+    } else {
+        const uint32_t count = LMItemListGetCount(candidates);
+        // Selection. The entries and their tracks lie scattered in memory and the matcher's work
+        // on each is short, so the pass would mostly wait on loads: the entry is asked for well
+        // ahead, its track once the entry has had time to arrive, and the track's location after
+        // that. Only qualifying tracks are marked; the fill below visits them and the tracks held
+        // more than once (whose mark a later entry may have set or cleared), and nothing else.
+        constexpr uint32_t kEntryAhead = 16, kTrackAhead = 8, kLocationAhead = 4;
+        LMPlaylistEntry** items = LMItemListItems(candidates);
+        std::vector<uint32_t> visits;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (i + kEntryAhead < count) __builtin_prefetch(items[i + kEntryAhead]);
+            if (i + kTrackAhead < count)
+                if (LMPlaylistEntry* ahead = items[i + kTrackAhead]; ahead && ahead->track) prefetchTrack(ahead->track);
+            if (i + kLocationAhead < count)
+                if (LMPlaylistEntry* ahead = items[i + kLocationAhead]; ahead && ahead->track)
+                    __builtin_prefetch(ahead->track->locations);
+            LMPlaylistEntry* e = items[i];
+            LMTrack* t = e ? e->track : nullptr;
+            if (!t) continue;
+            const bool qualifies = rules.admit(e, t);
+            if (qualifies || t->selectionMark) t->selectionMark = qualifies ? 1 : 0;
+            if (qualifies || t->entries != e || e->nextOfTrack) visits.push_back(i);
         }
-    }
+        endAccess();
 
-    uint64_t totalTime = 0, totalSize = 0, totalCount = 0;
-    bool reached = false;
-    auto exceeds = [&] { return totalTime > timeLimit || totalSize > sizeLimit || totalCount > countLimit; };
-    if (order == 2 && limited) {
-        // A random selection keeps what it holds, in its own order, while that fits.
+        // Presence: entries whose track is still selected stay; the rest go.
         for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(playlist); e; e = LMPlaylistNextTrackEntry(e)) {
-            if (!e->track || e->track->selectionMark != 2) continue;
-            if (!reached) {
-                totalSize += trackSize(e->track);
-                totalTime += trackSeconds(e->track);
-                totalCount += 1;
-                reached = exceeds();
-            }
-            if (reached) {
+            if (e->track && e->track->selectionMark == 1) {
+                e->track->selectionMark = 2;
+            } else {
                 LMPlaylistEntrySetMark(e, 1);
                 removing = true;
-            } else {
-                e->track->selectionMark = 0;
             }
         }
-    }
 
-    bool added = false;
-    if (!reached) {
-        for (uint32_t n = 0; n < count; ++n) {
-            LMPlaylistEntry* e = LMItemListGetItemAtIndex(candidates, descending ? count - 1 - n : n);
-            LMTrack* t = e ? e->track : nullptr;
-            if (!t || !t->selectionMark) continue;
-            if (limited && !reached) {
-                totalSize += trackSize(t);
-                totalTime += trackSeconds(t);
-                totalCount += 1;
-                reached = exceeds();
-            }
-            if (!reached) {
-                if (t->selectionMark == 1) {
-                    added = LMPlaylistCopyEntry(e, playlist, nullptr, 0) != nullptr || added;
-                    t->selectionMark = 2;
+        uint64_t totalTime = 0, totalSize = 0, totalCount = 0;
+        bool reached = false;
+        auto exceeds = [&] { return totalTime > timeLimit || totalSize > sizeLimit || totalCount > countLimit; };
+        if (order == 2 && limited) {
+            // A random selection keeps what it holds, in its own order, while that fits.
+            for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(playlist); e; e = LMPlaylistNextTrackEntry(e)) {
+                if (!e->track || e->track->selectionMark != 2) continue;
+                if (!reached) {
+                    totalSize += trackSize(e->track);
+                    totalTime += trackSeconds(e->track);
+                    totalCount += 1;
+                    reached = exceeds();
                 }
-            } else if (t->selectionMark == 2) {
-                if (LMPlaylistEntry* mine = entryIn(playlist, t)) {
-                    LMPlaylistEntrySetMark(mine, 1);
+                if (reached) {
+                    LMPlaylistEntrySetMark(e, 1);
                     removing = true;
+                } else {
+                    e->track->selectionMark = 0;
                 }
             }
         }
+
+        if (!reached) {
+            const size_t visitCount = visits.size();
+            for (size_t n = 0; n < visitCount; ++n) {
+                LMPlaylistEntry* e = items[visits[descending ? visitCount - 1 - n : n]];
+                LMTrack* t = e->track;
+                if (!t->selectionMark) continue;
+                if (limited && !reached) {
+                    totalSize += trackSize(t);
+                    totalTime += trackSeconds(t);
+                    totalCount += 1;
+                    reached = exceeds();
+                }
+                if (!reached) {
+                    if (t->selectionMark == 1) {
+                        added = LMPlaylistCopyEntry(e, playlist, nullptr, 0) != nullptr || added;
+                        t->selectionMark = 2;
+                    }
+                } else if (t->selectionMark == 2) {
+                    if (LMPlaylistEntry* mine = entryIn(playlist, t)) {
+                        LMPlaylistEntrySetMark(mine, 1);
+                        removing = true;
+                    }
+                }
+            }
+        }
+        // The marks set here are all on tracks the fill visited.
+        for (uint32_t i : visits) items[i]->track->selectionMark = 0;
+        LMItemListRelease(candidates);
     }
-    LMItemListRelease(candidates);
 
     int changed = added ? 1 : 0;
     if (removing) {
@@ -512,12 +634,8 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
         changed = 1;
     }
     refreshing = outer;
-    LMDatabaseClearTrackMarks(database);
     LMSmartRefreshSuspend(false);
-    if (criteria) {
-        (void)SearchCriteriaListClearUserData(criteria);
-        SearchCriteriaListRelease(criteria);
-    }
+    closeCriteria();
     if (changed && LMPlaylistIsValid(playlist)) {
         playlist->contentsChanged = 1;
         LMPlaylistNoteContentChanged(playlist);

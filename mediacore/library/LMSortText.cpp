@@ -222,7 +222,7 @@ OSStatus LMTrackGetSortCharacters(LMTrack* track, int slot, const UniChar** char
 
 void LMTrackClearSlotCaches(LMTrack* track, int slot) {
     if (!LMTrackIsValid(track)) return;
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     switch (slot) {
     case 0:
         track->fieldCache[kCacheName] = 0;

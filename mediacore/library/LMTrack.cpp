@@ -93,8 +93,11 @@ uint32_t* keyOf(LMTrack* track, const TextField& field) {
 LMStringPool* poolOf(LMTrack* track, int pool) { return &track->database->stringPools[pool]; }
 LMFixedAllocator* itemPool(LMTrack* track, int pool) { return track->database->itemPools[pool]; }
 
-void stamp(LMTrack* track) {
-    LMDatabaseNoteEdit(track->database);
+// `own`: the edit was of the track's own values only; a track coming or going is an edit of the
+// library's track set.
+void stamp(LMTrack* track, bool own) {
+    if (own) LMDatabaseNoteTrackEdit(track);
+    else LMDatabaseNoteEdit(track->database);
     int32_t revision = track->database->context ? track->database->context->libraryRevision : 0;
     track->revision = revision;
     if (revision > track->database->revision) track->database->revision = revision;
@@ -175,7 +178,7 @@ OSStatus replaceText(LMTrack* track, LMTrackText which, const UniChar* ustr, boo
                                                     : true;
     if (!made) return kLMMemFullErr;
     OSStatus status = LMStringPoolReplaceUStr(poolOf(track, field.pool), ustr, keyOf(track, field));
-    LMDatabaseNoteEdit(track->database);  // quiet changes too: readers of the texts must see them
+    LMDatabaseNoteTrackEdit(track);  // quiet changes too: readers of the texts must see them
     if (field.ordinal >= 0) track->sortOrdinals[field.ordinal] = 0;
     if (field.clearsComposite) track->sortOrdinals[6] = 0;
     // A changed text makes its derived sort text stale; an explicit one stays. A new album or
@@ -282,7 +285,7 @@ void LMTrackLink(LMTrack* track) {
     else database->firstTrack = track;
     database->lastTrack = track;
     ++database->trackCount;
-    stamp(track);
+    stamp(track, false);
     auto value = reinterpret_cast<uintptr_t>(track);
     if (track->trackID && database->trackByID)
         (void)LMIntHashMapFindOrInsert(database->trackByID, track->trackID, value, nullptr);
@@ -312,7 +315,7 @@ void LMTrackDispose(LMTrack* track) {
     if (track->flags & kLMTrackLinked) {
         if (track->flags & kLMTrackDisposing) return;
         track->flags |= kLMTrackDisposing;
-        stamp(track);
+        stamp(track, false);
         LMMessageBroadcast(&database->sender, LMFourCC("dtri"), reinterpret_cast<uintptr_t>(track));
         if (!databaseGoing) {
             for (LMTrackLocation* location = track->locations; location;) {
@@ -339,6 +342,8 @@ void LMTrackDispose(LMTrack* track) {
     }
     LMTrackReleaseTexts(track);
     freeExtensions(track);
+    // The journal of track edits must not keep a track that is gone.
+    LMDatabaseNoteEdit(database);
     track->~LMTrack();
     LMFixedAllocatorFree(database->itemPools[kLMPoolTracks], track);
 }
@@ -402,7 +407,7 @@ void LMTrackNoteChanged(LMTrack* track, const LMBitSet256* changes) {
     if (LMBitSet256Contains(changes, 15)) database->locationDeleteMark = 2;
     LMTrackAlbumFieldsChanged(track, changes);
     LMArtistTrackChanged(track, changes);
-    stamp(track);
+    stamp(track, true);
     LMBitSet256Union(&track->pendingChanges, changes);
     track->flags2 |= kLMTrack2Changed;
     if (LMBitSet256HasOtherThan(changes, 9))
@@ -418,7 +423,7 @@ void LMTrackNoteChangedProperty(LMTrack* track, uint32_t property) {
 
 void LMTrackApplyMediaKindFlags(LMTrack* track, uint32_t mediaKind) {
     if (!track) return;
-    if (LMTrackIsValid(track)) LMDatabaseNoteEdit(track->database);
+    if (LMTrackIsValid(track)) LMDatabaseNoteTrackEdit(track);
     if (mediaKind & 0x4) {
         track->flags = (track->flags | kLMTrackPodcast) & ~kLMTrackLumoraU;
         return;
@@ -578,7 +583,7 @@ OSStatus LMTrackSetTextList(LMTrack* track, const pf::Value& array) {
     freeTextNodes(track, track->textList, true);
     track->textList = first;
     track->textListCount = stored;
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     return kLMNoErr;
 }
 
@@ -593,14 +598,14 @@ bool LMTrackSetBookmark(LMTrack* track, uint32_t position) {
     if (!LMTrackEnsurePlayInfo(track)) return false;
     track->playInfo->bookmark = position;
     track->playInfo->bookmarkDate = LMGetGMTDateTime();
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     return true;
 }
 
 bool LMTrackSetHasBeenPlayed(LMTrack* track, bool value, LMBitSet256* changes) {
     if (!LMTrackIsValid(track) || bool(track->flags2 & kLMTrack2Played) == value) return false;
     LMBitSet256Add(changes, 95);
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     if (value) track->flags2 |= kLMTrack2Played;
     else track->flags2 &= uint16_t(~kLMTrack2Played);
     if (!value) {
@@ -626,7 +631,7 @@ OSStatus copyLongText(LMTrack* track, uint32_t LMTrackExtraInfo::*key, UniChar**
 OSStatus setLongText(LMTrack* track, uint32_t LMTrackExtraInfo::*key, const UniChar* text) {
     if (!LMTrackIsValid(track)) return kLMParamErr;
     if (!ensure(track, track->extraInfo, kLMPoolTrackExtraInfo)) return kLMMemFullErr;
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     return LMStringPoolReplaceUniCString(poolOf(track, 11), text, &(track->extraInfo->*key));
 }
 
@@ -659,7 +664,7 @@ void LMTrackCopyText26String(LMString* out, LMTrack* track) {
 OSStatus LMTrackSetMovieInfo(LMTrack* track, const uint8_t* bytes, int32_t length) {
     if (!LMTrackIsValid(track)) return kLMParamErr;
     if (!ensure(track, track->showInfo, kLMPoolTrackShowInfo)) return kLMMemFullErr;
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     return LMStringPoolReplaceBytes(poolOf(track, 18), bytes, length, &track->showInfo->movieInfo);
 }
 
@@ -772,7 +777,7 @@ OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, void* out1, void* out2) {
 
 void LMTrackClearCloudState(LMTrack* track) {
     if (!LMTrackIsValid(track)) return;
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     track->cloudState &= 0xC0;
     track->cloudSubState = 0;
     track->cloudStatus = 0;
@@ -867,7 +872,7 @@ OSStatus LMTrackMergeInto(LMTrack* track, LMTrack* survivor) {
     if (track->locations) (void)LMTrackLocationMoveToTrack(track->locations, survivor);
     OSStatus status = LMTrackApplyMediaInfo(survivor, &info->basic, &info->extended, nullptr, kLMMediaInfoNoOrganize,
                                             nullptr, nullptr, nullptr);
-    stamp(survivor);
+    stamp(survivor, true);
     if (played && !(survivor->flags2 & kLMTrack2Played)) {
         survivor->flags2 |= kLMTrack2Played;
         LMTrackNoteChangedProperty(survivor, 95);

@@ -549,7 +549,7 @@ void LMTrackCopyTexts(LMTrack* source, LMTrack* destination, uint32_t options) {
             (void)copyKey(pool(source, t.pool), source->showInfo->*t.key, pool(destination, t.pool),
                           destination->showInfo->*t.key, nonEmptyOnly);
     }
-    LMDatabaseNoteEdit(destination->database);
+    LMDatabaseNoteTrackEdit(destination);
     LMTrackClearSortCaches(destination);
     LMTrackUpdateDerivedFields(destination, &changes, kLMSortUpdateKeepStates);
 }

@@ -127,7 +127,7 @@ void LMTrackLocationAssignPool(LMTrackLocation* location) {
 void LMTrackLocationAttach(LMTrackLocation* location, LMTrack* track, bool atFront) {
     if (!location || !LMTrackIsValid(track)) return;
     LMDatabase* database = track->database;
-    LMDatabaseNoteEdit(database);
+    LMDatabaseNoteTrackEdit(track);
     location->track = track;
     if (!track->locations || atFront) {
         location->next = track->locations;
@@ -156,7 +156,7 @@ void LMTrackLocationDetach(LMTrackLocation* location) {
     if (!LMTrackLocationIsValid(location)) return;
     LMTrack* track = location->track;
     LMDatabase* database = track->database;
-    LMDatabaseNoteEdit(database);
+    LMDatabaseNoteTrackEdit(track);
     const bool databaseGoing = database->flags & kLMDatabaseDisposing;
     if (!databaseGoing) resetLocationKinds(track);
     for (LMTrackLocation** at = &track->locations; *at; at = &(*at)->next) {
@@ -294,7 +294,7 @@ LMFourCharCode LMTrackLocationGetFileType(LMTrackLocation* location) {
 void LMTrackLocationSetFileType(LMTrackLocation* location, LMFourCharCode code) {
     if (!location) return;
     location->fileType = code;
-    if (LMTrackLocationIsValid(location)) LMDatabaseNoteEdit(location->track->database);
+    if (LMTrackLocationIsValid(location)) LMDatabaseNoteTrackEdit(location->track);
 }
 
 OSStatus LMTrackLocationGetTypeText(LMTrackLocation* location, char* buffer, int32_t size) {
@@ -406,7 +406,7 @@ uint32_t LMTrackLocationGetAttributes(const LMTrackLocation* location) {
 void LMTrackLocationSetAttributes(LMTrackLocation* location, uint32_t values, uint32_t mask) {
     if (!LMTrackLocationIsValid(location)) return;
     LMTrack* track = location->track;
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     auto apply = [](auto& word, uint32_t flag, bool on) {
         using Word = std::remove_reference_t<decltype(word)>;
         word = on ? Word(word | flag) : Word(word & ~flag);
@@ -680,7 +680,7 @@ bool LMTrackResetPreferredLocation(LMTrack* track) {
     for (LMTrackLocation* location = track->locations; location; location = location->next)
         location->flags &= ~kLMLocationPreferred;
     track->preferredState = 2;
-    LMDatabaseNoteEdit(track->database);
+    LMDatabaseNoteTrackEdit(track);
     (void)LMDatabaseSetInUse(track->database, true);
     return true;
 }

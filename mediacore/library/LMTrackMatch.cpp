@@ -14,6 +14,7 @@
 #include "mediacore/runtime/LMPlatformStubs.h"
 #include "mediacore/sharing/LMShRemoteLibraryInfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -458,4 +459,198 @@ bool LMTrackLocationMatches(LMTrackLocation* location, SearchCriteriaList* list,
     OSStatus status = SearchCriteriaListEvaluate(list, location, kLMTrackMatchCallerTag, LMTrackMatchLocationCallback,
                                                  context, &matched);
     return status == kLMNoErr && matched;
+}
+
+namespace {
+
+// The texts of the track itself that a criterion may read, by property.
+int trackTextField(uint32_t property) {
+    switch (property) {
+    case 2: return int(LMTrackText::name);
+    case 3: return int(LMTrackText::albumName);
+    case 4: return int(LMTrackText::artist);
+    case 8: return int(LMTrackText::genre);
+    case 9: return int(LMTrackText::description);
+    case 14: return int(LMTrackText::comment);
+    case 17: return int(LMTrackText::eqPreset);
+    case 18: return int(LMTrackText::composer);
+    case 39: return int(LMTrackText::grouping);
+    case 55: case 156: return int(LMTrackText::category);
+    case 62: return int(LMTrackText::showName);
+    case 71: return int(LMTrackText::albumArtist);
+    default: return -1;
+    }
+}
+
+// The numbers kept in the track record itself, by property, and whether each is a date.
+bool isTrackNumber(uint32_t property, bool* date) {
+    *date = property == 23 || property == 69;
+    switch (property) {
+    case 7: case 11: case 52: case 24: case 49: case 22: case 68: case 25: case 35: case 73: case 28: case 23:
+    case 69: case 134: case 144: return true;
+    default: return false;
+    }
+}
+
+int64_t trackNumber(uint32_t property, const LMTrack* track) {
+    switch (property) {
+    case 7: return track->year;
+    case 11: return track->trackNumber;
+    case 52: return track->trackCount;
+    case 24: return track->discNumber;
+    case 49: return track->discCount;
+    case 22: return track->playCount;
+    case 68: return track->skipCount;
+    case 25: return track->rating;
+    case 35: return track->beatsPerMinute;
+    case 73: return track->trackID;
+    case 28: return int64_t(track->persistentID);
+    case 23: return track->datePlayed;
+    case 69: return track->lastSkipDate;
+    case 134: return track->cloudStatus;
+    case 144: return track->textListCount;
+    default: return 0;
+    }
+}
+
+// Whether the property's value is the track's own or its locations': not another playlist's
+// entries, the album's, the entry's or a remote library's.
+bool readsOnlyTrack(uint32_t property) {
+    switch (property) {
+    case 27: case 30: case 36: case 40: case 77: case 91: case 141: case 164: case 171: case 172: case 174:
+        return false;
+    default:
+        // Everything else the location callback knows reads the track and its locations; a field
+        // it does not know fails the same way for every track.
+        return true;
+    }
+}
+
+}  // namespace
+
+LMTrackMatchProgram::LMTrackMatchProgram(SearchCriteriaList* list, LMTrackMatchContext* context) : _context(context) {
+    if (!context) return;
+    if (!context->criteria) LMTrackMatchContextPrepare(list, context);
+    if (context->criteria != list || SearchCriteriaListBeginAccess(list) != kLMNoErr) return;
+    compile(list);
+    (void)SearchCriteriaListEndAccess(list);
+    _usable = true;
+}
+
+int32_t LMTrackMatchProgram::compile(SearchCriteriaList* list) {
+    const auto index = int32_t(_groups.size());
+    _groups.push_back({list->flags, 0, 0});
+    // A group's steps lie together; its sub-lists' come after them.
+    std::vector<std::pair<uint32_t, SearchCriteriaList*>> subLists;
+    const auto first = uint32_t(_steps.size());
+    for (uint32_t i = 0; i < list->count; ++i) {
+        Step step{};
+        const OSStatus status = SearchCriteriaListGetCriterion(list, i, &step.info);
+        if (status != kLMNoErr) {
+            step.kind = Kind::failure;
+            step.status = status;
+            _steps.push_back(step);
+            continue;
+        }
+        if (!step.info.enabled) continue;
+        if (step.info.isSubList) {
+            step.kind = Kind::subList;
+            subLists.emplace_back(uint32_t(_steps.size()), step.info.subList);
+            _steps.push_back(step);
+            continue;
+        }
+        const uint32_t property = step.info.property;
+        _readsOnlyTracks = _readsOnlyTracks && readsOnlyTrack(property);
+        bool date = false;
+        if (const int field = trackTextField(property); field >= 0) {
+            step.kind = Kind::text;
+            step.field = field;
+            step.answers = uint32_t(_answers.size());
+            _answers.emplace_back();
+        } else if (isTrackNumber(property, &date)) {
+            SearchCriteriaIntegerValue bounds;
+            if (CriterionInfoCopyIntegerValue(&step.info, &bounds) != kLMNoErr) {
+                step.kind = Kind::failure;
+                step.status = kLMParamErr;
+            } else {
+                if (date && (bounds.lowBase == kSearchCriteriaTodayMarker || bounds.highBase == kSearchCriteriaTodayMarker)) {
+                    ensureToday(_context);
+                    if (bounds.lowBase == kSearchCriteriaTodayMarker) bounds.lowBase = _context->todayStart;
+                    if (bounds.highBase == kSearchCriteriaTodayMarker) bounds.highBase = _context->todayEnd;
+                }
+                step.kind = Kind::number;
+                step.field = int32_t(property);
+                step.low = CriterionInfoResolveLowValue(&bounds);
+                step.high = CriterionInfoResolveHighValue(&bounds);
+            }
+        } else {
+            step.kind = Kind::callback;
+        }
+        _steps.push_back(step);
+    }
+    _groups[size_t(index)].first = first;
+    _groups[size_t(index)].end = uint32_t(_steps.size());
+    for (auto [at, subList] : subLists) {
+        const int32_t group = compile(subList);
+        _steps[at].field = group;
+    }
+    return index;
+}
+
+OSStatus LMTrackMatchProgram::answerText(Step& step, LMTrack* track, bool* matched) {
+    LMStringPool* pool = nullptr;
+    uint32_t key = 0;
+    OSStatus status = LMTrackGetTextKey(track, LMTrackText(step.field), &pool, &key);
+    if (status != kLMNoErr) return status;
+    // Equal texts share one key only in a counted pool.
+    const bool cacheable = key && (pool->options & kLMStringPoolCounted);
+    std::vector<uint8_t>& answers = _answers[step.answers];
+    if (cacheable && key < answers.size() && answers[key]) {
+        *matched = answers[key] == 1;
+        return kLMNoErr;
+    }
+    CriterionInfo uncached = step.info;
+    uncached.userData = 0;
+    status = matchText(&uncached, pool, key, matched);
+    if (status != kLMNoErr || !cacheable) return status;
+    if (key >= answers.size()) answers.resize(std::max<size_t>(key + 1, size_t(std::max(pool->entryCount, 0)) + 1));
+    answers[key] = *matched ? 1 : 2;
+    return kLMNoErr;
+}
+
+OSStatus LMTrackMatchProgram::evaluate(const Group& group, LMPlaylistEntry* entry, LMTrack* track, bool* result) {
+    *result = false;
+    const bool any = group.flags & kSearchCriteriaMatchAny;
+    for (uint32_t i = group.first; i < group.end; ++i) {
+        Step& step = _steps[i];
+        OSStatus status = kLMNoErr;
+        switch (step.kind) {
+        case Kind::failure: return step.status;
+        case Kind::subList: status = evaluate(_groups[size_t(step.field)], entry, track, result); break;
+        // The track's own fields are read where the location callback reads them, which needs a
+        // location to be handed one.
+        case Kind::text: status = track->locations ? answerText(step, track, result) : kLMParamErr; break;
+        case Kind::number:
+            status = track->locations ? LMCriteriaMatchInteger64(step.info.operatorWord, trackNumber(uint32_t(step.field), track),
+                                                                 step.low, step.high, result)
+                                      : kLMParamErr;
+            break;
+        case Kind::callback:
+            status = LMTrackMatchEntryCallback(&step.info, entry, kLMTrackMatchCallerTag, _context, result);
+            break;
+        }
+        if (status != kLMNoErr) return status;
+        if (*result == any) break;
+    }
+    if (group.flags & kSearchCriteriaNegate) *result = !*result;
+    return kLMNoErr;
+}
+
+bool LMTrackMatchProgram::matches(LMPlaylistEntry* entry) {
+    if (!_usable || !LMPlaylistEntryIsValid(entry) || !entry->track || (entry->flags & kLMEntryGroup)) return false;
+    LMTrack* track = entry->track;
+    // Without a track only the criteria of the entry's playlist answer: the evaluator decides.
+    if (!LMTrackIsValid(track)) return LMPlaylistEntryMatches(entry, _context->criteria, _context);
+    bool matched = false;
+    return evaluate(_groups[0], entry, track, &matched) == kLMNoErr && matched;
 }

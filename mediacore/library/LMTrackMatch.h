@@ -1,8 +1,10 @@
 #pragma once
 
+#include "mediacore/library/SearchCriteriaList.h"
 #include "mediacore/runtime/LMTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CriterionInfo;
 struct LMIntHashMap;
@@ -57,3 +59,46 @@ OSStatus LMTrackMatchEntryCallback(const CriterionInfo* info, void* entry, uint3
                                    bool* matched);
 OSStatus LMTrackMatchLocationCallback(const CriterionInfo* info, void* location, uint32_t callerTag, void* context,
                                       bool* matched);
+
+// A criteria list read once for a pass over many track entries: every criterion's value and
+// bounds (the today marker resolved) are taken before the first entry, texts of the track's own
+// fields are answered from a table by pool key, and numbers of the track are read straight from
+// it; every other criterion goes to the entry callback as the evaluator would pass it. The
+// answers are those of LMPlaylistEntryMatches with the same context. The list stays in access
+// while the program is used.
+class LMTrackMatchProgram {
+public:
+    // Prepares the context for the list, as the first match would.
+    LMTrackMatchProgram(SearchCriteriaList* list, LMTrackMatchContext* context);
+    bool matches(LMPlaylistEntry* entry);
+    // Whether every criterion reads only its track's own values and its locations' (no other
+    // playlist, album, entry or remote library): what a track's edits alone can change.
+    bool readsOnlyTracks() const { return _readsOnlyTracks; }
+
+private:
+    enum class Kind : uint8_t { failure, subList, text, number, callback };
+    struct Step {
+        Kind kind;
+        uint8_t date;  // number: the today marker was resolved
+        int32_t field;  // text: the LMTrackText; number: the property; sub-list: its group
+        OSStatus status;  // failure: what the evaluator would answer on reaching it
+        CriterionInfo info;  // text and callback: the criterion as the evaluator hands it over
+        int64_t low, high;
+        uint32_t answers;  // text: the index of its table of answers
+    };
+    struct Group {
+        uint32_t flags;
+        uint32_t first, end;  // steps
+    };
+    int32_t compile(SearchCriteriaList* list);
+    OSStatus evaluate(const Group& group, LMPlaylistEntry* entry, LMTrack* track, bool* result);
+    OSStatus answerText(Step& step, LMTrack* track, bool* matched);
+
+    LMTrackMatchContext* _context;
+    bool _usable = false;
+    bool _readsOnlyTracks = true;
+    std::vector<Step> _steps;
+    std::vector<Group> _groups;
+    // Per text criterion, by pool key: 0 not asked yet, 1 matched, 2 not.
+    std::vector<std::vector<uint8_t>> _answers;
+};

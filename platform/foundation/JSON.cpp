@@ -115,12 +115,19 @@ private:
     std::string _failure;
 };
 
-// Writes straight into one buffer that grows by doubling; every piece of text is copied into
-// room made beforehand, with no string built per value. Keys come out sorted because
-// dictionaries are ordered.
+// Writes straight into one buffer, sized up front from a guess at the text's length and doubled
+// when the guess falls short; every piece of text is copied into room made beforehand, with no
+// string built per value. Keys come out sorted because dictionaries are ordered.
 class Writer {
 public:
     Writer(bool pretty, Ref<Error>* error) : _pretty(pretty), _error(error) {}
+
+    // Room for the whole text before the walk, so that it is written without moving.
+    void reserveFor(const Value& value) {
+        size_t budget = kEstimateNodes;
+        const size_t guess = estimate(value, 0, budget);
+        _out.resize(std::min(guess + guess / 8 + 256, kLargestReservation));
+    }
 
     bool write(const Value& value, size_t depth) {
         if (depth > kMaximumDepth) return refuse("nested too deeply");
@@ -146,11 +153,62 @@ public:
 
     std::string& text() {
         _out.resize(_used);
+        // A guess far above the text would keep its spare room for as long as the text lives.
+        if (_out.capacity() > 2 * _used + 4096) _out.shrink_to_fit();
         return _out;
     }
     size_t size() const { return _used; }
 
 private:
+    // The guess visits at most this many values; containers are judged by their first few items.
+    static constexpr size_t kEstimateNodes = 4096;
+    static constexpr size_t kEstimateSample = 8;
+    // A guess misled by unlike items reserves no more than this; longer texts grow as they go.
+    static constexpr size_t kLargestReservation = size_t(16) << 20;
+
+    // The length of the value's text, judging a long container by its first items. Only sizes
+    // are read, no text is looked at; shared storage is counted as often as it appears, up to the
+    // visits allowed.
+    size_t estimate(const Value& value, size_t depth, size_t& budget) const {
+        if (budget == 0 || depth > kMaximumDepth) return 8;
+        --budget;
+        switch (value.type()) {
+        case Value::Type::Null:
+        case Value::Type::Bool: return 5;
+        case Value::Type::Integer: return digits(value.intValue());
+        case Value::Type::Real: return 8;
+        case Value::Type::String: return value.stringValue().size() + 2;
+        case Value::Type::Array: {
+            const Value::Array& items = value.arrayValue();
+            const size_t sample = std::min(items.size(), kEstimateSample);
+            size_t sum = 0;
+            for (size_t i = 0; i < sample; ++i) sum += estimate(items[i], depth + 1, budget) + separator(depth);
+            return 2 + scaled(sum, sample, items.size());
+        }
+        case Value::Type::Dictionary: {
+            const Value::Dictionary& entries = value.dictionaryValue();
+            size_t sum = 0, sample = 0;
+            for (auto at = entries.begin(); at != entries.end() && sample < kEstimateSample; ++at, ++sample)
+                sum += at->first.size() + 3 + estimate(at->second, depth + 1, budget) + separator(depth) + _pretty;
+            return 2 + scaled(sum, sample, entries.size());
+        }
+        default: return 0;
+        }
+    }
+    static size_t digits(int64_t number) {
+        size_t n = number < 0 ? 2 : 1;
+        for (uint64_t rest = number < 0 ? 0 - uint64_t(number) : uint64_t(number); rest >= 10; rest /= 10) ++n;
+        return n;
+    }
+    // What stands between two items at this depth: the comma, and when pretty the line break and
+    // the indent.
+    size_t separator(size_t depth) const { return 1 + (_pretty ? depth * 2 + 3 : 0); }
+    static size_t scaled(size_t sum, size_t sample, size_t count) {
+        if (sample == 0) return 0;
+        const size_t each = sum / sample + 1;
+        return each > kMaximumWrittenBytes / count ? kMaximumWrittenBytes : each * count;
+    }
+
     bool refuse(const std::string& reason) {
         invalid(_error, reason);
         return false;
@@ -158,9 +216,11 @@ private:
 
     // Room for `n` more bytes at the end of what is written.
     char* room(size_t n) {
-        if (_out.size() - _used < n) _out.resize(std::max(_out.size() * 2, _used + n + 4096));
+        if (_out.size() - _used < n) [[unlikely]]
+            grow(n);
         return _out.data() + _used;
     }
+    void grow(size_t n) { _out.resize(std::max(_out.size() * 2, _used + n + 4096)); }
     void put(char c) {
         *room(1) = c;
         ++_used;
@@ -188,6 +248,16 @@ private:
     // Bytes a JSON string cannot hold as they are: controls, the quote and the backslash.
     static constexpr bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
+    // Whether any of eight bytes needs an escape: one below 0x20, a quote or a backslash. Exact
+    // for "any", which is all that is asked; bytes from 0x80 up never count.
+    static bool anyEscaped(uint64_t word) {
+        constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        const uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+        const uint64_t below = (word - ones * 0x20) & ~word;
+        const uint64_t isQuote = (quote - ones) & ~quote, isBackslash = (backslash - ones) & ~backslash;
+        return ((below | isQuote | isBackslash) & highs) != 0;
+    }
+
     bool writeString(const std::string& text) {
         static constexpr char kHex[] = "0123456789abcdef";
         const char* from = text.data();
@@ -196,10 +266,17 @@ private:
         // one and the rest of the string again.
         char* out = room(text.size() + 2);
         *out++ = '"';
-        unsigned char seen = 0;  // every byte or-ed together: its high bit says "not ASCII"
+        uint64_t seen = 0;  // every byte or-ed together: a high bit says "not ASCII"
         for (;;) {
-            // A run that needs no escape goes over in one copy.
+            // A run that needs no escape goes over in one copy, found eight bytes at a time.
             const char* run = from;
+            while (end - from >= 8) {
+                uint64_t word;
+                std::memcpy(&word, from, 8);
+                if (anyEscaped(word)) break;
+                seen |= word;
+                from += 8;
+            }
             while (from < end && !escaped(static_cast<unsigned char>(*from))) seen |= static_cast<unsigned char>(*from++);
             std::memcpy(out, run, size_t(from - run));
             out += from - run;
@@ -228,7 +305,7 @@ private:
         }
         // Strict UTF-8: a string with invalid bytes is refused rather than mangled. Plain ASCII,
         // the common case, needs no second look.
-        if ((seen & 0x80) && !isValidUTF8(text)) return refuse("a string that is not valid UTF-8");
+        if ((seen & 0x8080808080808080ull) && !isValidUTF8(text)) return refuse("a string that is not valid UTF-8");
         *out++ = '"';
         _used = size_t(out - _out.data());
         return true;
@@ -243,7 +320,9 @@ private:
     }
 
     bool writeContainer(const Value& value, size_t depth) {
-        if (const auto* earlier = _spellings.earlierSpelling(value, depth)) {
+        // Storage no other value holds cannot have been spelled before, nor be met again.
+        const bool shared = value.sharedContainerStorage() != nullptr;
+        if (const auto* earlier = shared ? _spellings.earlierSpelling(value, depth) : nullptr) {
             auto [offset, length] = *earlier;
             if (_used + length > kMaximumWrittenBytes) return refuse(kOutputTooLargeReason);
             char* at = room(length);  // may move the buffer: the earlier text is found after
@@ -254,18 +333,52 @@ private:
         size_t start = _used;
         bool ok = value.isArray() ? writeArray(value.arrayValue(), depth)
                                   : writeDictionary(value.dictionaryValue(), depth);
-        if (ok) _spellings.remember(value, depth, start, _used);
+        if (ok && shared) _spellings.remember(value, depth, start, _used);
         return ok;
     }
 
+    // What the walk will read soon, asked for ahead so that it does not wait on each load in
+    // turn: a container's storage, a long string's characters, a dictionary's first entry.
     static void prefetchStorage(const Value& value) {
         if (value.isArray()) __builtin_prefetch(&value.arrayValue());
         else if (value.isDictionary()) __builtin_prefetch(&value.dictionaryValue());
     }
-    // An entry spans two cache lines: the key and the value beside it.
-    static void prefetchEntry(const void* entry) {
-        __builtin_prefetch(entry);
-        __builtin_prefetch(static_cast<const char*>(entry) + 64);
+    static void prefetchValue(const Value& value) {
+        if (value.isString()) __builtin_prefetch(value.stringValue().data());
+        else prefetchStorage(value);
+    }
+    static void prefetchFirstEntry(const Value& value) {
+        if (value.isDictionary() && !value.dictionaryValue().empty())
+            __builtin_prefetch(&*value.dictionaryValue().begin());
+    }
+    // The level below a container whose storage is in the cache: an array's items, a
+    // dictionary's first entry.
+    static void prefetchInside(const Value& value) {
+        if (value.isArray()) {
+            const Value::Array& items = value.arrayValue();
+            if (items.empty()) return;
+            __builtin_prefetch(items.data());
+            __builtin_prefetch(reinterpret_cast<const char*>(items.data() + items.size()) - 1);
+        } else {
+            prefetchFirstEntry(value);
+        }
+    }
+    // One step of a pipeline over the items ahead of the one about to be written: each step asks
+    // for one level more of each, whose upper levels the steps before brought in.
+    static void prefetchAhead(const Value::Array& items, size_t i) {
+        const size_t n = items.size();
+        if (i + 6 < n) prefetchStorage(items[i + 6]);
+        if (i + 5 < n) prefetchFirstEntry(items[i + 5]);
+        if (i + 2 < n && items[i + 2].isDictionary())
+            for (const auto& entry : items[i + 2].dictionaryValue()) prefetchValue(entry.second);
+        if (i + 1 < n && items[i + 1].isDictionary())
+            for (const auto& entry : items[i + 1].dictionaryValue()) prefetchInside(entry.second);
+    }
+    // A dictionary's next entries: the links of the one after are read to find it.
+    static void prefetchEntry(const Value::Dictionary::value_type* entry) {
+        const char* at = reinterpret_cast<const char*>(entry);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + sizeof *entry - 1);
     }
 
     bool writeArray(const Value::Array& items, size_t depth) {
@@ -277,12 +390,7 @@ private:
         for (size_t i = 0; i < items.size(); ++i) {
             if (i) put(',');
             newline(depth + 1);
-            // The items' containers lie elsewhere in memory: their storage is asked for two items
-            // ahead and the first entry of a dictionary one ahead, so the walk does not wait on
-            // each in turn.
-            if (i + 2 < items.size()) prefetchStorage(items[i + 2]);
-            if (i + 1 < items.size() && items[i + 1].isDictionary() && !items[i + 1].dictionaryValue().empty())
-                prefetchEntry(&*items[i + 1].dictionaryValue().begin());
+            prefetchAhead(items, i);
             if (!write(items[i], depth + 1)) return false;
         }
         newline(depth);
@@ -350,6 +458,7 @@ std::optional<Value> JSONObjectWithData(const Bytes& data, Ref<Error>* error) {
 std::optional<std::string> JSONStringWithObject(const Value& value, JSONWriting style,
                                                 Ref<Error>* error) {
     Writer writer(style == JSONWriting::Pretty, error);
+    writer.reserveFor(value);
     if (!writer.write(value, 0)) return std::nullopt;
     if (writer.size() > kMaximumWrittenBytes) {
         invalid(error, kOutputTooLargeReason);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,108 @@ TEST_F(SmartPlaylistTest, ARefreshRunsAgainAfterEveryEditItReads) {
     LMTrackNoteChangedProperty(added, 11);
     EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
     EXPECT_TRUE(tracksOf(p).empty());
+}
+
+// After edits of single tracks a refresh looks at those tracks alone, and chooses what a refresh
+// reading the whole library would: the same tracks in the same order, marks cleared. Seeded runs
+// of edits (texts loud and quiet, announced numbers, entries taken out of the playlist or the
+// library, tracks added, several tracks edited at once) are followed by both; after an edit of
+// one track the library is not sorted for it.
+TEST_F(SmartPlaylistTest, ARefreshAfterTrackEditsChoosesAsOneOverTheWholeLibrary) {
+    const char16_t* artists[] = {u"Hans", u"Zed", u"Anna", u"Bo", u"Dan", u"Lu"};
+    std::vector<LMTrack*> made;
+    // Every track is kept in a plain playlist too, so that one taken out of the library stays.
+    LMPlaylist* keep = nullptr;
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, UStr(u"Keep"), false, &keep), 0);
+    auto make = [&](uint32_t i) {
+        LMTrack* t = track(1 + i % 14);
+        EXPECT_NE(LMPlaylistAddTrack(keep, t, nullptr, 0), nullptr);
+        t->discNumber = uint16_t(1 + i % 2);
+        EXPECT_EQ(LMTrackSetTextQuietly(t, LMTrackText::artist, UStr(artists[i % 6])), 0);
+        made.push_back(t);
+    };
+    for (uint32_t i = 0; i < 40; ++i) make(i);
+    constexpr uint32_t kSmartOrder = 7;  // a smart playlist's order of 0 is taken as 7
+    // Artist contains "an", and disc 1 or a track number below 5.
+    auto criteria = [&] {
+        SearchCriteriaList* either = list(kSearchCriteriaMatchAny);
+        EXPECT_EQ(SearchCriteriaListAddIntegerCriterion(either, 1, 24, 1), 0);
+        EXPECT_EQ(SearchCriteriaListAddIntegerCriterion(either, 0x40, 11, 5), 0);
+        SearchCriteriaList* all = list();
+        EXPECT_EQ(SearchCriteriaListAddStringCriterion(all, kSearchOpContains | kSearchOptIgnoreCase, 4, UStr(u"an")), 0);
+        EXPECT_EQ(SearchCriteriaListAddSubList(all, 1, either), 0);
+        return all;
+    };
+    LMPlaylist* touched = smart(criteria());
+    LMPlaylist* whole = smart(criteria());
+    for (LMPlaylist* p : {touched, whole}) ASSERT_EQ(LMPlaylistRefreshSmart(p), 1);
+    ASSERT_EQ(tracksOf(touched), tracksOf(whole));
+
+    std::mt19937 random(188);
+    auto any = [&] { return made[random() % made.size()]; };
+    auto rename = [&](LMTrack* t) { EXPECT_EQ(LMTrackSetText(t, LMTrackText::artist, UStr(artists[random() % 6])), 0); };
+    for (int step = 0; step < 300; ++step) {
+        const uint32_t kind = random() % 10;
+        bool oneTrack = true;
+        switch (kind) {
+        case 0: case 1: case 2: rename(any()); break;
+        case 3: EXPECT_EQ(LMTrackSetTextQuietly(any(), LMTrackText::artist, UStr(artists[random() % 6])), 0); break;
+        case 4: case 5: {
+            LMTrack* t = any();
+            t->trackNumber = uint16_t(random() % 14);
+            LMTrackNoteChangedProperty(t, 11);
+            break;
+        }
+        case 6:
+            oneTrack = false;
+            // Taken out of both, so that both put it back at their end.
+            if (LMPlaylistEntry* first = LMPlaylistFirstTrackEntry(touched)) {
+                LMTrack* t = first->track;
+                for (LMPlaylist* p : {touched, whole})
+                    for (LMPlaylistEntry* e = t->entries; e; e = e->nextOfTrack)
+                        if (e->playlist == p) {
+                            ASSERT_EQ(LMPlaylistEntryRemove(e), 0);
+                            (void)LMPlaylistApplyPendingRemovals(p);
+                            break;
+                        }
+            }
+            break;
+        case 7:
+            oneTrack = false;
+            for (int i = 0; i < 3; ++i) rename(any());
+            break;
+        case 8: {
+            oneTrack = false;
+            LMTrack* t = any();
+            for (LMPlaylistEntry* e = t->entries; e; e = e->nextOfTrack)
+                if (e->playlist == library) {
+                    ASSERT_EQ(LMPlaylistEntryRemove(e), 0);
+                    (void)LMPlaylistApplyPendingRemovals(library);
+                    break;
+                }
+            if (random() % 2) {
+                EXPECT_NE(LMPlaylistAddTrack(library, t, nullptr, 0), nullptr);
+            }
+            break;
+        }
+        default:
+            oneTrack = false;
+            make(uint32_t(random()));
+            break;
+        }
+        // Only an order asked for here would be in the library's cache.
+        LMPlaylistInvalidateSortCache(library);
+        (void)LMPlaylistRefreshSmart(touched);
+        if (oneTrack) {
+            LMItemList* sorted = LMPlaylistCopyItems(library, kSmartOrder, kLMOrderCacheOnly);
+            EXPECT_EQ(sorted, nullptr) << "step " << step << ": the library was sorted for one track's edit";
+            if (sorted) LMItemListRelease(sorted);
+        }
+        whole->smart.refreshedPrint = 0;  // no refresh to go by: the whole library is read
+        (void)LMPlaylistRefreshSmart(whole);
+        ASSERT_EQ(tracksOf(touched), tracksOf(whole)) << "step " << step << ", edit " << kind;
+        ASSERT_TRUE(allMarksClear()) << "step " << step;
+    }
 }
 
 TEST_F(SmartPlaylistTest, FrozenOrWithoutLibraryNothingChanges) {

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 #include <ctime>
 #include <string>
 
@@ -451,6 +453,121 @@ TEST_F(TrackMatchTest, HomeVideoIsAMovieWhenTheContextSaysSo) {
         EXPECT_EQ(LMPlaylistEntryMatches(entry, homeVideos, &b), asMovie == 0);
         SearchCriteriaListClearUserData(movies);
         SearchCriteriaListClearUserData(homeVideos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A compiled list answers as the evaluator does for every entry: texts of the track's own fields
+// through its table, numbers read from the track, dates against today, everything else through
+// the callback; sub-lists, any and negated lists, disabled criteria, a number criterion without a
+// number value and an unknown field fail or pass the same way.
+TEST_F(TrackMatchTest, ACompiledListAnswersAsTheEvaluator) {
+    std::vector<LMPlaylistEntry*> entries;
+    const char16_t* artists[] = {u"Hans", u"Anna", u"Zed", u"", u"\u00c9tienne", u"hans"};
+    for (int i = 0; i < 12; ++i) {
+        LMPlaylistEntry* e = add(artists[i % 6]);
+        LMTrack* t = e->track;
+        t->trackNumber = uint16_t(i);
+        t->discNumber = uint16_t(1 + i % 2);
+        t->year = int16_t(i % 3 == 0 ? -5 : 1990 + i);
+        t->playCount = uint32_t(i * 3);
+        t->datePlayed = i % 4 == 0 ? uint32_t(LMGetDateTime()) : uint32_t(1000 + i);
+        EXPECT_EQ(LMTrackSetTextQuietly(t, LMTrackText::genre, UStr(i % 2 ? u"Rock" : u"Jazz")), 0);
+        if (i % 5 == 0) t->locations->size = 5000;
+        entries.push_back(e);
+    }
+    LMPlaylist* some = nullptr;
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, UStr(u"Some"), false, &some), 0);
+    some->persistentID = 0x5EED1234;
+    for (int i = 0; i < 12; i += 4) ASSERT_NE(LMPlaylistAddTrack(some, entries[size_t(i)]->track, nullptr, 0), nullptr);
+    const int64_t today = kSearchCriteriaTodayMarker;
+    struct Case {
+        const char* name;
+        std::function<SearchCriteriaList*()> make;
+        bool onlyTracks;
+        bool splits = true;  // some entries match and some do not
+    };
+    auto one = [&](auto&& fill, uint32_t flags = 0) {
+        return [&, fill, flags] {
+            SearchCriteriaList* l = list(flags);
+            fill(l);
+            return l;
+        };
+    };
+    const Case cases[] = {
+        {"text contains", one([](SearchCriteriaList* l) { addText(l, 0x1000002, 4, u"an"); }), true},
+        {"text is, case kept", one([](SearchCriteriaList* l) { addText(l, 1, 4, u"hans"); }), true},
+        {"negated text", one([](SearchCriteriaList* l) { addText(l, 0x2000002, 4, u"an"); }), true},
+        {"genre and number",
+         one([](SearchCriteriaList* l) {
+             addText(l, 1, 8, u"Rock");
+             ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 0x40, 11, 8), 0);
+         }),
+         true},
+        {"any of year, disc, plays",
+         one([](SearchCriteriaList* l) {
+             ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 0x40, 7, 0), 0);
+             ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 24, 2), 0);
+             ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 0x10, 22, 20), 0);
+         }, kSearchCriteriaMatchAny),
+         true},
+        {"negated list with a location number",
+         one([](SearchCriteriaList* l) {
+             ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 0x20, 12, 100), 0);
+             addText(l, 0x1000004, 4, u"h");
+         }, kSearchCriteriaNegate),
+         true},
+        {"played today", one([&](SearchCriteriaList* l) { ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 0x100, 23, today), 0); }), true},
+        {"a sub-list of any inside all",
+         [&] {
+             SearchCriteriaList* inner = list(kSearchCriteriaMatchAny);
+             addText(inner, 0x1000002, 4, u"zed");
+             EXPECT_EQ(SearchCriteriaListAddIntegerCriterion(inner, 0x80, 11, 2), 0);
+             SearchCriteriaList* outer = list();
+             EXPECT_EQ(SearchCriteriaListAddIntegerCriterion(outer, 1, 24, 1), 0);
+             EXPECT_EQ(SearchCriteriaListAddSubList(outer, 1, inner), 0);
+             return outer;
+         },
+         true},
+        {"a disabled criterion is passed over",
+         one([](SearchCriteriaList* l) {
+             addText(l, 1, 4, u"nobody");
+             ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 0x20, 11, 3), 0);
+             l->criteria[0].enabled = 0;
+         }),
+         true},
+        {"a number criterion holding text fails", one([](SearchCriteriaList* l) { addText(l, 1, 11, u"3"); }), true, false},
+        {"an unknown field fails", one([](SearchCriteriaList* l) { ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 999, 3), 0); }), true, false},
+        {"membership reads other playlists",
+         one([&](SearchCriteriaList* l) { ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, int64_t(some->persistentID)), 0); }),
+         false},
+        {"an entry word reads the entry",
+         one([&](SearchCriteriaList* l) { ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 0x40, 27, entries[6]->objectID), 0); }),
+         false},
+    };
+    for (const Case& c : cases) {
+        SearchCriteriaList* criteria = c.make();
+        LMTrackMatchContext context;
+        ASSERT_EQ(SearchCriteriaListBeginAccess(criteria), 0);
+        LMTrackMatchProgram program(criteria, &context);
+        EXPECT_EQ(program.readsOnlyTracks(), c.onlyTracks) << c.name;
+        int matched = 0;
+        for (LMPlaylistEntry* e : entries) {
+            const bool compiled = program.matches(e);
+            EXPECT_EQ(compiled, LMPlaylistEntryMatches(e, criteria, &context)) << c.name << ", track " << e->track->trackNumber;
+            EXPECT_EQ(compiled, program.matches(e)) << c.name << ": the table gives the same answer again";
+            matched += compiled;
+        }
+        (void)SearchCriteriaListEndAccess(criteria);
+        (void)SearchCriteriaListClearUserData(criteria);
+        if (c.splits) {
+            EXPECT_TRUE(matched > 0 && matched < int(entries.size())) << c.name << ": " << matched;
+        } else {
+            EXPECT_EQ(matched, 0) << c.name;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -89,6 +90,55 @@ TEST(JSON, LongEscapedTextAndRepeatedSharedStorageSpellTheSameAsShortOnes) {
     EXPECT_EQ(*text, "[\"" + expectedControls + "\"," + sharedText + ",\"" + std::string(9000, 'a') + "\\\"" +
                          std::string(9000, 'b') + "\\n\xc3\xa9\"," + sharedText + "]");
     EXPECT_EQ(*pf::JSONObjectWithData(*text), value);
+}
+
+// Escapes found eight bytes at a time: every escaped byte at every place in strings of every
+// length around a word, beside bytes from 0x80 up that need none; and a long array of records,
+// whose items the writer asks for ahead, spells each record as it is spelled alone.
+TEST(JSON, EscapesAtEveryPlaceAndLongArraysSpellAsTheirItems) {
+    auto reference = [](const std::string& text) {
+        std::string out = "\"";
+        for (unsigned char c : text) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case 0x01: out += "\\u0001"; break;
+            case 0x1f: out += "\\u001f"; break;
+            default: out += char(c);
+            }
+        }
+        return out + "\"";
+    };
+    const char escapes[] = {'"', '\\', '\n', '\t', '\x01', '\x1f'};
+    for (size_t length = 1; length <= 20; ++length)
+        for (size_t at = 0; at < length; ++at)
+            for (char escape : escapes) {
+                std::string text(length, 'a');
+                text[at] = escape;
+                if (at + 2 < length && at % 3 == 0) {
+                    text[at + 1] = '\xc3';  // é, whose bytes need no escape
+                    text[at + 2] = '\xa9';
+                }
+                EXPECT_EQ(pf::JSONStringWithObject(Value(text)).value(), reference(text))
+                    << "length " << length << ", escape at " << at;
+            }
+
+    Value::Array records;
+    std::string expected = "[";
+    for (int i = 0; i < 300; ++i) {
+        Value record = Value::dictionary({{"id", i},
+                                          {"name", "record " + std::to_string(i) + std::string(size_t(i % 40), 'x')},
+                                          {"flags", Value::array({i % 2 == 0, Value()})},
+                                          {"nested", Value::dictionary({{"a", i * 0.5}, {"b", Value::array({1, 2})}})}});
+        expected += (i ? "," : "") + pf::JSONStringWithObject(record).value();
+        records.push_back(record);
+    }
+    EXPECT_EQ(pf::JSONStringWithObject(Value(records)).value(), expected + "]");
+    auto pretty = pf::JSONStringWithObject(Value(records), pf::JSONWriting::Pretty);
+    ASSERT_TRUE(pretty);
+    EXPECT_EQ(*pf::JSONObjectWithData(*pretty), Value(records));
 }
 
 TEST(JSON, ValuesWithoutAJSONFormAreRefused) {
