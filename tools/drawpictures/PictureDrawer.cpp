@@ -261,13 +261,14 @@ void drawShadow(cairo_t* cr, const PictureRole& role, double w, double h) {
 void drawRing(cairo_t* cr, const PictureRole& role, double w, double h) {
     const std::string part = role.argument("part");
     const double side = std::min(w, h), cx = w / 2, cy = h / 2;
-    double r = side / 2 - side * 0.12;
+    // A thin rim near the edge, so the disc inside is one colour wherever a pie is cut from it.
+    double r = side / 2 - side * 0.07;
     if (role.argument("shadow") == "1") {
-        cairo_arc(cr, cx, cy + side * 0.03, r + side * 0.06, 0, 2 * M_PI);
+        cairo_arc(cr, cx, cy + side * 0.02, r + side * 0.05, 0, 2 * M_PI);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
         cairo_fill(cr);
     }
-    const double line = std::max(1.5, side * 0.12);
+    const double line = std::max(1.5, side * 0.07);
     cairo_set_line_width(cr, line);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     if (part == "solid") {
