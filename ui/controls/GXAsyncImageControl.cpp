@@ -364,7 +364,8 @@ pf::Ref<KRXImage> GXAsyncImageControl::_artworkForMissingImage() {
 }
 
 bool GXAsyncImageControl::_artworkIsMissing() const {
-    return !_image && (_loadFailure || (_imageProxy && _requestedSize && !_imageProxy->imageIDForImageSize(_requestedSize)));
+    // A load was asked for and the proxy named no artwork, or the load failed.
+    return !_image && (_loadFailure || (_imageProxy && _imageLoadRequested && !_imageID));
 }
 
 // Layout.
