@@ -138,8 +138,11 @@ TEST_F(PictureTableTest, IconsAreGlyphsInTheTextColourAndShapesAreNotTiles) {
                 const auto text = gxpalette::kText;
                 const uint32_t solid = 0xff000000u | uint32_t(text.red * 255 + 0.5) << 16 |
                                        uint32_t(text.green * 255 + 0.5) << 8 | uint32_t(text.blue * 255 + 0.5);
-                for (uint32_t pixel : c.colours)
-                    if (pixel >> 24 == 0xff) EXPECT_EQ(pixel, solid);
+                for (uint32_t pixel : c.colours) {
+                    if (pixel >> 24 == 0xff) {
+                        EXPECT_EQ(pixel, solid) << std::hex << pixel;
+                    }
+                }
             }
         }
         if (role == "glyph" || role == "badge" || role == "text" || role == "stars") {
