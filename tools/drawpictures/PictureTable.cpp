@@ -32,6 +32,22 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 std::string where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
 
+// Each line of the file that holds words and is no comment, as its words and its number.
+template <typename Row> void forEachRow(const std::string& path, std::vector<std::string>& errors, Row&& row) {
+    std::ifstream in(path);
+    if (!in) {
+        errors.push_back(path + ": cannot be read");
+        return;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        auto parts = words(line);
+        if (parts.empty() || parts[0][0] == '#') continue;
+        row(parts, number);
+    }
+}
+
 }  // namespace
 
 std::string PictureRole::argument(const std::string& key, const std::string& fallback) const {
@@ -53,16 +69,7 @@ int Picture::pixelHeight(int lines) const { return std::max(1, int(std::lround(h
 
 std::vector<PictureName> readPictureNames(const std::string& path, std::vector<std::string>& errors) {
     std::vector<PictureName> names;
-    std::ifstream in(path);
-    if (!in) {
-        errors.push_back(path + ": cannot be read");
-        return names;
-    }
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        auto parts = words(line);
-        if (parts.empty() || parts[0][0] == '#') continue;
+    forEachRow(path, errors, [&](const std::vector<std::string>& parts, int number) {
         PictureName name;
         name.name = parts[0];
         name.file = parts[0];
@@ -77,37 +84,28 @@ std::vector<PictureName> readPictureNames(const std::string& path, std::vector<s
         }
         if (name.file.empty() || name.file.find('/') != std::string::npos || name.file[0] == '.') {
             errors.push_back(where(path, number) + "\"" + name.name + "\" is not a safe file name");
-            continue;
+            return;
         }
         if (parts.size() >= 3) {
             if (!parseInt(parts[1], name.width) || !parseInt(parts[2], name.height)) {
                 errors.push_back(where(path, number) + "\"" + name.name + "\": the size is not two whole numbers");
-                continue;
+                return;
             }
         } else if (parts.size() == 2) {
             errors.push_back(where(path, number) + "\"" + name.name + "\": a width without a height");
-            continue;
+            return;
         }
         names.push_back(std::move(name));
-    }
+    });
     return names;
 }
 
 std::vector<PictureRole> readPictureRoles(const std::string& path, std::vector<std::string>& errors) {
     std::vector<PictureRole> roles;
-    std::ifstream in(path);
-    if (!in) {
-        errors.push_back(path + ": cannot be read");
-        return roles;
-    }
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        auto parts = words(line);
-        if (parts.empty() || parts[0][0] == '#') continue;
+    forEachRow(path, errors, [&](const std::vector<std::string>& parts, int number) {
         if (parts.size() < 2) {
             errors.push_back(where(path, number) + "\"" + parts[0] + "\" has no role");
-            continue;
+            return;
         }
         PictureRole role;
         role.pattern = parts[0];
@@ -134,7 +132,7 @@ std::vector<PictureRole> readPictureRoles(const std::string& path, std::vector<s
             }
         }
         if (good) roles.push_back(std::move(role));
-    }
+    });
     return roles;
 }
 
