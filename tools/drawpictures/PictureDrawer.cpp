@@ -105,7 +105,7 @@ struct RoleSpec {
 
 const std::map<std::string, RoleSpec>& specs() {
     static const std::map<std::string, RoleSpec> table = {
-        {"glyph", {{"icon", "color", "plate", "inset", "flip"}, {"color"}, {"icon"}}},
+        {"glyph", {{"icon", "color", "plate", "inset", "flip", "margin"}, {"color"}, {"icon"}}},
         {"slice", {{"part", "fill", "stroke", "line", "radius", "inset", "glow"}, {"fill", "stroke"}, {"part"}}},
         {"shadow", {{"part", "alpha"}, {}, {"part"}}},
         {"gradient", {{"from", "to", "direction", "radius"}, {"from", "to"}, {"from", "to"}}},
@@ -356,6 +356,10 @@ Surface PictureDrawer::draw(const Picture& picture, int lines, std::string& erro
     bool good = true;
 
     if (role.role == "glyph") {
+        // A clear margin around the whole: previews that a screen scales up to a large box.
+        const double margin = std::clamp(role.number("margin", 0), 0.0, 0.4);
+        cairo_translate(cr, w * margin, h * margin);
+        cairo_scale(cr, 1 - 2 * margin, 1 - 2 * margin);
         const std::string plate = role.argument("plate", "none");
         const double radius = std::min(kCornerRadius, std::min(w, h) / 4);
         Colour glyphColour = colourArgument(role, "color", "text");

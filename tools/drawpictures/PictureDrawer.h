@@ -17,7 +17,8 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // The roles a row may name, with what each draws:
 //   glyph    an icon of the icon theme (icon=FOLDER/NAME, its "-symbolic.svg"), in color= (the
-//            text colour) on plate= none, panel, highlight, gradient, artwork or circle
+//            text colour) on plate= none, panel, highlight, gradient, artwork or circle;
+//            margin= (a share of each side) leaves a clear border around it
 //   slice    one piece (part=) of a flat rounded shape cut for stretching: ul t ur l c r ll b lr
 //            (nine parts), left center right (a bar's caps and middle), top middle bottom, upper
 //            lower (halves) or whole; fill=, stroke= and line= (its width), radius=
