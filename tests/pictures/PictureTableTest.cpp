@@ -4,6 +4,7 @@
 
 #include "VimmeraBuildPaths.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,16 @@
 #include <set>
 
 namespace {
+
+// The font caches the badges' texts fill, given back at the end as the drawer gives them back.
+class FontCacheRelease : public testing::Environment {
+public:
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+testing::Environment* const kFontCacheRelease = testing::AddGlobalTestEnvironment(new FontCacheRelease);
 
 const std::string kNames = VIMMERA_SOURCE_RESOURCES "/placeholders.txt";
 const std::string kRoles = VIMMERA_SOURCE_RESOURCES "/PictureRoles.txt";

@@ -8,6 +8,8 @@
 #include "tools/drawpictures/PictureDrawer.h"
 #include "tools/drawpictures/PictureTable.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -86,5 +88,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& e : errors) std::fprintf(stderr, "drawpictures: %s (left out)\n", e.c_str());
     std::printf("drawpictures: %zu pictures, %d files written to %s\n", list.size(), written, out.c_str());
+    // The font caches the badges' texts filled, given back so a sanitizer build sees no leak.
+    cairo_debug_reset_static_data();
+    FcFini();
     return failed ? 1 : 0;
 }
