@@ -4,12 +4,14 @@
 # make test   install deps, build, run every test through ctest in parallel
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
+# make gallery  build, then write the main screens at 720 and 1080 lines to build/gallery/
+#             (scripts/make-gallery on the headless harness; docs/ui.md)
 BUILD ?= build
 BUILD_TYPE ?= Debug
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan fuzz clean
+.PHONY: all deps configure build run test bench asan fuzz gallery clean
 
 all: build
 
@@ -37,6 +39,9 @@ endif
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+gallery: build
+	BUILD=$(BUILD) scripts/make-gallery
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release

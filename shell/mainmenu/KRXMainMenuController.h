@@ -150,6 +150,7 @@ private:
     void _scrollApplicationsToVisible();
     void _animateContainerViewToPosition(pf::Point point);
     void _setupTopShelfView();
+    void _showFocusedApplianceOnShelf();
     double layoutNumber(const char* key) const;
     double slideDuration() const;
     void scheduleTopShelfReload();
@@ -170,6 +171,8 @@ private:
     pf::Ref<GXImageControl> _shelfBackground;
     pf::Ref<GXImageControl> _appsBackground;
     pf::Ref<GXTopShelfView> _topShelfView;
+    // The shelf of a focused appliance that has no top-shelf controller.
+    pf::Ref<GXTopShelfView> _applianceOnlyShelfView;
     bool _shelfTransitionInFlight = false;
     bool _needsUpdateImagesForChangedAppliances = false;
     bool _isGridViewEditing = false;

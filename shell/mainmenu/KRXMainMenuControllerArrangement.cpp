@@ -221,6 +221,16 @@ void KRXMainMenuController::setFocusedTopShelfAppliance(pf::IRef<GXAppliance> ap
     _focusedTopShelfAppliance = std::move(appliance);
     _focusedGridAppliance = nullptr;
     if (!_suppressShelfReloadFromFocusedAppliance) _reloadTopShelfWithoutAnimating();
+    // Appliances without a shelf of their own share one: no reload follows a move between two
+    // of them, so it changes to the new one's icon and name here.
+    else if (_topShelfView && _topShelfView == _applianceOnlyShelfView && !topShelfControllerForApp(_focusedTopShelfAppliance))
+        _showFocusedApplianceOnShelf();
+}
+
+void KRXMainMenuController::_showFocusedApplianceOnShelf() {
+    if (!_topShelfView || !_focusedTopShelfAppliance) return;
+    _topShelfView->setApplianceIconAndName(_iconForAppliance(_focusedTopShelfAppliance),
+                                           _focusedTopShelfAppliance->applianceInfo()->name().value_or(""));
 }
 
 void KRXMainMenuController::_setupTopShelfView() {
@@ -228,7 +238,14 @@ void KRXMainMenuController::_setupTopShelfView() {
     _shelfController = controller ? _shelfControllersByApplication[keyOf(_focusedTopShelfAppliance)] : nullptr;
     if (controller) controller->willBeShown();
     _topShelfView = controller ? pf::Ref<GXTopShelfView>(controller->mainMenuShelfView()) : nullptr;
+    // An appliance without a shelf of its own still shows what it is.
+    if (!_topShelfView && _focusedTopShelfAppliance) {
+        if (!_applianceOnlyShelfView) _applianceOnlyShelfView = pf::make<GXTopShelfView>();
+        _topShelfView = _applianceOnlyShelfView;
+    }
     if (!_topShelfView) return;
+    // Until the shelf has content (or a logo of its own) it shows the appliance's icon and name.
+    _showFocusedApplianceOnShelf();
     _topShelfView->setFrame({0, GXScaleHeightToScreen(float(_layoutInfo["shelf_yOrigin"].doubleValue())),
                              GXScreen::drawingBounds().size.width,
                              GXScaleHeightToScreen(float(_layoutInfo["shelfHeight"].doubleValue()))});

@@ -18,6 +18,8 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaCollection.h"
 #include "media/model/GXPhotoMediaAsset.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
@@ -27,6 +29,7 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/foundation/GXAsyncTask.h"
+#include "ui/core/theme/GXInitialsArtwork.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
@@ -311,6 +314,9 @@ void GXAsyncImageControl::_updateContents() {
     } else if (_useLoadFailureImage && _loadFailure) {
         picture = GXThemeInfo::sharedTheme()->missingImage();
         mode = kContentModeCenter;
+    } else if (pf::Ref<KRXImage> initials = _artworkForMissingImage()) {
+        picture = initials;
+        mode = kContentModeScaleToFill;
     } else if (placeholder) {
         picture = placeholder;
         mode = _defaultImageContentMode;
@@ -328,6 +334,38 @@ void GXAsyncImageControl::_updateContents() {
         addSubview(_spinner);
     }
     setNeedsLayout();
+}
+
+std::string GXAsyncImageControl::_titleForMissingImage() const {
+    std::string title = GXControl::accessibilityLabel();
+    if (title.empty() && _titleControl) title = _titleControl->text();
+    pf::Ref<pf::Object> object = _imageProxy ? _imageProxy->object() : nullptr;
+    if (title.empty()) {
+        if (auto* asset = dynamic_cast<GXMediaAsset*>(object.get())) title = asset->title().value_or("");
+        else if (auto* collection = dynamic_cast<GXMediaCollection*>(object.get())) title = collection->title().value_or("");
+    }
+    return title;
+}
+
+pf::Ref<KRXImage> GXAsyncImageControl::_artworkForMissingImage() {
+    // Only once there is nothing to wait for: the load failed, or the item has no artwork.
+    if (!_artworkIsMissing()) return nullptr;
+    const pf::Size size = frame().size;
+    const std::string title = _titleForMissingImage();
+    if (!(_initialsTitle == title && _initialsSize == size)) {
+        _initialsArtwork = size.width < 1 || size.height < 1 || title.empty()
+                               ? nullptr
+                               : GXInitialsArtwork::imageForTitle(title, int(std::ceil(size.width)),
+                                                                  int(std::ceil(size.height)));
+        _initialsTitle = title;
+        _initialsSize = size;
+    }
+    return _initialsArtwork;
+}
+
+bool GXAsyncImageControl::_artworkIsMissing() const {
+    // A load was asked for and the proxy named no artwork, or the load failed.
+    return !_image && (_loadFailure || (_imageProxy && _imageLoadRequested && !_imageID));
 }
 
 // Layout.
@@ -394,6 +432,8 @@ void GXAsyncImageControl::_updateImageRect() {
 }
 
 void GXAsyncImageControl::layoutSubcontrols() {
+    // The drawn initials follow the control's size (drawn once per size).
+    if (_artworkIsMissing() && _initialsSize != frame().size) _updateContents();
     _updateImageRect();
     const pf::Rect B = bounds();
     if (!_imageLoadRequested && !_image && !B.isEmpty()) {

@@ -149,6 +149,11 @@ private:
     void _updateTitleVisibilityByAnimating(bool animating);
     void _stopObservingImages();
     bool altImageAvailable() const;
+    // The title's initials on its gradient, at the control's size, once the item is known to
+    // have no artwork (its load failed, or it names none); null without a title.
+    pf::Ref<KRXImage> _artworkForMissingImage();
+    std::string _titleForMissingImage() const;
+    bool _artworkIsMissing() const;
     pf::Ref<KRXImage> altImage() const;
 
     pf::IRef<GXImageProxy> _imageProxy;
@@ -186,5 +191,8 @@ private:
     pf::Size _preferredImageSizeNorm;
     pf::Rect _currentImageRect;
     bool _observingImages = false;
+    pf::Ref<KRXImage> _initialsArtwork;
+    std::string _initialsTitle;
+    pf::Size _initialsSize;
     mutable std::mutex _lock;
 };

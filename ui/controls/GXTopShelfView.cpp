@@ -6,8 +6,14 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXImage.h"
+
+#include <algorithm>
+#include <cmath>
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMainMenuShelfErrorControl.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/core/theme/GXColors.h"
+#include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/lists/GXMediaShelfView.h"
 #include "ui/widgets/KRXResourceImageProxy.h"
@@ -34,9 +40,14 @@ void GXTopShelfView::setState(int32_t state) {
         pf::Transaction::setDisableActions(true);
     }
     _state = state;
-    switch (state) {
+    _showState();
+    if (first) pf::Transaction::commit();
+}
+
+void GXTopShelfView::_showState() {
+    switch (_state) {
         case kStateProductLogo:
-            setControls({_productImage});
+            setControls({_applianceIcon ? _applianceLogo : pf::Ref<GXControl>(_productImage)});
             setAcceptsFocus(false);
             break;
         case kStateCustomLogo:
@@ -55,7 +66,31 @@ void GXTopShelfView::setState(int32_t state) {
         default:
             break;
     }
-    if (first) pf::Transaction::commit();
+}
+
+void GXTopShelfView::setApplianceIconAndName(pf::Ref<KRXImage> icon, const std::string& name) {
+    if (!icon) {
+        _applianceIcon = nullptr;
+        _applianceName = nullptr;
+        _applianceLogo = nullptr;
+    } else {
+        if (!_applianceLogo) {
+            _applianceLogo = pf::make<GXControl>();
+            _applianceIcon = GXImageControl::imageControl();
+            _applianceName = GXTextControl::textControl();
+            _applianceLogo->setControls({_applianceIcon, _applianceName});
+        }
+        _applianceIcon->setImage(std::move(icon));
+        _applianceName->setTextWithAttributes(name, GXTextAttributesForFontStyle(36, 0, GXColorWhite(), 2, 3));
+        _applianceName->setAccessibilityLabel(name);
+    }
+    if (_state == kStateProductLogo) {
+        pf::Transaction::begin();
+        pf::Transaction::setDisableActions(true);
+        _showState();
+        pf::Transaction::commit();
+    }
+    setNeedsLayout();
 }
 
 void GXTopShelfView::setAcceptsFocus(bool accepts) {
@@ -85,6 +120,7 @@ pf::Ref<pf::Object> GXTopShelfView::preferredActionForKey(std::string_view key) 
 std::string GXTopShelfView::accessibilityScreenContent() const {
     if (_state == kStateError) return _error->accessibilityLabel();
     if (_state == kStateCustomLogo && _customLogoControl) return _customLogoControl->accessibilityLabel();
+    if (_state == kStateProductLogo && _applianceName) return _applianceName->accessibilityLabel();
     return {};
 }
 
@@ -95,4 +131,17 @@ void GXTopShelfView::layoutSubcontrols() {
     _error->setFrame(b);
     if (_customLogoControl) _customLogoControl->setFrame(b);
     _productImage->setFrame({x, y + GXScaleHeightToScreen(40), w, h});
+    if (_applianceLogo) {
+        // The icon at twice the menu's size, its name under it, the pair centred in the shelf.
+        _applianceLogo->setFrame(b);
+        pf::Size text = _applianceName->renderedSize();
+        const double gap = GXScaleHeightToScreen(16);
+        double ih = std::floor(std::min(h * 0.55, h - text.height - gap));
+        double iw = ih;
+        if (KRXImage* image = _applianceIcon->image(); image && image->aspectRatio() > 0) iw = std::floor(ih * image->aspectRatio());
+        const double top = std::floor((h + ih + gap + text.height) / 2);
+        // Flipped: y grows upward, so the icon stands above the name.
+        _applianceIcon->setFrame({std::floor((w - iw) / 2), top - ih, iw, ih});
+        _applianceName->setFrame({std::floor((w - text.width) / 2), top - ih - gap - text.height, std::min(text.width, w), text.height});
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
+#include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMessageButton.h"
 #include "ui/controls/GXReflectionControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -279,6 +281,13 @@ void useShippedStrings() {
     GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
 }
 
+// The build's pictures in the harness's bundle, as the program's bundle has them.
+void useBuiltPictures() {
+    const std::string bundle = pf::Bundle::mainBundle()->bundlePath();
+    std::error_code error;
+    std::filesystem::create_directory_symlink(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI", bundle + "/NewUI", error);
+}
+
 class GXDownloadPlayableAlertFrames : public GXDownloadPlayableAlertTest {
 protected:
     void SetUp() override {
@@ -339,6 +348,7 @@ protected:
         if (GetParam() == 1080) useSize(1920, 1080);
         GXDownloadPlayableAlertTest::SetUp();
         useShippedStrings();
+        useBuiltPictures();
     }
 };
 
@@ -359,3 +369,39 @@ TEST_P(GXDownloadPlayableAlertGallery, MovieAndTVShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, GXDownloadPlayableAlertGallery, testing::Values(720, 1080));
+
+namespace {
+
+// Every three-part picture below a control (buttons, badges, bars) with its frame.
+void collectSegmentedWidgets(GXControl& control, std::vector<GXHorizontalSegmentedWidget*>& out) {
+    if (auto* widget = dynamic_cast<GXHorizontalSegmentedWidget*>(&control)) out.push_back(widget);
+    for (const auto& child : control.subviews()) collectSegmentedWidgets(*child, out);
+}
+
+}  // namespace
+
+// A button stands as tall as its caps: with none it measured 0 and could not be seen or chosen.
+TEST_P(GXDownloadPlayableAlertGallery, EveryButtonHasItsCapsAndASizeFocusedOrNot) {
+    auto alert = post(title("t", "Night Train", true, GXMediaType::movie()));
+    ASSERT_TRUE(posted());
+    ui().settle(2);
+    std::vector<GXHorizontalSegmentedWidget*> widgets;
+    collectSegmentedWidgets(*alert, widgets);
+    ASSERT_FALSE(widgets.empty());
+    EXPECT_NE(std::find(widgets.begin(), widgets.end(), alert->playButton()), widgets.end());
+    for (GXHorizontalSegmentedWidget* widget : widgets) {
+        SCOPED_TRACE(widget->accessibilityLabel());
+        ASSERT_TRUE(widget->leftImage() && widget->centerImage() && widget->rightImage());
+        EXPECT_GT(widget->frame().size.width, 0);
+        EXPECT_GT(widget->frame().size.height, 0);
+        EXPECT_GT(widget->leftEndLayer()->frame().size.height, 0);
+    }
+    // The alert's one button has the focus and shows the focused caps: the palette's highlight.
+    GXMessageButton* play = alert->playButton();
+    ASSERT_TRUE(play->isFocused());
+    const pf::Image* cap = play->leftImage()->image().get();
+    ASSERT_TRUE(cap);
+    const uint32_t middle = cap->pixelAt(cap->width() - 1, cap->height() / 2);
+    EXPECT_GT(middle & 0xff, 150u) << std::hex << middle;
+    EXPECT_LT((middle >> 16) & 0xff, 100u) << std::hex << middle;
+}

@@ -43,6 +43,6 @@ TEST(ResourceFolder, TheGeneratedPlaceholdersAreThereForBothHeights) {
     auto large = resources->imageNamed("Arrow_ON", "png", "NewUI");
     resources->setDisplayHeight(720);
     auto small = resources->imageNamed("Arrow_ON", "png", "NewUI");
-    ASSERT_TRUE(large && small) << "run scripts/generate-placeholders (the build does)";
+    ASSERT_TRUE(large && small) << "the build draws them (the placeholders target)";
     EXPECT_NEAR(large->width(), small->width() * 1.5, 1);
 }

@@ -12,6 +12,8 @@
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXScrollControl.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXTopShelfView.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -383,11 +385,43 @@ TEST_F(MainMenuArrangement, DownFromTheRowWithAnEmptyGridIsRefused) {
     ui().press(kGXRemoteDownButton);
     EXPECT_EQ(soundCount(17), 1u);
     EXPECT_EQ(containerFocus(), menu->mainApplicationsGrid());
-    // Neither has a top shelf: Up has nowhere to go either.
-    EXPECT_FALSE(menu->topShelfView());
+    // Neither has a top shelf of its own: the shelf only shows the focused one's icon and name
+    // and takes no focus, so Up has nowhere to go either.
+    ASSERT_TRUE(menu->topShelfView());
+    EXPECT_FALSE(menu->topShelfView()->acceptsFocus());
     ui().press(kGXRemoteUpButton);
     EXPECT_EQ(soundCount(17), 2u);
     EXPECT_EQ(containerFocus(), menu->mainApplicationsGrid());
+}
+
+// A shelf without content says what the focused appliance is: its icon, large, over its name,
+// following the focus along the row.
+TEST_F(MainMenuArrangement, AShelfWithoutContentShowsTheFocusedAppliancesIconAndName) {
+    startWith(pf::Value::array({storeAppliance("p", true, 1), storeAppliance("q", true, 2)}));
+    for (int step = 0; step < 2; ++step) {
+        const auto& focused = menu->focusedTopShelfAppliance();
+        ASSERT_TRUE(focused);
+        GXTopShelfView* shelf = menu->topShelfView();
+        ASSERT_TRUE(shelf);
+        EXPECT_EQ(shelf->state(), GXTopShelfView::kStateProductLogo);
+        ASSERT_TRUE(shelf->applianceIcon() && shelf->applianceName());
+        EXPECT_TRUE(shelf->applianceIcon()->image());
+        const std::string name = focused->applianceInfo()->name().value_or("");
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(shelf->applianceName()->text(), name);
+        EXPECT_EQ(shelf->accessibilityScreenContent(), name);
+        // Laid out inside the shelf, the icon above its name, both with a size.
+        ui().settle();
+        const pf::Rect icon = shelf->applianceIcon()->frame(), label = shelf->applianceName()->frame();
+        EXPECT_GT(icon.size.width, 0);
+        EXPECT_GT(icon.size.height, shelf->bounds().size.height * 0.3);
+        EXPECT_GT(label.size.height, 0);
+        EXPECT_GE(label.origin.y, 0);
+        EXPECT_LE(icon.maxY(), shelf->bounds().size.height);
+        EXPECT_LE(label.maxY(), icon.origin.y);
+        ui().press(kGXRemoteRightButton);
+        ui().settle();
+    }
 }
 
 TEST_F(MainMenuArrangement, AnApplianceWithoutAScreenPlaysNine) {

@@ -299,6 +299,43 @@ TEST_F(GXAsyncImageScreen, OnlyTheAwaitedIdActsAndAFailureShowsTheMissingImage) 
     EXPECT_EQ(ui().notificationCount(GXAsyncImageControlLoadedNotification), loaded + 1);
 }
 
+// Artwork an item lacks is drawn: the title's initials on its gradient, at the control's own
+// shape, once the load has failed, or at once for an item that names no artwork; while a load
+// is still under way the placeholder stays.
+TEST_F(GXAsyncImageScreen, MissingArtworkShowsTheTitlesInitialsAtThePostersShape) {
+    auto failing = pf::make<TestProxy>();
+    failing->ids = {{2, "awaited"}};
+    auto ctl = control(failing, {0, 0, 120, 180});
+    ctl->setAccessibilityLabel("Night Train");
+    show(ctl);
+    ui().advance(0.1);
+    EXPECT_EQ(ctl->layer()->contents(), nullptr) << "nothing drawn before the load has failed";
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(
+        GXImageNotAvailable, pf::make<GXImageIDObject>("awaited").get());
+    ui().advance(0.1);
+    ASSERT_NE(ctl->layer()->contents(), nullptr);
+    EXPECT_EQ(ctl->layer()->contents()->size(), pf::Size(120, 180));
+    // A new size draws them again at that size.
+    ctl->setFrame({0, 0, 150, 150});
+    ctl->layoutIfNeeded();
+    ASSERT_NE(ctl->layer()->contents(), nullptr);
+    EXPECT_EQ(ctl->layer()->contents()->size(), pf::Size(150, 150));
+
+    auto none = pf::make<TestProxy>();
+    auto bare = control(none, {200, 0, 100, 100});
+    bare->setAccessibilityLabel("The Harbour");
+    show(bare);
+    ui().advance(0.1);
+    ASSERT_NE(bare->layer()->contents(), nullptr) << "an item without artwork shows its initials at once";
+    EXPECT_EQ(bare->layer()->contents()->size(), pf::Size(100, 100));
+
+    // Without a title there is nothing to draw from: the control stays as it was.
+    auto untitled = control(pf::make<TestProxy>(), {400, 0, 100, 100});
+    show(untitled);
+    ui().advance(0.1);
+    EXPECT_EQ(untitled->layer()->contents(), nullptr);
+}
+
 TEST_F(GXAsyncImageScreen, ThePictureRectangleBadgesAndTheTitle) {
     auto ctl = GXAsyncImageControl::imageControlWithImage(solidImage(200, 100));
     ctl->setFrame({0, 0, 200, 180});

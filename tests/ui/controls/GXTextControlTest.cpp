@@ -52,11 +52,13 @@ double pointSizeOf(const GXTextControl& control) {
 using GXTextControlScreen = vtest::UIHarnessTest;
 
 // How many pixels of the frame are not the page's black.
+// Pixels of the frame that are not the screen's background (its top-left pixel, where nothing is).
 int litPixels(pf::Image& shot, const pf::Rect& frame) {
+    const uint32_t background = shot.pixelAt(0, 0) & 0x00ffffff;
     int lit = 0;
     for (int y = int(frame.origin.y); y < int(frame.origin.y + frame.size.height); ++y)
         for (int x = int(frame.origin.x); x < int(frame.origin.x + frame.size.width); ++x)
-            if ((shot.pixelAt(x, y) & 0x00ffffff) != 0) ++lit;
+            if ((shot.pixelAt(x, y) & 0x00ffffff) != background) ++lit;
     return lit;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/prefs/PreferenceStore.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
+#include "ui/core/theme/GXPalette.h"
 
 #include <charconv>
 #include <regex>
@@ -57,7 +58,8 @@ GX_NAMED_COLOR(GXColorGray40, 0.4f, 0.4f, 0.4f, 1)
 GX_NAMED_COLOR(GXColorGray50, 0.5f, 0.5f, 0.5f, 1)
 GX_NAMED_COLOR(GXColorGray68, 0.68f, 0.68f, 0.68f, 1)
 GX_NAMED_COLOR(GXColorGray90, 0.9f, 0.9f, 0.9f, 1)
-GX_NAMED_COLOR(GXColorSecondaryTextGray, 0.68f, 0.68f, 0.68f, 1)
+GX_NAMED_COLOR(GXColorSecondaryTextGray, gxpalette::kSecondaryText.red, gxpalette::kSecondaryText.green,
+               gxpalette::kSecondaryText.blue, 1)
 GX_NAMED_COLOR(GXColorDividerGray, 0.4f, 0.4f, 0.4f, 1)
 GX_NAMED_COLOR(GXColorTranslucentOrange, 0.9f, 0.6f, 0.3f, 0.5f)
 GX_NAMED_COLOR(GXColorTranslucentGray10, 0.1f, 0.1f, 0.1f, 0.5f)
@@ -83,8 +85,13 @@ PFColor* GXColorPageBackground() {
         static PFColor* highlight = leak(GXCreateColorFromHexString("663399"));
         return highlight;
     }
-    static PFColor* background = GXColorBlack();
-    return background;
+    return GXColorPaletteBackground();
+}
+
+PFColor* GXColorPaletteBackground() {
+    static PFColor* color = leak(GXCreateColorRGBA(gxpalette::kBackground.red, gxpalette::kBackground.green,
+                                                   gxpalette::kBackground.blue, 1));
+    return color;
 }
 
 pf::Ref<PFColor> GXCreateColorRGBA(float red, float green, float blue, float alpha) {

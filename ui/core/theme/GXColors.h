@@ -26,9 +26,12 @@ PFColor* GXColorTranslucentOrange();
 PFColor* GXColorTranslucentGray10();
 PFColor* GXColorLightGrayE9();
 PFColor* GXColorMidGray80();
-// Black, or on an internal build with "NewUIColorPageBackground" of the shell's domain set, a
-// purple that makes screens still using the page background easy to spot. Decided on every call.
+// The palette's background (ui/core/theme/GXPalette.h), or on an internal build with
+// "NewUIColorPageBackground" of the shell's domain set, a purple that makes screens still using
+// the page background easy to spot. Decided on every call.
 PFColor* GXColorPageBackground();
+// The palette's background, whatever the build.
+PFColor* GXColorPaletteBackground();
 inline constexpr const char* kGXShellPreferenceDomain = "com.zelto.dorvane";
 
 // New colours, not cached.

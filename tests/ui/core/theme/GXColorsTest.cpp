@@ -111,9 +111,11 @@ TEST(GXColors, PageBackgroundIsPurpleOnlyOnInternalBuildsThatAskForIt) {
     auto store = pf::PreferenceStore::sharedInstance();
     store->setAppValue("NewUIColorPageBackground", pf::Value(true), kGXShellPreferenceDomain);
     facade.internalBuild = false;
-    EXPECT_EQ(GXColorPageBackground(), GXColorBlack());
+    // The palette's dark background, not black.
+    EXPECT_EQ(GXColorPageBackground(), GXColorPaletteBackground());
+    expectColor(GXColorPageBackground(), {0.047f, 0.063f, 0.094f, 1}, "palette");
     facade.internalBuild = true;
     expectColor(GXColorPageBackground(), {0.4f, 0.2f, 0.6f, 1}, "internal");
     store->setAppValue("NewUIColorPageBackground", pf::Value(false), kGXShellPreferenceDomain);
-    EXPECT_EQ(GXColorPageBackground(), GXColorBlack());
+    EXPECT_EQ(GXColorPageBackground(), GXColorPaletteBackground());
 }

@@ -58,8 +58,11 @@ pf::Ref<pf::Image> shipped(const std::string& name, const std::string& directory
 
 bool showsPicture(const pf::Ref<KRXImage>& image, const pf::Ref<pf::Image>& picture) {
     if (!image || !picture || image->pixelBounds() != picture->pixelBounds()) return false;
-    int x = picture->width() / 2, y = picture->height() / 2;
-    return image->image()->pixelAt(x, y) == picture->pixelAt(x, y);
+    // Every pixel: drawn pictures of one kind (signal bars, badges) differ only in places.
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x)
+            if (image->image()->pixelAt(x, y) != picture->pixelAt(x, y)) return false;
+    return true;
 }
 
 // The theme at the harness's size, reading the project's own resource folder with its
