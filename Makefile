@@ -2,6 +2,7 @@
 #             (scripts/run-box; RUN_ARGS are its options); OFFLINE=1 starts vimmera alone;
 #             ARGS are vimmera's own (make run ARGS='--screen-reader on')
 # make test   install deps, build, run every test through ctest in parallel
+# make test-release   the same on an optimised build (RelWithDebInfo, in build-rel)
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 # make gallery  build, then write the main screens at 720 and 1080 lines to build/gallery/
@@ -11,7 +12,7 @@ BUILD_TYPE ?= Debug
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan fuzz gallery clean
+.PHONY: all deps configure build run test test-release bench asan fuzz gallery clean
 
 all: build
 
@@ -43,6 +44,13 @@ test: build
 gallery: build
 	BUILD=$(BUILD) scripts/make-gallery
 
+# The whole suite again with the optimiser on: a race or undefined behaviour that Debug hides
+# fails here. Without the benchmarks, which are no tests (make bench builds them optimised).
+REL_BUILD ?= build-rel
+
+test-release:
+	$(MAKE) test BUILD=$(REL_BUILD) BUILD_TYPE=RelWithDebInfo CMAKE_FLAGS="-DVIMMERA_BENCH=OFF $(CMAKE_FLAGS)"
+
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
@@ -65,4 +73,4 @@ fuzz:
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-asan-* build-fuzz
+	rm -rf $(BUILD) $(REL_BUILD) build-bench build-asan build-asan-* build-fuzz

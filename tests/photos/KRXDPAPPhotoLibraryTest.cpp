@@ -2,6 +2,7 @@
 // it: photos in files, albums, events and faces, at both screen sizes.
 #include "photos/KRXDPAPPhotoBrowserController.h"
 
+#include "media/images/GXImageManager.h"
 #include "photos/GXPhotoBrowserHeaderControl.h"
 #include "photos/KRXPhotoBrowserView.h"
 #include "platform/foundation/FileSystem.h"
@@ -32,6 +33,10 @@ namespace {
 class KRXDPAPPhotoLibraryTest : public vtest::UIHarnessTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
+        // The process's image managers start afresh under this test's root: the pictures an earlier
+        // test received (still waiting for their write on a loaded machine) are not this test's,
+        // which must ask the library for its own.
+        GXImageManager::_resetSharedManagersForTesting();
         useSize(GetParam() * 16 / 9, GetParam());
         for (int i = 0; i < 4; ++i) {
             const std::string file = root().path() + "/photo" + std::to_string(i) + ".jpg";

@@ -98,7 +98,12 @@ void LoopbackHTTPServer::start(const std::string& bindAddress) {
 }
 
 LoopbackHTTPServer::~LoopbackHTTPServer() {
-    _stopping = true;
+    {
+        // Under the lock, so that a held body sees it before it waits or is woken by the notice.
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _released.notify_all();
     _acceptThread.join();
     close(_listener);
     std::vector<std::thread> connections;
@@ -123,6 +128,17 @@ std::vector<HTTPRequestRecord> LoopbackHTTPServer::requests() const {
 void LoopbackHTTPServer::setTrickle(size_t bytes, int pauseMs) {
     _trickleBytes = bytes;
     _tricklePauseMs = pauseMs;
+}
+
+void LoopbackHTTPServer::holdBodiesAfter(size_t bytes) { _holdBodiesAfter = bytes; }
+
+void LoopbackHTTPServer::releaseBodies() {
+    {
+        std::lock_guard lock(_mutex);
+        _holdBodiesAfter = 0;
+        ++_releases;
+    }
+    _released.notify_all();
 }
 
 bool LoopbackHTTPServer::waitUntilQuiet(std::chrono::milliseconds bound) {
@@ -235,12 +251,30 @@ void LoopbackHTTPServer::serve(int socket) {
             text += "Connection: close\r\n\r\n";
             std::string body = request.method != "HEAD" ? reply.body : std::string();
             const size_t piece = _trickleBytes;
-            if (piece == 0) {
-                sendAll(socket, text + body, tls);
-            } else if (sendAll(socket, text, tls)) {
-                for (size_t at = 0; at < body.size() && !_stopping; at += piece) {
+            // The header (when given) and a part of the body, in the trickle's pieces.
+            auto sendPart = [&](const std::string& header, const std::string& part) {
+                if (piece == 0) return sendAll(socket, header + part, tls);
+                if (!sendAll(socket, header, tls)) return false;
+                for (size_t at = 0; at < part.size() && !_stopping; at += piece) {
                     if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(_tricklePauseMs.load()));
-                    if (!sendAll(socket, body.substr(at, piece), tls)) break;
+                    if (!sendAll(socket, part.substr(at, piece), tls)) return false;
+                }
+                return true;
+            };
+            const size_t holdAt = _holdBodiesAfter;
+            if (holdAt == 0 || holdAt >= body.size()) {
+                sendPart(text, body);
+            } else {
+                uint64_t releases;
+                {
+                    std::lock_guard lock(_mutex);
+                    releases = _releases;
+                }
+                if (sendPart(text, body.substr(0, holdAt))) {
+                    std::unique_lock lock(_mutex);
+                    _released.wait(lock, [&] { return _releases != releases || _stopping; });
+                    lock.unlock();
+                    if (!_stopping) sendPart("", body.substr(holdAt));
                 }
             }
         }

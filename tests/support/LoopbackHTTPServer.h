@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,12 @@ public:
     // Sends each body built from a reply's fields in pieces of `bytes` with a pause between them;
     // 0 sends it at once.
     void setTrickle(size_t bytes, int pauseMs);
+    // From now on each body built from a reply's fields stops after its first `bytes` (0: none
+    // stops) and its rest waits until releaseBodies() or the server stops, so a client can be
+    // caught with part of a reply read and the rest still on its way.
+    void holdBodiesAfter(size_t bytes);
+    // Sends the rest of every held body; later bodies are sent whole.
+    void releaseBodies();
     size_t requestCount() const;
     // True once every connection clients have opened so far has its request recorded or has ended
     // without one: nothing waits in the listen queue and nothing is still being read. A client that
@@ -80,6 +87,9 @@ private:
     std::atomic<bool> _stopping{false};
     std::atomic<size_t> _trickleBytes{0};
     std::atomic<int> _tricklePauseMs{0};
+    std::atomic<size_t> _holdBodiesAfter{0};
+    uint64_t _releases = 0;  // under _mutex
+    std::condition_variable _released;
     std::thread _acceptThread;
     mutable std::mutex _mutex;
     std::vector<std::thread> _connections;

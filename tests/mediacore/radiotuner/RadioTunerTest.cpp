@@ -361,8 +361,10 @@ TEST_F(RadioTunerTest, ClosingTheSourceWhileAWorkerWaitsCancelsIt) {
 
 TEST_F(RadioTunerTest, ClosingTheSourceWhileAWorkerParsesHandsOverNoFurtherRecord) {
     ASSERT_TRUE(loadDirectory());
-    // Rock's reply is longer than the client's buffer and comes a byte at a time: the worker
-    // has taken the records of the first buffer while the rest is still on its way.
+    // Rock's reply is longer than two of the client's buffers and its second half is held back:
+    // the worker has taken the records of the first buffer while the rest is still on its way,
+    // and stays so until the test goes on (a reply that only came slowly could be read whole
+    // before the test looked).
     vtest::HTTPReply many = mctest::RadioDirectoryPeer::fixtureReply("stations-2.xml");
     std::string records;
     for (int i = 0; i < 600; ++i)
@@ -372,18 +374,19 @@ TEST_F(RadioTunerTest, ClosingTheSourceWhileAWorkerParsesHandsOverNoFurtherRecor
     many.body.insert(many.body.find("</kb:stations>"), records);
     ASSERT_GT(many.body.size(), 2 * kRadioDirectoryBufferSize);
     peer.answer("2", many);
-    peer.server->setTrickle(1, 0);
+    peer.server->holdBodiesAfter(many.body.size() / 2);
     ASSERT_EQ(RadioTunerLoadStationList(genre("Rock")), 0);
     size_t ends = workEnds().size();
     ASSERT_TRUE(spin([&] { return RadioTunerIsBusy(source) && RadioTunerGetRecordsTaken(source) > 0; }));
     uint32_t taken = RadioTunerGetRecordsTaken(source);
+    // The rest comes as the source closes: the worker takes none of it.
+    peer.server->releaseBodies();
     LMDatabaseDispose(source->database);
     ASSERT_EQ(workEnds().size(), ends + 1);
     EXPECT_EQ(workEnds()[ends].result, -128);
     EXPECT_EQ(workEnds()[ends].records, taken);
     EXPECT_LT(taken, 604u);
     EXPECT_EQ(RadioTunerFindSource(context), nullptr);
-    peer.server->setTrickle(0, 0);
 }
 
 TEST_F(RadioTunerTest, TheSourceInformationListsReadTheLoadedGenresAndStations) {
