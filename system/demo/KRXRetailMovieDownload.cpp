@@ -69,7 +69,10 @@ public:
         std::lock_guard guard(t.lock);
         t.status = response ? response->statusCode() : 0;
         t.expected = response ? contentLength(*response) : std::nullopt;
-        if (t.status < 200 || t.status > 299) {
+        if (response && !response->url().isHTTPSURL()) {
+            // A redirect may not take the movie off checked TLS.
+            t.failure = downloadError(pf::PFURLErrorSecureConnectionFailed, "The movie left https.");
+        } else if (t.status < 200 || t.status > 299) {
             t.failure = downloadError(pf::PFURLErrorBadServerResponse,
                                       "The server answered " + std::to_string(t.status) + ".");
         } else if (!t.expected) {
@@ -140,8 +143,15 @@ pf::Ref<KRXRetailMovieDownload> KRXRetailMovieDownload::downloadWithURLDestinati
         return nullptr;
     }
     // A fresh name of our own beside the destination: mkstemp makes it with O_EXCL, so nothing
-    // planted there (a link) is followed, and the rename stays on one file system.
-    std::string pattern = destination.substr(0, slash + 1) + "." + destination.substr(slash + 1) + ".XXXXXX";
+    // planted there (a link) is followed, and the rename stays on one file system. What a run
+    // that ended in the middle of a download left under such a name goes first.
+    const std::string folder = destination.substr(0, slash);
+    const std::string prefix = "." + destination.substr(slash + 1) + ".";
+    if (auto entries = pf::contentsOfDirectory(folder))
+        for (const std::string& entry : *entries)
+            if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0)
+                (void)::unlink((folder + "/" + entry).c_str());  // a leftover that cannot go stays unused
+    std::string pattern = folder + "/" + prefix + "XXXXXX";
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         pf::setError(error, pf::Error::posix(errno, destination));

@@ -80,6 +80,10 @@ TEST_F(KRXRetailDemoModeManagerTest, TheMovieIsFetchedOnceTheStoreFrontIsKnown) 
         sharedDorvanePreferences()->setBoolForKey(c.channelMode, "InRetailChannelDemoMode");
         sharedDorvanePreferences()->setObjectForKey(c.movieURL.empty() ? pf::Value() : pf::Value(c.movieURL),
                                                     "RetailDemoMovieURL");
+        // What a run that ended in the middle of a download left behind.
+        ASSERT_TRUE(pf::createDirectory(KRXRetailDemoModeManager::retailDemoCacheDir(), true));
+        ASSERT_TRUE(pf::writeFileAtomically(KRXRetailDemoModeManager::retailDemoCacheDir() + "/.RetailAttractLoop.mov.a1B2c3",
+                                            std::string_view("part")));
         auto manager = startManager();
         ASSERT_TRUE(manager);
         EXPECT_EQ(manager->isBoundToStoreFrontLocale(), c.download);
@@ -124,6 +128,9 @@ TEST_F(KRXRetailDemoModeManagerTest, AFailedDownloadKeepsTheOlderMovieAndAsksFor
         {"a body shorter than its length", store.url("/us/r1000/000/RetailLoop/retail.mov?k=1"),
          pf::Value::dictionary({{"shortBy", 4096}}), true,
          "RETAIL: Retail movie download failed with error: "},
+        {"a redirect to plain http",
+         store.url("/redirect?to=" + pf::URL::percentEncode(store.plainURL("/us/r1000/000/RetailLoop/retail.mov"))),
+         pf::Value::dictionary(), true, "RETAIL: Retail movie download failed with error: "},
         {"a movie over plain http", store.plainURL("/us/r1000/000/RetailLoop/retail.mov"), pf::Value::dictionary(),
          false, "RETAIL: Failed to create download for retail movie"},
         {"a URL that is none", "not a url", pf::Value::dictionary(), false,
@@ -279,6 +286,17 @@ TEST_F(KRXRetailDemoModeManagerPlaybackTest, DuzurazPlaybackStopsAtTheLimit) {
 
 TEST_F(KRXRetailDemoModeManagerPlaybackTest, StoppingAndPlayingAgainStartsTheCountAgain) {
     sharedDorvanePreferences()->setObjectForKey(pf::Value(30.0), "RetailPlaybackLimitInSeconds");
+    // A player already playing when its item changes is seen through that notification alone.
+    auto video = pf::make<KRXVideoAsset>(pf::Value::dictionary({{"title", "clip"}}));
+    video->setMerchant(duzuraz);
+    players.player->item = pf::IRef<GXMediaAsset>(video);
+    players.player->state = kGXMediaPlayerStatePlaying;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, players.player.get());
+    runMainPasses();
+    EXPECT_TRUE(manager->retailPlaybackLimitTimer());
+    state(kGXMediaPlayerStateStopped);
+    runMainPasses();
+
     play(duzuraz);
     runMainPasses();
     clock.advance(20);
