@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unistd.h>
 
@@ -400,7 +401,15 @@ TEST_F(KRXRetailDemoModeManagerResetTest, TheTVShowFavouritesKeepTheirLastEpisod
         favorite->setEpisodeBlueDotParametersForLatestSeason(std::move(episodes));
         favorites->saveFavorite(favorite);
     }
+    std::atomic<int> commits{0};
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        "KRXMusicStoreShowDataChanged", nullptr, nullptr, [&](pf::Notification*) { ++commits; });
     manager->_fetchNextTVShowFav();
+    // Every mark goes out in one bulk update.
+    EXPECT_TRUE(runMainUntil([&] { return commits > 0; }));
+    runMainPasses();
+    EXPECT_EQ(commits, 1);
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 
     // The unwatched episodes per show, counted from the end of the season: 3, 4, 1, 2, 5, 1, 1, 1, 1.
     const std::vector<std::string> expected = {"000111", "001111", "000001", "000011", "011111",
