@@ -497,8 +497,9 @@ class RunBoxTest(unittest.TestCase):
 
     def test_the_trailers_events_list_the_stores_movies_and_play_the_first_ones_trailer(self):
         # The walk tests/store/trailers.events plays by hand: Movies' top shelf has the store's
-        # top movies, its Trailers category lists the movies of the store's trailer feed and
-        # Select plays the first one's trailer from the store.
+        # top movies, Movies opens on Top Movies listing that page's titles, its Trailers category
+        # lists the movies of the store's trailer feed and Select plays the first one's trailer
+        # from the store.
         with open(os.path.join(SOURCE, "tests", "store", "trailers.events")) as f:
             events = f.read()
         self.use_fresh_root()
