@@ -70,6 +70,8 @@ KRXVPNConnection::~KRXVPNConnection() = default;
 
 std::optional<std::string> KRXVPNConnection::currentState() const { return _stateMachine->currentState(); }
 
+pf::Ref<GXStateMachine> KRXVPNConnection::stateMachine() const { return _stateMachine; }
+
 void KRXVPNConnection::post(const std::string& event) { _stateMachine->postEvent(event); }
 
 // MARK: The machine

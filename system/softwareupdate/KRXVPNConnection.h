@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class GXStateMachine;
 class KRXStateMachine;
 
 namespace pf {
@@ -54,6 +55,7 @@ public:
     bool hasSession() const { return _session.has_value(); }
     std::optional<std::string> currentState() const;
     bool wantsToConnect() const { return _wantsToConnect; }
+    pf::Ref<GXStateMachine> stateMachine() const;
 
     // Use sharedInstance().
     KRXVPNConnection();
