@@ -56,6 +56,12 @@ public:  // the table's steps drive the fixture
 
     // The options' result, with `steps` answering the dialogs they show.
     bool showOptions(std::vector<std::function<void()>> steps) {
+        bool result = false;
+        answering([&] { result = _director->_showSeedOptions(); }, std::move(steps));
+        return result;
+    }
+    // Runs `call` with `steps` answering, in turn, the dialogs it shows.
+    void answering(const std::function<void()>& call, std::vector<std::function<void()>> steps) {
         size_t next = 0;
         GXDialog::setModalLoopDriver([&] {
             ui().settle();
@@ -67,11 +73,11 @@ public:  // the table's steps drive the fixture
             ui().settle();
             return true;
         });
-        bool result = _director->_showSeedOptions();
+        call();
         GXDialog::setModalLoopDriver({});
         EXPECT_EQ(next, steps.size()) << "steps left over";
-        return result;
     }
+    KRXSWUpdateDirector& director() { return *_director; }
 
     template <typename T> T* focused() {
         for (GXControl* control : ui().focusChain())
@@ -286,6 +292,16 @@ TEST_F(SWUSeedOptionsTest, OnlyAnInternalBuildHasTheOptions) {
     KRXDevice::setInternalBuildOverrideForTesting(true);
     KRXSWUpdateDirector::installInternalOptions();
     EXPECT_NE(KRXSWUInternalOptions::shared(), nullptr);
+}
+
+TEST_F(SWUSeedOptionsTest, AManualCheckAskedWithOptionsShowsThemFirst) {
+    KRXSWUpdateDirector::setSharedForTesting(pf::Ref<KRXSWUpdateDirector>(&director()));
+    KRXSWUpdateDirector::installInternalOptions();
+    answering([&] { director().startManualUpdateCheck(true); }, {[&] { menu(); }});
+    EXPECT_TRUE(events.empty());
+    answering([&] { director().startManualUpdateCheck(true); }, {[&] { choose("Continue"); }});
+    EXPECT_EQ(events, std::vector<std::string>{"manual-check-fired"});
+    KRXSWUpdateDirector::setSharedForTesting(nullptr);
 }
 
 TEST_F(SWUSeedOptionsTest, CatalogueAddressesAreHttpsToKnownHostsOnly) {
