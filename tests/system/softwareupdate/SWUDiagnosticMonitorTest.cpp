@@ -12,6 +12,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "system/softwareupdate/KRXSWULog.h"
 #include "tests/support/RefusingPort.h"
+#include "tests/system/softwareupdate/SWUBeacons.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 
@@ -26,7 +27,7 @@ namespace {
 using pf::Value;
 
 constexpr const char* kRunningBuild = "12A100";
-constexpr const char* kBeaconPath = "/metrics/2/krx_ota_update";
+constexpr const char* kBeaconPath = vtest::kSWUBeaconPath;
 
 // The stage monitor over the store stand-in's bag and beacon route, on a box running build
 // 12A100, with the main queue's clock moved by hand.
@@ -86,16 +87,12 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    // Every beacon the stand-in received, as its decoded query.
+    // Every beacon the stand-in received (each a GET), as its decoded query.
     std::vector<Value> beacons() const {
-        std::vector<Value> found;
-        for (const auto& request : store.requestsTo(kBeaconPath)) {
-            EXPECT_EQ(request.method, "GET");
-            Value decoded = Value::dictionary();
-            pf::URL url = pf::URL::URLWithString("https://x" + request.path);
-            for (const auto& [name, value] : url.queryParameters().dictionaryValue())
-                decoded.setObjectForKey(pf::URL::percentDecode(value.stringValue()).value_or("?"), name);
-            found.push_back(decoded);
+        auto found = vtest::SWUBeaconsOf(store);
+        for (auto& beacon : found) {
+            EXPECT_EQ(beacon["(method)"], Value("GET"));
+            beacon.removeObjectForKey("(method)");
         }
         return found;
     }

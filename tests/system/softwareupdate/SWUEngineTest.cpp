@@ -30,6 +30,7 @@
 #include "tests/support/assets/SilentListener.h"
 #include "tests/support/assets/UpdateServer.h"
 #include "tests/support/fakestore/FakeStore.h"
+#include "tests/system/softwareupdate/SWUBeacons.h"
 
 #include <gtest/gtest.h>
 
@@ -687,17 +688,7 @@ protected:
         QVURLBag::setVerifier(nullptr);
         QVAccountStore::defaultStore()->resetForTesting();
     }
-    std::vector<Value> beacons() const {
-        std::vector<Value> found;
-        for (const auto& request : _store.requestsTo("/metrics/2/krx_ota_update")) {
-            Value decoded = Value::dictionary();
-            pf::URL url = pf::URL::URLWithString("https://x" + request.path);
-            for (const auto& [name, value] : url.queryParameters().dictionaryValue())
-                decoded.setObjectForKey(pf::URL::percentDecode(value.stringValue()).value_or("?"), name);
-            found.push_back(decoded);
-        }
-        return found;
-    }
+    std::vector<Value> beacons() const { return vtest::SWUBeaconsOf(_store); }
     bool sent(const std::string& stage) const {
         auto all = beacons();
         return std::any_of(all.begin(), all.end(), [&](const Value& beacon) { return beacon["stage"] == Value(stage); });
