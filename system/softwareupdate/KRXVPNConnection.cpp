@@ -64,6 +64,20 @@ KRXVPNConnection::KRXVPNConnection() {
         });
     registerHandlers();
     GXStateMachine::registerStateMachine(_stateMachine);
+    // Watched from the start: a VPN configured after start-up is found as one changed.
+    pf::Weak<KRXVPNConnection> weak(this);
+    pf::VPNService::shared().setConfigurationsChangedHandler([weak] {
+        auto self = weak.strongRef();
+        if (!self) return;
+        _KRXLog(5, kKRXSystemLog, "KRXVPN session: %p event: %d", static_cast<const void*>(self.get()), 2);
+        pf::RunLoop::main()->perform([weak] {
+            auto connection = weak.strongRef();
+            if (!connection) return;
+            connection->_dropSession();
+            connection->post("reset");
+            connection->post("init");
+        });
+    });
 }
 
 KRXVPNConnection::~KRXVPNConnection() = default;
@@ -211,18 +225,6 @@ void KRXVPNConnection::_initializeSession() {
         _KRXLog(5, kKRXSystemLog, "KRXVPN session: %p event: %d", static_cast<const void*>(self.get()), 1);
         // Only this session's changes count; its status is read again from the main loop.
         if (self->_session == session) self->_askForStatus();
-    });
-    service.setConfigurationsChangedHandler([weak] {
-        auto self = weak.strongRef();
-        if (!self) return;
-        _KRXLog(5, kKRXSystemLog, "KRXVPN session: %p event: %d", static_cast<const void*>(self.get()), 2);
-        pf::RunLoop::main()->perform([weak] {
-            auto connection = weak.strongRef();
-            if (!connection) return;
-            connection->_dropSession();
-            connection->post("reset");
-            connection->post("init");
-        });
     });
     _askForStatus();
 }

@@ -214,7 +214,7 @@ TEST_F(KRXVPNConnectionTest, AConfigurationChangeFindsTheConfigurationAgain) {
     EXPECT_TRUE(KRXVPNConnection::isValid());
 }
 
-TEST_F(KRXVPNConnectionTest, WithoutAnIPSecConfigurationThereIsNoSession) {
+TEST_F(KRXVPNConnectionTest, WithoutAnIPSecConfigurationThereIsNoSessionUntilOneIsConfigured) {
     pf::InMemoryVPNService other;
     other.addConfiguration({"O-1", "Tunnel", "org.freedesktop.NetworkManager.openvpn"});
     pf::VPNService::setShared(&other);
@@ -225,6 +225,11 @@ TEST_F(KRXVPNConnectionTest, WithoutAnIPSecConfigurationThereIsNoSession) {
     turn();
     EXPECT_FALSE(KRXVPNConnection::isConnected());
     EXPECT_TRUE(other.calls().empty());
+    // One configured later is found then.
+    other.addConfiguration({"U-9", "Lab", kStrongSwan});
+    turn();
+    EXPECT_TRUE(KRXVPNConnection::isValid());
+    EXPECT_EQ(KRXVPNConnection::sharedInstance()->uuid(), "U-9");
     freshService();
 }
 
