@@ -289,6 +289,10 @@ TEST_F(SWUSeedOptionsTest, OnlyAnInternalBuildHasTheOptions) {
     KRXDevice::setInternalBuildOverrideForTesting(false);
     KRXSWUpdateDirector::installInternalOptions();
     EXPECT_EQ(KRXSWUInternalOptions::shared(), nullptr);
+    // A release build's hidden sequence checks at once.
+    answering([&] { director().startManualUpdateCheck(true); }, {});
+    EXPECT_TRUE(logged("No maker-internal update options: checking."));
+    EXPECT_EQ(events, std::vector<std::string>{"manual-check-fired"});
     KRXDevice::setInternalBuildOverrideForTesting(true);
     KRXSWUpdateDirector::installInternalOptions();
     EXPECT_NE(KRXSWUInternalOptions::shared(), nullptr);
