@@ -312,7 +312,6 @@ void KRXRetailDemoModeManager::bindStoreFrontLocaleBindingToObjectWithKeyPathOpt
     _boundToStoreFrontLocale = true;
 }
 
-
 void KRXRetailDemoModeManager::_updateBoundStoreFrontLocale() {
     if (_bindingAdaptor->valueForBinding(StoreFrontLocaleBinding).isNull()) return;
     _downloadRetailDemoMovie();
