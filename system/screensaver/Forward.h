@@ -7,3 +7,6 @@ class KRXScreenSaverControl;
 class KRXScreenSaverManager;
 class KRXScreenSaverPluginProtocol;
 class KRXScreenSaverPrefetchTask;
+class WQURetailControl;
+class WQURetailMovieAsset;
+class WQURetailScreenSaver;
