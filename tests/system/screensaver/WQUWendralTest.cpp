@@ -284,7 +284,7 @@ TEST_F(WendralTest, TilesRiseFromBelowThePlaneToAboveItInTheTablesRhythm) {
     front->setPullsImages(true);
 
     ASSERT_EQ(front->photoLayers().size(), 1u);
-    GXControl* tile = front->photoLayers()[0].get();
+    pf::Ref<GXControl> tile = front->photoLayers()[0];
     EXPECT_EQ(tile->superview(), scene.get());
     EXPECT_NEAR(tile->bounds().size.width, 921.6, 1e-3);
     EXPECT_NEAR(tile->bounds().size.height, 921.6, 1e-3);
@@ -323,7 +323,7 @@ TEST_F(WendralTest, TilesRiseFromBelowThePlaneToAboveItInTheTablesRhythm) {
     ui().advance(4053.6 / 84 - 10.1 + 0.1);
     ASSERT_EQ(front->photoLayers().size(), 1u);
     EXPECT_EQ(front->photoLayers()[0], second);
-    EXPECT_EQ(tile->superview(), nullptr);
+    EXPECT_FALSE(tile->superview());
 }
 
 TEST_F(WendralTest, EachPlaneWalksItsTableInOnePassAndStartsAgain) {
