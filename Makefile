@@ -53,8 +53,8 @@ test-release:
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
+	cmake --build build-bench -j $(JOBS) --target benchmarks
+	@for b in $$(find build-bench/bench -maxdepth 1 -type f -executable | sort); do echo "== $$b"; $$b || exit 1; done
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder
 # of its own per build type: "make asan" (Debug) and "make asan BUILD_TYPE=RelWithDebInfo".

@@ -33,7 +33,10 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "system/softwareupdate/KRXSWUChecker.h"
+#include "system/softwareupdate/KRXSWUDiagnosticMonitor.h"
+#include "system/softwareupdate/KRXSWUScreenMakers.h"
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
+#include "system/softwareupdate/KRXVPNConnection.h"
 
 #include <atomic>
 #include <memory>
@@ -197,6 +200,11 @@ void installStartedServices() {
     VQLumoraContextInterface::setShared(&s.mediaLibrary);
     // The update director and its check scheduler; the shell's "software update" step makes the director.
     KRXSWUpdateDirector::installStartupService();
+    // Its neighbours: the stage beacons, the VPN of internal catalogues and, on internal builds,
+    // the maker-internal options.
+    KRXSWUDiagnosticMonitor::installShared();
+    KRXVPNConnection::installShared();
+    KRXSWUpdateDirector::installInternalOptions();
     KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
     KRXFavoritesManagerInterface::setShared(&s.favorites);
@@ -224,6 +232,11 @@ void uninstallStartedServicesForTesting() {
     KRXSWUCheckerInterface::setShared(nullptr);
     KRXSWUChecker::resetForTesting();
     KRXSWUpdateDirector::setSharedForTesting(nullptr);
+    KRXSWUDiagnosticMonitorInterface::setShared(nullptr);
+    KRXSWUDiagnosticMonitor::resetForTesting();
+    KRXSWUVPNConnection::setShared(nullptr);
+    KRXVPNConnection::resetForTesting();
+    KRXSWUInternalOptions::setShared(nullptr);
     KRXSettingsMigratorInterface::setShared(nullptr);
     KRXScreenSaverManagerInterface::setShared(nullptr);
     KRXFavoritesManagerInterface::setShared(nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/base/Value.h"
 #include "platform/graphics/AttributedString.h"
+#include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -51,6 +52,7 @@ void describe(const ControlSnapshot& node, int depth, std::string& out) {
     out += " (" + number(node.frame.origin.x) + ", " + number(node.frame.origin.y) + ", " +
            number(node.frame.size.width) + " x " + number(node.frame.size.height) + ")";
     if (!node.text.empty()) out += " text=\"" + node.text + "\"";
+    if (node.picture) out += " [picture]";
     if (node.hidden) out += " [hidden]";
     if (node.focused) out += " [focused]";
     out += '\n';
@@ -136,6 +138,8 @@ ControlSnapshot snapshotControl(const GXControl& control) {
     node.text = controlText(control);
     node.hidden = control.isHidden();
     node.focused = control.isFocused();
+    if (const auto* image = dynamic_cast<const GXImageControl*>(&control)) node.picture = image->image() != nullptr;
+    else if (const auto* part = dynamic_cast<const KRXButtonImageControl*>(&control)) node.picture = part->image() != nullptr;
     for (const auto& child : control.subviews()) node.children.push_back(snapshotControl(*child));
     return node;
 }

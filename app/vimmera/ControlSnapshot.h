@@ -19,6 +19,8 @@ struct ControlSnapshot {
     std::string text;
     bool hidden = false;
     bool focused = false;
+    // It draws a picture of its own (an image control or a button's image part holding one).
+    bool picture = false;
     std::vector<ControlSnapshot> children;
 
     // Depth first, this one included; null when none matches.
@@ -28,7 +30,7 @@ struct ControlSnapshot {
     // Every text of the visible controls, depth first.
     std::vector<std::string> visibleTexts() const;
     // One line per control, children indented by two blanks:
-    //   ClassName "name" (x, y, w x h) text="…" [hidden] [focused]
+    //   ClassName "name" (x, y, w x h) text="…" [picture] [hidden] [focused]
     std::string description() const;
 };
 

@@ -84,6 +84,7 @@
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "sharing/computers/COMPUTERSAppliance.h"
 #include "store/catalog/appliances/KRXMoviesAppliance.h"
+#include "store/catalog/appliances/KRXVideoStoreScreens.h"
 #include "media/model/GXMediaTypeLookup.h"
 #include "store/catalog/appliances/KRXTVShowsAppliance.h"
 #include "sharing/library/KRXLNSManager.h"
@@ -431,6 +432,8 @@ int main(int argc, char** argv) {
     // Movies and TV Shows: the trailers, the store's pages and their top shelves.
     KRXMoviesAppliance::registerApplianceClass();
     KRXTVShowsAppliance::registerApplianceClass();
+    // The store pages their categories open in the catalog screen: the grid of a page's titles.
+    KRXVideoStoreScreens::installStartupService();
     // Music: the library queries of the play queue and the remotes, the music lists' players, and
     // the music main screen a shared library's content menu opens.
     vimmera::installMusicServices();

@@ -18,6 +18,14 @@ VPNService& VPNService::shared() {
 
 void VPNService::setShared(VPNService* service) { installed.store(service); }
 
+bool VPNService::isIPSecServiceType(const std::string& serviceType) {
+    for (const char* plugIn : {"org.freedesktop.NetworkManager.strongswan", "org.freedesktop.NetworkManager.libreswan",
+                               "org.freedesktop.NetworkManager.l2tp"}) {
+        if (serviceType == plugIn) return true;
+    }
+    return false;
+}
+
 std::string VPNService::statusText(VPNStatus status) {
     switch (status) {
     case VPNStatus::Invalid: return "Invalid";

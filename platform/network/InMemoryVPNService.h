@@ -17,6 +17,8 @@ public:
     // A session that never activates: its start waits for the time-out.
     void setNeverActivates(const std::string& identifier) { _stuck[identifier] = true; }
     const std::vector<std::string>& calls() const { return _calls; }
+    // The session's status as the network manager would report it (told to the handler when it changes).
+    void setStatus(const std::string& identifier, VPNStatus status);
 
     std::vector<VPNConfiguration> configurations() override { return _configurations; }
     VPNStatus status(const std::string& identifier) override;
@@ -26,8 +28,6 @@ public:
     void stop(const std::string& identifier) override;
 
 private:
-    void setStatus(const std::string& identifier, VPNStatus status);
-
     std::vector<VPNConfiguration> _configurations;
     std::map<std::string, VPNStatus> _statuses;
     std::map<std::string, bool> _stuck;

@@ -14,14 +14,6 @@ constexpr const char* kNMPath = NetworkManagerAPI::kPath;
 // Active connection states.
 constexpr uint32_t kActivating = 1, kActivated = 2, kDeactivating = 3, kDeactivated = 4;
 
-bool isIPSecService(const std::string& serviceType) {
-    for (const char* plugIn : {"org.freedesktop.NetworkManager.strongswan", "org.freedesktop.NetworkManager.libreswan",
-                               "org.freedesktop.NetworkManager.l2tp"}) {
-        if (serviceType == plugIn) return true;
-    }
-    return false;
-}
-
 VPNStatus statusForState(uint32_t state) {
     switch (state) {
     case kActivating: return VPNStatus::Connecting;
@@ -66,7 +58,7 @@ std::vector<VPNConfiguration> NetworkManagerVPNService::configurations() {
     if (!_bus) return found;
     for (const auto& connection : savedConnections(*_bus)) {
         std::string serviceType = connection.string("vpn", "service-type");
-        if (connection.string("connection", "type") != "vpn" || !isIPSecService(serviceType)) continue;
+        if (connection.string("connection", "type") != "vpn" || !VPNService::isIPSecServiceType(serviceType)) continue;
         found.push_back({connection.string("connection", "uuid"), connection.string("connection", "id"), serviceType});
     }
     return found;

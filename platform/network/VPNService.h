@@ -35,6 +35,8 @@ public:
     virtual void stop(const std::string& identifier) = 0;
 
     static std::string statusText(VPNStatus status);
+    // The network manager's IPSec plug-ins (strongSwan, Libreswan, L2TP).
+    static bool isIPSecServiceType(const std::string& serviceType);
 
     void setStartTimeout(double seconds) { _startTimeout = seconds; }
     double startTimeout() const { return _startTimeout; }

@@ -82,6 +82,15 @@ def script():
     return standin.with_base(answers, base_url())
 
 
+def script_written():
+    """What tells one script.json from the next: its modification time and bytes."""
+    try:
+        with open(path("script.json"), "rb") as f:
+            return (os.fstat(f.fileno()).st_mtime_ns, f.read())
+    except OSError:
+        return None
+
+
 def base_url(scheme="https", host="127.0.0.1"):
     return "%s://%s:%d" % (scheme, host, PORT)
 
@@ -109,7 +118,8 @@ def default_bag():
         "inAppRestore": b + "/inapp/restore",
         "mediaToken": b + "/mediaToken",
         "familyDetails": b + "/familyDetails",
-        "metrics": {"metricsUrl": b + "/metrics", "postFrequency": 60, "fieldsMap": {"location": ["id", "name"]}},
+        "metrics": {"metricsUrl": b + "/metrics", "postFrequency": 60, "fieldsMap": {"location": ["id", "name"]},
+                    "KRX": {"metricsUrl": b + "/metrics"}},
         "echo": b + "/echo",
         "slow": b + "/slow",
         "radio": {"radio-url": b + "/radio", "enabled": True},
@@ -499,6 +509,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"reply": answer})
         if route == "/metrics":
             return self.answer({"status": 0}, status=s.get("metricsStatus", 200))
+        if route == "/metrics/2/krx_ota_update":
+            return self.answer({"status": 0}, status=self.beacon_status(s))
         if route == "/familyDetails":
             family = s.get("family", {"status": 200, "members": []})
             return self.answer({"members": family.get("members", [])}, status=family.get("status", 200))
@@ -562,6 +574,21 @@ class Handler(BaseHTTPRequestHandler):
         if route == DEMO_PAGES + "clip.m4v":
             make_demo_clip()
         self.static_file(route, with_base=True)
+
+    def beacon_status(self, s):
+        """The update-stage beacons' answer: script "beaconStatus", an HTTP status or a list of
+        them used in turn (the last one repeating, counted afresh for a new script); 200 without."""
+        statuses = s.get("beaconStatus", 200)
+        if not isinstance(statuses, list):
+            return int(statuses)
+        written = script_written()
+        with STATE_LOCK:
+            if STATE.get("beaconScript") != written:
+                STATE["beaconScript"] = written
+                STATE["beaconCalls"] = 0
+            index = STATE["beaconCalls"]
+            STATE["beaconCalls"] = index + 1
+        return int(statuses[min(index, len(statuses) - 1)]) if statuses else 200
 
     def watchlist(self, route, w):
         """The watch-list service: its configuration and its routes, from the fixtures in

@@ -1,7 +1,9 @@
 #include "store/catalog/KRXVideoStorePage.h"
 
 #include "media/images/GXURLImageProxy.h"
+#include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/URLConnection.h"
 #include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLBag.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
@@ -53,6 +55,15 @@ pf::URLRequest KRXVideoStorePage::requestForPage(const pf::URL& page) {
     pf::URLRequest request(page);
     request.setExtraTrustAnchorFile(QVStoreConfiguration::extraTrustAnchorFile());
     return request;
+}
+
+std::optional<pf::Bytes> KRXVideoStorePage::loadPage(const pf::URL& page) {
+    pf::Ref<pf::URLResponse> response;
+    std::optional<pf::Bytes> body =
+        pf::URLConnection::sendSynchronousRequestReturningResponseError(requestForPage(page), &response, nullptr);
+    auto* http = dynamic_cast<pf::HTTPURLResponse*>(response.get());
+    if (!body || !http || http->statusCode() < 200 || http->statusCode() > 299) return std::nullopt;
+    return body;
 }
 
 pf::URL KRXVideoStorePage::pageURLForCategory(const std::string& identifier) {

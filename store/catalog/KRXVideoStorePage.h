@@ -37,6 +37,10 @@ public:
     static pf::URL pageURLInBag(const pf::Value& bag, const std::string& identifier);
     // A GET of the page that trusts the store's servers as the store's own requests do.
     static pf::URLRequest requestForPage(const pf::URL& page);
+    // The page's bytes, fetched with requestForPage; nothing when the load failed or the server
+    // answered other than 2xx (its error page is no store page). Blocks, so never on the main
+    // thread.
+    static std::optional<pf::Bytes> loadPage(const pf::URL& page);
 
     // The titled leaf items of a page's property list (dictionaries without "items" below its
     // "items", nested groups followed), in the page's order, at most `limit`; entries without a

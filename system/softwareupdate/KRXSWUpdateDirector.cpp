@@ -49,7 +49,7 @@ namespace {
 constexpr const char* kBackgroundTasksHoldOff = "BackgroundTasks";
 constexpr const char* kConfirmDialog = "SWUConfirm";
 constexpr const char* kNoUpdateDialog = "KRXSWUDialogNoUpdateAvailable";
-constexpr const char* kURLBehaviour = "com.zelto.vimmera.swupdate.url";
+constexpr const char* kURLBehaviour = kKRXSWUTextEntryURLBehaviour;
 constexpr double kStep2Delay = 2.0;
 
 pf::Ref<KRXSWUpdateDirector>& sharedSlot() {

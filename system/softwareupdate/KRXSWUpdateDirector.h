@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ inline constexpr const char* kKRXSWUControllerAllowsUpdateWithoutPromptLabel =
     "KRXSWUControllerAllowsUpdateWithoutPromptLabel";
 // The slow-update restart screen, removed again when the apply fails.
 inline constexpr const char* kKRXSWUSlowUpdateRebootLabel = "KRXSWUSlowUpdateReboot";
-// The client of the text-entry history the update options' entries use.
+// The client of the text-entry history the update options' entries use, and its behaviour for
+// catalogue addresses.
 inline constexpr const char* kKRXSWUTextEntryHistoryClient = "com.zelto.vimmera.swupdate";
+inline constexpr const char* kKRXSWUTextEntryURLBehaviour = "com.zelto.vimmera.swupdate.url";
 
 // The one object through which the shell starts, cancels and watches software updates. It owns
 // the update engine and is the only sender of the user's events to it: it decides whether a
@@ -70,6 +73,21 @@ public:
     void releaseHoldOffUpdateChecksFor(const std::string& reason);
     bool areUpdateChecksHeldOff();
     bool isAtHomeSeedUser() const;
+
+    // The maker-internal options before a manual check, as modal dialogs one after another:
+    // true goes on with the check, false abandons it.
+    bool _showSeedOptions();
+    bool _setServerURLForType(const std::string& assetType);
+    bool _setCorviskID();
+    bool _setPersonalizationServerURL();
+    bool _setAdvancedOptions();
+    // Fills the options' slot, on an internal build only: a release build checks without them.
+    static void installInternalOptions();
+    // A typed catalogue address as it is stored ("" clears it), or nullopt when it is refused:
+    // only https to a host of the build's list of internal catalogue hosts or the public default.
+    static std::optional<std::string> acceptedCatalogueURL(const std::string& typed);
+    // Replaces the build's host list; nullopt puts it back.
+    static void setCatalogueHostsForTesting(std::optional<std::vector<std::string>> hosts);
 
     // The error shown for `error` (or for none): domain "KRXSWU", the same code (8 for none), a
     // title as failure reason and a text as recovery suggestion.

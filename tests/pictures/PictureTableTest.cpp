@@ -173,7 +173,7 @@ TEST_F(PictureTableTest, IconsAreChosenByMeaning) {
         {"com_zelto_dorvane_appliance_movies", "mimetypes/video-x-generic"},
         {"com_zelto_dorvane_appliance_tv", "devices/tv"},
         {"com_zelto_dorvane_appliance_music", "emblems/emblem-music"},
-        {"com_zelto_dorvane_appliance_computers", "devices/computer"},
+        {"com_zelto_dorvane_appliance_computers", "places/network-workgroup"},
         {"com_zelto_dorvane_appliance_settings", "emblems/emblem-system"},
         {"MusicPlaceholder", "emblems/emblem-music"},
         {"TVShowPlaceholder", "devices/tv"},

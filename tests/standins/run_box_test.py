@@ -497,8 +497,9 @@ class RunBoxTest(unittest.TestCase):
 
     def test_the_trailers_events_list_the_stores_movies_and_play_the_first_ones_trailer(self):
         # The walk tests/store/trailers.events plays by hand: Movies' top shelf has the store's
-        # top movies, its Trailers category lists the movies of the store's trailer feed and
-        # Select plays the first one's trailer from the store.
+        # top movies, Movies opens on Top Movies listing that page's titles, its Trailers category
+        # lists the movies of the store's trailer feed and Select plays the first one's trailer
+        # from the store.
         with open(os.path.join(SOURCE, "tests", "store", "trailers.events")) as f:
             events = f.read()
         self.use_fresh_root()
@@ -513,6 +514,22 @@ class RunBoxTest(unittest.TestCase):
         self.assertNotIn("Failed to allow loading of appliance", out)
         clip = os.path.join(self.folder("store"), "www", "video", "m1", "preview.m4v")
         self.assertGreater(os.path.getsize(clip), 0)
+
+    def test_the_gallery_screens_draw_every_picture_at_a_size(self):
+        # scripts/make-gallery walks the main screens (the main menu, a category list, Settings, a
+        # list, the keyboard, an alert, the playback screen) and fails a screen where a control
+        # that draws a picture is not hidden and has no width or height, as a control whose end
+        # caps were missing measured nothing.
+        out = tempfile.mkdtemp(prefix="vimmera-gallery-")
+        self.addCleanup(lambda: subprocess.run(["rm", "-rf", out]))
+        environment = dict(os.environ, BUILD=BUILD, GALLERY_OUT=out, GALLERY_LINES="720")
+        run = subprocess.run([os.path.join(SOURCE, "scripts", "make-gallery")], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=environment, timeout=PATIENCE * 4)
+        text = run.stdout.decode(errors="replace")
+        self.assertEqual(run.returncode, 0, text)
+        for screen in ("main-menu", "alert", "playback"):
+            with open(os.path.join(out, screen + "-720.txt")) as f:
+                self.assertIn("[picture]", f.read(), screen)
 
     def test_the_duzuraz_events_sign_in_play_a_title_and_menu_closes_it(self):
         # The walk tests/Duzuraz/duzuraz.events plays by hand (into the channel, Select on its

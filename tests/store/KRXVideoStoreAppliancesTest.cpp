@@ -1,5 +1,8 @@
 // The Movies and TV Shows appliances as the program ships them, against the stand-in store's
-// titles: their categories, their top shelves and the trailers screen.
+// titles: their categories, their top shelves, the trailers screen and the store pages their
+// categories open.
+#include "channels/pages/KRXCatalogAgent.h"
+#include "channels/pages/KRXCatalogApplianceController.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
@@ -15,11 +18,22 @@
 #include "platform/store/QVURLRequestProperties.h"
 #include "shell/mainmenu/KRXMainMenuServices.h"
 #include "shell/merchants/GXMerchant.h"
+#include "shell/merchants/KRXURLDocument.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/appliances/KRXMovieTrailersController.h"
 #include "store/catalog/appliances/KRXMoviesAppliance.h"
 #include "store/catalog/appliances/KRXStoreTopShelfController.h"
 #include "store/catalog/appliances/KRXTVShowsAppliance.h"
+#include "store/catalog/appliances/KRXVideoStorePageControl.h"
+#include "store/catalog/appliances/KRXVideoStoreScreens.h"
+#include "shell/mainmenu/KRXApplianceController.h"
+#include "store/catalog/KRXMusicStoreCatalogScreens.h"
+#include "ui/controls/GXAlertControl.h"
+#include "platform/services/KRXImage.h"
+#include "ui/controls/GXAsyncImageControl.h"
+#include "ui/controls/GXPanelControl.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/widgets/KRXNavigationBarController.h"
 #include "store/catalog/appliances/KRXVideoStoreSearchAgent.h"
 #include "ui/widgets/KRXSearchController.h"
 #include "ui/core/controls/GXProvider.h"
@@ -442,4 +456,203 @@ TEST_F(VideoStoreAppliances, AShelfTitlePlaysOnlyOnceThePrivacyWelcomeIsAcknowle
         EXPECT_EQ(players.played.size(), acknowledged ? 1u : 0u);
     }
     KRXMainMenuServices::setShared(nullptr);
+}
+
+namespace {
+
+// The store's page screens as the program installs them, in the catalog screen the channels make.
+class VideoStorePages : public VideoStoreAppliances {
+protected:
+    VideoStorePages() {
+        KRXCatalogApplianceControllerInterface::setMaker([]() -> pf::Ref<GXController> { return KRXCatalogApplianceController::control(); });
+        KRXMusicStoreCatalogAgent::installStartupService();
+        KRXVideoStoreScreens::installStartupService();
+    }
+    ~VideoStorePages() override {
+        KRXMusicStoreCatalogScreens::setShared(nullptr);
+        KRXCatalogAgent::setStoreAgent(nullptr);
+    }
+    // The store front names the store categories of both appliances, whose pages the bag names
+    // (with `bag` over the stand-in's own entries), with the user-added sites `sites`.
+    void connectWithStoreCategories(pf::Value bag = pf::Value::dictionary(), pf::Value sites = pf::Value::dictionary()) {
+        auto menu = [](const char* name) {
+            return pf::Value::dictionary({{"items", pf::Value::array({pf::Value::dictionary({{"canonical-name", name}})})}});
+        };
+        store.setScript(pf::Value::dictionary(
+            {{"menus", pf::Value::dictionary({{"movies", menu("movies-top")}, {"tv-shows", menu("tv-top")}})},
+             {"bag", std::move(bag)},
+             {"sites", std::move(sites)}}));
+        QVURLBag::URLBagForContext()->invalidate();
+        connectStoreFront();
+    }
+    // The catalog screen once its page has been answered, whatever the answer.
+    bool waitForPage(const pf::Ref<KRXCatalogApplianceController>& screen) {
+        return spin([&] { return screen->state() != KRXCatalogApplianceController::WaitingForControl; });
+    }
+    static GXControl* shownContent(const KRXCatalogApplianceController& screen) {
+        const auto& shown = screen.contentContainer()->subviews();
+        return shown.empty() ? nullptr : shown.front().get();
+    }
+};
+
+}  // namespace
+
+TEST_F(VideoStorePages, AStoreCategoryShowsItsPagesTitlesAsPosters) {
+    connectWithStoreCategories();
+    pf::Ref<KRXVideoStoreAppliance> movies = make("Movies");
+    pf::Ref<KRXVideoStoreAppliance> tv = make("TVShows");
+    struct Case {
+        pf::Ref<KRXVideoStoreAppliance> appliance;
+        const char* identifier;
+        const char* kind;
+    };
+    // A genre page groups its titles; the first genre is the first title's.
+    for (const Case& c : {Case{movies, "movies-top", "movies"}, Case{movies, "movies-genres", "movies"},
+                          Case{tv, "tv-top", "tv"}, Case{tv, "tv-genres", "tv"}}) {
+        SCOPED_TRACE(c.identifier);
+        auto screen = pf::dynamicCast<KRXCatalogApplianceController>(c.appliance->controllerForIdentifierArgs(c.identifier, pf::Value()));
+        ASSERT_TRUE(screen);
+        ui().stack().pushController(screen);
+        ASSERT_TRUE(waitForPage(screen));
+        ASSERT_EQ(screen->state(), KRXCatalogApplianceController::Complete);
+        auto* page = dynamic_cast<KRXVideoStorePageControl*>(shownContent(*screen));
+        ASSERT_TRUE(page);
+        const std::vector<std::string> expected = standInTitles(c.kind);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(page->titles().size(), expected.size());
+        EXPECT_EQ(page->titles().front().title, expected.front());
+        // Shown: one poster per title, titled as the store names it.
+        ui().settle();
+        EXPECT_EQ(page->grid()->numberOfItems(), int32_t(expected.size()));
+        auto* poster = dynamic_cast<GXAsyncImageControl*>(page->grid()->visibleControlAtIndex(0));
+        ASSERT_TRUE(poster && poster->titleControl());
+        EXPECT_EQ(poster->titleControl()->text(), expected.front());
+        ui().stack().popController();
+        ui().settle();
+    }
+    // A title without artwork shows its initials in the poster's place at once.
+    connectWithStoreCategories(
+        pf::Value::dictionary({{"video-store-pages", pf::Value::dictionary({{"movies-top", store.url("/sites/bare")}})}}),
+        pf::Value::dictionary({{"bare", pf::Value::dictionary({{"bag", pf::Value::dictionary({{"items", pf::Value::array({pf::Value::dictionary(
+                                                                  {{"title", "Night Train"}, {"kind", "movie"}})})}})}})}}));
+    auto screen = pf::dynamicCast<KRXCatalogApplianceController>(make("Movies")->controllerForIdentifierArgs("movies-top", pf::Value()));
+    ASSERT_TRUE(screen);
+    ui().stack().pushController(screen);
+    ASSERT_TRUE(waitForPage(screen));
+    ui().settle();
+    auto* page = dynamic_cast<KRXVideoStorePageControl*>(shownContent(*screen));
+    ASSERT_TRUE(page);
+    auto* bare = dynamic_cast<GXAsyncImageControl*>(page->grid()->visibleControlAtIndex(0));
+    ASSERT_TRUE(bare);
+    EXPECT_NE(bare->layer()->contents(), nullptr);
+}
+
+TEST_F(VideoStorePages, APageThatIsNoStorePageShowsTheErrorContentInsteadOfWaiting) {
+    std::filesystem::create_directories(store.folder() + "/www/video");
+    std::ofstream(store.folder() + "/www/video/junk.plist") << "<plist><dict><key>items</key>";
+    std::ofstream(store.folder() + "/www/video/empty.plist")
+        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>items</key><array/></dict></plist>";
+    // A refused page is no page even when its body would read as one.
+    const pf::Value titled = pf::Value::dictionary(
+        {{"items", pf::Value::array({pf::Value::dictionary({{"id", "x"}, {"title", "Error Page"}, {"kind", "movie"}})})}});
+    struct Case {
+        const char* name;
+        const char* path;
+        pf::Value sites;
+    };
+    const Case cases[] = {
+        {"a page the store does not have", "/video/pages/missing.plist", pf::Value::dictionary()},
+        {"bytes that are no property list", "/video/junk.plist", pf::Value::dictionary()},
+        {"a page without titles", "/video/empty.plist", pf::Value::dictionary()},
+        {"a page of titles answered 404", "/sites/refused",
+         pf::Value::dictionary({{"refused", pf::Value::dictionary({{"bag", titled}, {"status", int64_t(404)}})}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectWithStoreCategories(
+            pf::Value::dictionary({{"video-store-pages", pf::Value::dictionary({{"movies-top", store.url(c.path)}})}}), c.sites);
+        const size_t asked = store.requestsTo(c.path).size();
+        pf::Ref<KRXVideoStoreAppliance> movies = make("Movies");
+        auto screen = pf::dynamicCast<KRXCatalogApplianceController>(movies->controllerForIdentifierArgs("movies-top", pf::Value()));
+        ASSERT_TRUE(screen);
+        ui().stack().pushController(screen);
+        ASSERT_TRUE(waitForPage(screen)) << "the screen still waits";
+        EXPECT_EQ(store.requestsTo(c.path).size(), asked + 1);
+        EXPECT_EQ(screen->state(), KRXCatalogApplianceController::Error);
+        EXPECT_TRUE(dynamic_cast<GXAlertControl*>(shownContent(*screen)));
+        ui().stack().popController();
+        ui().settle();
+    }
+}
+
+TEST_F(VideoStorePages, SelectOnATitleOfTheMoviesScreenPlaysItsPreviewOnceTheWelcomeIsAcknowledged) {
+    WelcomingServices services;
+    KRXMainMenuServices::setShared(&services);
+    connectWithStoreCategories();
+    pf::Ref<KRXVideoStoreAppliance> movies = make("Movies");
+    // Movies opens on Top Movies under its categories.
+    auto appliance = pf::dynamicCast<KRXApplianceController>(movies->applianceController());
+    ASSERT_TRUE(appliance);
+    ui().stack().pushController(appliance);
+    ui().settle();
+    auto screen = pf::Ref<KRXCatalogApplianceController>(
+        dynamic_cast<KRXCatalogApplianceController*>(appliance->navigationBarController()->selectedViewController()));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForPage(screen));
+    ui().settle();
+    auto* page = dynamic_cast<KRXVideoStorePageControl*>(shownContent(*screen));
+    ASSERT_TRUE(page);
+    // Down from the categories to the first poster, and Select on it.
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    ASSERT_EQ(page->grid()->selectedIndex(), 0) << ui().dump();
+    const size_t depth = ui().stack().controllers().size();
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    ASSERT_EQ(services.asked, (std::vector<std::string>{kKRXMoviesApplianceIdentifier}));
+    EXPECT_EQ(ui().stack().controllers().size(), depth + 1) << "the welcome is shown first";
+    EXPECT_TRUE(players.played.empty());
+    services.dismissal(true);
+    EXPECT_EQ(players.played, (std::vector<std::string>{store.url("/video/m1/preview.m4v")}));
+    // A store item the catalog agent is asked to play plays the same way.
+    services.asked.clear();
+    KRXMusicStoreCatalogAgent::playItem(pf::Value::dictionary({{"id", "m2"},
+                                                               {"title", "Two"},
+                                                               {"kind", "movie"},
+                                                               {"preview-url", store.url("/video/m2/preview.m4v")}}));
+    ASSERT_EQ(services.asked.size(), 1u);
+    services.dismissal(true);
+    EXPECT_EQ(players.played.back(), store.url("/video/m2/preview.m4v"));
+    KRXMainMenuServices::setShared(nullptr);
+}
+
+TEST_F(VideoStorePages, ADocumentLoadedElsewhereIsAnnouncedAsTheSameGridOrAsAFailure) {
+    const pf::Value page = pf::Value::dictionary(
+        {{"items", pf::Value::array({pf::Value::dictionary({{"id", "m1"}, {"title", "One"}, {"kind", "movie"}})})}});
+    const std::string junk = "<plist><dict><key>items</key>";
+    struct Case {
+        const char* name;
+        pf::Bytes content;
+        std::vector<std::string> titles;  // none: announced without a control
+    };
+    const Case cases[] = {
+        {"a page of titles", *pf::dataWithPropertyList(page, pf::PropertyListFormat::XML), {"One"}},
+        {"bytes that are no property list", pf::Bytes(junk.begin(), junk.end()), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto token = pf::make<QVURLRequestProperties>(pf::URL::URLWithString(store.url("/elsewhere.plist")));
+        auto document = pf::make<KRXURLDocument>(GXMerchant::lmrs());
+        document->setContent(c.content);
+        document->setMetadataForKey(pf::Value(pf::Ref<pf::Object>(token)), kKRXCatalogLoadedMetadataKey);
+        std::vector<pf::Value> answers;
+        pf::Ref<pf::Object> observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            GXAsyncControlCreationNotification, token.get(), nullptr, [&](pf::Notification* note) { answers.push_back(note->userInfo()); });
+        KRXMusicStoreCatalogAgent::processResponseDocument(document);
+        ASSERT_TRUE(spin([&] { return !answers.empty(); }));
+        pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+        EXPECT_EQ(answers.size(), 1u) << "one outcome";
+        auto control = answers.front()[GXAsyncControlCreationResultKey].objectValueAs<KRXVideoStorePageControl>();
+        EXPECT_EQ(control ? titlesOf(control->titles()) : std::vector<std::string>{}, c.titles);
+    }
 }

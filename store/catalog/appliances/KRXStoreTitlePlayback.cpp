@@ -2,6 +2,7 @@
 
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayerManagerInterface.h"
+#include "shell/mainmenu/KRXApplianceController.h"
 #include "shell/mainmenu/KRXMainMenuServices.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
@@ -37,4 +38,14 @@ bool KRXPlayStoreTitlePreview(const pf::IRef<GXAppliance>& appliance, const KRXV
     }
     playPreview(offer);
     return true;
+}
+
+pf::IRef<GXAppliance> KRXApplianceOnScreen() {
+    GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack();
+    if (!stack) return nullptr;
+    const std::vector<pf::Ref<GXController>> controllers = stack->controllers();
+    for (auto it = controllers.rbegin(); it != controllers.rend(); ++it) {
+        if (auto screen = pf::dynamicCast<KRXApplianceController>(*it)) return screen->appliance();
+    }
+    return nullptr;
 }

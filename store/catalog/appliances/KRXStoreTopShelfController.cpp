@@ -5,7 +5,6 @@
 #include "platform/base/IndexPath.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URLConnection.h"
 #include "platform/store/QVURLBag.h"
 #include "store/catalog/appliances/KRXStoreTitlePlayback.h"
 #include "ui/controls/GXPosterControl.h"
@@ -70,9 +69,8 @@ void KRXStoreTopShelfController::refresh() {
         // Without a store, or with a bag that names no page, there is nothing to read and
         // nothing to report: the shelf keeps its logo.
         if (pf::URL url = KRXVideoStorePage::loadedPageURLForCategory(category)) {
-            std::optional<pf::Bytes> page = pf::URLConnection::sendSynchronousRequestReturningResponseError(
-                KRXVideoStorePage::requestForPage(url), nullptr, nullptr);
-            if (page) titles = KRXVideoStorePage::titlesOfPage(*page, kMostShownTitles);
+            if (std::optional<pf::Bytes> page = KRXVideoStorePage::loadPage(url))
+                titles = KRXVideoStorePage::titlesOfPage(*page, kMostShownTitles);
         }
         pf::RunLoop::performOnMainThread([weak, titles = std::move(titles)]() mutable {
             if (auto self = weak.strongRef()) self->_titlesRead(std::move(titles));

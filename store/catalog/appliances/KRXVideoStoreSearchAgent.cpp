@@ -1,7 +1,6 @@
 #include "store/catalog/appliances/KRXVideoStoreSearchAgent.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URLConnection.h"
 #include "store/catalog/appliances/KRXStoreTitlePlayback.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/core/foundation/GXAsyncTask.h"
@@ -38,9 +37,8 @@ void KRXVideoStoreSearchAgent::searchIgnoringCache(const std::string& term, bool
         std::vector<KRXVideoStorePage::Title> titles;
         if (pf::URL page = KRXVideoStorePage::loadedPageURLForCategory(category)) {
             pf::URL query = pf::URL::URLWithStringQueryParameters(page.absoluteString(), pf::Value::dictionary({{"term", term}}));
-            std::optional<pf::Bytes> answer = pf::URLConnection::sendSynchronousRequestReturningResponseError(
-                KRXVideoStorePage::requestForPage(query), nullptr, nullptr);
-            if (answer) titles = KRXVideoStorePage::titlesOfPage(*answer, kMostResults);
+            if (std::optional<pf::Bytes> answer = KRXVideoStorePage::loadPage(query))
+                titles = KRXVideoStorePage::titlesOfPage(*answer, kMostResults);
         }
         pf::RunLoop::performOnMainThread([self, term, titles = std::move(titles)]() mutable {
             self->_resultsRead(term, std::move(titles));

@@ -20,11 +20,17 @@
 #include "platform/softwareupdate/QXUUpdate.h"
 #include "platform/softwareupdate/QXUUpdateBrainAssetLoader.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "platform/foundation/URL.h"
+#include "platform/store/QVAccountStore.h"
+#include "platform/store/QVURLBag.h"
+#include "system/softwareupdate/KRXSWUDiagnosticMonitor.h"
 #include "system/softwareupdate/KRXSWULog.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/assets/SilentListener.h"
 #include "tests/support/assets/UpdateServer.h"
+#include "tests/support/fakestore/FakeStore.h"
+#include "tests/system/softwareupdate/SWUBeacons.h"
 
 #include <gtest/gtest.h>
 
@@ -658,6 +664,60 @@ TEST_F(SWUEngineTest, TheOldUpdatesFolderGoesAtStartAndALinkThereIsRemovedNotFol
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(updates)));
     EXPECT_TRUE(pf::fileExists(outside + "/keep.txt"));
     EXPECT_TRUE(logged("file found in place of folder at " + updates + " - removing"));
+}
+
+}  // namespace
+
+namespace {
+
+// The real stage monitor beside the engine, its beacons going to the store stand-in's bag URL.
+class SWUEngineBeaconsTest : public SWUEngineTest {
+protected:
+    void SetUp() override {
+        SWUEngineTest::SetUp();
+        ASSERT_TRUE(_store.isRunning());
+        QVURLBag::setVerifier(&_verifier);
+        QVURLBag::URLBagForContext()->invalidate();
+        ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+        KRXSWUDiagnosticMonitor::resetForTesting();
+        KRXSWUDiagnosticMonitor::installShared();
+    }
+    void TearDown() override {
+        SWUEngineTest::TearDown();
+        KRXSWUDiagnosticMonitor::resetForTesting();
+        QVURLBag::setVerifier(nullptr);
+        QVAccountStore::defaultStore()->resetForTesting();
+    }
+    std::vector<Value> beacons() const { return vtest::SWUBeaconsOf(_store); }
+    bool sent(const std::string& stage) const {
+        auto all = beacons();
+        return std::any_of(all.begin(), all.end(), [&](const Value& beacon) { return beacon["stage"] == Value(stage); });
+    }
+
+    vtest::FakeStore _store;
+    vtest::TestBagVerifier _verifier{_store.caPath()};
+};
+
+TEST_F(SWUEngineBeaconsTest, AnAttemptSendsItsStagesWithItsFacts) {
+    publishOffers({offer("7.1", "12B20", "Customer")});
+    start();
+    // The start itself: no attempt was open.
+    EXPECT_TRUE(runUntil([&] { return logged("MON: No lastAttemptUUID, ignoring app restart."); }));
+    ASSERT_NO_FATAL_FAILURE(downloadTheOffer());
+    ASSERT_TRUE(runUntil([&] { return sent("assetDownloadSucceeded"); }));
+    std::string attempt = sharedDorvanePreferences()->stringForKey("SWU.lastAttemptUUID").value_or("");
+    ASSERT_EQ(attempt.size(), 36u);
+    EXPECT_EQ(sharedDorvanePreferences()->stringForKey("SWU.targetOSBuild"), std::optional<std::string>("12B20"));
+    auto all = beacons();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front()["stage"], Value("assetDownloadStarted"));
+    for (const auto& beacon : all) {
+        EXPECT_EQ(beacon["clientId"], Value(attempt));
+        EXPECT_EQ(beacon["fromOS"], Value("12A100"));
+        EXPECT_EQ(beacon["toOS"], Value("12B20"));
+        EXPECT_EQ(beacon["trigger"], Value("manual"));
+        EXPECT_EQ(beacon["hwModel"], Value("Box4,1"));
+    }
 }
 
 }  // namespace

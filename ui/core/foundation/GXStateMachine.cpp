@@ -153,12 +153,17 @@ void GXStateMachine::processNextEvent() {
     bool changed = false;
     pf::Value notificationInfo;
     EntryHandler entryHandler;
+    std::optional<std::string> oldState;
+    std::optional<std::string> newState;
+    std::string eventName;
     {
         std::lock_guard lock(_lock);
         if (_events.empty()) return;
         pf::Ref<GXStateMachineEventTuple> tuple = _events.front();
         EventHandler handler = handlerForEvent(tuple->event());
         _KRXLog(5, kComponent, "State machine [%@] calling handler on event [%@]", _name, tuple->event());
+        oldState = _currentState;
+        eventName = tuple->event();
 
         _handlingEvent = true;
         std::optional<std::string> next = handler(*this, tuple->event(), tuple->context(), tuple->userInfo());
@@ -182,6 +187,7 @@ void GXStateMachine::processNextEvent() {
             }
             changed = true;
         }
+        newState = _currentState;
 
         // The tuple is still the oldest entry unless a handler purged the queue.
         if (!_events.empty() && _events.front() == tuple) _events.erase(_events.begin());
@@ -190,10 +196,12 @@ void GXStateMachine::processNextEvent() {
             _timer = nullptr;
         }
     }
-    if (!changed) return;
-    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
-        GXStateMachineStateChanged, this, notificationInfo);
-    if (entryHandler) entryHandler(*this);
+    if (changed) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+            GXStateMachineStateChanged, this, notificationInfo);
+        if (entryHandler) entryHandler(*this);
+    }
+    didProcessEvent(oldState, eventName, newState);
 }
 
 void GXStateMachine::registerHandlerForEventOnStateWithBlock(const std::string& event,

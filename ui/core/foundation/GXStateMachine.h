@@ -83,6 +83,12 @@ public:
 
 protected:
     ~GXStateMachine() override;
+    // After each event, unlocked, once the new state is current (and announced, and entered):
+    // a post from here is processed at once.
+    virtual void didProcessEvent(const std::optional<std::string>& oldState, const std::string& event,
+                                 const std::optional<std::string>& newState) {
+        (void)oldState, (void)event, (void)newState;
+    }
 
 private:
     void processNextEvent();
