@@ -9,6 +9,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
+#include "platform/graphics/Transaction.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
@@ -48,6 +49,13 @@ WQUWendralControl::WQUWendralControl() {
     _random = [engine = std::mt19937(seed())]() mutable { return uint32_t(engine()); };
 
     setBackgroundColor(pf::Ref<PFColor>(GXColorBlack()));
+    {
+        // Made at the screen's size, the scene does not glide into place when the host lays it out.
+        pf::Transaction::begin();
+        pf::Transaction::setDisableActions(true);
+        setFrame(pf::Rect(pf::Point{0, 0}, GXScreen::drawingBounds().size));
+        pf::Transaction::commit();
+    }
     pf::Transform3D base;
     base.m34 = -1.0 / GXScaleWidthToScreen(1000);
     layer()->setSublayerTransform(base.translate(0, 0, GXScaleWidthToScreen(-1400)));

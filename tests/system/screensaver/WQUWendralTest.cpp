@@ -189,7 +189,11 @@ TEST_F(WendralTest, ConstructionBuildsABlackPerspectiveSpaceOfThreePlanes) {
         EXPECT_FLOAT_EQ(row.plane->zPosition(), row.z);
     }
 
-    // A new centre glides there over three seconds.
+    // The host's layout at the screen's size moves nothing; a new centre glides there over three
+    // seconds.
+    auto hosted = pf::make<WQUWendralControl>();
+    hosted->setFrame(pf::Rect(pf::Point{0, 0}, GXScreen::drawingBounds().size));
+    EXPECT_FALSE(hosted->animationForKey("position"));
     scene->setCenter({scene->center().x + 40, scene->center().y});
     auto* glide = dynamic_cast<PFBasicAnimation*>(scene->animationForKey("position"));
     ASSERT_TRUE(glide);
