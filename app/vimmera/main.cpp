@@ -96,6 +96,7 @@
 #include "sharing/server/KRXTapdeckManager.h"
 #include "shell/services/HNTivorelServices.h"
 #include "shell/services/KRXHIDSystemClient.h"
+#include "shell/services/KRXRetailDemoModeManagerInterface.h"
 #include "shell/services/KRXServerRequestHandlerInterface.h"
 #include "shell/services/PFDeviceKRXAdditions.h"
 #include "shell/services/TVPeripheralManager.h"
@@ -111,9 +112,11 @@
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
+#include "system/demo/KRXRetailDemoModeManager.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/screensaver/KRXScreenSaverCachedPhotos.h"
+#include "system/screensaver/WQURetailScreenSaver.h"
 #include "system/screensaver/WQUSlideshowScreenSaver.h"
 #include "system/screensaver/WQUWendralScreenSaver.h"
 #include "ui/accessibility/reader/GXAccessibilityManager.h"
@@ -301,6 +304,14 @@ int main(int argc, char** argv) {
     KRXLikesBadgeView::installMaker();
     // The settings store and reopen the screen saver's photo source through the archiver.
     KRXScreenSaverArchiver::installShared();
+    // Store demo mode: the manager the start-up's "store demo mode" step makes on a shop's box,
+    // and its movie saver, which the screen-saver manager idles such a box into.
+    static struct : KRXRetailDemoModeManagerInterface {
+        void checkAndStart() override { KRXRetailDemoModeManager::checkAndStart(); }
+        std::string retailDemoCacheDir() override { return KRXRetailDemoModeManager::retailDemoCacheDir(); }
+    } retailDemoMode;
+    KRXRetailDemoModeManagerInterface::setShared(&retailDemoMode);
+    WQURetailScreenSaver::registerPlugin();
     // The photo sources it reopens show the photo library's own controls.
     GXInstallStandardPhotoControlFactory();
     // Channels: the feed merchant and its menu entry, their script contexts and resource
