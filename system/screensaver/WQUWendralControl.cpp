@@ -12,8 +12,10 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDevice.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "system/demo/KRXRetailDemoModeManager.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverPrefetchTask.h"
 #include "system/screensaver/WQUWendralArtLoader.h"
@@ -165,6 +167,8 @@ bool WQUWendralControl::_allQueuesReady() const {
 void WQUWendralControl::controlWasActivated() {
     GXControl::controlWasActivated();
     _startWhenReady();
+    // A shop's box goes back to the demo's state each time a saver comes up.
+    if (KRXDevice::isStoreDemoMode()) KRXRetailDemoModeManager::sharedInstance()->performRetailReset();
 }
 
 void WQUWendralControl::controlWasDeactivated() {

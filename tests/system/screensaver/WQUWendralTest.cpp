@@ -20,7 +20,9 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXDevice.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "system/demo/KRXRetailDemoModeManager.h"
 #include "system/screensaver/WQUSlideShowControl.h"
 #include "system/screensaver/WQUSlideshowScreenSaver.h"
 #include "tests/support/TestImages.h"
@@ -492,4 +494,29 @@ TEST_F(WendralTest, ShownFullScreenTheRisingTilesAreDrawnInTheirDepths) {
     EXPECT_GT(body, 200);
     scene->controlWasDeactivated();
     scene->removeFromSuperview();
+}
+
+TEST_F(WendralTest, InStoreDemoModeEachActivationResetsTheBoxToTheDemo) {
+    struct Case {
+        const char* name;
+        bool demo;
+        bool reset;
+    } cases[] = {{"a shop's box", true, true}, {"a home box", false, false}};
+    auto demo = KRXPreferences::preferencesForDomain(KRXDevice::kKRXDemoSettingsDomain);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        demo->setObjectForKey(pf::Value(c.demo), KRXDevice::kKRXDeviceStoreDemoModeKey);
+        auto scene = control();
+        // A visitor's choice, which the demo's reset takes away.
+        sharedDorvanePreferences()->setObjectForKey(pf::Value("a visitor's"), "SlideshowTransitionName");
+        scene->controlWasActivated();
+        EXPECT_EQ(sharedDorvanePreferences()->objectForKey("SlideshowTransitionName").isNull(), c.reset);
+        // Nothing resets the box again while the saver stays up.
+        sharedDorvanePreferences()->setObjectForKey(pf::Value("again"), "SlideshowTransitionName");
+        ui().advance(1);
+        EXPECT_EQ(sharedDorvanePreferences()->objectForKey("SlideshowTransitionName"), pf::Value("again"));
+        scene->controlWasDeactivated();
+    }
+    demo->setObjectForKey(pf::Value(), KRXDevice::kKRXDeviceStoreDemoModeKey);
+    KRXRetailDemoModeManager::setSingleton(nullptr);
 }
