@@ -117,6 +117,8 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/screensaver/KRXScreenSaverCachedPhotos.h"
 #include "system/screensaver/WQURetailScreenSaver.h"
+#include "system/screensaver/WQUSlideshowScreenSaver.h"
+#include "system/screensaver/WQUWendralScreenSaver.h"
 #include "ui/accessibility/reader/GXAccessibilityManager.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
@@ -424,6 +426,9 @@ int main(int argc, char** argv) {
     VQInternetRadioDataClient::installFactory();
     VQCachedPhotoDataClient::installFactory();
     KRXScreenSaverCachedPhotos::installShared();
+    // The photo savers the screen-saver manager shows for the floating and slideshow themes.
+    WQUWendralScreenSaver::registerPlugin();
+    WQUSlideshowScreenSaver::registerPlugin();
     // The YouTube channel's account class and authentication manager.
     vimmera::installYouTubeServices();
     // The other features' services, which the start-up phases start through their seams.
