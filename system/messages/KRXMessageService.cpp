@@ -224,7 +224,7 @@ void KRXMessageService::_checkForNewMessages() {
     });
 }
 
-bool KRXMessageService::_passesFilters(const pf::Value& filters) const {
+bool KRXMessageService::passesFilters(const pf::Value& filters) {
     if (!filters.isDictionary()) return true;
     const pf::Value& names = filters["hw-names"];
     if (names.isArray()) {
@@ -251,20 +251,27 @@ bool KRXMessageService::_passesFilters(const pf::Value& filters) const {
     return true;
 }
 
+std::optional<std::vector<pf::Value>> KRXMessageService::messageObjectsInList(const pf::Bytes& content) {
+    if (content.empty() || content.size() > kMaximumListBytes) return std::nullopt;
+    std::optional<pf::Value> root = pf::JSONObjectWithData(content);
+    if (!root || !root->isDictionary() || !(*root)["messages"].isArray()) return std::nullopt;
+    std::vector<pf::Value> messages;
+    for (const pf::Value& message : (*root)["messages"].arrayValue())
+        if (message.isDictionary()) messages.push_back(message);
+    return messages;
+}
+
 void KRXMessageService::_processMessages(const pf::Ref<KRXURLDocument>& document) {
-    const pf::Bytes content = document->content();
-    std::optional<pf::Value> root;
-    if (!content.empty() && content.size() <= kMaximumListBytes) root = pf::JSONObjectWithData(content);
-    if (!root || !root->isDictionary() || !(*root)["messages"].isArray()) {
+    std::optional<std::vector<pf::Value>> messages = messageObjectsInList(document->content());
+    if (!messages) {
         _KRXLog(3, kKRXSystemLog, "Invalid message data. Content empty");
         _stateMachine->postEvent(kFailed);
         return;
     }
     std::vector<pf::Value> surviving;
-    for (const pf::Value& message : (*root)["messages"].arrayValue()) {
-        if (!message.isDictionary()) continue;
+    for (const pf::Value& message : *messages) {
         if (_seenMessagesDB->hasDisplayedMessageWithID(stringOf(message["id"]))) continue;
-        if (!_passesFilters(message["filters"])) continue;
+        if (!passesFilters(message["filters"])) continue;
         surviving.push_back(message);
     }
     _messagesToDispatch = std::move(surviving);

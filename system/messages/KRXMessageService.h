@@ -56,6 +56,13 @@ public:
     GXStateMachine& stateMachine() const { return *_stateMachine; }
     pf::DispatchQueue& workQueueForTesting() const { return *_workQueue; }
 
+    // The message objects of a fetched list, in order; nullopt when the content is no list (empty,
+    // over 1 MiB, no JSON, no object with a "messages" array). Elements that are no object are
+    // left out.
+    static std::optional<std::vector<pf::Value>> messageObjectsInList(const pf::Bytes& content);
+    // Whether a message's "filters" let this box through (absent members let every box pass).
+    static bool passesFilters(const pf::Value& filters);
+
     // Builds one message object of the list, its pictures loaded. The completion runs once: on
     // the caller's thread when nothing is to be loaded, else on the message's own queue.
     void _loadMessageWithCompletionHandler(const pf::Value& message, LoadCompletion completion);
@@ -73,7 +80,6 @@ private:
     void _checkForNewMessages();
     void _processMessages(const pf::Ref<KRXURLDocument>& document);
     void _dispatchNextMessage(uint64_t generation);
-    bool _passesFilters(const pf::Value& filters) const;
 
     // On the main thread.
     void _deliverBuiltMessage(const pf::Ref<KRXMessage>& message, uint64_t generation);
