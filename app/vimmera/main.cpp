@@ -106,8 +106,11 @@
 #include "shell/app/HNTimeKeeping.h"
 #include "shell/app/HNPostBootScreens.h"
 #include "shell/app/KRXPrivacyWelcomeServices.h"
+#include "shell/services/HNMessagesControllerInterface.h"
 #include "shell/services/HNUsageReporterMonitorInterface.h"
 #include "system/diagnostics/HNUsageReporterMonitor.h"
+#include "system/messages/HNMessagesController.h"
+#include "system/messages/KRXNewFeaturesController.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
@@ -277,6 +280,12 @@ int main(int argc, char** argv) {
         void start() override { (void)HNUsageReporterMonitor::sharedInstance(); }
     } usageReporterMonitor;
     HNUsageReporterMonitorInterface::setShared(&usageReporterMonitor);
+    // The store's announcements, paced by the controller while the main menu sits idle.
+    static struct : HNMessagesControllerInterface {
+        void start() override { (void)HNMessagesController::sharedInstance(); }
+        pf::Ref<GXController> makeNewFeaturesController() override { return pf::make<KRXNewFeaturesController>(); }
+    } messagesController;
+    HNMessagesControllerInterface::setShared(&messagesController);
     // The box's name, model, configuration report and erase.
     PFDeviceKRXAdditions::installStartupService();
     HNFileSystemUpgrade::installStartupService();

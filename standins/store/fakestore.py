@@ -134,6 +134,8 @@ def default_bag():
         # The Movies and TV Shows appliances: the trailers feed and a page per store category.
         "movie-trailer-feeds": {"720p": b + VIDEO + "trailers.xml"},
         "video-store-pages": {category: b + VIDEO + "pages/" + category + ".plist" for category in VIDEO_PAGES},
+        # The store's announcements: the message list of "messages".
+        "messages": b + "/messages.json",
     }
 
 
@@ -390,6 +392,19 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    # The message list: storefront.json's "messages" is the document itself; a script's
+    # "messages" of {"status": HTTP status, "body": the document (an object, or text sent as it
+    # stands), "hold": NAME (the answer waits until the test releases NAME)} answers what a test
+    # needs.
+    def messages(self, m):
+        if isinstance(m, dict) and ("status" in m or "body" in m):
+            if "hold" in m:
+                wait_for_release(m["hold"])
+            body = m.get("body", "")
+            data = body.encode() if isinstance(body, str) else json.dumps(body).encode()
+            return self.answer(data, status=m.get("status", 200), content_type="application/json")
+        return self.answer(json.dumps(m).encode(), content_type="application/json")
+
     # The Lanshare group of the demo accounts: alice ("secret") at once; bob needs the two-step
     # code ("twoStepCode") appended to his password; anyone else is refused. Tests script
     # "shareAnswers" (a list used in turn, the last one repeating) instead.
@@ -550,6 +565,8 @@ class Handler(BaseHTTPRequestHandler):
                     reply += part
             answer = json.loads(reply.decode() or "{}")
             return self.answer({"reply": answer})
+        if route == "/messages.json":
+            return self.messages(s.get("messages", {"messages": []}))
         if route == "/metrics":
             return self.answer({"status": 0}, status=s.get("metricsStatus", 200))
         if route == "/metrics/2/krx_ota_update":
