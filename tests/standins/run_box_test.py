@@ -204,6 +204,20 @@ class RunBoxTest(unittest.TestCase):
         values.update({"KRXSetupDone": True, "DidShowPrivacyNotice": True})
         with open(path, "wb") as f:
             f.write(plist_xml(values))
+        self.quiet_store_messages()
+
+    def quiet_store_messages(self):
+        """The store stand-in answers an empty message list, so that its announcement does not pop
+        up over a walk that sits on the main menu past the messages' first delivery."""
+        script = os.path.join(self.folder("store"), "script.json")
+        os.makedirs(os.path.dirname(script), exist_ok=True)
+        answers = {}
+        if os.path.exists(script):
+            with open(script) as f:
+                answers = json.load(f)
+        answers["messages"] = {"status": 200, "body": {"messages": []}}
+        with open(script, "w") as f:
+            json.dump(answers, f)
 
     def run_box(self, *args, set_up=True, **kwargs):
         if set_up:
