@@ -27,6 +27,8 @@ inline constexpr const char* kNowPlayingInfoShuffleMode = "NowPlayingInfoShuffle
 inline constexpr const char* kNowPlayingInfoRepeatMode = "NowPlayingInfoRepeatMode";    // 1 none, 2 one, 3 all
 // The store's identifier of the item playing (a string); kept in process, not on the bus.
 inline constexpr const char* kNowPlayingInfoStoreIdentifier = "NowPlayingInfoStoreIdentifier";
+// The item is a live stream without an end (a boolean); kept in process, not on the bus.
+inline constexpr const char* kNowPlayingInfoIsAlwaysLive = "NowPlayingInfoIsAlwaysLive";
 
 // Merge policies of setNowPlayingInfo.
 inline constexpr int kNowPlayingInfoMergePolicyMerge = 0;
