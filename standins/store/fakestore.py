@@ -123,7 +123,8 @@ def default_bag():
         "echo": b + "/echo",
         "slow": b + "/slow",
         "radio": {"radio-url": b + "/radio", "enabled": True},
-        "uvSearch": {"uts-api-base-url": b + "/uts-init/", "routes": {"init-config-path": "uts/v2/init/config"}},
+        "uvSearch": {"uts-api-base-url": b + "/uts-init/", "routes": {"init-config-path": "uts/v2/init/config"},
+                     "nowplaying-enabled": True},
         # The Movies and TV Shows appliances: the trailers feed and a page per store category.
         "movie-trailer-feeds": {"720p": b + VIDEO + "trailers.xml"},
         "video-store-pages": {category: b + VIDEO + "pages/" + category + ".plist" for category in VIDEO_PAGES},
@@ -399,7 +400,7 @@ class Handler(BaseHTTPRequestHandler):
         if route == "/bag":
             return self.answer(signed_bag(s))
         if route.startswith("/uts-init/") or route.startswith("/uts-api/"):
-            return self.watchlist(route, s.get("watchlist", {}))
+            return self.watchlist(route, s.get("watchlist", {}), raw)
         if route == "/storeFronts":
             return self.answer({"storeFronts": STORE_FRONTS, "default": STORE_FRONTS[0]["id"]})
         if route == "/storeFront":
@@ -590,12 +591,13 @@ class Handler(BaseHTTPRequestHandler):
             STATE["beaconCalls"] = index + 1
         return int(statuses[min(index, len(statuses) - 1)]) if statuses else 200
 
-    def watchlist(self, route, w):
+    def watchlist(self, route, w, raw=b""):
         """The watch-list service: its configuration and its routes, from the fixtures in
         watchlist/. Script "watchlist": {"config": fixture of the configuration (config.json),
         "route": fixture of every route (decorate.json), "answers": {PATH: [{"status", "delay",
         "body"}, ...]} used in turn per path, the last one repeating; "body" replaces the fixture's
-        bytes as they stand}."""
+        bytes as they stand}. A play-activity report that no answer is scripted for is kept as
+        activity/NNNN.pb and answered 204."""
         answers = w.get("answers", {}).get(route, [{}])
         try:
             with open(path("script.json"), "rb") as f:
@@ -612,6 +614,8 @@ class Handler(BaseHTTPRequestHandler):
             calls[route] = index + 1
         scripted = answers[min(index, len(answers) - 1)]
         time.sleep(scripted.get("delay", 0))
+        if route == "/uts-api/activity/play" and "status" not in scripted and "body" not in scripted:
+            return self.keep_activity(raw)
         if "body" in scripted:
             data = scripted["body"].encode()
         else:
@@ -620,6 +624,15 @@ class Handler(BaseHTTPRequestHandler):
             with open(found) as f:
                 data = json.dumps(standin.with_base(json.load(f), base_url())).encode()
         self.answer(data, status=scripted.get("status", 200), content_type="application/json")
+
+    def keep_activity(self, raw):
+        folder = path("activity")
+        os.makedirs(folder, exist_ok=True)
+        with STATE_LOCK:
+            number = len([n for n in os.listdir(folder) if n.endswith(".pb")]) + 1
+            with open(os.path.join(folder, "%04d.pb" % number), "wb") as f:
+                f.write(raw)
+        self.answer(b"", status=204, content_type="application/x-protobuf")
 
     do_GET = handle_any
     do_POST = handle_any
