@@ -125,6 +125,8 @@ def default_bag():
         "radio": {"radio-url": b + "/radio", "enabled": True},
         "uvSearch": {"uts-api-base-url": b + "/uts-init/", "routes": {"init-config-path": "uts/v2/init/config"},
                      "nowplaying-enabled": True},
+        "get-queuemark-settings": b + "/uts-api/settings/get",
+        "update-queuemark-settings": b + "/uts-api/settings/update",
         # The Movies and TV Shows appliances: the trailers feed and a page per store category.
         "movie-trailer-feeds": {"720p": b + VIDEO + "trailers.xml"},
         "video-store-pages": {category: b + VIDEO + "pages/" + category + ".plist" for category in VIDEO_PAGES},
@@ -616,6 +618,8 @@ class Handler(BaseHTTPRequestHandler):
         time.sleep(scripted.get("delay", 0))
         if route == "/uts-api/activity/play" and "status" not in scripted and "body" not in scripted:
             return self.keep_activity(raw)
+        if route.startswith("/uts-api/settings/") and "status" not in scripted and "body" not in scripted:
+            return self.watchlist_settings(route, raw)
         if "body" in scripted:
             data = scripted["body"].encode()
         else:
@@ -624,6 +628,33 @@ class Handler(BaseHTTPRequestHandler):
             with open(found) as f:
                 data = json.dumps(standin.with_base(json.load(f), base_url())).encode()
         self.answer(data, status=scripted.get("status", 200), content_type="application/json")
+
+    def watchlist_settings(self, route, raw):
+        """The watch-list settings of each account (by its X-Dsid), kept in watchlist-settings.json
+        as {DSID: {"isOptedIn": ..., ...}}; an update merges its JSON body in ("deleteHistory" and
+        "doResetAccount" are counted as "deleteHistoryCount" and "resetCount")."""
+        dsid = self.headers.get("X-Dsid", "")
+        name = path("watchlist-settings.json")
+        with STATE_LOCK:
+            try:
+                with open(name) as f:
+                    everyone = json.load(f)
+            except (OSError, ValueError):
+                everyone = {}
+            mine = everyone.get(dsid, {})
+            if route.endswith("/update"):
+                try:
+                    changes = json.loads(raw.decode() or "{}")
+                except ValueError:
+                    return self.answer(b"{}", status=400, content_type="application/json")
+                for key, count in (("deleteHistory", "deleteHistoryCount"), ("doResetAccount", "resetCount")):
+                    if changes.pop(key, False):
+                        mine[count] = mine.get(count, 0) + 1
+                mine.update(changes)
+                everyone[dsid] = mine
+                with open(name, "w") as f:
+                    json.dump(everyone, f, indent=2, sort_keys=True)
+        self.answer(json.dumps(mine).encode(), content_type="application/json")
 
     def keep_activity(self, raw):
         folder = path("activity")
