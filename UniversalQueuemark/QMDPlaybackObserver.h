@@ -1,15 +1,12 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/foundation/DispatchQueue.h"
 
 #include <functional>
 #include <mutex>
 
 class QMKPlaybackSummary;
-namespace pf {
-class DispatchQueue;
-class Error;
-}  // namespace pf
 
 // Watches what the box plays (the now-playing information, and the video player about to stop)
 // and hands each significant playback summary to its handler: a start, a pause, a resumption, a
