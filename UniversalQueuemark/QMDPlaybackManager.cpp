@@ -7,6 +7,7 @@
 #include "UniversalQueuemark/QMKCache.h"
 #include "UniversalQueuemark/QMKLog.h"
 #include "UniversalQueuemark/QMKPlaybackSummary.h"
+#include "UniversalQueuemark/QMKSettingsCloudUtilities.h"
 #include "UniversalQueuemark/QMKSettingsStore.h"
 #include "UniversalQueuemark/QMKURLBag.h"
 #include "UniversalQueuemark/QMKUserEnvironment.h"
@@ -23,17 +24,8 @@
 
 namespace {
 
-constexpr double kDefaultMaximumSettingsAge = 604800;
-
 bool isDigitsOnly(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-double maximumSettingsAge() {
-    pf::Value search = QMKURLBag()->valueForKeyError("uvSearch");
-    const pf::Value& age = search["max-local-settings-age-seconds"];
-    if (!(age.isInteger() || age.isReal()) || age.doubleValue() < 0) return kDefaultMaximumSettingsAge;
-    return double(uint64_t(age.doubleValue()));
 }
 
 pf::Ref<QMKPlaybackSummary> decodeSummary(const std::string& path) {
@@ -64,6 +56,8 @@ QMDPlaybackManager::QMDPlaybackManager(bool observe) : _recentSummaries(pf::make
 }
 
 QMDPlaybackManager::~QMDPlaybackManager() = default;
+
+pf::Ref<QMDPlaybackObserver> QMDPlaybackManager::observer() const { return _observer; }
 
 pf::Ref<pf::OperationQueue> QMDPlaybackManager::queue() {
     std::lock_guard lock(_mutex);
@@ -130,7 +124,7 @@ void QMDPlaybackManager::report(pf::Ref<QMKPlaybackSummary> summary, bool serial
     }
     auto settings = QMKSettingsStore::sharedSettings();
     auto last = settings->lastSyncDate();
-    if (!last || pf::Date::now().timeIntervalSinceDate(*last) > maximumSettingsAge()) {
+    if (!last || pf::Date::now().timeIntervalSinceDate(*last) > QMKSettingsCloudUtilities::maximumSettingsAgeInBag()) {
         QMKLog("QMDPlaybackManager: Requesting settings sync");
         if (!settings->synchronize(QMKSettingsStore::SynchronizeDirection::FromCloud)) {
             QMKLog("QMDPlaybackManager: Mandatory settings sync failed");

@@ -29,7 +29,7 @@ public:
     static pf::Ref<QMDPlaybackManager> sharedManager();
 
     pf::Ref<pf::OperationQueue> queue();
-    pf::Ref<QMDPlaybackObserver> observer() const { return _observer; }
+    pf::Ref<QMDPlaybackObserver> observer() const;
     pf::Ref<QMKPlaybackSummary> lastSummary() const;
     void setLastSummary(pf::Ref<QMKPlaybackSummary> summary);
     pf::Ref<QMKPlaybackSummary> reportedSummaryForID(const pf::Value& key) const;

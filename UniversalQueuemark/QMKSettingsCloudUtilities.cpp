@@ -127,13 +127,15 @@ void QMKSettingsCloudUtilities::updateCloudStoreAppSettingsDeleteHistoryCompleti
 
 double QMKSettingsCloudUtilities::maximumSettingsAge() {
     std::lock_guard lock(ageMutex());
-    if (!cachedAge()) {
-        pf::Value search = QMKURLBag()->valueForKeyError("uvSearch");
-        const pf::Value& age = search["max-local-settings-age-seconds"];
-        cachedAge() = (age.isInteger() || age.isReal()) && age.doubleValue() >= 0 ? double(uint64_t(age.doubleValue()))
-                                                                                 : kDefaultMaximumSettingsAge;
-    }
+    if (!cachedAge()) cachedAge() = maximumSettingsAgeInBag();
     return *cachedAge();
+}
+
+double QMKSettingsCloudUtilities::maximumSettingsAgeInBag() {
+    pf::Value search = QMKURLBag()->valueForKeyError("uvSearch");
+    const pf::Value& age = search["max-local-settings-age-seconds"];
+    if (!(age.isInteger() || age.isReal()) || age.doubleValue() < 0) return kDefaultMaximumSettingsAge;
+    return double(uint64_t(age.doubleValue()));
 }
 
 void QMKSettingsCloudUtilities::resetMaximumSettingsAgeForTesting() {

@@ -37,6 +37,8 @@ public:
     static bool synchronizeSettingsFromCloudIfNeeded();
     // The bag's "uvSearch" "max-local-settings-age-seconds" (read once per process), else 7 days.
     static double maximumSettingsAge();
+    // The same, read from the bag now.
+    static double maximumSettingsAgeInBag();
     static void resetMaximumSettingsAgeForTesting();
 
     static pf::Ref<pf::DispatchQueue> _queue();
