@@ -11,6 +11,7 @@
 #include "media/model/GXMerchantInterface.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Thread.h"
 #include "platform/services/KRXLog.h"
 #include "shell/merchants/GXMerchant.h"
 #include "shell/services/QMDPlaybackManagerInterface.h"
@@ -27,6 +28,12 @@ struct WatchListPlayback final : QMDPlaybackManagerInterface {
 
 struct WatchListSettingsSynchronization final : QMKSettingsSynchronizationInterface {
     void synchronizeSettingsFromCloudIfNeeded() override {
+        // The pull blocks until the service answers: never on the main thread, whose fetch then
+        // goes on with the settings it has.
+        if (pf::Thread::isMainThread()) {
+            _KRXLog(4, "QMK", "Settings pull skipped on the main thread");
+            return;
+        }
         (void)QMKSettingsCloudUtilities::synchronizeSettingsFromCloudIfNeeded();  // its lines tell the outcome
     }
 };
