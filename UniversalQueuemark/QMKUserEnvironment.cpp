@@ -37,6 +37,11 @@ QMKUserEnvironment::QMKUserEnvironment(uint32_t protocolVersion, std::optional<s
     : _protocolVersion(protocolVersion), _DSID(std::move(DSID)),
       _storeFrontIdentifier(std::move(storeFrontIdentifier)), _localeIdentifier(std::move(localeIdentifier)) {}
 
+std::optional<std::string> QMKUserEnvironment::currentDSID() {
+    pf::Ref<QVAccount> account = QVAccountStore::defaultStore()->activeAccount();
+    return account ? std::optional<std::string>(std::to_string(account->uniqueIdentifier())) : std::nullopt;
+}
+
 pf::Ref<QMKUserEnvironment> QMKUserEnvironment::currentEnvironment() {
     std::optional<std::string> DSID, storeFront;
     if (pf::Ref<QVAccount> account = QVAccountStore::defaultStore()->activeAccount()) {

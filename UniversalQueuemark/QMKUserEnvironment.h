@@ -20,6 +20,8 @@ public:
 
     // A new snapshot of the active store account, the store front and the current locale.
     static pf::Ref<QMKUserEnvironment> currentEnvironment();
+    // The active store account's identifier in decimal; none without an account.
+    static std::optional<std::string> currentDSID();
 
     uint32_t protocolVersion() const { return _protocolVersion; }
     const std::optional<std::string>& DSID() const { return _DSID; }

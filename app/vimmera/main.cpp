@@ -3,6 +3,7 @@
 
 #include "app/startup/AccountServices.h"
 #include "app/startup/MusicServices.h"
+#include "app/startup/WatchListServices.h"
 #include "app/startup/YouTubeServices.h"
 #include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
@@ -440,6 +441,8 @@ int main(int argc, char** argv) {
     WQUSlideshowScreenSaver::registerPlugin();
     // The YouTube channel's account class and authentication manager.
     vimmera::installYouTubeServices();
+    // The watch-list client: play-activity reporting, its settings pull and the video player's stop.
+    vimmera::installWatchListServices();
     // The other features' services, which the start-up phases start through their seams.
     vimmera::installStartedServices();
     // The Settings entry of the main menu, with its root list and the screens its features register.

@@ -116,6 +116,10 @@ void KeyedArchiver::encodeDateForKey(const Date& value, std::string_view key) {
     _values.setObjectForKey(value, key);
 }
 
+void KeyedArchiver::encodeDoubleForKey(double value, std::string_view key) {
+    _values.setObjectForKey(value, key);
+}
+
 void KeyedArchiver::encodeDictionaryForKey(const Value& dictionary, std::string_view key) {
     if (!dictionary.isDictionary()) _invalid = true;
     _values.setObjectForKey(dictionary, key);
@@ -187,6 +191,16 @@ std::optional<Date> KeyedUnarchiver::decodeDateForKey(std::string_view key) {
         return std::nullopt;
     }
     return value.dateValue();
+}
+
+std::optional<double> KeyedUnarchiver::decodeDoubleForKey(std::string_view key) {
+    const Value& value = _values[key];
+    if (value.isNull()) return std::nullopt;
+    if (!value.isReal() && !value.isInteger()) {
+        markCorrupt(key, "a number");
+        return std::nullopt;
+    }
+    return value.doubleValue();
 }
 
 Value KeyedUnarchiver::decodeDictionaryForKey(std::string_view key) {

@@ -74,6 +74,7 @@ public:
     void encodeInt32ForKey(int32_t value, std::string_view key);
     void encodeStringForKey(const std::string& value, std::string_view key);
     void encodeDateForKey(const Date& value, std::string_view key);
+    void encodeDoubleForKey(double value, std::string_view key);
     // A property-list dictionary; anything else is refused when the archive is finished.
     void encodeDictionaryForKey(const Value& dictionary, std::string_view key);
 
@@ -97,6 +98,8 @@ public:
     int32_t decodeInt32ForKey(std::string_view key);
     std::optional<std::string> decodeStringForKey(std::string_view key);
     std::optional<Date> decodeDateForKey(std::string_view key);
+    // A number; an integer reads as its value.
+    std::optional<double> decodeDoubleForKey(std::string_view key);
     // A dictionary, or null when the key is missing.
     Value decodeDictionaryForKey(std::string_view key);
     // True once a value of the wrong type was asked for: the object will not be handed out.

@@ -2,7 +2,10 @@
 
 #include "platform/base/Date.h"
 #include "platform/base/Digest.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXLog.h"
 
 #include <fcntl.h>
@@ -442,6 +445,19 @@ void NowPlayingInfoCenter::setNowPlayingInfo(const Value& info, int mergePolicy)
         if (_bus) _bus->publishArtwork(_info);
     }
     if (_bus) _bus->emitChanged();
+    NotificationCenter::defaultCenter()->postNotificationNameObject(kNowPlayingInfoDidChangeNotification, this);
+}
+
+std::optional<std::string> NowPlayingInfoCenter::nowPlayingApplicationBundleIdentifier() const {
+    {
+        std::lock_guard lock(_lock);
+        if (!_canBeNowPlaying) return std::nullopt;
+    }
+    // The program's identifier: its bundle's, else the shell's own domain name.
+    auto bundle = Bundle::mainBundle();
+    const Value& declared = bundle ? bundle->infoDictionary()["CFBundleIdentifier"] : nullValue();
+    return declared.isString() && !declared.stringValue().empty() ? declared.stringValue()
+                                                                    : std::string(kKRXDorvanePreferencesDomain);
 }
 
 Value NowPlayingInfoCenter::nowPlayingInfo() const {
@@ -450,6 +466,10 @@ Value NowPlayingInfoCenter::nowPlayingInfo() const {
 }
 
 void NowPlayingInfoCenter::setCanBeNowPlayingApplication(bool can) {
+    {
+        std::lock_guard lock(_lock);
+        _canBeNowPlaying = can;
+    }
     if (!can || _bus) return;
     auto bus = std::make_unique<Bus>();
     bus->center = this;

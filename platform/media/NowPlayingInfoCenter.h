@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace pf {
@@ -27,6 +28,12 @@ inline constexpr const char* kNowPlayingInfoShuffleMode = "NowPlayingInfoShuffle
 inline constexpr const char* kNowPlayingInfoRepeatMode = "NowPlayingInfoRepeatMode";    // 1 none, 2 one, 3 all
 // The store's identifier of the item playing (a string); kept in process, not on the bus.
 inline constexpr const char* kNowPlayingInfoStoreIdentifier = "NowPlayingInfoStoreIdentifier";
+// The item is a live stream without an end (a boolean); kept in process, not on the bus.
+inline constexpr const char* kNowPlayingInfoIsAlwaysLive = "NowPlayingInfoIsAlwaysLive";
+
+// Posted (the centre as sender) on the notification centre after each change of the dictionary,
+// on the thread that changed it.
+inline constexpr const char* kNowPlayingInfoDidChangeNotification = "NowPlayingInfoDidChangeNotification";
 
 // Merge policies of setNowPlayingInfo.
 inline constexpr int kNowPlayingInfoMergePolicyMerge = 0;
@@ -67,6 +74,8 @@ public:
     Value nowPlayingInfo() const;
     // Takes the bus name while YES; the bus is reached only from then on.
     void setCanBeNowPlayingApplication(bool can);
+    // The program's bundle identifier once it may be the now-playing application, else none.
+    std::optional<std::string> nowPlayingApplicationBundleIdentifier() const;
     void setCommandHandler(CommandHandler handler);
 
     // Runs the handler as a bus call would (no peer check); an empty list without a handler.
@@ -82,6 +91,7 @@ private:
     const std::string _busAddress;
     mutable std::mutex _lock;
     Value _info = Value::dictionary();
+    bool _canBeNowPlaying = false;
     CommandHandler _handler;
     std::unique_ptr<Bus> _bus;
 };

@@ -130,7 +130,10 @@ def default_bag():
         "echo": b + "/echo",
         "slow": b + "/slow",
         "radio": {"radio-url": b + "/radio", "enabled": True},
-        "uvSearch": {"uts-api-base-url": b + "/uts-init/", "routes": {"init-config-path": "uts/v2/init/config"}},
+        "uvSearch": {"uts-api-base-url": b + "/uts-init/", "routes": {"init-config-path": "uts/v2/init/config"},
+                     "nowplaying-enabled": True},
+        "get-queuemark-settings": b + "/uts-api/settings/get",
+        "update-queuemark-settings": b + "/uts-api/settings/update",
         # The Movies and TV Shows appliances: the trailers feed and a page per store category.
         "movie-trailer-feeds": {"720p": b + VIDEO + "trailers.xml"},
         "video-store-pages": {category: b + VIDEO + "pages/" + category + ".plist" for category in VIDEO_PAGES},
@@ -457,7 +460,7 @@ class Handler(BaseHTTPRequestHandler):
         if route == "/bag":
             return self.answer(signed_bag(s))
         if route.startswith("/uts-init/") or route.startswith("/uts-api/"):
-            return self.watchlist(route, s.get("watchlist", {}))
+            return self.watchlist(route, s.get("watchlist", {}), raw)
         if route == "/storeFronts":
             return self.answer({"storeFronts": STORE_FRONTS, "default": STORE_FRONTS[0]["id"]})
         if route == "/storeFront":
@@ -679,12 +682,13 @@ class Handler(BaseHTTPRequestHandler):
             STATE["beaconCalls"] = index + 1
         return int(statuses[min(index, len(statuses) - 1)]) if statuses else 200
 
-    def watchlist(self, route, w):
+    def watchlist(self, route, w, raw=b""):
         """The watch-list service: its configuration and its routes, from the fixtures in
         watchlist/. Script "watchlist": {"config": fixture of the configuration (config.json),
         "route": fixture of every route (decorate.json), "answers": {PATH: [{"status", "delay",
         "body"}, ...]} used in turn per path, the last one repeating; "body" replaces the fixture's
-        bytes as they stand}."""
+        bytes as they stand}. A play-activity report that no answer is scripted for is kept as
+        activity/NNNN.pb and answered 204."""
         answers = w.get("answers", {}).get(route, [{}])
         try:
             with open(path("script.json"), "rb") as f:
@@ -701,6 +705,10 @@ class Handler(BaseHTTPRequestHandler):
             calls[route] = index + 1
         scripted = answers[min(index, len(answers) - 1)]
         time.sleep(scripted.get("delay", 0))
+        if route == "/uts-api/activity/play" and "status" not in scripted and "body" not in scripted:
+            return self.keep_activity(raw)
+        if route.startswith("/uts-api/settings/") and "status" not in scripted and "body" not in scripted:
+            return self.watchlist_settings(route, raw)
         if "body" in scripted:
             data = scripted["body"].encode()
         else:
@@ -709,6 +717,42 @@ class Handler(BaseHTTPRequestHandler):
             with open(found) as f:
                 data = json.dumps(standin.with_base(json.load(f), base_url())).encode()
         self.answer(data, status=scripted.get("status", 200), content_type="application/json")
+
+    def watchlist_settings(self, route, raw):
+        """The watch-list settings of each account (by its X-Dsid), kept in watchlist-settings.json
+        as {DSID: {"isOptedIn": ..., ...}}; an update merges its JSON body in ("deleteHistory" and
+        "doResetAccount" are counted as "deleteHistoryCount" and "resetCount")."""
+        dsid = self.headers.get("X-Dsid", "")
+        name = path("watchlist-settings.json")
+        with STATE_LOCK:
+            try:
+                with open(name) as f:
+                    everyone = json.load(f)
+            except (OSError, ValueError):
+                everyone = {}
+            mine = everyone.get(dsid, {})
+            if route.endswith("/update"):
+                try:
+                    changes = json.loads(raw.decode() or "{}")
+                except ValueError:
+                    return self.answer(b"{}", status=400, content_type="application/json")
+                for key, count in (("deleteHistory", "deleteHistoryCount"), ("doResetAccount", "resetCount")):
+                    if changes.pop(key, False):
+                        mine[count] = mine.get(count, 0) + 1
+                mine.update(changes)
+                everyone[dsid] = mine
+                with open(name, "w") as f:
+                    json.dump(everyone, f, indent=2, sort_keys=True)
+        self.answer(json.dumps(mine).encode(), content_type="application/json")
+
+    def keep_activity(self, raw):
+        folder = path("activity")
+        os.makedirs(folder, exist_ok=True)
+        with STATE_LOCK:
+            number = len([n for n in os.listdir(folder) if n.endswith(".pb")]) + 1
+            with open(os.path.join(folder, "%04d.pb" % number), "wb") as f:
+                f.write(raw)
+        self.answer(b"", status=204, content_type="application/x-protobuf")
 
     do_GET = handle_any
     do_POST = handle_any

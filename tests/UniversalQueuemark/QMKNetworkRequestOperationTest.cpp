@@ -1,10 +1,15 @@
 #include "UniversalQueuemark/QMKNetworkRequestOperation.h"
 
 #include "UniversalQueuemark/QMKDictionaryResponseProcessor.h"
+#include "UniversalQueuemark/QMKException.h"
 #include "UniversalQueuemark/QMKNetworkErrors.h"
+#include "UniversalQueuemark/QMKPlayActivityNetworkRequestOperation.h"
 #include "UniversalQueuemark/QMKRequest.h"
 #include "UniversalQueuemark/QMKServerConfiguration.h"
 #include "UniversalQueuemark/QMKSignInHandler.h"
+#include "UniversalQueuemark/QMUMessageHeaders.h"
+#include "UniversalQueuemark/QMUMessageWireEnvelope.h"
+#include "UniversalQueuemark/QMUPlayEvent.h"
 #include "platform/base/Date.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -451,3 +456,93 @@ TEST(QMKDictionaryResponseProcessorTest, KeyPathsAndClassesPickTheirObject) {
         EXPECT_EQ(bool(error), c.parseError);
     }
 }
+
+namespace {
+
+class QMKPlayActivityNetworkRequestOperationTest : public QMKNetworkRequestOperationTest {
+protected:
+    static pf::Ref<QMUMessageWireEnvelope> envelope() {
+        auto headers = pf::make<QMUMessageHeaders>();
+        headers->setUserAgent("ua");
+        headers->setXDsid("1234567890");
+        headers->setXZeltoStorefront("143441-1,29");
+        auto event = pf::make<QMUPlayEvent>();
+        event->setBundleId("b");
+        event->setExternalPlayableId("p");
+        event->setPlayHeadInMilliseconds(1500);
+        event->setMillisecondsSinceEvent(0);
+        auto result = pf::make<QMUMessageWireEnvelope>();
+        result->setVersion(1);
+        result->setHeaders(headers);
+        result->addPlayEvents(event);
+        return result;
+    }
+    static std::string bytesText(const pf::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+};
+
+TEST_F(QMKPlayActivityNetworkRequestOperationTest, PostsTheEnvelopeAloneAsItsBody) {
+    auto message = envelope();
+    auto operation = run(QMKPlayActivityNetworkRequestOperation::initWithMessageEnvelope(message));
+    ASSERT_FALSE(operation->error()) << operation->error()->localizedDescription();
+    auto request = apiRequests().back();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, kPlayPath);
+    EXPECT_EQ(request.header("Content-Type"), "application/x-protobuf");
+    // The required pairs travel nowhere on a POST: the body is the envelope's bytes.
+    EXPECT_EQ(request.body, bytesText(message->data()));
+}
+
+TEST_F(QMKPlayActivityNetworkRequestOperationTest, OnAGetRouteThePairsGoInTheQuery) {
+    script(pf::Value::dictionary({{"config", "config-playget.json"}}));
+    auto message = envelope();
+    auto operation = run(QMKPlayActivityNetworkRequestOperation::initWithMessageEnvelope(message));
+    ASSERT_FALSE(operation->error()) << operation->error()->localizedDescription();
+    auto request = apiRequests().back();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, std::string(kPlayPath) + "?sf=143441");
+    EXPECT_EQ(request.header("Content-Type"), "application/x-protobuf");
+    // The platform's loader sends no body with a GET, whatever the request holds.
+    EXPECT_EQ(request.body, "");
+}
+
+TEST_F(QMKPlayActivityNetworkRequestOperationTest, OutcomeFollowsTheStatus) {
+    struct Case {
+        int status;
+        bool delivered;
+    };
+    const Case cases[] = {{204, true}, {200, true}, {500, false}, {404, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        auto answer = pf::Value::array({pf::Value::dictionary({{"status", c.status}, {"body", ""}})});
+        script(pf::Value::dictionary({{"answers", pf::Value::dictionary({{kPlayPath, answer}})}}));
+        auto operation = run(QMKPlayActivityNetworkRequestOperation::initWithMessageEnvelope(envelope()));
+        EXPECT_EQ(!operation->error(), c.delivered);
+    }
+}
+
+TEST_F(QMKPlayActivityNetworkRequestOperationTest, PlayActivityURLIsTheRoutesEndpoint) {
+    // Nothing fetched yet: no route.
+    EXPECT_FALSE(QMKPlayActivityNetworkRequestOperation::playActivityURL());
+    run(route("activityPlayablesDecorate"));
+    auto url = QMKPlayActivityNetworkRequestOperation::playActivityURL();
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url.absoluteString(), store.url(kPlayPath));
+}
+
+TEST(QMKPlayActivityNetworkRequestOperationMaking, RefusedForms) {
+    try {
+        (void)QMKPlayActivityNetworkRequestOperation::initWithMessageEnvelope(nullptr);
+        ADD_FAILURE() << "a null envelope made an operation";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "playMessageEnvelope must be non-nil");
+    }
+    try {
+        (void)QMKPlayActivityNetworkRequestOperation::initWithServerRouteKeyServerRouteReplacementsQueryParameters(
+            "activityPlay", {}, {});
+        ADD_FAILURE() << "the route form made an operation";
+    } catch (const QMKException& error) {
+        EXPECT_EQ(error.name(), "QMKPlayActivityNetworkRequestOperationInitException");
+    }
+}
+
+}  // namespace

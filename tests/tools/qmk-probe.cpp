@@ -6,8 +6,14 @@
 //   qmk-probe sandbox route KEY NAME=VALUE...
 //                               sends one request of the route KEY with those parameters and
 //                               prints its request line and status
+//   qmk-probe sandbox report BUNDLE CONTENT CHANNEL SECONDS
+//                               reports one on-demand play of CONTENT (CHANNEL's item, SECONDS long,
+//                               played to its end) and prints the requests, the report's status
+//                               and protoc --decode_raw of the body the stand-in kept
 
+#include "UniversalQueuemark/QMDPlaybackReporter.h"
 #include "UniversalQueuemark/QMKNetworkRequestOperation.h"
+#include "UniversalQueuemark/QMKPlaybackSummary.h"
 #include "UniversalQueuemark/QMKServerConfiguration.h"
 #include "UniversalQueuemark/QMKServerConfigurationResponse.h"
 #include "UniversalQueuemark/QMKSupportDirectory.h"
@@ -18,6 +24,8 @@
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVDevice.h"
 #include "platform/store/QVURLBag.h"
+#include "platform/base/Date.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/fakestore/FakeStore.h"
 
@@ -32,7 +40,8 @@
 namespace {
 
 int usage() {
-    fprintf(stderr, "usage: qmk-probe sandbox config\n       qmk-probe sandbox route KEY [NAME=VALUE...]\n");
+    fprintf(stderr, "usage: qmk-probe sandbox config\n       qmk-probe sandbox route KEY [NAME=VALUE...]\n"
+                    "       qmk-probe sandbox report BUNDLE CONTENT CHANNEL SECONDS\n");
     return 2;
 }
 
@@ -90,12 +99,45 @@ int route(vtest::FakeStore& store, const std::string& key, int count, char** pai
     return 0;
 }
 
+int report(vtest::FakeStore& store, const char* bundle, const char* content, const char* channel, const char* seconds) {
+    char* end = nullptr;
+    double duration = strtod(seconds, &end);
+    if (!end || *end || duration <= 0) return usage();
+    QMKNetworkRequestOperation::setServerConfigurationForTesting(
+        QMKServerConfiguration::makeForTesting(QMKSupportDirectoryPath()));
+    QMKPlaybackSummary::Fields fields;
+    fields.bundleID = bundle;
+    fields.contentID = content;
+    fields.channelID = channel;
+    fields.accountID = "1234567890";
+    fields.timestamp = pf::Date::now();
+    fields.duration = duration;
+    fields.elapsedTime = duration;
+    fields.playbackState = QMKPlaybackSummary::Stopped;
+    fields.completionState = QMKPlaybackSummary::completionStateForDurationElapsedTime(duration, duration);
+    bool finished = false, delivered = false;
+    // The completion comes on the main thread: this one runs its loop until it has it.
+    pf::make<QMDPlaybackReporter>()->reportPlaybackCompletion(pf::make<QMKPlaybackSummary>(fields),
+                                                             [&](bool success, bool) {
+                                                                 delivered = success;
+                                                                 finished = true;
+                                                             });
+    while (!finished) pf::RunLoop::main()->runOnce(0.1);
+    for (const auto& request : store.requestsTo("/uts-api/")) printf("%s %s\n", request.method.c_str(), request.path.c_str());
+    printf("status: %s\n", delivered ? "delivered" : "not delivered");
+    std::string kept = store.folder() + "/activity/0001.pb";
+    auto decoded = vtest::runCommand("protoc --decode_raw < '" + kept + "'");
+    printf("%s", decoded.output.c_str());
+    return delivered && decoded.status == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool isConfig = argc == 3 && strcmp(argv[2], "config") == 0;
     const bool isRoute = argc >= 4 && strcmp(argv[2], "route") == 0;
-    if (strcmp(argc > 1 ? argv[1] : "", "sandbox") != 0 || (!isConfig && !isRoute)) return usage();
+    const bool isReport = argc == 7 && strcmp(argv[2], "report") == 0;
+    if (strcmp(argc > 1 ? argv[1] : "", "sandbox") != 0 || (!isConfig && !isRoute && !isReport)) return usage();
     vtest::TestRoot root;
     vtest::FakeStore store;
     if (!store.isRunning()) {
@@ -109,7 +151,9 @@ int main(int argc, char** argv) {
     QVDevice::currentDevice()->setStoreFrontIdentifier("143441-1,29");
     auto account = pf::make<QVAccount>("probe", 1234567890);
     QVAccountStore::defaultStore()->setActiveAccount(account);
-    int result = isConfig ? config(store) : route(store, argv[3], argc - 4, argv + 4);
+    int result = isConfig   ? config(store)
+                 : isReport ? report(store, argv[3], argv[4], argv[5], argv[6])
+                            : route(store, argv[3], argc - 4, argv + 4);
     QVURLBag::setVerifier(nullptr);
     return result;
 }

@@ -1,0 +1,96 @@
+#include "app/startup/WatchListServices.h"
+
+#include "UniversalQueuemark/QMDPlaybackManager.h"
+#include "UniversalQueuemark/QMDVideoPlayerStopSourceInterface.h"
+#include "UniversalQueuemark/QMKSettingsCloudUtilities.h"
+#include "UniversalQueuemark/QMKSettingsSynchronizationInterface.h"
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaAssetMetadataKeys.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/model/GXMerchantInterface.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Thread.h"
+#include "platform/services/KRXLog.h"
+#include "shell/merchants/GXMerchant.h"
+#include "shell/services/QMDPlaybackManagerInterface.h"
+
+#include <mutex>
+
+namespace vimmera {
+
+namespace {
+
+struct WatchListPlayback final : QMDPlaybackManagerInterface {
+    pf::Ref<pf::Object> makePlaybackManager() override { return pf::make<QMDPlaybackManager>(); }
+};
+
+struct WatchListSettingsSynchronization final : QMKSettingsSynchronizationInterface {
+    void synchronizeSettingsFromCloudIfNeeded() override {
+        // The pull blocks until the service answers: never on the main thread, whose fetch then
+        // goes on with the settings it has.
+        if (pf::Thread::isMainThread()) {
+            _KRXLog(4, "QMK", "Settings pull skipped on the main thread");
+            return;
+        }
+        (void)QMKSettingsCloudUtilities::synchronizeSettingsFromCloudIfNeeded();  // its lines tell the outcome
+    }
+};
+
+// Whether the asset is an item the watch-list service can know: a store item with a nonzero
+// asset id, or a store feed item with an external asset id.
+bool isReportableAsset(const pf::IRef<GXMediaAsset>& asset) {
+    if (!asset) return false;
+    auto merchant = asset->merchant();
+    if (!merchant) return false;
+    auto store = GXMerchant::lmrs();
+    if (store && merchant.object().get() == static_cast<pf::Object*>(store.get())) {
+        auto id = asset->assetID();
+        return id && !id->empty() && id->find_first_not_of("0") != std::string::npos &&
+               id->find_first_not_of("0123456789") == std::string::npos;
+    }
+    if (merchant->isLumoraFeedMerchant()) {
+        const pf::Value& external = asset->playbackMetadata()[GXMediaAssetExternalAssetID];
+        if (external.isString() && !external.stringValue().empty()) return true;
+        _KRXLog(3, "QMK", "Failed to find externalID for asset %@. Not reporting playback data.",
+                asset->assetID().value_or("(null)"));
+    }
+    return false;
+}
+
+// The video player's "will stop", from the player the manager holds when observing begins.
+class VideoPlayerStopSource final : public QMDVideoPlayerStopSourceInterface {
+public:
+    void setWillStopHandler(std::function<void()> handler) override {
+        std::lock_guard lock(_mutex);
+        if (_token) pf::NotificationCenter::defaultCenter()->removeObserver(_token.get());
+        _token = nullptr;
+        if (!handler) return;
+        auto player = GXMediaPlayerManager::sharedInstance()->videoPlayer();
+        if (!player) return;
+        pf::Weak<GXMediaPlayer> weakPlayer(player);
+        _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            GXMPWillStop, player.get(), nullptr, [handler, weakPlayer](pf::Notification*) {
+                auto current = weakPlayer.strongRef();
+                if (current && isReportableAsset(current->media())) handler();
+            });
+    }
+
+private:
+    std::mutex _mutex;
+    pf::Ref<pf::Object> _token;
+};
+
+}  // namespace
+
+void installWatchListServices() {
+    static auto* playback = new WatchListPlayback;
+    QMDPlaybackManagerInterface::setShared(playback);
+    static auto* synchronization = new WatchListSettingsSynchronization;
+    QMKSettingsSynchronizationInterface::setShared(synchronization);
+    static auto* stopSource = new VideoPlayerStopSource;
+    QMDVideoPlayerStopSourceInterface::setShared(stopSource);
+}
+
+}  // namespace vimmera
