@@ -8,6 +8,9 @@
 #include "media/trickplay/HNMusicScrubber.h"
 #include "media/trickplay/HNSkipAssetVisualControl.h"
 #include "media/trickplay/HNTrickPlayAsset.h"
+#include "media/trickplay/HNVideoVisualControl.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/PFPlayerLayer.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -16,6 +19,7 @@
 #include "ui/controls/GXImageControl.h"
 
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -238,4 +242,15 @@ TEST_F(HNTrickPlayPlayerTest, HNMusicScrubberLandsOnWholeSecondsAndStopsAtTheEdg
         EXPECT_EQ(scrubber->isScrubbing(), c.beginnings + c.ends == 0);
         scrubber->cancel();
     }
+}
+
+TEST_F(HNTrickPlayPlayerTest, TheVideoLayerStaysHiddenAfterLayoutUntilItsFirstFrame) {
+    pf::Ref<HNVideoVisualControl> control = HNVideoVisualControl::controlWithPlayerLayer(nullptr);
+    PFPlayerLayer* layer = control->playerLayer();
+    control->setFrame({{0, 0}, {1280, 720}});
+    control->layoutSubcontrols();
+    EXPECT_TRUE(layer->isHidden());
+    EXPECT_EQ(layer->frame().size.width, 1280);
+    layer->displayFrame(pf::Image::imageWithData(vtest::markedPNG(4, 4)));
+    EXPECT_FALSE(layer->isHidden());
 }
