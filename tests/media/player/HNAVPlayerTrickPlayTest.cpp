@@ -180,3 +180,30 @@ TEST_F(HNAVPlayerTrickPlayTest, RewindingIntoALiveStreamsStartPlaysOn) {
     EXPECT_EQ(player->_resumeState(), kGXMediaPlayerStatePlaying);
     EXPECT_DOUBLE_EQ(player->_timeBeingSeekedTo().seconds(), 0);
 }
+
+TEST_F(HNAVPlayerTrickPlayTest, AnHLSPresentationWithoutIFramePlaylistsFastPlaysWithTheTrickPlayPlayer) {
+    struct Case {
+        const char* name;
+        const char* playlist;
+        bool fastPlay;
+    };
+    const Case cases[] = {
+        {"a media playlist alone", "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\na.ts\n#EXT-X-ENDLIST\n", false},
+        {"a master with I-frame playlists",
+         "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nlow.m3u8\n"
+         "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=10000,URI=\"iframes.m3u8\"\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = ready(GXMediaType::movie(), 600);
+        EXPECT_TRUE(item->canPlayFastForward()) << "a file, before any playlist";
+        auto fake = fakes.made().back();
+        (void)fake->loadContext()->readPlaylist(pf::URL::URLWithString("http://127.0.0.1:9/v.m3u8"), c.playlist);
+        fake->loadsChanged();
+        EXPECT_EQ(item->canPlayFastForward(), c.fastPlay);
+        EXPECT_EQ(item->canPlayFastReverse(), c.fastPlay);
+        buffered(0, 600);
+        EXPECT_EQ(player->_startFastForwardFromTimeRate(at(10), 16), c.fastPlay ? S::FFW2PFPlayer : S::FFW2TrickPlayPlayer);
+    }
+}
