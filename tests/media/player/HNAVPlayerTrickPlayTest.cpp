@@ -6,6 +6,7 @@
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "platform/media/PFPlayerItem.h"
+#include "media/trickplay/HNSkipAssetVisualControl.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace S = HNAVState;
 
@@ -52,6 +54,7 @@ public:
 class TrickPlayEngine final : public HNAVPlayer {
 public:
     using HNAVPlayer::_aggregateBufferedRange;
+    using HNAVPlayer::_currentItemRef;
     using HNAVPlayer::_externalPlayerState;
     using HNAVPlayer::_musicScrubber;
     using HNAVPlayer::_playerItemForAssetIsLookaheadItem;
@@ -206,4 +209,55 @@ TEST_F(HNAVPlayerTrickPlayTest, AnHLSPresentationWithoutIFramePlaylistsFastPlays
         buffered(0, 600);
         EXPECT_EQ(player->_startFastForwardFromTimeRate(at(10), 16), c.fastPlay ? S::FFW2PFPlayer : S::FFW2TrickPlayPlayer);
     }
+}
+
+// Real playback: a generated HLS presentation served on the loopback, played through GStreamer
+// into trick play and back.
+
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
+#include "tests/support/net/MainLoopWait.h"
+
+namespace {
+
+class StreamedVideo final : public GXBaseMediaAsset {
+public:
+    explicit StreamedVideo(std::string u) : GXBaseMediaAsset(nullptr), url(std::move(u)) {}
+    std::optional<std::string> assetID() const override { return std::string("streamed"); }
+    std::optional<std::string> mediaURL() const override { return url; }
+    pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::movie(); }
+    bool hasVideoContent() const override { return true; }
+    std::string url;
+};
+
+}  // namespace
+
+TEST(HNAVPlayerTrickPlayPlaybackTest, AStreamWithoutIFramePlaylistsGoesIntoTrickPlayAndBack) {
+    vtest::TestRoot root;
+    const std::string folder = root.path() + "/hls";
+    std::filesystem::create_directories(folder);
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 8).empty());
+    vtest::MediaFileServer server(root.path());
+    pf::Ref<TrickPlayEngine> player = HNAVPlayer::make<TrickPlayEngine>();
+    auto state = [&] { return player->stateMachine()->currentState().value_or(""); };
+
+    pf::Ref<pf::Error> error;
+    auto video = pf::make<StreamedVideo>(server.url("/hls/media.m3u8"));
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {pf::IRef<GXMediaAsset>(video)}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return state() == S::Playing; }, 15)) << state();
+    ASSERT_TRUE(player->_trickPlayPlayerRef);
+    EXPECT_FALSE(player->_currentItemRef->canPlayFastForward());
+
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateFastForwardLevel2, &error));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return state() == S::FFW2TrickPlayPlayer; }, 5)) << state();
+    EXPECT_EQ(player->_trickPlayPlayerRef->rate(), 16);
+    EXPECT_EQ(player->_playerRef->rate(), 0);
+    EXPECT_TRUE(pf::dynamicCast<HNSkipAssetVisualControl>(player->visuals()));
+
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return state() == S::Playing; }, 15)) << state();
+    EXPECT_EQ(player->_trickPlayPlayerRef->rate(), 0);
+    player->_stopAndTearDownEverythingWithReasonNotifyListeners(0, false);
 }
