@@ -3,6 +3,8 @@
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/KRXInterstitialGroupProvider.h"
+#include "media/trickplay/HNTrickPlayConfigurationLoaderInterface.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
@@ -272,4 +274,41 @@ TEST_F(HNTrickPlayAssetTest, CancellingStopsTheLoadsBehindThePosition) {
         asset->cancelPriorImageLoadsFromTimeDirection(5, c.direction);
         EXPECT_EQ(asset->activeRequests(), c.left);
     }
+}
+
+// The load runs on the real clock: the main loop waits for its answer.
+TEST(HNImageTrickPlayAssetLoadTest, AConfigurationAtTheTrickPlayURLIsReadAsAPropertyListOnce) {
+    vtest::TestRoot root;
+    // Without the channels' loader installed, only property lists count.
+    ASSERT_FALSE(HNTrickPlayConfigurationLoaderInterface::shared());
+    vtest::LoopbackHTTPServer server([](const vtest::HTTPRequestRecord& request) {
+        vtest::HTTPReply reply;
+        reply.headers = {{"Content-Type", "application/x-plist"}};
+        if (request.target == "/frames.plist")
+            reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                         "<key>frameTimeDifferenceInSeconds</key><real>2</real>"
+                         "<key>trickplay-count</key><integer>3</integer>"
+                         "<key>trickplay-url</key><string>http://h/t</string></dict></plist>";
+        else
+            reply.status = 404;
+        return reply;
+    });
+    auto media = pf::make<TrickAsset>(GXMediaType::movie());
+    media->url = server.url("/frames.plist");
+    auto asset = pf::make<HNImageTrickPlayAsset>(pf::IRef<GXMediaAsset>(media));
+    EXPECT_FALSE(asset->isReady());
+    for (int pass = 0; pass < 2000 && !asset->isReady(); ++pass) pf::RunLoop::main()->runOnce(0.005);
+    ASSERT_TRUE(asset->isReady());
+    EXPECT_EQ(asset->frameTimeDifferenceInSeconds(), 2);
+    EXPECT_EQ(names(*asset->frames()), (std::vector<std::string>{"00000.jpg", "00001.jpg", "00002.jpg"}));
+
+    // A load that ends after the asset went does nothing; one that fails leaves the asset waiting.
+    media->url = server.url("/missing.plist");
+    auto missing = pf::make<HNImageTrickPlayAsset>(pf::IRef<GXMediaAsset>(media));
+    media->url = server.url("/frames.plist");
+    pf::make<HNImageTrickPlayAsset>(pf::IRef<GXMediaAsset>(media));
+    for (int pass = 0; pass < 2000 && server.requestCount() < 3; ++pass) pf::RunLoop::main()->runOnce(0.005);
+    for (int pass = 0; pass < 20; ++pass) pf::RunLoop::main()->runOnce(0.005);
+    EXPECT_FALSE(missing->isReady());
+    EXPECT_EQ(server.requestCount(), 3u);
 }
