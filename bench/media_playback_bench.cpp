@@ -4,8 +4,15 @@
 // the playback screen over a playing player beside a bare screen with the same picture, and the
 // transport bar's progress update beside formatting its two times alone, a video the video
 // cache prepared to its first frame beside the same video started cold, and the gap between two
-// songs with the look-ahead beside the same songs without it.
+// songs with the look-ahead beside the same songs without it, and image trick play at each level
+// over cached frames beside the bare cache lookups of the same frames.
 #include "media/engine/GXFPRange.h"
+#include "media/images/GXImageManager.h"
+#include "media/model/GXBaseMediaAsset.h"
+#include "media/trickplay/HNTrickPlayAsset.h"
+#include "media/trickplay/HNTrickPlayPlayer.h"
+#include "platform/services/KRXImage.h"
+#include "tests/support/TestImages.h"
 #include "media/engine/KRXVideoCacheManager.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
@@ -454,5 +461,82 @@ void BM_FloatingButtonsFollowTheTime(benchmark::State& state) {
     vbench::compareRounds(state, ours, reference, 20.0);
 }
 BENCHMARK(BM_FloatingButtonsFollowTheTime)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+
+// Image trick play over 500 frames already in the trick-play cache: each update moves the
+// position, looks its frames up (4 at level 1, 2 at level 2, 1 at level 3) and shows one. The
+// reference looks the same frames up in the cache bare.
+class TrickPlayBenchAsset final : public GXBaseMediaAsset {
+public:
+    explicit TrickPlayBenchAsset(pf::Value c) : GXBaseMediaAsset(nullptr), config(std::move(c)) {}
+    std::optional<std::string> assetID() const override { return std::string("frames"); }
+    pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::movie(); }
+    bool hasVideoContent() const override { return true; }
+    pf::Value trickPlayConfig() const override { return config; }
+    pf::Value config;
+};
+
+class TrickPlayBenchOwner final : public HNAVPlayer {
+public:
+    double duration() const override { return 1e9; }
+};
+
+void BM_ImageTrickPlayOverCachedFrames(benchmark::State& state) {
+    constexpr int kFrames = 500, kUpdates = 200;  // the fastest level stays within the frames
+    const int level = int(state.range(0));
+    const float rates[] = {2, 16, 64};
+    const int lookupsPerUpdate[] = {4, 2, 1};
+    vtest::TestRoot root;
+    GXImageManager::_resetSharedManagersForTesting();
+    auto clock = pf::ManualClock::install();
+    pf::Ref<GXImageManager> cache = GXImageManager::trickPlayManager();
+    pf::Value config = pf::Value::dictionary({{"frameTimeDifferenceInSeconds", 1.0},
+                                              {"trickplay-url", "http://127.0.0.1:9/frames/"},
+                                              {"trickplay-count", int64_t(kFrames)}});
+    auto media = pf::make<TrickPlayBenchAsset>(config);
+    auto asset = pf::make<HNImageTrickPlayAsset>(pf::IRef<GXMediaAsset>(media));
+    pf::Ref<KRXImage> picture = KRXImage::initWithData(vtest::markedJPEG(64, 36));
+    std::vector<std::string> names;
+    for (const pf::URL& url : *asset->frames()) {
+        names.push_back(cache->imageNameFromURL(url).value_or(url.absoluteString()));
+        cache->writeImage(picture, names.back(), false);
+    }
+    auto owner = HNAVPlayer::make<TrickPlayBenchOwner>();
+    pf::Ref<HNTrickPlayPlayer> trick = HNTrickPlayPlayer::trickPlayerWithAsset(asset);
+    trick->setAVPlayer(owner.get());
+    const float rate = rates[level - 1];
+    const double step = 1.0 / std::min(std::fabs(double(rate)), 30.0);
+    auto ours = [&] {
+        trick->seekToTime(pf::MediaTime::makeWithSeconds(0, 1000));
+        trick->setRate(rate);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kUpdates; ++i) {
+            clock->advance(step);
+            trick->_updatePlayer();
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        trick->setRate(0);
+        return seconds;
+    };
+    auto reference = [&] {
+        auto start = std::chrono::steady_clock::now();
+        size_t found = 0;
+        for (int i = 0; i < kUpdates; ++i)
+            for (int k = 0; k < lookupsPerUpdate[level - 1]; ++k) {
+                const std::string& name = names[size_t(i + k) % names.size()];
+                if (cache->isImageAvailable(name) && cache->imageNamed(name)) ++found;
+            }
+        benchmark::DoNotOptimize(found);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // An update also posts its progress and checks the ends, a fixed cost beside one lookup.
+    vbench::compareMeasuredRounds(state, ours, reference, 6.0);
+    state.counters["updates_per_second"] = state.counters["ours_ms"] > 0 ? kUpdates / (state.counters["ours_ms"] / 1e3) : 0;
+    state.counters["lookups_per_update"] = lookupsPerUpdate[level - 1];
+    trick->invalidate();
+    pf::Clock::setCurrent(nullptr);
+    GXImageManager::_resetSharedManagersForTesting();
+}
+BENCHMARK(BM_ImageTrickPlayOverCachedFrames)->Arg(1)->Arg(2)->Arg(3)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "media/player/HNAVPlayerMachineOperations.h"
 #include "media/player/HNLumoraMetadataRetrieval.h"
 #include "media/player/HNTessivarDataRetrieval.h"
+#include "media/trickplay/HNMusicScrubber.h"
+#include "media/trickplay/HNTrickPlayAsset.h"
+#include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/base/Date.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/MediaTime.h"
@@ -24,6 +27,9 @@ class GXFPRange;
 class GXKeyValueObservingRegistry;
 class GXStateMachine;
 class HNVideoVisualControl;
+class HNTrickPlayPlayer;
+class HNTrickPlayAsset;
+class HNMusicScrubber;
 class KRXInterstitialGroupProvider;
 class PFAsset;
 class PFMetadataItem;
@@ -109,8 +115,8 @@ public:
     bool isPlaylistDynamic() const override;
     void setIsPlaylistDynamic(bool dynamic) override;
     // Called by the trick-play and scrubbing players when they reach either end of the item.
-    void externalPlayerDidHitBeginning();
-    void externalPlayerDidHitEnd();
+    virtual void externalPlayerDidHitBeginning();
+    virtual void externalPlayerDidHitEnd();
     // Background players (station previews, a channel's backdrop) are not presentable.
     bool isPresentable() const override { return _isPresentable; }
     void setIsPresentable(bool presentable) override { _isPresentable = presentable; }
@@ -295,14 +301,14 @@ public:
     std::string _startRewindFromTimeRate(const pf::MediaTime& time, float rate) override;
     void _enterTrickPlayAtRateFromTime(float rate, const pf::MediaTime& time) override;
     std::string _emergeFromTrickPlayAtTimeResumeState(const pf::MediaTime& time, int32_t resumeState) override;
-    bool _shouldUseTrickPlayPlayerForFastForwardOnBufferEmpty() override { return false; }
-    bool _shouldUseTrickPlayPlayerForFastReverseOnBufferEmpty() override { return false; }
+    bool _shouldUseTrickPlayPlayerForFastForwardOnBufferEmpty() override { return _shouldUseTrickPlayPlayerOnBufferEmpty(true); }
+    bool _shouldUseTrickPlayPlayerForFastReverseOnBufferEmpty() override { return _shouldUseTrickPlayPlayerOnBufferEmpty(false); }
     std::string _handleBufferEmptyDuringAVPlayerPlaybackWithRate(float rate) override;
     std::string _hitEndWhileGoingForwardUsingAVPlayerUsingBounceBack(bool bounceBack) override;
     std::string _hitBeginningWhileGoingBackwardUsingAVPlayer() override;
-    std::string _hitEndWhileGoingForwardUsingTrickPlayPlayer() override { return currentState(); }
-    std::string _hitBeginningWhileGoingBackwardUsingTrickPlayPlayer() override { return currentState(); }
-    void _cancelMusicScrub() override {}
+    std::string _hitEndWhileGoingForwardUsingTrickPlayPlayer() override;
+    std::string _hitBeginningWhileGoingBackwardUsingTrickPlayPlayer() override;
+    void _cancelMusicScrub() override;
     void _setElapsedTime(const pf::MediaTime& time) override;
     void _setElapsedTimeWithUserInfo(const pf::Value& userInfo) override;
     void _setTimeOrDateWithDelayedSeek(const pf::Value& userInfo) override;
@@ -455,6 +461,14 @@ public:
     // Whether `time` lies within 2 s of the end of what is buffered.
     bool _isTimeNearForwardEdgeOfBuffer(const pf::MediaTime& time) const;
     void _updateTrickPlayPlayer();
+    void _dropTrickPlayPlayer();
+    // Trick play's helpers: the queue player keeps playing past the item's end, the announced
+    // level of a rate, the music scrubber's start and the buffer-empty choice.
+    void _setQueuePlayerActionAtItemEndToNone();
+    std::string _announceLevel(bool forward, bool trickPlay, float rate);
+    std::string _startMusicScrub(bool backward);
+    bool _shouldUseTrickPlayPlayerOnBufferEmpty(bool forward);
+    void _limitReadAhead(bool limit);
     virtual void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine);
     // Builds the look-ahead item of `asset` and starts loading its keys; answers the machine's
     // next state.
@@ -481,6 +495,9 @@ protected:
     pf::Ref<GXKeyValueObservingRegistry> _kvoRegistry;
     pf::IRef<HNTrickPlayPlayer> _trickPlayPlayerRef;
     pf::Ref<GXControl> _trickPlayVisuals;
+    pf::Ref<HNTrickPlayAsset> _trickPlayAsset;
+    pf::Ref<HNMusicScrubber> _musicScrubber;
+    std::optional<double> _readAheadBeforeTrickPlay;  // the item's own setting while trick play lasts
     pf::Ref<HNVideoVisualControl> _avPlayerVisuals;
     mutable pf::MediaTime _cachedDuration;  // fetched on first need
     pf::MediaTime _cachedPlayerTimeValue;

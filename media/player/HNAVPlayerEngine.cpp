@@ -24,6 +24,7 @@
 #include "media/player/KRXMelviraManagerInterface.h"
 #include "media/player/KRXMelviraNotifications.h"
 #include "media/reporting/KRXPlaybackProgressMonitor.h"
+#include "media/trickplay/HNSkipAssetVisualControl.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "media/trickplay/HNVideoVisualControl.h"
 #include "platform/foundation/Notification.h"
@@ -701,7 +702,10 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
     _aggregateBufferedRange = _lastGoodSeekableRange = pf::MediaTimeRange::zero();
     _dateBeingSeekedTo.reset();
     _chapterGroupIndex = 0;
-    if (!item) return;
+    if (!item) {
+        _dropTrickPlayPlayer();
+        return;
+    }
 
     pf::Ref<pf::NotificationCenter> center = pf::NotificationCenter::defaultCenter();
     center->addObserverSelectorNameObject(this, &HNAVPlayer::_playerItemDidPlayToEnd,
@@ -764,7 +768,7 @@ void HNAVPlayer::_selectedSubtitleOptionMayHaveChanged() {
 }
 
 void HNAVPlayer::_disposePlayer() {
-    _trickPlayPlayerRef = nullptr;
+    _dropTrickPlayPlayer();
     if (!_playerRef) return;
     _kvoRegistry->unregisterObserversOfObject(_playerRef.get());
     _observersAddedToAVPlayer = false;
@@ -854,10 +858,33 @@ void HNAVPlayer::_updateVisuals(bool postEvenWhenUnchanged) {
     }
 }
 
-void HNAVPlayer::_updateTrickPlayPlayer() {
+void HNAVPlayer::_dropTrickPlayPlayer() {
     _trickPlayVisuals = nullptr;
-    // No media has a trick-play asset yet, so no new trick-play player follows the old one.
+    if (HNTrickPlayPlayer* old = _trickPlayPlayerRef.get()) {
+        old->invalidate();
+        old->setAVPlayer(nullptr);
+    }
     _trickPlayPlayerRef = nullptr;
+    _trickPlayAsset = nullptr;
+}
+
+void HNAVPlayer::_updateTrickPlayPlayer() {
+    _dropTrickPlayPlayer();
+    pf::IRef<GXMediaAsset> current = media();
+    pf::Ref<HNTrickPlayAsset> asset = current ? HNTrickPlayAsset::assetForAsset(current) : nullptr;
+    if (!asset) return;
+    pf::Ref<HNTrickPlayPlayer> trick = HNTrickPlayPlayer::trickPlayerWithAsset(asset);
+    trick->setAVPlayer(this);
+    if (_currentItemRef) {
+        if (_currentItemRef->forwardPlaybackEndTime().isNumeric())
+            trick->setForwardPlaybackEndTime(_currentItemRef->forwardPlaybackEndTime().seconds());
+        if (_currentItemRef->reversePlaybackEndTime().isNumeric())
+            trick->setReversePlaybackEndTime(_currentItemRef->reversePlaybackEndTime().seconds());
+    }
+    asset->setInterstitials(_interstitials());
+    _trickPlayAsset = asset;
+    _trickPlayPlayerRef = pf::IRef<HNTrickPlayPlayer>(trick);
+    _trickPlayVisuals = trick->visuals();
 }
 
 void HNAVPlayer::_postAssetWillChangeImmediately() {

@@ -1,31 +1,35 @@
 #pragma once
 
+#include "media/images/GXImageProxy.h"
 #include "platform/base/Object.h"
 
-#include <functional>
 #include <string>
 
-class GXImageProxy;
 class PFMetadataItem;
 
-// The image proxy of a picture the media itself carries (chapter artwork in a metadata item).
-// The trick-play item makes it; until it is installed there is no such picture.
-class HNVideoImageProxy {
+// A picture the media itself carries in a metadata item (chapter artwork, embedded cover art):
+// decoded once and kept in the general image cache under a fixed identifier, where later requests
+// find it. Main thread.
+class HNVideoImageProxy final : public pf::Object, public GXImageProxy {
 public:
-    using Maker = std::function<pf::IRef<GXImageProxy>(const std::string& identifier,
-                                                        const pf::Ref<PFMetadataItem>& metadataItem)>;
-
     static pf::IRef<GXImageProxy> imageProxyWithIdentifierMetadataItem(const std::string& identifier,
-                                                                       const pf::Ref<PFMetadataItem>& metadataItem) {
-        const Maker& make = maker();
-        return make ? make(identifier, metadataItem) : nullptr;
-    }
-    // Installed at start-up, replaced by tests; empty removes it. Main thread.
-    static void setMaker(Maker make) { maker() = std::move(make); }
+                                                                       const pf::Ref<PFMetadataItem>& metadataItem);
+    HNVideoImageProxy(std::string identifier, pf::Ref<PFMetadataItem> metadataItem);
+
+    const std::string& identifier() const { return _identifier; }
+    PFMetadataItem* metadataItem() const { return _metadataItem.get(); }
+
+    // GXImageProxy.
+    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _identifier; }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize size) const override;
+    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize size) const override;
+    bool supportsImageForImageSize(GXImageSize) const override { return true; }
+    void cancelImageRequestsForImageSizes(GXImageSize) override {}
+    pf::Ref<pf::Object> object() const override { return nullptr; }
 
 private:
-    static Maker& maker() {
-        static Maker installed;
-        return installed;
-    }
+    ~HNVideoImageProxy() override = default;
+
+    const std::string _identifier;
+    const pf::Ref<PFMetadataItem> _metadataItem;
 };

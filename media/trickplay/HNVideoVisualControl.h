@@ -4,6 +4,7 @@
 
 class PFPlayer;
 class PFPlayerLayer;
+class GXKeyValueObservingRegistry;
 
 // The control that shows a queue player's video: the platform's video layer, filling the control
 // whatever its size.
@@ -14,11 +15,15 @@ public:
     static pf::Ref<HNVideoVisualControl> controlWithPlayerLayer(pf::Ref<PFPlayerLayer> layer);
 
     PFPlayerLayer* playerLayer() const { return _output.get(); }
+    void layoutSubcontrols() override;
 
 private:
     explicit HNVideoVisualControl(pf::Ref<PFPlayerLayer> output);
     ~HNVideoVisualControl() override;
     template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
 
+    void _readyForDisplayDidChange();
+
     pf::Ref<PFPlayerLayer> _output;
+    pf::Ref<GXKeyValueObservingRegistry> _observations;
 };

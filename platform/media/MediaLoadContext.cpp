@@ -184,6 +184,7 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
     std::string type;
     std::vector<std::string> origins;
     std::vector<int64_t> bandwidths;
+    bool iFrameVariant = false;
     std::map<std::string, int64_t> variantBandwidths;
     std::vector<Value> media, sessionData;
     std::map<std::string, double> durations;
@@ -268,6 +269,7 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
                 isMedia = true;
             } else if (startsWith(line, "#EXT-X-KEY:") || startsWith(line, "#EXT-X-MAP:") ||
                        startsWith(line, "#EXT-X-I-FRAME-STREAM-INF:")) {
+                if (startsWith(line, "#EXT-X-I-FRAME-STREAM-INF:")) iFrameVariant = true;
                 emitted = rewriteAttributeURI(line);
             }
         } else {
@@ -306,6 +308,7 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
         _facts.media = media;
     }
     if (!sessionData.empty()) _facts.sessionData = sessionData;
+    if (iFrameVariant) _facts.sawIFrameVariant = true;
     if (isMedia) {
         _facts.sawMediaPlaylist = true;
         for (auto& [url, d] : durations) _facts.segmentDurations[url] = d;

@@ -64,6 +64,7 @@ public:
         double mediaPlaylistDuration = 0;  // sum of EXTINF of the latest media playlist
         bool endList = false;
         bool sawMediaPlaylist = false;
+        bool sawIFrameVariant = false;  // an EXT-X-I-FRAME-STREAM-INF of a master playlist
         std::string playlistType;  // "VOD", "EVENT" or ""
     };
 

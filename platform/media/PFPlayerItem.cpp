@@ -418,6 +418,9 @@ void PFPlayerItem::applyPlaylistFacts() {
     if (!_loadContext) return;
     pf::MediaLoadContext::PlaylistFacts facts = _loadContext->playlistFacts();
     if (facts.programDateTime && !_streamDate) _streamDate = facts.programDateTime;
+    const bool withoutIFrames = facts.sawMediaPlaylist && !facts.sawIFrameVariant;
+    if (withoutIFrames != _hlsWithoutIFrames)
+        changeValueForKey("canPlayFastForward", [&] { _hlsWithoutIFrames = withoutIFrames; });
     if (!facts.sawMediaPlaylist || facts.endList) return;
     // A playlist still growing: no end yet, and what can be sought grows with it.
     _openEnded = true;

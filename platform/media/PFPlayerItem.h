@@ -88,10 +88,11 @@ public:
     bool isPlaybackLikelyToKeepUp() const { return _likelyToKeepUp; }
     bool isPlaybackBufferFull() const { return _bufferFull; }
     bool isPlaybackBufferEmpty() const { return _bufferEmpty; }
-    bool canPlayFastForward() const { return _seekable; }
+    // Fast play needs random access; an HLS presentation needs its I-frame playlists as well.
+    bool canPlayFastForward() const { return _seekable && !_hlsWithoutIFrames; }
     bool canPlaySlowForward() const { return _seekable; }
     bool canPlayReverse() const { return _seekable; }
-    bool canPlayFastReverse() const { return _seekable; }
+    bool canPlayFastReverse() const { return _seekable && !_hlsWithoutIFrames; }
     bool canPlaySlowReverse() const { return _seekable; }
     bool canStepForward() const { return _seekable; }
     bool canStepBackward() const { return _seekable; }
@@ -252,7 +253,7 @@ private:
     pf::MediaTime _forwardEndTime, _reverseEndTime;
     double _forwardBufferDuration = 0;
     bool _networkWhilePaused = false, _prerollRateChange = false, _prerollSeek = false;
-    bool _extendedReadAhead = false, _neverSeekBackwards = false, _alwaysMonitorsPlayability = false;
+    bool _extendedReadAhead = false, _hlsWithoutIFrames = false, _neverSeekBackwards = false, _alwaysMonitorsPlayability = false;
     int _likelyToKeepUpTrigger = 0;
     pf::Value _gaplessInfo, _textStyleRules, _timedMetadata = pf::Value::array();
     std::string _loudnessMediaKind, _serviceIdentifier;

@@ -2,6 +2,7 @@
 
 #include "channels/markupapps/KRXAppMerchant.h"
 #include "channels/pages/KRXSystemFeedResources.h"
+#include "channels/pages/KRXTrickPlayConfigurationLoader.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallScriptRuntime.h"
 #include "channels/script/KRXInstallableResourceManager.h"
@@ -29,6 +30,9 @@ public:
 void KRXInstallChannelRuntime() {
     static FeedImageIDs feedImageIDs;
     KRXFeedImageIDInterface::setShared(&feedImageIDs);
+    // Trick-play configurations may be channel pages, which only the channels can read.
+    static KRXTrickPlayConfigurationLoader trickPlayConfigurations;
+    HNTrickPlayConfigurationLoaderInterface::setShared(&trickPlayConfigurations);
     KRXFeedImageLoader::installMaker();
     // Channel videos float their pages' buttons over the playback screen.
     KRXFeedFloatingButtonPanelControl::installMaker();

@@ -368,6 +368,28 @@ def chart_item_page(kind, number):
     return {"items": [item]}
 
 
+def make_demo_hls():
+    """The demo clip as an HLS presentation (a media playlist, no I-frame playlists) and its
+    trick-play frames, one every 2 s named 00000.jpg to 00014.jpg, made at their first request."""
+    make_demo_clip()
+    folder = path(os.path.join("www", DEMO_PAGES.strip("/")))
+    clip = os.path.join(folder, "clip.m4v")
+    hls, frames = os.path.join(folder, "hls"), os.path.join(folder, "trickplay")
+    with CLIP_LOCK:
+        if not os.path.exists(os.path.join(hls, "clip.m3u8")):
+            os.makedirs(hls + ".tmp", exist_ok=True)
+            subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-c", "copy",
+                            "-f", "hls", "-hls_time", "4", "-hls_playlist_type", "vod",
+                            os.path.join(hls + ".tmp", "clip.m3u8")], check=True)
+            os.replace(hls + ".tmp", hls)
+        if not os.path.exists(os.path.join(frames, "00014.jpg")):
+            os.makedirs(frames + ".tmp", exist_ok=True)
+            subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-vf", "fps=1/2,scale=640:-2",
+                            "-frames:v", "15", "-start_number", "0", os.path.join(frames + ".tmp", "%05d.jpg")],
+                           check=True)
+            os.replace(frames + ".tmp", frames)
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -441,7 +463,8 @@ class Handler(BaseHTTPRequestHandler):
             data = f.read()
         kinds = {".js": "text/javascript", ".xml": "text/xml", ".png": "image/png", ".json": "application/json",
                  ".plist": "application/x-plist", ".jpg": "image/jpeg", ".m4v": "video/mp4",
-                 ".m4a": "audio/mp4"}
+                 ".m4a": "audio/mp4",
+                 ".m3u8": "application/vnd.apple.mpegurl", ".ts": "video/mp2t"}
         extension = os.path.splitext(found)[1]
         if with_base and extension in (".js", ".xml", ".plist"):
             data = data.replace(b"{base}", base_url().encode())
@@ -665,6 +688,8 @@ class Handler(BaseHTTPRequestHandler):
                 return self.answer(b"", status=401, content_type="text/xml")
         if route == DEMO_PAGES + "clip.m4v":
             make_demo_clip()
+        if route.startswith(DEMO_PAGES + "hls/") or route.startswith(DEMO_PAGES + "trickplay/"):
+            make_demo_hls()
         self.static_file(route, with_base=True)
 
     def beacon_status(self, s):

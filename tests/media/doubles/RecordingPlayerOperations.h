@@ -237,8 +237,9 @@ private:
 };
 
 // A trick-play player that only keeps its rate.
-class FakeTrickPlayPlayer final : public pf::Object, public HNTrickPlayPlayer {
+class FakeTrickPlayPlayer final : public HNTrickPlayPlayer {
 public:
+    FakeTrickPlayPlayer() : HNTrickPlayPlayer(nullptr) {}
     float rate() const override { return currentRate; }
     void setRate(float r) override { currentRate = r; }
     pf::MediaTime currentTime() const override { return time; }

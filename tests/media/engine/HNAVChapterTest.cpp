@@ -43,19 +43,6 @@ pf::Ref<PFMetadataItem> slowTitle(std::shared_ptr<std::atomic<bool>> release, st
     return item;
 }
 
-class RecordingProxy final : public pf::Object, public GXImageProxy {
-public:
-    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return std::nullopt; }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override { return nullptr; }
-    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
-    bool supportsImageForImageSize(GXImageSize) const override { return false; }
-    void cancelImageRequestsForImageSizes(GXImageSize) override {}
-    pf::Ref<pf::Object> object() const override { return nullptr; }
-
-private:
-    ~RecordingProxy() override = default;
-};
-
 }  // namespace
 
 TEST(HNAVChapter, AFilesChapterGroupsBecomeNamedTimeChapters) {
@@ -118,25 +105,19 @@ TEST(HNAVChapter, ATitleThatLoadsLaterNamesTheChapterOnTheMainQueueUnlessInvalid
     EXPECT_FALSE(dropped->name());
 }
 
-TEST(HNAVChapter, ArtworkAsksTheTrickPlaySeamWithTheIdentifierAndItem) {
+TEST(HNAVChapter, ArtworkIsAnEmbeddedPictureProxyOfTheIdentifierAndItem) {
     auto artwork = commonItem(PFMetadataCommonKeyArtwork, pf::Value(pf::Bytes{1, 2, 3}));
     auto chapter = HNAVChapter::chapterWithTimedMetadataGroupAssetID(
         group({commonItem(PFMetadataCommonKeyTitle, "T"), artwork}, 0, pf::MediaTime::makeWithSeconds(1)), "a");
     ASSERT_TRUE(chapter);
     EXPECT_EQ(chapter->name().value_or(""), "T");
-    auto proxy = pf::make<RecordingProxy>();
-    std::vector<std::pair<std::string, PFMetadataItem*>> asked;
-    HNVideoImageProxy::setMaker([&](const std::string& id, const pf::Ref<PFMetadataItem>& item) {
-        asked.emplace_back(id, item.get());
-        return pf::IRef<GXImageProxy>(proxy);
-    });
-    EXPECT_EQ(chapter->imageProxy().get(), proxy.get());
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first, chapter->identifier());
-    EXPECT_EQ(asked[0].second, artwork.get());
+    pf::IRef<GXImageProxy> proxy = chapter->imageProxy();
+    auto* embedded = dynamic_cast<HNVideoImageProxy*>(proxy.get());
+    ASSERT_TRUE(embedded);
+    EXPECT_EQ(embedded->identifier(), chapter->identifier());
+    EXPECT_EQ(embedded->metadataItem(), artwork.get());
     chapter->setIdentifier("");
     EXPECT_FALSE(chapter->imageProxy());
-    HNVideoImageProxy::setMaker(nullptr);
 }
 
 TEST(GXFPRange, IncludesBothEndsAndNoNaN) {

@@ -820,8 +820,9 @@ TEST_F(HNAVPlayerItemPipelineTest, ATickleWaitsBehindUrgentQueriesAndGoesBeforeO
 
 namespace {
 
-class SteppingTrickPlayer final : public pf::Object, public HNTrickPlayPlayer {
+class SteppingTrickPlayer final : public HNTrickPlayPlayer {
 public:
+    SteppingTrickPlayer() : HNTrickPlayPlayer(nullptr) {}
     float rate() const override { return _rate; }
     void setRate(float rate) override { _rate = rate; }
     pf::MediaTime currentTime() const override { return position; }

@@ -159,14 +159,11 @@ TEST_F(HNAVPlayerPublicInterfaceTest, AnEmbeddedTitleFoundByItsCodeComesOnceItHa
     EXPECT_EQ(loads.load(), 1);
     EXPECT_EQ(player->lumoraMetadataTitle(), "Embedded");
     EXPECT_EQ(player->lumoraMetadataArtist(), std::nullopt) << "no artist item";
-    std::string pictured;
-    HNVideoImageProxy::setMaker([&](const std::string& identifier, const pf::Ref<PFMetadataItem>& item) {
-        pictured = identifier + " " + item->stringValue();
-        return pf::IRef<GXImageProxy>();
-    });
-    player->lumoraMetadataCoverArtImageProxy();
-    HNVideoImageProxy::setMaker(nullptr);
-    EXPECT_EQ(pictured, player->media()->assetID().value_or("") + "_cover_art picture");
+    pf::IRef<GXImageProxy> coverArt = player->lumoraMetadataCoverArtImageProxy();
+    auto* embedded = dynamic_cast<HNVideoImageProxy*>(coverArt.get());
+    ASSERT_TRUE(embedded);
+    EXPECT_EQ(embedded->identifier() + " " + embedded->metadataItem()->stringValue(),
+              player->media()->assetID().value_or("") + "_cover_art picture");
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 
     // The stream's title is its timed metadata's, and nothing while the item is not ready.
