@@ -10,3 +10,7 @@ class KRXTCPControlReceiver;
 class KRXTCPControlReceiverDelegate;
 class TCPServer;
 class TCPServerDelegate;
+class KRXRCButtonPatternSet;
+class KRXRCCapture;
+class KRXRCPatternMatcher;
+class KRXRCPatternMatcherDelegate;
