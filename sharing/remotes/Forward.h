@@ -14,3 +14,4 @@ class KRXRCButtonPatternSet;
 class KRXRCCapture;
 class KRXRCPatternMatcher;
 class KRXRCPatternMatcherDelegate;
+class KRXRemoteSet;
