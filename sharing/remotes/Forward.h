@@ -15,3 +15,4 @@ class KRXRCCapture;
 class KRXRCPatternMatcher;
 class KRXRCPatternMatcherDelegate;
 class KRXRemoteSet;
+class KRXRCManager;
