@@ -4,6 +4,8 @@
 #include "sharing/remotes/KRXRCRawInfrared.h"
 #include "ui/core/events/GXHIDEvent.h"
 
+#include <cmath>
+
 namespace {
 
 std::string describePattern(const KRXRCPattern& pattern) {
@@ -29,7 +31,8 @@ pf::Ref<KRXRCButtonPatternSet> KRXRCButtonPatternSet::initWithDictionary(const p
     set->_commandPattern = _decodePatternFromDictionary(dictionary["CommandPattern"]);
     set->_repeatPattern = _decodePatternFromDictionary(dictionary["RepeatPattern"]);
     const pf::Value& interval = dictionary["Interval"];
-    set->_maxRepeatInterval = interval.isInteger() || interval.isReal() ? interval.doubleValue() : 0;
+    double nanoseconds = interval.isInteger() || interval.isReal() ? interval.doubleValue() : 0;
+    set->_maxRepeatInterval = std::isfinite(nanoseconds) ? nanoseconds : 0;
     return set;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Timer.h"
+#include "platform/hid/HIDEvent.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
@@ -131,6 +132,14 @@ bool KRXRCManager::processEvent(const pf::Ref<GXHIDEvent>& event) {
     }
     if (_ledResetTimer) _resetLEDTimer();
     return true;
+}
+
+bool KRXRCManager::processRawInfraredEvent(const pf::HIDEvent& event) {
+    if (event.rawUsagePage() == 0) return false;
+    // The receiver stamps nanoseconds; the box's events carry seconds.
+    return processEvent(GXHIDEvent::eventWithPageUsageValueExtendedSignatureAtTime(
+        uint16_t(event.rawUsagePage()), uint16_t(event.rawUsage()), int32_t(event.rawValue()),
+        event.rawExtendedSignature(), double(event.timestamp()) / 1e9));
 }
 
 bool KRXRCManager::_processLearningEvent(const pf::Ref<KRXRCCapture>& capture, const pf::Ref<GXHIDEvent>& event) {

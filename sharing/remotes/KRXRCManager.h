@@ -9,6 +9,7 @@
 
 namespace pf {
 class Bundle;
+class HIDEvent;
 class Timer;
 }  // namespace pf
 
@@ -33,6 +34,9 @@ public:
 
     // Whether the manager consumed the event.
     bool processEvent(const pf::Ref<GXHIDEvent>& event);
+    // A receiver's raw infrared event, as an event of its page and usage with the code, the
+    // signature and its time; false for any other kind of event.
+    bool processRawInfraredEvent(const pf::HIDEvent& event);
     // Which usage page and usage carry the raw codes.
     void setCustomPageWithUsage(uint16_t page, uint16_t usage);
     int state();

@@ -58,14 +58,8 @@ protected:
         manager->setCustomPageWithUsage(kKRXRawInfraredPage, kKRXRawInfraredUsage);
     }
     void wait(double seconds) { rawir::wait(clock, seconds); }
-    std::vector<std::string> posted() {
-        std::vector<std::string> out;
-        for (auto& event : application.events)
-            out.push_back(GXEvent::actionName(event->remoteAction()) + "/" + std::to_string(event->value()));
-        application.events.clear();
-        return out;
-    }
-    static std::string named(int32_t action, int value) { return GXEvent::actionName(action) + "/" + std::to_string(value); }
+    std::vector<std::string> posted() { return rawir::takePosted(application); }
+    static std::string named(int32_t action, int value) { return rawir::named(action, value); }
     // A held button: the command, then the repeat every 100 ms for `seconds`, then released.
     void hold(uint32_t command, uint32_t repeat, uint64_t kind, double seconds) {
         manager->processEvent(rawir::raw(command, kind));

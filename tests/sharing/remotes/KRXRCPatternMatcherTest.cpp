@@ -27,13 +27,7 @@ protected:
     }
     void wait(double seconds) { rawir::wait(clock, seconds); }
     // What reached the application since the last call, as "action/value".
-    std::vector<std::string> posted() {
-        std::vector<std::string> out;
-        for (auto& event : application.events)
-            out.push_back(GXEvent::actionName(event->remoteAction()) + "/" + std::to_string(event->value()));
-        application.events.clear();
-        return out;
-    }
+    std::vector<std::string> posted() { return rawir::takePosted(application); }
     ManualClockScope clock;
     RecordingApplication application;
     pf::Ref<RecordingDelegate> delegate = pf::make<RecordingDelegate>();

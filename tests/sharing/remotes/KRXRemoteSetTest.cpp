@@ -20,14 +20,8 @@ pf::Ref<KRXRemoteSet> learnedSet(std::initializer_list<int> slots) {
 class KRXRemoteSetTest : public testing::Test {
 protected:
     void wait(double seconds) { rawir::wait(clock, seconds); }
-    std::vector<std::string> posted() {
-        std::vector<std::string> out;
-        for (auto& event : application.events)
-            out.push_back(GXEvent::actionName(event->remoteAction()) + "/" + std::to_string(event->value()));
-        application.events.clear();
-        return out;
-    }
-    static std::string named(int32_t action, int value) { return GXEvent::actionName(action) + "/" + std::to_string(value); }
+    std::vector<std::string> posted() { return rawir::takePosted(application); }
+    static std::string named(int32_t action, int value) { return rawir::named(action, value); }
     ManualClockScope clock;
     RecordingApplication application;
 };

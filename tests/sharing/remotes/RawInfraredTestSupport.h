@@ -6,6 +6,7 @@
 #include "sharing/remotes/KRXRCButtonPatternSet.h"
 #include "sharing/remotes/KRXRCRawInfrared.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "tests/ui/doubles/RecordingApplication.h"
 #include "ui/core/events/GXEventClock.h"
 #include "ui/core/events/GXHIDEvent.h"
 
@@ -42,6 +43,17 @@ inline pf::Ref<KRXRCButtonPatternSet> patternSet(std::initializer_list<uint32_t>
     if (repeat.size()) set->setRepeatPattern(pattern(repeat));
     set->setMaxRepeatInterval(intervalSeconds * 1e9);
     return set;
+}
+
+// "action/value" of an event, as the tests write what reaches the application.
+inline std::string named(int32_t action, int value) { return GXEvent::actionName(action) + "/" + std::to_string(value); }
+
+// What reached the application since the last call.
+inline std::vector<std::string> takePosted(RecordingApplication& application) {
+    std::vector<std::string> out;
+    for (auto& event : application.events) out.push_back(named(event->remoteAction(), event->value()));
+    application.events.clear();
+    return out;
 }
 
 // Lets the clock run in steps of 5 ms, firing what comes due on the current run loop (the main
