@@ -10,6 +10,7 @@
 #include "sharing/remotes/KRXRemoteSet.h"
 #include "tests/sharing/remotes/RawInfraredTestSupport.h"
 #include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/LogRecorder.h"
 #include "tests/ui/doubles/RecordingApplication.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXScreenSaverNotifications.h"
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -283,6 +286,61 @@ TEST_F(KRXRCManagerTest, StoredRemotesAreReadDefensively) {
                                             pf::PropertyListFormat::XML));
     makeManager();
     EXPECT_TRUE(manager->remoteSets().empty());
+}
+
+TEST_F(KRXRCManagerTest, AFailedWriteKeepsTheStoredRemotesAndIsLogged) {
+    manager->addRemoteSet(oneShotSet(0, 0x40, "Den"));
+    LogRecorder log(kKRXSystemLog);
+    for (auto operation : {pf::FileOperation::Write, pf::FileOperation::Sync, pf::FileOperation::Rename}) {
+        pf::setFileFaultForTesting(operation, 1);
+        manager->addRemoteSet(oneShotSet(0, 0x41, "Attic"));
+        pf::clearFileFaultsForTesting();
+        auto stored = storedRemotes();
+        EXPECT_EQ(stored.count(), 1u) << int(operation);
+        EXPECT_EQ(stored["[0]"]["Name"], pf::Value("Den")) << int(operation);
+        manager->removeRemoteSet(manager->remoteSets().back());
+    }
+    EXPECT_EQ(log.messagesStartingWith("Could not write").size(), 3u);
+}
+
+TEST_F(KRXRCManagerTest, LearnedButtonsGoIntoAnotherSetAndThePlayButtonAlone) {
+    auto den = oneShotSet(0, 0x50, "Den");
+    manager->addRemoteSet(den);
+    learn(8, kTVDown);
+    manager->applyCaptureToPlayButtonOnly();
+    auto learning = manager->learningSet();
+    EXPECT_EQ(learning->getPatternSet(6), manager->capturedPatternSet());
+    manager->endLearn();
+    manager->applyLearnedButtonsToSetButtons(den, 6, 3);
+    EXPECT_TRUE(den->custom());
+    auto stored = storedRemotes()["[0]"]["CodePatterns"];
+    EXPECT_EQ(stored["Play"]["CommandPattern"]["[0]"].intValue(), int32_t(kTVDown));
+    EXPECT_EQ(stored["Stop"]["CommandPattern"]["[0]"].intValue(), int32_t(kTVDown));
+    EXPECT_EQ(stored["Up"]["CommandPattern"]["[0]"].intValue(), 0x50);
+
+    // A temporary set is recognised without being stored.
+    auto temporary = oneShotSet(2, 0x60);
+    manager->setTemporaryActiveSet(temporary);
+    EXPECT_EQ(manager->temporaryActiveSet(), temporary);
+    EXPECT_TRUE(manager->processEvent(rawir::raw(0x60)));
+    EXPECT_EQ(posted(), (std::vector<std::string>{named(kGXRemoteLeftButton, 1), named(kGXRemoteLeftButton, 0)}));
+    EXPECT_EQ(storedRemotes().count(), 1u);
+}
+
+// The capture is used after the lock is let go; an endLearn from another thread then must not
+// free it under the event being added.
+TEST_F(KRXRCManagerTest, ACaptureOutlivesAnEndLearnFromAnotherThread) {
+    manager->startLearn();
+    wait(0.35);
+    ASSERT_EQ(manager->state(), KRXRCManager::LearningCapturing);
+    for (int i = 0; i < 200; ++i) {
+        auto ended = std::async(std::launch::async, [&] { manager->endLearn(); });
+        manager->processEvent(rawir::raw(kTVDown, kTVKind));
+        ended.get();
+        manager->startLearn();
+        wait(0.31);
+    }
+    EXPECT_EQ(manager->state(), KRXRCManager::LearningCapturing);
 }
 
 }  // namespace
