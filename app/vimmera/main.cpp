@@ -93,6 +93,8 @@
 #include "sharing/library/VQInternetRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/library/VQLumoraPhotoDataClient.h"
+#include "sharing/remotes/KRXRCManager.h"
+#include "sharing/remotes/KRXRCRawInfrared.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "sharing/server/KRXTapdeckManager.h"
 #include "shell/services/HNTivorelServices.h"
@@ -265,6 +267,9 @@ int main(int argc, char** argv) {
     GXSaylineReader::installStartupService();
     // The infrared receiver (when $VIMMERA_HID names one) and the reactions to its remotes.
     KRXHIDSystemClient::installStartupService();
+    // Other infrared remotes: the receiver's raw codes go to the learning manager, which turns
+    // the learned remotes' buttons into the box's own.
+    KRXRCManager::sharedManager()->setCustomPageWithUsage(kKRXRawInfraredPage, kKRXRawInfraredUsage);
     TVPeripheralManager::installStartupService();
     // Black-screen recovery: the remote's key combination resets or cycles the display's mode.
     KRXBSRManager::installStartupService();

@@ -9,6 +9,7 @@
 #include "platform/hid/HIDServiceClient.h"
 #include "platform/hid/InfraredReceiverService.h"
 #include "platform/services/KRXLog.h"
+#include "sharing/remotes/KRXRCManager.h"
 #include "shell/services/TVPeripheralManager.h"
 
 #include <cerrno>
@@ -186,6 +187,11 @@ void KRXHIDSystemClient::post(const char* name, const pf::Value& userInfo) {
 
 void KRXHIDSystemClient::_processHIDEvent(const pf::HIDEvent& event) {
     pf::Ref<KRXHIDSystemClient> protectedThis(this);
+    // Codes of other infrared remotes, passed on raw: the learning manager knows them.
+    if (event.rawUsagePage() != 0) {
+        KRXRCManager::sharedManager()->processRawInfraredEvent(event);
+        return;
+    }
     uint32_t vendorPage = event.vendorDefinedUsagePage();
     if (vendorPage == pf::kHIDPageZeltoVendor2)
         _processZeltoPage2HIDEvent(event);
