@@ -106,7 +106,9 @@
 #include "shell/app/HNPostBootScreens.h"
 #include "shell/app/KRXPrivacyWelcomeServices.h"
 #include "shell/services/HNUsageReporterMonitorInterface.h"
+#include "system/diagnostics/CopyNANDInfo.h"
 #include "system/diagnostics/HNUsageReporterMonitor.h"
+#include "system/diagnostics/KRXNANDInfoInterface.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
@@ -272,6 +274,11 @@ int main(int argc, char** argv) {
         void start() override { (void)HNUsageReporterMonitor::sharedInstance(); }
     } usageReporterMonitor;
     HNUsageReporterMonitorInterface::setShared(&usageReporterMonitor);
+    // The flash-storage statistics of the periodic report, from the storage driver when one answers.
+    static struct : KRXNANDInfoInterface {
+        pf::Value copyNANDInfo() override { return CopyNANDInfo(); }
+    } nandInfoReader;
+    KRXNANDInfoInterface::setShared(&nandInfoReader);
     // The box's name, model, configuration report and erase.
     PFDeviceKRXAdditions::installStartupService();
     HNFileSystemUpgrade::installStartupService();
