@@ -1,5 +1,6 @@
 #include "shell/app/HNPostBootScreens.h"
 
+#include "system/setup/HNNTPStartupController.h"
 #include "system/setup/HNPrivacyNoticeController.h"
 
 void HNPostBootScreens::installStartupService() {
@@ -12,3 +13,5 @@ bool HNPostBootScreens::privacyNoticeNeedsToBeShown() { return HNPrivacyNoticeCo
 pf::Ref<GXController> HNPostBootScreens::makePrivacyNoticeController() {
     return pf::make<HNPrivacyNoticeController>();
 }
+
+pf::Ref<GXController> HNPostBootScreens::makeNetworkTimeController() { return pf::make<HNNTPStartupController>(); }
