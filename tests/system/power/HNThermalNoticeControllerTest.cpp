@@ -9,6 +9,7 @@
 #include "system/power/HNThermalIndicatorControl.h"
 #include "tests/support/net/SystemFilesFixture.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/system/power/ShownThermalIndicator.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/events/GXEvent.h"
@@ -16,23 +17,9 @@
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/window/GXWindow.h"
 
-#include <functional>
-
 namespace {
 
-// The indicator on screen, or null.
-HNThermalIndicatorControl* shownIndicator() {
-    std::function<HNThermalIndicatorControl*(GXControl*)> find = [&](GXControl* control) -> HNThermalIndicatorControl* {
-        if (auto* indicator = dynamic_cast<HNThermalIndicatorControl*>(control)) return indicator;
-        for (const auto& child : control->subviews())
-            if (auto* found = find(child.get())) return found;
-        return nullptr;
-    };
-    for (const auto& window : GXWindow::windowList())
-        if (window->content())
-            if (auto* found = find(window->content())) return found;
-    return nullptr;
-}
+using vtest::shownThermalIndicator;
 
 class ThermalScreensTest : public vtest::UIHarnessTest {
 protected:
@@ -72,11 +59,11 @@ TEST_F(HNThermalNoticeControllerTest, EveryFifteenSecondsItActsForTheUserUntilPo
     size_t mark = ui().notificationsRecorded();
     ui().advance(14.9);
     EXPECT_EQ(ui().notificationCount(GXUserActionNotification, mark), 0u);
-    EXPECT_FALSE(shownIndicator());
+    EXPECT_FALSE(shownThermalIndicator());
     ui().advance(0.1);
     EXPECT_EQ(ui().notificationCount(GXUserActionNotification, mark), 1u);
     EXPECT_FALSE(GXBackgroundTaskManager::okToDoBackgroundProcessing());
-    EXPECT_TRUE(shownIndicator());
+    EXPECT_TRUE(shownThermalIndicator());
     ui().advance(15);
     EXPECT_EQ(ui().notificationCount(GXUserActionNotification, mark), 2u);
     EXPECT_EQ(withObject, 0u);
@@ -91,17 +78,17 @@ TEST_F(HNThermalIndicatorControlTest, ShownOnlyWhenThePreferenceSaysSo) {
     showLevel(false);
     HNThermalNoticeController::showThermalLevelPopup();
     ui().runUntilIdle();
-    EXPECT_FALSE(shownIndicator());
+    EXPECT_FALSE(shownThermalIndicator());
     // Not by the notice's activity either.
     auto notice = pf::make<HNThermalNoticeController>();
     ui().advance(HNThermalNoticeController::kActivityInterval);
-    EXPECT_FALSE(shownIndicator());
+    EXPECT_FALSE(shownThermalIndicator());
     notice->wasPopped();
 
     showLevel(true);
     HNThermalNoticeController::showThermalLevelPopup();
     ui().settle(1);
-    HNThermalIndicatorControl* indicator = shownIndicator();
+    HNThermalIndicatorControl* indicator = shownThermalIndicator();
     ASSERT_TRUE(indicator);
     // Bottom right, a tenth of the shorter side each way.
     pf::Rect frame = ui().pixelFrame(*indicator);
@@ -110,11 +97,11 @@ TEST_F(HNThermalIndicatorControlTest, ShownOnlyWhenThePreferenceSaysSo) {
     // A second post replaces the first.
     HNThermalNoticeController::showThermalLevelPopup();
     ui().settle(1);
-    EXPECT_TRUE(shownIndicator());
+    EXPECT_TRUE(shownThermalIndicator());
     // It goes after 15 s.
     ui().advance(15);
     ui().settle();
-    EXPECT_FALSE(shownIndicator());
+    EXPECT_FALSE(shownThermalIndicator());
 }
 
 TEST_F(HNThermalIndicatorControlTest, TheTextSaysThePlatformsLevel) {

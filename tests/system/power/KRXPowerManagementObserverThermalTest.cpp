@@ -9,11 +9,11 @@
 #include "system/power/HNThermalNoticeController.h"
 #include "tests/support/net/SystemFilesFixture.h"
 #include "tests/system/power/PowerTestSupport.h"
+#include "tests/system/power/ShownThermalIndicator.h"
 #include "tests/ui/doubles/RecordingController.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXScreenSaverNotifications.h"
 
-#include <functional>
 #include <optional>
 
 namespace {
@@ -38,17 +38,6 @@ protected:
     }
     static int64_t counter(int level) {
         return pf::AggregateDictionary::shared().scalarValueForKey("com.zelto.vimmera.hw.thermal." + std::to_string(level));
-    }
-    static bool indicatorShown() {
-        std::function<bool(GXControl*)> find = [&](GXControl* control) {
-            if (dynamic_cast<HNThermalIndicatorControl*>(control)) return true;
-            for (const auto& child : control->subviews())
-                if (find(child.get())) return true;
-            return false;
-        };
-        for (const auto& window : GXWindow::windowList())
-            if (window->content() && find(window->content())) return true;
-        return false;
     }
     CountingShroud shroud;
 };
@@ -106,7 +95,7 @@ TEST_F(KRXPowerManagementObserverThermalTest, TheLevelDecidesBetweenStopResumeAn
             EXPECT_EQ(counter(*c.counted), countedBefore + 1);
         }
         EXPECT_EQ(counter(0), zeroBefore);
-        EXPECT_TRUE(indicatorShown());
+        EXPECT_TRUE(vtest::shownThermalIndicator());
         if (c.stops) {
             EXPECT_EQ(log, (vtest::CallLog{"kGXScreenSaverDismiss"}));
             EXPECT_EQ(music->playerState(), kGXMediaPlayerStateStopped);
