@@ -4,6 +4,7 @@
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UIHarness.h"
+#include "platform/base/Date.h"
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/speech/FakeSpeechEngine.h"

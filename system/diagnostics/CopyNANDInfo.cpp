@@ -28,7 +28,9 @@ constexpr uint32_t kNoSelector = 0xFFFFFFFF;
 
 // Little-endian reads of a span whose bounds the caller has checked.
 uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t readU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint64_t readU64(const uint8_t* p) { return uint64_t(readU32(p)) | uint64_t(readU32(p + 4)) << 32; }
 
 // A record's payload: fields beyond its length read as missing, never past it.
@@ -544,7 +546,8 @@ pf::Value NANDInfoDictionaryFromContext(const NANDStatsContext& context) {
     info.setObjectForKey(number(context.sleepOps), kNANDInfoNumSleepOpsKey);
     info.setObjectForKey(number(context.highEnduranceBlockEraseCount), kNANDInfoHighEnduranceBlockEraseCountKey);
     info.setObjectForKey(number(context.blocksPerVirtualBlock), kNANDInfoBlocksPerVirtualBlock);
-    for (int i = 0; i < 5; ++i) info.setObjectForKey(number(context.readsBeforeErasure[i]), kNANDInfoReadsBeforeErasureKeys[i]);
+    for (int i = 0; i < 5; ++i)
+        info.setObjectForKey(number(context.readsBeforeErasure[i]), kNANDInfoReadsBeforeErasureKeys[i]);
     for (const NANDNamedValue& named : context.namedValues) {
         const char* key = mappedKey(named.name);
         if (!key) continue;

@@ -26,7 +26,8 @@ inline constexpr const char* kNANDInfoNumNodesTotalKey = "com.zelto.NANDInfo.Nod
 // Whole weeks, whatever the name says.
 inline constexpr const char* kNANDInfoFormatWeeksSince2000Key = "com.zelto.NANDInfo.formatDaysSince2000";
 inline constexpr const char* kNANDInfoNumSleepOpsKey = "com.zelto.NANDInfo.NumSleepOps";
-inline constexpr const char* kNANDInfoHighEnduranceBlockEraseCountKey = "com.zelto.NANDInfo.HighEnduranceBlockEraseCount";
+inline constexpr const char* kNANDInfoHighEnduranceBlockEraseCountKey =
+    "com.zelto.NANDInfo.HighEnduranceBlockEraseCount";
 inline constexpr const char* kNANDInfoBlocksPerVirtualBlock = "com.zelto.NANDInfo.BlocksPerVirtualBlock";
 inline constexpr const char* kNANDInfoReadsBeforeErasureKeys[5] = {
     "com.zelto.NANDInfo.ReadsBeforeErasure0", "com.zelto.NANDInfo.ReadsBeforeErasure50000",

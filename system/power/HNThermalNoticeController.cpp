@@ -21,7 +21,8 @@ constexpr double kIndicatorTimeout = 15.0;
 
 HNThermalNoticeController::HNThermalNoticeController() {
     setView(GXAlertControl::alertOfTypeTitledPrimaryTextSecondaryText(
-        2, std::nullopt, GXLocalizedString("HNThermalNotificationText"), GXLocalizedString("HNThermalNotificationSubtext")));
+        2, std::nullopt, GXLocalizedString("HNThermalNotificationText"),
+        GXLocalizedString("HNThermalNotificationSubtext")));
     pf::Weak<HNThermalNoticeController> weakThis(this);
     _activityTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kActivityInterval, true, [weakThis](pf::Timer*) {
@@ -49,7 +50,8 @@ void HNThermalNoticeController::_simulateActivity() {
 
 void HNThermalNoticeController::showThermalLevelPopup() {
     if (!sharedDorvanePreferences()->boolForKeyDefaultValue("KRXShowThermalLevel", false)) return;
-    pf::Value options = pf::Value::dictionary({{kGXPopUpPostImmediately, true}, {kGXPopUpTimeoutValueKey, kIndicatorTimeout}});
+    pf::Value options =
+        pf::Value::dictionary({{kGXPopUpPostImmediately, true}, {kGXPopUpTimeoutValueKey, kIndicatorTimeout}});
     GXPopUpManager::sharedInstance()->postPopUpWithControlIdentifierPositionSizeOptions(
         pf::make<HNThermalIndicatorControl>(), kIndicatorIdentifier, kIndicatorPosition,
         pf::Size{kIndicatorProportion, kIndicatorProportion}, options);

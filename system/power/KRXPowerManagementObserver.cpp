@@ -120,7 +120,8 @@ void KRXPowerManagementObserver::_deviceWillSleep(pf::Notification*) {
             if (auto self = weakThis.strongRef()) self->_sleepActivity();
         });
     auto players = GXMediaPlayerManager::sharedInstance();
-    if (pf::Ref<GXMediaPlayer> audio = players->audioPlayer()) audio->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
+    if (pf::Ref<GXMediaPlayer> audio = players->audioPlayer())
+        audio->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
     if (KRXSettingsFacade::sharedInstance()->melviraIsEnabled()) {
         postTemporaryReceiverState(false);
         if (_receiverBackOnTimer) _receiverBackOnTimer->invalidate();

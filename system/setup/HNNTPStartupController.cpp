@@ -37,10 +37,11 @@ HNNTPStartupController::HNNTPStartupController() {
     auto theme = GXThemeInfo::sharedTheme();
     _promptAndSpinner = pf::make<GXWaitPromptControl>();
     _promptAndSpinner->setAutoresizingMask(kGXAutoresizingFlexibleWidth | kGXAutoresizingFlexibleHeight);
-    _promptAndSpinner->setPrompt(
-        pf::make<pf::AttributedString>(textOrEmpty("WaitingForNetworkServicesText"), theme->waitSpinnerPromptAttributes()));
+    _promptAndSpinner->setPrompt(pf::make<pf::AttributedString>(textOrEmpty("WaitingForNetworkServicesText"),
+                                                                 theme->waitSpinnerPromptAttributes()));
     _subtext = pf::make<GXTextControl>();
-    _subtext->setTextWithAttributes(textOrEmpty("WaitingForNetworkServicesSubtext"), theme->spinnerDialogSubtextAttributes());
+    _subtext->setTextWithAttributes(textOrEmpty("WaitingForNetworkServicesSubtext"),
+                                    theme->spinnerDialogSubtextAttributes());
     addSubview(_promptAndSpinner);
     addSubview(_subtext);
 }
@@ -59,9 +60,10 @@ void HNNTPStartupController::wasPushed() {
                                           kKRXPhysicalNetworkStateChanged, nullptr);
     if (_checkTimer) _checkTimer->invalidate();
     pf::Weak<HNNTPStartupController> weakThis(this);
-    _checkTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kCheckDelay, false, [weakThis](pf::Timer*) {
-        if (auto self = weakThis.strongRef()) self->_checkForNetworkTimeAfterPosted();
-    });
+    _checkTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
+        kCheckDelay, false, [weakThis](pf::Timer*) {
+            if (auto self = weakThis.strongRef()) self->_checkForNetworkTimeAfterPosted();
+        });
     GXController::wasPushed();
 }
 
