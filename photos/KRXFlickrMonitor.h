@@ -16,6 +16,12 @@ public:
     virtual ~KRXFlickrMonitor() = default;
 
     virtual void registerCollectionForDataMonitoring(pf::Object* collection) = 0;
+    // Starts loading the photos of a photo-sharing collection; whether a load started (a
+    // collection of another kind starts none).
+    virtual bool loadAssetsForCollection(pf::Object* collection) {
+        (void)collection;
+        return false;
+    }
 
     // Not owned.
     static KRXFlickrMonitor* sharedInstance() { return sharedSlot().load(std::memory_order_acquire); }

@@ -96,6 +96,7 @@
 #include "sharing/server/KRXTapdeckManager.h"
 #include "shell/services/HNTivorelServices.h"
 #include "shell/services/KRXHIDSystemClient.h"
+#include "shell/services/KRXRetailDemoModeManagerInterface.h"
 #include "shell/services/KRXServerRequestHandlerInterface.h"
 #include "shell/services/PFDeviceKRXAdditions.h"
 #include "shell/services/TVPeripheralManager.h"
@@ -105,19 +106,26 @@
 #include "shell/app/HNTimeKeeping.h"
 #include "shell/app/HNPostBootScreens.h"
 #include "shell/app/KRXPrivacyWelcomeServices.h"
+#include "shell/services/HNMessagesControllerInterface.h"
 #include "shell/services/HNUsageReporterMonitorInterface.h"
 #include "shell/services/KRXPowerManagementObserverInterface.h"
 #include "system/diagnostics/CopyNANDInfo.h"
 #include "system/diagnostics/HNUsageReporterMonitor.h"
 #include "system/diagnostics/KRXNANDInfoInterface.h"
+#include "system/messages/HNMessagesController.h"
+#include "system/messages/KRXNewFeaturesController.h"
 #include "system/power/KRXPowerManagementObserver.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
+#include "system/demo/KRXRetailDemoModeManager.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/screensaver/KRXScreenSaverCachedPhotos.h"
+#include "system/screensaver/WQURetailScreenSaver.h"
+#include "system/screensaver/WQUSlideshowScreenSaver.h"
+#include "system/screensaver/WQUWendralScreenSaver.h"
 #include "ui/accessibility/reader/GXAccessibilityManager.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
@@ -286,6 +294,12 @@ int main(int argc, char** argv) {
         pf::Value copyNANDInfo() override { return CopyNANDInfo(); }
     } nandInfoReader;
     KRXNANDInfoInterface::setShared(&nandInfoReader);
+    // The store's announcements, paced by the controller while the main menu sits idle.
+    static struct : HNMessagesControllerInterface {
+        void start() override { (void)HNMessagesController::sharedInstance(); }
+        pf::Ref<GXController> makeNewFeaturesController() override { return pf::make<KRXNewFeaturesController>(); }
+    } messagesController;
+    HNMessagesControllerInterface::setShared(&messagesController);
     // The box's name, model, configuration report and erase.
     PFDeviceKRXAdditions::installStartupService();
     HNFileSystemUpgrade::installStartupService();
@@ -313,6 +327,14 @@ int main(int argc, char** argv) {
     KRXLikesBadgeView::installMaker();
     // The settings store and reopen the screen saver's photo source through the archiver.
     KRXScreenSaverArchiver::installShared();
+    // Store demo mode: the manager the start-up's "store demo mode" step makes on a shop's box,
+    // and its movie saver, which the screen-saver manager idles such a box into.
+    static struct : KRXRetailDemoModeManagerInterface {
+        void checkAndStart() override { KRXRetailDemoModeManager::checkAndStart(); }
+        std::string retailDemoCacheDir() override { return KRXRetailDemoModeManager::retailDemoCacheDir(); }
+    } retailDemoMode;
+    KRXRetailDemoModeManagerInterface::setShared(&retailDemoMode);
+    WQURetailScreenSaver::registerPlugin();
     // The photo sources it reopens show the photo library's own controls.
     GXInstallStandardPhotoControlFactory();
     // Channels: the feed merchant and its menu entry, their script contexts and resource
@@ -427,6 +449,9 @@ int main(int argc, char** argv) {
     VQInternetRadioDataClient::installFactory();
     VQCachedPhotoDataClient::installFactory();
     KRXScreenSaverCachedPhotos::installShared();
+    // The photo savers the screen-saver manager shows for the floating and slideshow themes.
+    WQUWendralScreenSaver::registerPlugin();
+    WQUSlideshowScreenSaver::registerPlugin();
     // The YouTube channel's account class and authentication manager.
     vimmera::installYouTubeServices();
     // The other features' services, which the start-up phases start through their seams.

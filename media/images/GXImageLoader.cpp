@@ -294,13 +294,18 @@ void GXImageLoader::_enqueueImage(const pf::Ref<KRXImage>& image, const std::str
     pf::Ref<KRXImage> final = finalFormForImage(image);
     if (!final) return;
     std::lock_guard guard(_lock);
-    _pendingImages.erase(std::remove_if(_pendingImages.begin(), _pendingImages.end(),
-                                        [&](const Pending& pending) { return pending.imageID == imageID; }),
-                         _pendingImages.end());
-    _imageQueue.push_back(final);
-    if (_saveQueueOnFlush && proxy) {
-        _activeImageProxyQueue.push_back(proxy);
-        while (int64_t(_activeImageProxyQueue.size()) > _queueSize) _activeImageProxyQueue.erase(_activeImageProxyQueue.begin());
+    // A small collection gives the same picture to several places of the queue, each waiting for
+    // it: one arrival fills them all, or the places it leaves open are never asked for again.
+    const auto waiting = std::remove_if(_pendingImages.begin(), _pendingImages.end(),
+                                        [&](const Pending& pending) { return pending.imageID == imageID; });
+    const size_t places = std::max<size_t>(1, size_t(_pendingImages.end() - waiting));
+    _pendingImages.erase(waiting, _pendingImages.end());
+    for (size_t place = 0; place < places; ++place) {
+        _imageQueue.push_back(final);
+        if (_saveQueueOnFlush && proxy) {
+            _activeImageProxyQueue.push_back(proxy);
+            while (int64_t(_activeImageProxyQueue.size()) > _queueSize) _activeImageProxyQueue.erase(_activeImageProxyQueue.begin());
+        }
     }
     if (!wasReady && queueReady()) {
         _failedLoadCount = 0;

@@ -338,41 +338,22 @@ private:
     }
 
     // What the walk will read soon, asked for ahead so that it does not wait on each load in
-    // turn: a container's storage, a long string's characters, a dictionary's first entry.
+    // turn: a container's storage, a dictionary's first entry. Nothing ahead walks a dictionary's
+    // entries: following a tree's links costs as much as the walk it would spare.
     static void prefetchStorage(const Value& value) {
         if (value.isArray()) __builtin_prefetch(&value.arrayValue());
         else if (value.isDictionary()) __builtin_prefetch(&value.dictionaryValue());
-    }
-    static void prefetchValue(const Value& value) {
-        if (value.isString()) __builtin_prefetch(value.stringValue().data());
-        else prefetchStorage(value);
     }
     static void prefetchFirstEntry(const Value& value) {
         if (value.isDictionary() && !value.dictionaryValue().empty())
             __builtin_prefetch(&*value.dictionaryValue().begin());
     }
-    // The level below a container whose storage is in the cache: an array's items, a
-    // dictionary's first entry.
-    static void prefetchInside(const Value& value) {
-        if (value.isArray()) {
-            const Value::Array& items = value.arrayValue();
-            if (items.empty()) return;
-            __builtin_prefetch(items.data());
-            __builtin_prefetch(reinterpret_cast<const char*>(items.data() + items.size()) - 1);
-        } else {
-            prefetchFirstEntry(value);
-        }
-    }
-    // One step of a pipeline over the items ahead of the one about to be written: each step asks
-    // for one level more of each, whose upper levels the steps before brought in.
+    // The items ahead of the one about to be written: the farther one's storage, then the nearer
+    // one's first entry, whose storage the step before brought in.
     static void prefetchAhead(const Value::Array& items, size_t i) {
         const size_t n = items.size();
-        if (i + 6 < n) prefetchStorage(items[i + 6]);
-        if (i + 5 < n) prefetchFirstEntry(items[i + 5]);
-        if (i + 2 < n && items[i + 2].isDictionary())
-            for (const auto& entry : items[i + 2].dictionaryValue()) prefetchValue(entry.second);
-        if (i + 1 < n && items[i + 1].isDictionary())
-            for (const auto& entry : items[i + 1].dictionaryValue()) prefetchInside(entry.second);
+        if (i + 8 < n) prefetchStorage(items[i + 8]);
+        if (i + 6 < n) prefetchFirstEntry(items[i + 6]);
     }
     // A dictionary's next entries: the links of the one after are read to find it.
     static void prefetchEntry(const Value::Dictionary::value_type* entry) {

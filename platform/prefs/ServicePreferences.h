@@ -23,6 +23,8 @@ inline constexpr const char* kRadioStationsFile = "RadioStationsFile";  // the r
 inline constexpr const char* kMusicLibraryFile = "MusicLibraryFile";  // the cloud music library's content
 inline constexpr const char* kVideoServiceURL = "VideoServiceURL";      // https base URL of the YouTube channel's
                                                                         // video service
+inline constexpr const char* kRetailDemoMovieBaseURL = "RetailDemoMovieBaseURL";  // https folder of the store
+                                                                        // demo's attract-loop movies, ending in "/"
 
 // The root's own trust material, beside the system's files of the root: present only on a root
 // whose services carry a CA of their own. Without a file the program trusts what it was built

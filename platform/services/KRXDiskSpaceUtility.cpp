@@ -3,6 +3,7 @@
 #include "platform/foundation/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <sys/statvfs.h>
 
@@ -11,6 +12,7 @@ namespace {
 std::mutex scriptMutex;
 std::optional<uint64_t> scriptedFree;
 std::optional<uint64_t> scriptedCapacity;
+std::atomic<int32_t> partitionMode{0};
 
 bool statRoot(struct statvfs& info) { return ::statvfs(pf::boxRoot().c_str(), &info) == 0; }
 
@@ -50,6 +52,10 @@ uint64_t KRXDiskSpaceUtility::shortContentStreamedMediaRepositorySize() { return
 uint64_t KRXDiskSpaceUtility::shortContentStreamedMediaRespositoryMaxFileSize() {
     return std::min(512 * kMiB, shortContentStreamedMediaRepositorySize());
 }
+
+void KRXDiskSpaceUtility::setMode(int32_t mode) { partitionMode.store(mode, std::memory_order_relaxed); }
+
+int32_t KRXDiskSpaceUtility::mode() { return partitionMode.load(std::memory_order_relaxed); }
 
 void KRXDiskSpaceUtility::setScriptedFreeSpaceForTesting(std::optional<uint64_t> bytes) {
     std::lock_guard lock(scriptMutex);

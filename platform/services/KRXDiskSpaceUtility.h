@@ -25,6 +25,11 @@ public:
     static uint64_t shortContentStreamedMediaRepositorySize();
     static uint64_t shortContentStreamedMediaRespositoryMaxFileSize();
 
+    // How the partition is shared out: 0 normally, 1 on a shop's demonstration box. The mode is
+    // kept for whoever asks; on this machine the repositories keep their sizes in either.
+    static void setMode(int32_t mode);
+    static int32_t mode();
+
     // nullopt goes back to the file system's own figures.
     static void setScriptedFreeSpaceForTesting(std::optional<uint64_t> bytes);
     static void setScriptedCapacityForTesting(std::optional<uint64_t> bytes);

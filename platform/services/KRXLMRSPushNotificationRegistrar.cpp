@@ -6,6 +6,8 @@ namespace {
 
 std::mutex registrarMutex;
 std::optional<int64_t> registered;
+bool tokenRegistered = false;
+std::optional<std::string> tokenURL;
 
 }  // namespace
 
@@ -19,7 +21,25 @@ std::optional<int64_t> KRXLMRSPushNotificationRegistrar::registeredUser() {
     return registered;
 }
 
+void KRXLMRSPushNotificationRegistrar::registerTokenWithURL(const std::optional<std::string>& url) {
+    std::lock_guard lock(registrarMutex);
+    tokenRegistered = true;
+    tokenURL = url;
+}
+
+bool KRXLMRSPushNotificationRegistrar::hasRegisteredToken() {
+    std::lock_guard lock(registrarMutex);
+    return tokenRegistered;
+}
+
+std::optional<std::string> KRXLMRSPushNotificationRegistrar::registeredTokenURL() {
+    std::lock_guard lock(registrarMutex);
+    return tokenURL;
+}
+
 void KRXLMRSPushNotificationRegistrar::resetForTesting() {
     std::lock_guard lock(registrarMutex);
     registered.reset();
+    tokenRegistered = false;
+    tokenURL.reset();
 }

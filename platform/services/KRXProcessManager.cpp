@@ -26,6 +26,12 @@ bool KRXProcessManager::isAnotherApplicationActive() const {
     return !_front.empty();
 }
 
+std::optional<std::string> KRXProcessManager::frontApplicationBundleIdentifier() const {
+    std::lock_guard lock(_lock);
+    if (_front.empty()) return std::nullopt;
+    return _front;
+}
+
 std::vector<std::string> KRXProcessManager::recentlyActiveApplicationBundleIdentifiers() const {
     std::lock_guard lock(_lock);
     return _recent;

@@ -37,6 +37,8 @@ public:
     bool isProcessManagementSetUp() const;
 
     bool isAnotherApplicationActive() const;
+    // The bundle identifier of the application in front; none while the shell is.
+    std::optional<std::string> frontApplicationBundleIdentifier() const;
     // Newest last.
     std::vector<std::string> recentlyActiveApplicationBundleIdentifiers() const;
     void sendHIDEventToTopApplication(const KRXHIDKeyboardEvent& event);

@@ -102,7 +102,28 @@ void KRXStoreFront::setLocale(pf::Ref<KRXStoreFrontLocale> newLocale) {
     }
     QVDevice::currentDevice()->setStoreFrontIdentifier(newLocale ? std::optional(newLocale->uniqueIdentifier())
                                                                  : std::nullopt);
+    announceLocaleChange();
     KRXPostNotificationOnMainThread(KRXStoreFrontDidChangeNotification, pf::Ref<pf::Object>(this));
+}
+
+pf::Value KRXStoreFront::valueForKey(const std::string& key) const {
+    if (key != "locale") return pf::KeyValueObserving::valueForKey(key);
+    pf::Ref<KRXStoreFrontLocale> current = locale();
+    return current ? pf::Value(pf::Ref<pf::Object>(current)) : pf::Value();
+}
+
+// Observers of the locale are called on the main thread, where they were added: answers that set
+// it arrive on the store's threads.
+void KRXStoreFront::announceLocaleChange() {
+    pf::Ref<KRXStoreFront> protectedThis(this);
+    auto announce = [protectedThis] {
+        protectedThis->willChangeValueForKey("locale");
+        protectedThis->didChangeValueForKey("locale");
+    };
+    if (KRXIsMainThread())
+        announce();
+    else
+        KRXPerformBlockOnMainThread(announce);
 }
 
 void KRXStoreFront::resetForTesting() {

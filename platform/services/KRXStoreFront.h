@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
 
 #include <functional>
 #include <mutex>
@@ -37,8 +38,9 @@ private:
 };
 
 // The store front the box uses: which store (country and language) it shows, the vendor bags
-// and the menus that store offers. Loaded from the bag's "storeFronts" URL by connect().
-class KRXStoreFront final : public pf::Object {
+// and the menus that store offers. Loaded from the bag's "storeFronts" URL by connect(). Its
+// "locale" can be observed (key-value observation); changes are announced on the main thread.
+class KRXStoreFront final : public pf::Object, public pf::KeyValueObserving {
 public:
     static pf::Ref<KRXStoreFront> sharedInstance();
 
@@ -68,12 +70,16 @@ public:
     void setLocale(pf::Ref<KRXStoreFrontLocale> locale);
     void resetForTesting();
 
+    // "locale": the locale object, null before a store front is known.
+    pf::Value valueForKey(const std::string& key) const override;
+
     KRXStoreFront() = default;
 
 private:
     ~KRXStoreFront() override = default;
     void applyStoreFrontAnswer(const pf::Value& answer);
     void loadStoreFront(const std::string& identifier, std::function<void(bool, pf::Ref<pf::Error>)> completion);
+    void announceLocaleChange();
 
     mutable std::mutex _mutex;
     pf::Ref<KRXStoreFrontLocale> _locale;

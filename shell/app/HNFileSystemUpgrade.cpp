@@ -14,6 +14,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/services/PFDeviceKRXAdditions.h"
+#include "system/messages/KRXMessagesDB.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
@@ -162,7 +163,7 @@ std::vector<KRXSettingsSaver*> HNFileSystemUpgrade::_standardSavers() {
                                           KRXMerchantCoordinator::sharedInstance().get()};
     if (auto* flickr = KRXFlickrMonitor::sharedInstance()) savers.push_back(flickr);
     if (auto store = KRXKeyValueStore::defaultStore()) savers.push_back(store.get());
-    // The server messages' database joins here once the box keeps one.
+    savers.push_back(KRXMessagesDB::sharedDB().get());
     return savers;
 }
 

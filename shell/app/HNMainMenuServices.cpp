@@ -5,6 +5,7 @@
 #include "shell/app/HNAppDelegate.h"
 #include "shell/app/HNServiceCalls.h"
 #include "shell/app/KRXPrivacyWelcomeManager.h"
+#include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/services/HNTivorelServicesInterface.h"
 #include "shell/services/KRXPrivacyWelcomeServicesInterface.h"
 #include "ui/core/appliances/GXAppliance.h"
@@ -13,10 +14,14 @@
 HNMainMenuServices::HNMainMenuServices(HNAppDelegate& delegate) : _delegate(&delegate) {}
 
 HNMainMenuServices::~HNMainMenuServices() {
-    if (shared() == this) setShared(nullptr);
+    if (KRXMainMenuServices::shared() == this) KRXMainMenuServices::setShared(nullptr);
+    if (KRXRetailDemoMenuFocusInterface::shared() == this) KRXRetailDemoMenuFocusInterface::setShared(nullptr);
 }
 
-void HNMainMenuServices::install() { setShared(this); }
+void HNMainMenuServices::install() {
+    KRXMainMenuServices::setShared(this);
+    KRXRetailDemoMenuFocusInterface::setShared(this);
+}
 
 pf::Ref<GXController> HNMainMenuServices::privacyWelcomeControllerForAppliance(GXAppliance& appliance,
                                                                               WelcomeDismissal dismissed) {
@@ -45,4 +50,8 @@ void HNMainMenuServices::sleepDevice() { KRXPowerManager::sleepDevice(); }
 
 void HNMainMenuServices::setNeedsUpdateRentals() {
     if (auto client = KRXCloudDataClient::cloudDataClient()) client->setNeedsUpdateRentals();
+}
+
+void HNMainMenuServices::focusApplianceWithIdentifier(const std::string& identifier) {
+    if (auto menu = KRXMainMenuController::mainMenu()) menu->focusApplianceWithIdentifier(identifier);
 }

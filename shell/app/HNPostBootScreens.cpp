@@ -1,5 +1,6 @@
 #include "shell/app/HNPostBootScreens.h"
 
+#include "system/messages/KRXNewFeaturesController.h"
 #include "system/setup/HNNTPStartupController.h"
 #include "system/setup/HNPrivacyNoticeController.h"
 
@@ -13,5 +14,7 @@ bool HNPostBootScreens::privacyNoticeNeedsToBeShown() { return HNPrivacyNoticeCo
 pf::Ref<GXController> HNPostBootScreens::makePrivacyNoticeController() {
     return pf::make<HNPrivacyNoticeController>();
 }
+
+pf::Ref<GXController> HNPostBootScreens::makeNewFeaturesController() { return pf::make<KRXNewFeaturesController>(); }
 
 pf::Ref<GXController> HNPostBootScreens::makeNetworkTimeController() { return pf::make<HNNTPStartupController>(); }

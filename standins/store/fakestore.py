@@ -10,8 +10,10 @@ as ca.pem and signs both with it (openssl). It writes "PORT PLAINPORT" to FOLDER
 port and a plain-http twin's. The Movies and TV Shows titles of FOLDER/video.json come as a
 trailers feed and store pages under /video/. What it answers comes from FOLDER/storefront.json (what a user sees:
 "vendorBags", "menus", ...), with FOLDER/script.json (what a test wants answered) over it, both
-read at each request; "{base}" in their strings is the service's own https address. Other paths
-are files of FOLDER/www. Each request is appended to FOLDER/requests.log as one JSON line.
+read at each request; "{base}" in their strings is the service's own https address. The store
+demo's movie (/us/r1000/000/RetailLoop/NAME.mov, a clip made at the first request) and the podcast
+and TV-show charts of its menus (/charts/) are its own. Other paths are files of FOLDER/www. Each
+request is appended to FOLDER/requests.log as one JSON line.
 Nothing outside FOLDER is read or written.
 """
 
@@ -46,6 +48,11 @@ DUZURAZ_PAGES = "/channels/duzuraz/"
 # The Movies and TV Shows titles of FOLDER/video.json: their trailers feed, their store pages and,
 # under www/video/ID/, the poster and the clip run-box makes.
 VIDEO = "/video/"
+# The store demo's attract-loop movies, one clip whatever the store front and language.
+RETAIL_LOOP = "/us/r1000/000/RetailLoop/"
+# The podcast and TV-show charts the store front's menus name, and the page of each item on them.
+CHARTS = "/charts/"
+CHART_ITEMS = 6
 VIDEO_PAGES = ("movies-top", "movies-genres", "movies-search", "tv-top", "tv-genres", "tv-search")
 STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
@@ -127,6 +134,8 @@ def default_bag():
         # The Movies and TV Shows appliances: the trailers feed and a page per store category.
         "movie-trailer-feeds": {"720p": b + VIDEO + "trailers.xml"},
         "video-store-pages": {category: b + VIDEO + "pages/" + category + ".plist" for category in VIDEO_PAGES},
+        # The store's announcements: the message list of "messages".
+        "messages": b + "/messages.json",
     }
 
 
@@ -305,19 +314,55 @@ def video_page(category, term=""):
     return {"title": category, "items": items}
 
 
-def make_demo_clip():
-    """The demo video: thirty seconds of test pattern and tone, made at its first request."""
-    clip = path(os.path.join("www", DEMO_PAGES.strip("/"), "clip.m4v"))
+def make_clip(clip, seconds, frequency, container):
+    """A clip of test pattern and tone at `clip`, made once (at its first request)."""
     with CLIP_LOCK:
         if os.path.exists(clip):
-            return
+            return clip
         os.makedirs(os.path.dirname(clip), exist_ok=True)
         subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
-                        "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=30",
-                        "-f", "lavfi", "-i", "sine=frequency=550:duration=30", "-c:v", "libx264", "-preset", "ultrafast",
-                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-movflags", "+faststart", "-f", "mp4",
+                        "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=%d" % seconds,
+                        "-f", "lavfi", "-i", "sine=frequency=%d:duration=%d" % (frequency, seconds),
+                        "-c:v", "libx264", "-preset", "ultrafast",
+                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-movflags", "+faststart", "-f", container,
                         clip + ".tmp"], check=True)
         os.replace(clip + ".tmp", clip)
+        return clip
+
+
+def make_demo_clip():
+    """The demo video: thirty seconds."""
+    return make_clip(path(os.path.join("www", DEMO_PAGES.strip("/"), "clip.m4v")), 30, 550, "mp4")
+
+
+def make_retail_loop():
+    """The store demo's movie: ten seconds."""
+    return make_clip(path("retail-loop.mov"), 10, 440, "mov")
+
+
+def chart_page(kind):
+    """A chart of CHART_ITEMS shows or podcasts: a heading section, then the items, each naming
+    its own page."""
+    items = [{"type": "link", "title": "%s %d" % (kind, n), "url": base_url() + CHARTS + "%s/%d.plist" % (kind, n)}
+             for n in range(1, CHART_ITEMS + 1)]
+    return {"items": [{"title": "Top " + kind}, {"items": items}]}
+
+
+def chart_item_page(kind, number):
+    """The store page of one charted item: its first item is what becomes a favourite."""
+    page = base_url() + CHARTS + "%s/%d.plist" % (kind, number)
+    link = {"url": page, "title": "Demo %s %d" % ("Podcast" if kind == "podcast" else "Show", number)}
+    if kind == "podcast":
+        identifier = str(9100000 + number)
+        item = {"type": "podcast", "item-id": identifier, "rating": {"rank": 10 * number},
+                "feed-url": base_url() + "/feeds/" + identifier,
+                "items": [{"type": "podcast-episode", "id": identifier + "01", "title": "Episode 1",
+                           "release-date": "2026-12-01T07:00:00Z"}]}
+    else:
+        item = {"type": "tv-season", "tv-show-id": str(9200000 + number), "tv-show-url": page,
+                "rating": {"rank": 100 * number}}
+    item["krx-favorite-link-20"] = link
+    return {"items": [item]}
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -346,6 +391,19 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
+
+    # The message list: storefront.json's "messages" is the document itself; a script's
+    # "messages" of {"status": HTTP status, "body": the document (an object, or text sent as it
+    # stands), "hold": NAME (the answer waits until the test releases NAME)} answers what a test
+    # needs.
+    def messages(self, m):
+        if isinstance(m, dict) and ("status" in m or "body" in m):
+            if "hold" in m:
+                wait_for_release(m["hold"])
+            body = m.get("body", "")
+            data = body.encode() if isinstance(body, str) else json.dumps(body).encode()
+            return self.answer(data, status=m.get("status", 200), content_type="application/json")
+        return self.answer(json.dumps(m).encode(), content_type="application/json")
 
     # The Lanshare group of the demo accounts: alice ("secret") at once; bob needs the two-step
     # code ("twoStepCode") appended to his password; anyone else is refused. Tests script
@@ -507,6 +565,8 @@ class Handler(BaseHTTPRequestHandler):
                     reply += part
             answer = json.loads(reply.decode() or "{}")
             return self.answer({"reply": answer})
+        if route == "/messages.json":
+            return self.messages(s.get("messages", {"messages": []}))
         if route == "/metrics":
             return self.answer({"status": 0}, status=s.get("metricsStatus", 200))
         if route == "/metrics/2/krx_ota_update":
@@ -557,6 +617,35 @@ class Handler(BaseHTTPRequestHandler):
             category = route[len(VIDEO + "pages/"):-len(".plist")]
             if category in VIDEO_PAGES:
                 return self.answer(video_page(category, urllib.parse.parse_qs(url.query).get("term", [""])[0]))
+        if route.startswith(RETAIL_LOOP):
+            name = route[len(RETAIL_LOOP):]
+            if not name.endswith(".mov") or not all(c.isalnum() or c in "_-,." for c in name):
+                return self.answer({"status": 404}, status=404)
+            # Script "retailLoop": {"status": N} answers N; {"shortBy": N} sends the clip's full
+            # Content-Length but N bytes fewer, then closes the connection.
+            loop = s.get("retailLoop", {})
+            if loop.get("status", 200) != 200:
+                return self.answer(b"", status=loop["status"], content_type="video/quicktime")
+            with open(make_retail_loop(), "rb") as f:
+                data = f.read()
+            short = int(loop.get("shortBy", 0))
+            if short <= 0:
+                return self.answer(data, content_type="video/quicktime")
+            self.send_response(200)
+            self.send_header("Content-Type", "video/quicktime")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[:max(0, len(data) - short)])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        if route.startswith(CHARTS) and route.endswith(".plist"):
+            parts = route[len(CHARTS):-len(".plist")].split("/")
+            if len(parts) == 1 and parts[0] in ("top-podcasts", "top-tv-shows"):
+                return self.answer(chart_page("podcast" if parts[0] == "top-podcasts" else "tv"))
+            if len(parts) == 2 and parts[0] in ("podcast", "tv") and parts[1].isdigit() \
+                    and 1 <= int(parts[1]) <= CHART_ITEMS:
+                return self.answer(chart_item_page(parts[0], int(parts[1])))
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
         if route.startswith(DUZURAZ_PAGES):

@@ -474,7 +474,8 @@ pf::IRef<KRXScreenSaverPluginProtocol> KRXScreenSaverManager::_screenSaverPlugIn
         if (auto* defaults = KRXDefaultPhotos::shared())
             KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(defaults->zeltoDefaultPhotosCollection(0));
     }
-    if (auto plugin = KRXScreenSaverPlugins::makePlugin(identifier)) return plugin;
+    // A plug-in with nothing to show (a saver whose content is missing) gives way to black too.
+    if (auto plugin = KRXScreenSaverPlugins::makePlugin(identifier); plugin && plugin->screenSaverControl()) return plugin;
     return pf::IRef<KRXScreenSaverPluginProtocol>(pf::make<KRXBlackScreenSaver>());
 }
 

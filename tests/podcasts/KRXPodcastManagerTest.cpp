@@ -1,6 +1,7 @@
 #include "platform/base/Strings.h"
 #include "platform/foundation/Thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include "platform/services/KRXBookmarkService.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
@@ -71,6 +72,22 @@ TEST_F(KRXPodcastManagerTest, AFavouriteBecomesAFullRecordStoredUnderVersionTwo)
     ASSERT_TRUE(waitUntilSettled(1001));
     EXPECT_EQ(manager->allSubscriptions().count(), 1u);
     EXPECT_EQ(postsSoFar().size(), 1u);
+}
+
+TEST_F(KRXPodcastManagerTest, SubscriptionsMadeOneRightAfterAnotherAreAllKept) {
+    // Each edit reads the stored list before it adds to it; a read answered before the last
+    // edit's save has landed must not take that edit back.
+    pf::Value podcasts = scripted["podcasts"];
+    for (const char* id : {"1003", "1004"}) podcasts.setObjectForKey(podcast(id, feed(id)), id);
+    scripted.setObjectForKey(podcasts, "podcasts");
+    store.setScript(scripted);
+    makeReadyManager();
+    for (const char* id : {"1001", "1002", "1003", "1004"}) manager->subscribe(podcastFavorite(id));
+    for (int64_t id : {1001, 1002, 1003, 1004}) ASSERT_TRUE(waitUntilSettled(id)) << id;
+    std::vector<int64_t> shown = shownIDs();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int64_t>{1001, 1002, 1003, 1004})) << allLogText();
+    ASSERT_TRUE(spinUntil([this] { return storedList()["2"].count() == 4; })) << storedList().description();
 }
 
 TEST_F(KRXPodcastManagerTest, AVersionWrittenAsTextReadsTheSame) {

@@ -185,6 +185,19 @@ void centredText(cairo_t* cr, const std::string& text, double x, double y, doubl
 }
 
 void linearGradient(cairo_t* cr, double w, double h, const std::string& direction, const Colour& from, const Colour& to) {
+    if (direction == "radial") {
+        // From the centre out to the edges of the picture's ellipse: a soft glow behind a label.
+        cairo_matrix_t ellipse;
+        cairo_matrix_init_scale(&ellipse, 2 / w, 2 / h);
+        cairo_matrix_translate(&ellipse, -w / 2, -h / 2);
+        cairo_pattern_t* pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+        cairo_pattern_set_matrix(pattern, &ellipse);
+        cairo_pattern_add_color_stop_rgba(pattern, 0, from.red, from.green, from.blue, from.alpha);
+        cairo_pattern_add_color_stop_rgba(pattern, 1, to.red, to.green, to.blue, to.alpha);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
     double x0 = 0, y0 = 0, x1 = 0, y1 = h;
     if (direction == "up") std::swap(y0, y1);
     if (direction == "right") x1 = w, y1 = 0;

@@ -23,7 +23,7 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 //            (nine parts), left center right (a bar's caps and middle), top middle bottom, upper
 //            lower (halves) or whole; fill=, stroke= and line= (its width), radius=
 //   shadow   one piece (part= as slice's nine) of a soft shadow; alpha=
-//   gradient from= to= colours, direction= down, up, right or left; radius= rounds it
+//   gradient from= to= colours, direction= down, up, right, left or radial (from the centre out to the edges); radius= rounds it
 //   fade     color= opaque at the start, clear at the end; direction= as gradient's
 //   badge    text= on a rounded lozenge: fill=, color=, stroke=
 //   text     text= alone, color=, scale= (of the height), bold=1

@@ -38,7 +38,8 @@ public:
     int numSegments() const { return _numSegments; }
     float animationDuration() const { return _animationDuration; }
     void setAnimationDuration(float duration);
-    pf::Value additionalActions() const;
+    // The actions the pieces animate with while a duration is set.
+    virtual pf::Value additionalActions() const;
     bool sublayerAnimationEnabled() const { return _animationEnabled; }
     void setSublayerAnimationEnabled(bool enabled) { _animationEnabled = enabled; }
 

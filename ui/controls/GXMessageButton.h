@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/graphics/Animation.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PFBasicAnimation.h"
+#include "platform/graphics/TimingFunction.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXHorizontalSegmentedWidget.h"
@@ -18,8 +21,10 @@
 class GXMessageButton : public GXHorizontalSegmentedWidget {
 public:
     GXMessageButton() {
-        setAcceptsFocus(true);
         _setupAssetsAndAttributes();
+        setAcceptsFocus(true);
+        setIsAccessibilityElement(true);
+        setAnimationDuration(0.25f);
     }
     static pf::Ref<GXMessageButton> control() { return pf::make<GXMessageButton>(); }
 
@@ -46,12 +51,22 @@ public:
         _setupAssetsAndAttributes();
     }
     float verticalTextDisplacementFactor() const override { return 1.0f; }
+    std::vector<std::string> accessibilityTraitsList() const override { return {"Button"}; }
+    // The caps cross-fade when the focus moves.
+    pf::Value additionalActions() const override {
+        pf::Value actions = GXHorizontalSegmentedWidget::additionalActions();
+        auto fade = PFBasicAnimation::animationWithKeyPath("contents");
+        fade->setTimingFunction(pf::TimingFunction::easeInEaseOut());
+        fade->setFillMode(pf::FillMode::Backwards);
+        fade->setDuration(animationDuration());
+        actions.setObjectForKey(pf::Value(pf::Ref<pf::Object>(fade)), "contents");
+        return actions;
+    }
     // The caps' size, at least 397 points of a 1080-line screen wide so that a short title
     // still makes a button a person sees.
     pf::Size sizeThatFits(pf::Size proposed) const override {
         pf::Size size = GXHorizontalSegmentedWidget::sizeThatFits(proposed);
-        if (_hasTitle)
-            size.width = std::max(size.width, std::floor(KRXNormToWidth(KRXNormFromWidth(397, kKRXReferenceResolution1080))));
+        size.width = std::max(size.width, std::floor(KRXNormToWidth(KRXNormFromWidth(397, kKRXReferenceResolution1080))));
         return size;
     }
 

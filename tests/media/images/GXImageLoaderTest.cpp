@@ -113,6 +113,22 @@ TEST_F(GXImageLoaderTest, TheSpreadRandomOrderWalksTheSegmentsInTurn) {
     EXPECT_EQ(asked, (std::vector<int>{2, 2, 0}));
 }
 
+TEST_F(GXImageLoaderTest, APictureAskedForInTwoPlacesFillsBothWhenItArrives) {
+    // Three pictures for a queue of three: the random walk asks for picture 2 twice.
+    auto few = pf::make<AsIsLoader>();
+    few->setRandomSource(sequence({1, 2, 2, 0, 1}));
+    few->setQueueSize(3);
+    few->setImageProxies(pictures(3, false));
+    ASSERT_EQ(asked, (std::vector<int>{2, 2, 0}));
+    post(GXImageUpdated, "art-2");
+    EXPECT_EQ(few->pendingLoadCount(), 1u);
+    EXPECT_FALSE(few->queueReady());
+    post(GXImageUpdated, "art-0");
+    EXPECT_TRUE(few->queueReady());
+    for (int take = 0; take < 3; ++take) EXPECT_TRUE(few->nextImage()) << take;
+    EXPECT_FALSE(few->nextImage());
+}
+
 TEST_F(GXImageLoaderTest, FillStrategiesDecideWhenTheQueueIsRefilled) {
     struct Case { int32_t strategy; std::vector<size_t> askedAfterTakes; } cases[] = {
         {GXImageLoader::kFillNever, {2, 2, 2}},

@@ -1,5 +1,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXBindingAdaptor.h"
+#include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVDevice.h"
 #include "platform/store/QVStoreConfiguration.h"
@@ -71,6 +73,28 @@ TEST_F(KRXStoreFrontTest, WithoutAStoreThereIsNoStoreFront) {
     EXPECT_FALSE(connect());
     EXPECT_EQ(KRXStoreFront::sharedInstance()->identifier(), "");
     EXPECT_TRUE(KRXStoreFront::sharedInstance()->availableLocales().empty());
+}
+
+TEST_F(KRXStoreFrontTest, ABindingToTheLocaleHearsOfItOnTheMainThread) {
+    auto storeFront = KRXStoreFront::sharedInstance();
+    auto adaptor = pf::make<KRXBindingAdaptor>();
+    std::vector<std::string> heard;
+    bool onMain = true;
+    adaptor->establishBinding("locale", *storeFront, "locale", pf::Value(), [&] {
+        onMain = onMain && KRXIsMainThread();
+        auto locale = adaptor->valueForBinding("locale").objectValueAs<KRXStoreFrontLocale>();
+        heard.push_back(locale ? locale->uniqueIdentifier() : "none");
+    });
+    // The store's answer arrives on its own thread.
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(spinMainUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{"143441-1,29"});
+    EXPECT_TRUE(onMain);
+    // The same locale again changes nothing; none is announced as none.
+    storeFront->setLocale(pf::make<KRXStoreFrontLocale>("143441-1,29", "US", "en", "United States"));
+    storeFront->setLocale(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"143441-1,29", "none"}));
+    adaptor->releaseBindingAdaptor();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/base/Value.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "system/messages/KRXNewFeaturesController.h"
 #include "system/setup/HNPrivacyNoticeController.h"
 #include "system/setup/KRXPrivacyWelcomeController.h"
 #include "tests/support/TestRoot.h"
@@ -31,7 +32,7 @@ TEST(PrivacyStartupServices, ThePostBootScreensOfferTheNoticeUntilItWasAcknowled
     EXPECT_TRUE(screens->privacyNoticeNeedsToBeShown());
     pf::Ref<GXController> notice = screens->makePrivacyNoticeController();
     EXPECT_TRUE(dynamic_cast<HNPrivacyNoticeController*>(notice.get()));
-    EXPECT_FALSE(screens->makeNewFeaturesController());
+    EXPECT_TRUE(dynamic_cast<KRXNewFeaturesController*>(screens->makeNewFeaturesController().get()));
     preferences->setBoolForKey(true, "DidShowPrivacyNotice");
     EXPECT_FALSE(screens->privacyNoticeNeedsToBeShown());
     HNPostBootScreensInterface::setShared(nullptr);

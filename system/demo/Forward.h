@@ -1,0 +1,6 @@
+#pragma once
+
+class KRXRetailDemoMenuFocusInterface;
+class KRXRetailDemoModeManager;
+class KRXRetailMovieDownload;
+class KRXRetailMovieDownloadDelegate;
