@@ -4,6 +4,7 @@
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UIHarness.h"
+#include "platform/base/Date.h"
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/speech/FakeSpeechEngine.h"
@@ -51,7 +52,10 @@ std::optional<std::vector<ScriptedEvent>> loadEventsFile(const std::string& path
 
 int runEvents(const ProgramOptions& options, const std::vector<ScriptedEvent>& events,
               const std::function<void(UIHarness&)>& startScreens) {
-    UIHarness harness;
+    // The box on this machine reads the machine's date, as a box whose clock the network set.
+    UIHarness::Options harnessOptions;
+    harnessOptions.clockStart = pf::Date::now().timeIntervalSinceReferenceDate();
+    UIHarness harness(harnessOptions);
     EventPlayer player(harness, events, [] { return terminationSignal() != 0; });
     // The run ends where the script ends: with a modal dialog still up, inside that dialog's loop,
     // so that the frame and the dump show it.

@@ -111,9 +111,13 @@
 #include "shell/app/KRXPrivacyWelcomeServices.h"
 #include "shell/services/HNMessagesControllerInterface.h"
 #include "shell/services/HNUsageReporterMonitorInterface.h"
+#include "shell/services/KRXPowerManagementObserverInterface.h"
+#include "system/diagnostics/CopyNANDInfo.h"
 #include "system/diagnostics/HNUsageReporterMonitor.h"
+#include "system/diagnostics/KRXNANDInfoInterface.h"
 #include "system/messages/HNMessagesController.h"
 #include "system/messages/KRXNewFeaturesController.h"
+#include "system/power/KRXPowerManagementObserver.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
@@ -286,6 +290,16 @@ int main(int argc, char** argv) {
         void start() override { (void)HNUsageReporterMonitor::sharedInstance(); }
     } usageReporterMonitor;
     HNUsageReporterMonitorInterface::setShared(&usageReporterMonitor);
+    // Sleep, wake and heat, which the normal launch starts after the screen saver.
+    static struct : KRXPowerManagementObserverInterface {
+        void start() override { (void)KRXPowerManagementObserver::sharedInstance(); }
+    } powerManagementObserver;
+    KRXPowerManagementObserverInterface::setShared(&powerManagementObserver);
+    // The flash-storage statistics of the periodic report, from the storage driver when one answers.
+    static struct : KRXNANDInfoInterface {
+        pf::Value copyNANDInfo() override { return CopyNANDInfo(); }
+    } nandInfoReader;
+    KRXNANDInfoInterface::setShared(&nandInfoReader);
     // The store's announcements, paced by the controller while the main menu sits idle.
     static struct : HNMessagesControllerInterface {
         void start() override { (void)HNMessagesController::sharedInstance(); }

@@ -51,8 +51,8 @@ public:
     // postEvent() on the main thread, without waiting.
     void dispatchEventOnEventThread(pf::Ref<GXEvent> event);
     void emptyQueue();
-    void blockEvents();
-    void unblockEvents();
+    void blockEvents() override;
+    void unblockEvents() override;
 
     GXEvent* currentEvent() const override { return _currentEvent.get(); }
     // Handed to the delegate.
@@ -78,7 +78,7 @@ public:
     void adjustToDisplayChange() override;
     void performDebugAction(const std::string& action) override;
     void applicationWillTerminate();
-    void submitAggregateReportingNow();
+    void submitAggregateReportingNow() override;
 
     // Raw input of the remote before the framework's own handling: with another application in
     // front, the Menu button goes to it as well. Never consumes the event.

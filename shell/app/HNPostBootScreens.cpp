@@ -1,6 +1,7 @@
 #include "shell/app/HNPostBootScreens.h"
 
 #include "system/messages/KRXNewFeaturesController.h"
+#include "system/setup/HNNTPStartupController.h"
 #include "system/setup/HNPrivacyNoticeController.h"
 
 void HNPostBootScreens::installStartupService() {
@@ -15,3 +16,5 @@ pf::Ref<GXController> HNPostBootScreens::makePrivacyNoticeController() {
 }
 
 pf::Ref<GXController> HNPostBootScreens::makeNewFeaturesController() { return pf::make<KRXNewFeaturesController>(); }
+
+pf::Ref<GXController> HNPostBootScreens::makeNetworkTimeController() { return pf::make<HNNTPStartupController>(); }

@@ -3,8 +3,8 @@
 #include "shell/services/HNPostBootScreensInterface.h"
 
 // The screens the application delegate shows once the box is up, as far as they exist: the privacy
-// notice until it is acknowledged, and the what's-new screen. The conference-room display answers
-// nothing yet.
+// notice until it is acknowledged, the what's-new screen and the wait for the network time. The
+// conference-room display answers nothing yet.
 class HNPostBootScreens final : public HNPostBootScreensInterface {
 public:
     // Main thread, at start-up: the delegate's post-boot step reaches these from now on.
@@ -14,4 +14,5 @@ public:
     bool privacyNoticeNeedsToBeShown() override;
     pf::Ref<GXController> makePrivacyNoticeController() override;
     pf::Ref<GXController> makeNewFeaturesController() override;
+    pf::Ref<GXController> makeNetworkTimeController() override;
 };

@@ -45,6 +45,12 @@ public:
     virtual bool mainMenuIsOnTop() const { return false; }
     // Goes on with the launch that first-run set-up held back: the main menu and what follows.
     virtual void completeNormalApplicationDidFinishLaunching() {}
+    // Drops every remote event from now on, until unblockEvents(), which first empties the queue
+    // (the box waking: the key that woke it does nothing else).
+    virtual void blockEvents() {}
+    virtual void unblockEvents() {}
+    // Sends the usage statistics gathered so far now, instead of at the next periodic report.
+    virtual void submitAggregateReportingNow() {}
 
     static GXApplicationInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(GXApplicationInterface* application) {

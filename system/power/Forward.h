@@ -1,0 +1,6 @@
+#pragma once
+
+class HNThermalIndicatorControl;
+class HNThermalNoticeController;
+class KRXPowerManagementObserver;
+class VQPowerManagementControl;
