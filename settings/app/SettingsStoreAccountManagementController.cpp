@@ -14,6 +14,7 @@
 #include "platform/services/KRXParvelAccountManager.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
+#include "settings/app/SettingsMenuScreen.h"
 #include "settings/app/SettingsPreviewView.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
 #include "settings/app/SettingsStrings.h"
@@ -58,21 +59,11 @@ SettingsStoreAccountManagementController::SettingsStoreAccountManagementControll
 SettingsStoreAccountManagementController::~SettingsStoreAccountManagementController() {
     if (_bindings) _bindings->releaseBindingAdaptor();
     for (auto& binding : _buttonBindings) binding->releaseBindingAdaptor();
-    if (GXListView* list = _list()) {
-        list->setDataSource(nullptr);
-        list->setDelegate(nullptr);
-    }
+    SettingsTearDownMenuScreen(_menu);
 }
 
 void SettingsStoreAccountManagementController::_setUp(pf::Ref<KRXFamilyDetailsResponse> response) {
-    _menu = pf::make<GXMediaMenuView>();
-    _menu->setTitle(SettingsLocalizedString("WQUSettingMusicStoreAccounts"));
-    pf::Ref<SettingsStoreAccountManagementController> self(this);
-    _menu->list()->setDataSource(pf::IWeak<GXListViewDataSource>(self));
-    _menu->list()->setDelegate(pf::IWeak<GXListViewDelegate>(self));
-    _preview = pf::make<SettingsPreviewView>();
-    _menu->setPreview(_preview);
-    setView(_menu);
+    SettingsSetUpMenuScreen(*this, SettingsLocalizedString("WQUSettingMusicStoreAccounts"), _menu, _preview);
 
     if (response) _processFamilyDetailsResponse(response);
     else _fetchFamilyDetails();

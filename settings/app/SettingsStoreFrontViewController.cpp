@@ -4,6 +4,7 @@
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXStoreFront.h"
+#include "settings/app/SettingsMenuScreen.h"
 #include "settings/app/SettingsPreviewView.h"
 #include "settings/app/SettingsStrings.h"
 #include "ui/accessibility/GXAXFocusContext.h"
@@ -56,21 +57,11 @@ SettingsStoreFrontViewController::SettingsStoreFrontViewController() = default;
 
 SettingsStoreFrontViewController::~SettingsStoreFrontViewController() {
     if (_bindings) _bindings->releaseBindingAdaptor();
-    if (_menu) {
-        _menu->list()->setDataSource(nullptr);
-        _menu->list()->setDelegate(nullptr);
-    }
+    SettingsTearDownMenuScreen(_menu);
 }
 
 void SettingsStoreFrontViewController::_setUp() {
-    _menu = pf::make<GXMediaMenuView>();
-    _menu->setTitle(SettingsLocalizedString("WQUSettingMusicStoreLocale"));
-    pf::Ref<SettingsStoreFrontViewController> self(this);
-    _menu->list()->setDataSource(pf::IWeak<GXListViewDataSource>(self));
-    _menu->list()->setDelegate(pf::IWeak<GXListViewDelegate>(self));
-    _preview = pf::make<SettingsPreviewView>();
-    _menu->setPreview(_preview);
-    setView(_menu);
+    SettingsSetUpMenuScreen(*this, SettingsLocalizedString("WQUSettingMusicStoreLocale"), _menu, _preview);
 
     _bindings = pf::make<KRXBindingAdaptor>();
     pf::Weak<SettingsStoreFrontViewController> weak(this);

@@ -22,6 +22,7 @@
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVAccount.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
+#include "settings/app/SettingsMenuScreen.h"
 #include "settings/app/SettingsPreviewView.h"
 #include "settings/app/SettingsScreens.h"
 #include "settings/app/SettingsStoreAccountManagementController.h"
@@ -141,21 +142,11 @@ SettingsStoreOptionsViewController::~SettingsStoreOptionsViewController() {
     center->removeObserver(this);
     if (_rentalObservation) center->removeObserver(_rentalObservation.get());
     if (_bindings) _bindings->releaseBindingAdaptor();
-    if (GXListView* list = _list()) {
-        list->setDataSource(nullptr);
-        list->setDelegate(nullptr);
-    }
+    SettingsTearDownMenuScreen(_menu);
 }
 
 void SettingsStoreOptionsViewController::_setUp() {
-    _menu = pf::make<GXMediaMenuView>();
-    _menu->setTitle(SettingsLocalizedString("WQUSettingStore"));
-    pf::Ref<SettingsStoreOptionsViewController> self(this);
-    _menu->list()->setDataSource(pf::IWeak<GXListViewDataSource>(self));
-    _menu->list()->setDelegate(pf::IWeak<GXListViewDelegate>(self));
-    _preview = pf::make<SettingsPreviewView>();
-    _menu->setPreview(_preview);
-    setView(_menu);
+    SettingsSetUpMenuScreen(*this, SettingsLocalizedString("WQUSettingStore"), _menu, _preview);
 
     _bindings = pf::make<KRXBindingAdaptor>();
     pf::Weak<SettingsStoreOptionsViewController> weak(this);
@@ -178,6 +169,9 @@ void SettingsStoreOptionsViewController::_setUp() {
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
         this, &SettingsStoreOptionsViewController::_dataClientStatusChanged, kKRXDataClientStatusWillChangeNotification,
         nullptr);
+
+    if (pf::Ref<ZQBundle> bundle = ZQBundle::bundleWithIdentifier(kPrivacyBundle))
+        _privacyFlow = ZQPrivacyFlow::flowWithBundle(*bundle);
 
     _parvelAccountManager = pf::make<KRXParvelAccountManager>();
     if (_parvelAccountManager->activeAccountName())
@@ -282,7 +276,7 @@ std::optional<int32_t> SettingsStoreOptionsViewController::listNumberOfRowsInSec
             _computeGeneralRows();
             return int32_t(_generalSectionRowIndexes.size());
         case kRentalsSection: return 2;
-        case kPrivacySection: return 1;
+        case kPrivacySection: return _privacyFlow ? 1 : 0;
         default: return 0;
     }
 }
@@ -290,6 +284,7 @@ std::optional<int32_t> SettingsStoreOptionsViewController::listNumberOfRowsInSec
 std::optional<pf::Ref<GXControl>> SettingsStoreOptionsViewController::listSectionHeaderForSection(GXListView&,
                                                                                                  int32_t section) {
     if (section <= kAccountSection || section >= kSectionCount) return std::nullopt;
+    if (section == kPrivacySection && !_privacyFlow) return std::nullopt;
     auto divider = pf::make<GXHorizontalDividerControl>();
     if (section == kPreferencesSection) {
         divider->setLabel(SettingsLocalizedString("WQUSettingPreferencesDividerItem"));
@@ -368,9 +363,8 @@ std::optional<pf::Ref<GXControl>> SettingsStoreOptionsViewController::listMenuIt
             }
             break;
         case kPrivacySection: {
-            pf::Ref<ZQBundle> bundle = ZQBundle::bundleWithIdentifier(kPrivacyBundle);
-            pf::Ref<ZQPrivacyFlow> flow = bundle ? ZQPrivacyFlow::flowWithBundle(*bundle) : nullptr;
-            if (!flow) return pf::Ref<GXControl>(item);
+            pf::Ref<ZQPrivacyFlow> flow = _privacyFlow;
+            if (!flow) return std::nullopt;
             item->setText(flow->localizedButtonTitle());
             if (KRXImage* icon = flow->buttonIcon()) item->setImage(pf::Ref<KRXImage>(icon));
             auto handler = pf::make<GXBlockSelectionHandler>();

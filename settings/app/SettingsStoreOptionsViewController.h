@@ -14,6 +14,7 @@ class KRXBindingAdaptor;
 class KRXFamilyDetailsResponse;
 class KRXParvelAccountManager;
 class SettingsPreviewView;
+class ZQPrivacyFlow;
 namespace pf {
 class Notification;
 }
@@ -99,6 +100,8 @@ private:
     pf::Ref<KRXBindingAdaptor> _bindings;
     pf::Ref<KRXParvelAccountManager> _parvelAccountManager;
     pf::Ref<KRXFamilyDetailsResponse> _familyDetailsResponse;
+    // The store's privacy notice; without its bundle the last section has no row.
+    pf::Ref<ZQPrivacyFlow> _privacyFlow;
     std::vector<int32_t> _generalSectionRowIndexes;
     pf::Ref<pf::Object> _rentalObservation;
     uint64_t _rentalCheck = 0;

@@ -136,7 +136,12 @@ protected:
     std::vector<int32_t> sounds;
 };
 
-TEST(SettingsStoreFrontSpeech, CountryNamesArePronouncedInTheirLanguage) {
+class SettingsStoreFrontTest : public SettingsStoreScreensTest {};
+class SettingsStoreOptionsTest : public SettingsStoreScreensTest {};
+class SettingsStoreAccountManagementTest : public SettingsStoreScreensTest {};
+class PoppingControllerTest : public SettingsStoreScreensTest {};
+
+TEST(SettingsStoreFrontSpeechTest, CountryNamesArePronouncedInTheirLanguage) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"Deutschland", "de-DE"}, {"België/Belgique", "fr-FR"}, {"Österreich", "de-DE"},
         {"日本", "ja-JP"},        {"United States", std::nullopt}, {"", std::nullopt},
@@ -144,7 +149,7 @@ TEST(SettingsStoreFrontSpeech, CountryNamesArePronouncedInTheirLanguage) {
     for (const auto& [name, language] : cases) EXPECT_EQ(SettingsStoreFrontSpeechLanguages(name), language) << name;
 }
 
-TEST_F(SettingsStoreScreensTest, StoreFrontsAreListedByNameAndASwitchShowsTheSpinnerUntilTheStoreFrontChanged) {
+TEST_F(SettingsStoreFrontTest, StoreFrontsAreListedByNameAndASwitchShowsTheSpinnerUntilTheStoreFrontChanged) {
     connectStoreFront();
     auto screen = SettingsStoreFrontViewController::init();
     open(screen);
@@ -181,7 +186,7 @@ TEST_F(SettingsStoreScreensTest, StoreFrontsAreListedByNameAndASwitchShowsTheSpi
     EXPECT_FALSE(item(menu, 0, 1)->accessories().count(kGXMenuItemAccessoryCheckMark));
 }
 
-TEST_F(SettingsStoreScreensTest, ARefusedStoreFrontSwitchLeavesNoSpinner) {
+TEST_F(SettingsStoreFrontTest, ARefusedStoreFrontSwitchLeavesNoSpinner) {
     connectStoreFront();
     auto screen = SettingsStoreFrontViewController::init();
     open(screen);
@@ -193,7 +198,7 @@ TEST_F(SettingsStoreScreensTest, ARefusedStoreFrontSwitchLeavesNoSpinner) {
     EXPECT_FALSE(item(screen->menuView(), 0, 0)->accessories().count(kGXMenuItemAccessorySpinner));
 }
 
-TEST_F(SettingsStoreScreensTest, OptionsWithoutAccountsOfferTheSignInAndNameTheStoreFront) {
+TEST_F(SettingsStoreOptionsTest, OptionsWithoutAccountsOfferTheSignInAndNameTheStoreFront) {
     connectStoreFront();
     auto screen = SettingsStoreOptionsViewController::init();
     open(screen);
@@ -215,7 +220,7 @@ TEST_F(SettingsStoreScreensTest, OptionsWithoutAccountsOfferTheSignInAndNameTheS
     EXPECT_NE(dynamic_cast<SettingsStoreFrontViewController*>(top()), nullptr);
 }
 
-TEST_F(SettingsStoreScreensTest, InStoreDemoModeTheAccountRowRefuses) {
+TEST_F(SettingsStoreOptionsTest, InStoreDemoModeTheAccountRowRefuses) {
     auto demo = KRXPreferences::preferencesForDomain(KRXDevice::kKRXDemoSettingsDomain);
     demo->setBoolForKey(true, KRXDevice::kKRXDeviceStoreDemoModeKey);
     auto screen = SettingsStoreOptionsViewController::init();
@@ -226,7 +231,7 @@ TEST_F(SettingsStoreScreensTest, InStoreDemoModeTheAccountRowRefuses) {
     EXPECT_EQ(top(), screen.get());
 }
 
-TEST(SettingsStoreOptionsResolution, StepsFromSDToTheHighestAndThenDown) {
+TEST(SettingsStoreOptionsResolutionTest, StepsFromSDToTheHighestAndThenDown) {
     struct Case {
         int64_t maximum;
         int64_t from;
@@ -241,7 +246,7 @@ TEST(SettingsStoreOptionsResolution, StepsFromSDToTheHighestAndThenDown) {
             << c.from << " with maximum " << c.maximum;
 }
 
-TEST_F(SettingsStoreScreensTest, QualityAndFavouritesRowsStepTheirSettingsWithHelpByValue) {
+TEST_F(SettingsStoreOptionsTest, QualityAndFavouritesRowsStepTheirSettingsWithHelpByValue) {
     auto facade = KRXSettingsFacade::sharedInstance();
     facade->setPlaybackResolution(1);
     facade->setFavoritesSortMode(0);
@@ -267,7 +272,7 @@ TEST_F(SettingsStoreScreensTest, QualityAndFavouritesRowsStepTheirSettingsWithHe
     EXPECT_EQ(item(menu, 1, 2)->isDimmed(), !facade->preferHDVideo());
 }
 
-TEST_F(SettingsStoreScreensTest, StopLoadingNamesTheDownloadAndItsMinutesAndStopsIt) {
+TEST_F(SettingsStoreOptionsTest, StopLoadingNamesTheDownloadAndItsMinutesAndStopsIt) {
     auto screen = SettingsStoreOptionsViewController::init();
     open(screen);
     GXMediaMenuView* menu = screen->menuView();
@@ -292,7 +297,7 @@ TEST_F(SettingsStoreScreensTest, StopLoadingNamesTheDownloadAndItsMinutesAndStop
     EXPECT_EQ(help(screen->previewView()), "");
 }
 
-TEST_F(SettingsStoreScreensTest, ARentalCheckShowsTheSpinnerAndEndsWithItsNoticeOrAfterAMinute) {
+TEST_F(SettingsStoreOptionsTest, ARentalCheckShowsTheSpinnerAndEndsWithItsNoticeOrAfterAMinute) {
     signIn("alice", 1001);
     auto screen = SettingsStoreOptionsViewController::init();
     open(screen);
@@ -336,7 +341,7 @@ TEST_F(SettingsStoreScreensTest, ARentalCheckShowsTheSpinnerAndEndsWithItsNotice
     cloud->setRentalsAnswerAutomatically(true);
 }
 
-TEST_F(SettingsStoreScreensTest, WithAStoreAccountTheRowOpensTheAccountScreen) {
+TEST_F(SettingsStoreOptionsTest, WithAStoreAccountTheRowOpensTheAccountScreen) {
     signIn("alice", 1001);
     auto screen = SettingsStoreOptionsViewController::init();
     open(screen);
@@ -357,7 +362,7 @@ pf::Value member(const char* name, std::optional<int64_t> dsid = std::nullopt, c
     return entry;
 }
 
-TEST_F(SettingsStoreScreensTest, FamilyAnswersDecideTheFamilySection) {
+TEST_F(SettingsStoreAccountManagementTest, FamilyAnswersDecideTheFamilySection) {
     signIn("alice", 1001);
     signIn("zed", 1009, false);
     struct Case {
@@ -400,7 +405,7 @@ TEST_F(SettingsStoreScreensTest, FamilyAnswersDecideTheFamilySection) {
     }
 }
 
-TEST_F(SettingsStoreScreensTest, AccountRowsCarryADeleteButtonThatShowsOnFocusAndRemovesTheAccount) {
+TEST_F(SettingsStoreAccountManagementTest, AccountRowsCarryADeleteButtonThatShowsOnFocusAndRemovesTheAccount) {
     signIn("alice", 1001);
     signIn("bob", 1002, false);
     auto screen = SettingsStoreAccountManagementController::initWithFamilyDetailsResponse(family(200, pf::Value::array()));
@@ -427,7 +432,7 @@ TEST_F(SettingsStoreScreensTest, AccountRowsCarryADeleteButtonThatShowsOnFocusAn
     EXPECT_EQ(KRXStoreAccountManager::sharedInstance()->accounts().size(), 1u);
 }
 
-TEST_F(SettingsStoreScreensTest, AFifthAccountCannotBeAdded) {
+TEST_F(SettingsStoreAccountManagementTest, AFifthAccountCannotBeAdded) {
     for (int64_t i = 0; i < 5; ++i) signIn("user" + std::to_string(i), 2000 + i, false);
     auto screen = SettingsStoreAccountManagementController::initWithFamilyDetailsResponse(family(200, pf::Value::array()));
     open(screen);
@@ -443,7 +448,7 @@ public:
     CoverScreen() { setView(GXControl::control()); }
 };
 
-TEST_F(SettingsStoreScreensTest, ThePoppingControllerRemovesItselfNotTheTopScreen) {
+TEST_F(PoppingControllerTest, ThePoppingControllerRemovesItselfNotTheTopScreen) {
     ASSERT_TRUE(SettingsScreens::hasScreen("PoppingController") || (PoppingController::registerScreen(), true));
     auto popping = SettingsScreens::makeScreen("PoppingController");
     ASSERT_TRUE(popping);
