@@ -110,6 +110,8 @@ public:
     // With `automatic` false a rentals update waits for finishRentalsUpdates (a store that is
     // slow to answer, or never does).
     void setRentalsAnswerAutomatically(bool automatic) { _rentalsAnswerAutomatically = automatic; }
+    // The store's purchase sync as it stands (observers are told).
+    void setPurchaseSyncStatus(int64_t status) { setSyncValue(_purchaseSyncStatus, status, "purchaseSyncStatus"); }
     void finishRentalsUpdates();
     // The answer to the next acquisitions; without one they fail. With `automatic` false an
     // acquisition waits for finishAcquisitions.

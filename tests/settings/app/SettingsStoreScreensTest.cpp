@@ -136,6 +136,8 @@ protected:
     std::vector<int32_t> sounds;
 };
 
+pf::Ref<KRXFamilyDetailsResponse> family(int status, pf::Value members);
+
 class SettingsStoreFrontTest : public SettingsStoreScreensTest {};
 class SettingsStoreOptionsTest : public SettingsStoreScreensTest {};
 class SettingsStoreAccountManagementTest : public SettingsStoreScreensTest {};
@@ -339,6 +341,51 @@ TEST_F(SettingsStoreOptionsTest, ARentalCheckShowsTheSpinnerAndEndsWithItsNotice
     EXPECT_EQ(help(screen->previewView()), "");
     EXPECT_TRUE(sounds.empty());
     cloud->setRentalsAnswerAutomatically(true);
+}
+
+TEST_F(SettingsStoreOptionsTest, WhileASyncRunsTheAccountRowsAreDimmedAndRefuse) {
+    signIn("alice", 1001);
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    for (int64_t status : {1, 2}) {
+        SCOPED_TRACE(status);
+        sounds.clear();
+        auto options = SettingsStoreOptionsViewController::init();
+        open(options);
+        cloud->setPurchaseSyncStatus(status);
+        ui().runUntilIdle();
+        EXPECT_TRUE(item(options->menuView(), 0, 0)->isDimmed());
+        select(options->menuView(), 0, 0);
+        EXPECT_EQ(top(), options.get());
+
+        auto accounts = SettingsStoreAccountManagementController::initWithFamilyDetailsResponse(family(200, pf::Value::array()));
+        open(accounts);
+        EXPECT_TRUE(item(accounts->menuView(), 0, 0)->isDimmed());
+        EXPECT_TRUE(item(accounts->menuView(), 0, 1)->isDimmed());
+        select(accounts->menuView(), 0, 0);
+        select(accounts->menuView(), 0, 1);
+        EXPECT_EQ(KRXStoreAccountManager::sharedInstance()->activeAccountName(), "alice");
+        EXPECT_EQ(sounds, (std::vector<int32_t>{18, 18, 18}));
+        cloud->setPurchaseSyncStatus(KRXCloudDataClient::kSyncIdle);
+        ui().stack().removeController(pf::Ref<GXController>(accounts));
+        ui().stack().removeController(pf::Ref<GXController>(options));
+        ui().runUntilIdle();
+    }
+}
+
+TEST_F(SettingsStoreOptionsTest, AStoreFrontSwitchSignsTheAccountOutAndStopsTheDownload) {
+    connectStoreFront();
+    signIn("alice", 1001);
+    cache.item = pf::make<KRXDataItem>(pf::make<KRXDataClient>("Movies", 0));
+    auto screen = SettingsStoreOptionsViewController::init();
+    open(screen);
+    ASSERT_TRUE(KRXStoreFront::switchToStoreFrontWithLocale(KRXStoreFront::sharedInstance()->availableLocales()[1]));
+    ASSERT_TRUE(waitFor([] { return !KRXStoreAccountManager::sharedInstance()->activeAccount(); }));
+    EXPECT_GE(cache.stops, 1);
+    EXPECT_FALSE(cache.item);
+    ASSERT_TRUE(waitFor([] { return !KRXStoreFront::sharedInstance()->isChangingStoreFront(); }));
+    ui().runUntilIdle();
+    EXPECT_EQ(rightOf(item(screen->menuView(), 1, 0)), "Deutschland");
+    EXPECT_EQ(textOf(item(screen->menuView(), 0, 0)), text("WQUSettingMusicStoreManageAccounts"));
 }
 
 TEST_F(SettingsStoreOptionsTest, WithAStoreAccountTheRowOpensTheAccountScreen) {
