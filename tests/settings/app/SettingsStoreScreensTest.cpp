@@ -467,6 +467,17 @@ TEST_F(SettingsStoreAccountManagementTest, AccountRowsCarryADeleteButtonThatShow
     GXControl* button = accountRow->actionButtons()[0].get();
     EXPECT_EQ(button->identifier(), "DeleteTrashcan@" + KRXSettingsFacade::sharedInstance()->resourceDisplayHeight());
     EXPECT_TRUE(button->isHidden());
+    // Focus on the row brings the button out, and it goes again when the focus moves on.
+    listOf(menu)->selectRowAtIndexPath(*pf::IndexPath::make(2, 1));
+    ui().settle();
+    if (accountRow->isFocused()) {
+        EXPECT_FALSE(button->isHidden());
+        listOf(menu)->selectRowAtIndexPath(*pf::IndexPath::make(2, 0));
+        ui().settle();
+        EXPECT_TRUE(button->isHidden());
+    } else {
+        ADD_FAILURE() << "the account row did not take the focus";
+    }
 
     // The active account is not chosen again; another one asks for its sign-in.
     select(menu, 2, 0);
