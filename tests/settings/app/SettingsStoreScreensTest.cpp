@@ -5,7 +5,12 @@
 #include "settings/app/SettingsStoreFrontViewController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
 
+#include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountType.h"
+#include "accounts/GXAuthenticationManager.h"
+#include "accounts/VQLumoraStoreAuthenticationManager.h"
 #include "media/engine/KRXVideoCacheManager.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXCloudDataClient.h"
@@ -488,6 +493,30 @@ TEST_F(SettingsStoreAccountManagementTest, AccountRowsCarryADeleteButtonThatShow
     ui().runUntilIdle();
     EXPECT_EQ(screen->accounts().size(), 1u);
     EXPECT_EQ(KRXStoreAccountManager::sharedInstance()->accounts().size(), 1u);
+}
+
+TEST_F(SettingsStoreAccountManagementTest, AFamilyMemberSwitchesToTheLinkedAccountThroughItsSignIn) {
+    GXAuthenticationManager::registerManager(pf::make<VQLumoraStoreAuthenticationManager>());
+    signIn("alice", 1001);
+    auto zed = signIn("zed", 1009, false);
+    auto screen = SettingsStoreAccountManagementController::initWithFamilyDetailsResponse(
+        family(200, pf::Value::array({member("Ann", 1009, "zed"), member("Kid"), member("Me", 1001, "alice")})));
+    open(screen);
+    GXMediaMenuView* menu = screen->menuView();
+    // The member of the account in use is checked and not chosen again; one without an account refuses.
+    EXPECT_TRUE(item(menu, 1, 1)->accessories().count(kGXMenuItemAccessoryCheckMark));
+    select(menu, 1, 1);
+    select(menu, 1, 2);
+    EXPECT_EQ(sounds, (std::vector<int32_t>{18, 18}));
+    focus(menu, 1, 2);
+    EXPECT_EQ(help(screen->previewView()),
+              pf::format(text("WQUSettingStoreFamilyMembersNoLinkedLumoraAccountExplanation"), "Kid"));
+
+    select(menu, 1, 0);
+    EXPECT_NE(dynamic_cast<GXAuthenticationController*>(top()), nullptr);
+    EXPECT_EQ(zed->lastAuthenticationDate(), pf::Date::distantPast());
+    ui().stack()._removeAllControllersForTesting();
+    GXAuthenticationManager::unregisterManagerForTesting(GXAccountType::lumora().get());
 }
 
 TEST_F(SettingsStoreAccountManagementTest, AFifthAccountCannotBeAdded) {
