@@ -72,6 +72,8 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsStoreOptionsViewController.h"
+#include "settings/app/PoppingController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/setup/KRXBSRManager.h"
@@ -484,6 +486,8 @@ int main(int argc, char** argv) {
     (void)vimmera::loadMusicLibraryContent();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
+    SettingsStoreOptionsViewController::registerScreen();
+    PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
     SettingsSWUController::registerScreen();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.

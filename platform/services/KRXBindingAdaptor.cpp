@@ -26,8 +26,12 @@ pf::Value KRXBindingAdaptor::valueForBinding(const std::string& name) const {
     auto it = _bindings.find(name);
     if (it == _bindings.end()) return {};
     auto object = it->second.object.strongRef();
-    if (!object) return {};
-    return it->second.observed->valueForKeyPath(it->second.keyPath);
+    pf::Value value = object ? it->second.observed->valueForKeyPath(it->second.keyPath) : pf::Value();
+    const pf::Value& options = it->second.options;
+    if (options.isDictionary() &&
+        options[KRXBindingOptionValueTransformerName].stringValue() == PFNegateBooleanTransformerName)
+        return pf::Value(!value.boolValue());
+    return value;
 }
 
 void KRXBindingAdaptor::setValueForBinding(const pf::Value& value, const std::string& name) {

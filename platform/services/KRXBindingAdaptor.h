@@ -12,6 +12,11 @@ namespace pf {
 class KeyValueObserving;
 }
 
+// The option naming a transformer that valueForBinding applies to the bound value, and the one
+// transformer known: a boolean's opposite (a missing value reads as false, so negated true).
+inline constexpr const char* KRXBindingOptionValueTransformerName = "KRXBindingOptionValueTransformerName";
+inline constexpr const char* PFNegateBooleanTransformerName = "PFNegateBooleanTransformerName";
+
 // Named bindings of one object to key paths of others, over key-value observation: each binding
 // reads and writes the bound key path and runs its update handler on every change. Bound objects
 // are held weakly; a binding to an object that went away reads null. Main thread.
@@ -25,6 +30,7 @@ public:
     void establishBinding(const std::string& name, pf::Object& object, const std::string& keyPath,
                           const pf::Value& options, UpdateHandler handler);
     pf::Value valueForBinding(const std::string& name) const;
+    bool isBindingBound(const std::string& name) const { return _bindings.count(name) != 0; }
     void setValueForBinding(const pf::Value& value, const std::string& name);
     const pf::Value& optionsForBinding(const std::string& name) const;
     void unbind(const std::string& name);

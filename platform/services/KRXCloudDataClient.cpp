@@ -1,6 +1,7 @@
 #include "platform/services/KRXCloudDataClient.h"
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <string_view>
 
@@ -269,9 +270,19 @@ void KRXCloudDataClient::addRental(pf::Value properties) {
     _pendingRentals.push_back(std::move(properties));
 }
 
+void KRXCloudDataClient::finishRentalsUpdates() {
+    bool automatic = std::exchange(_rentalsAnswerAutomatically, true);
+    for (int held = std::exchange(_heldRentalsUpdates, 0); held > 0; --held) updateRentals();
+    _rentalsAnswerAutomatically = automatic;
+}
+
 void KRXCloudDataClient::updateRentals() {
     pf::Ref<KRXCloudDataClient> protectedThis(this);
     _rentalsUpdatePending = false;
+    if (!_rentalsAnswerAutomatically) {
+        ++_heldRentalsUpdates;
+        return;
+    }
     auto rentalsQuery = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
     rentalsQuery->addDataQueryFilter(
         KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyIsRental, 0, true));

@@ -107,6 +107,12 @@ public:
     void setStoreBumperConfig(pf::Value config) { _bumperConfig = std::move(config); }
     // Added to the library at the next rentals update and reported as new.
     void addRental(pf::Value properties);
+    // With `automatic` false a rentals update waits for finishRentalsUpdates (a store that is
+    // slow to answer, or never does).
+    void setRentalsAnswerAutomatically(bool automatic) { _rentalsAnswerAutomatically = automatic; }
+    // The store's purchase sync as it stands (observers are told).
+    void setPurchaseSyncStatus(int64_t status) { setSyncValue(_purchaseSyncStatus, status, "purchaseSyncStatus"); }
+    void finishRentalsUpdates();
     // The answer to the next acquisitions; without one they fail. With `automatic` false an
     // acquisition waits for finishAcquisitions.
     void setAcquisitionResult(int32_t status, pf::Value items, bool automatic = true);
@@ -150,6 +156,8 @@ private:
     bool _fennickEnabled = false;
     bool _fennickMerrowEnabled = true;
     bool _rentalsUpdatePending = false;
+    bool _rentalsAnswerAutomatically = true;
+    int _heldRentalsUpdates = 0;
     pf::Value _bumperConfig;
     std::vector<pf::Value> _pendingRentals;
     int32_t _acquisitionStatus = kAcquisitionFailed;

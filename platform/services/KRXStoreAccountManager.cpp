@@ -67,7 +67,20 @@ void KRXStoreAccountManager::removeAccount(const pf::Ref<QVAccount>& account) {
     if (wasActive) announce(true, false);
 }
 
+pf::Value KRXStoreAccountManager::valueForKey(const std::string& key) const {
+    if (key != "activeAccount") return pf::KeyValueObserving::valueForKey(key);
+    pf::Ref<QVAccount> active = activeAccount();
+    return active ? pf::Value(pf::Ref<pf::Object>(active)) : pf::Value();
+}
+
 void KRXStoreAccountManager::announce(bool changed, bool reauthenticated) {
+    if (changed) {
+        pf::Ref<KRXStoreAccountManager> protectedThis(this);
+        KRXPerformBlockOnMainThread([protectedThis] {
+            protectedThis->willChangeValueForKey("activeAccount");
+            protectedThis->didChangeValueForKey("activeAccount");
+        });
+    }
     KRXPostNotificationOnMainThread(kKRXStoreAccountActivityNotification, pf::Ref<pf::Object>(this),
                                     pf::Value::dictionary({{kKRXStoreAccountChangedKey, changed},
                                                            {kKRXStoreAccountReauthenticatedKey, reauthenticated}}));

@@ -2,6 +2,8 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
 
 #include <functional>
 #include <optional>
@@ -17,8 +19,9 @@ inline constexpr const char* kKRXStoreAccountActivityNotification = "KRXStoreAcc
 inline constexpr const char* kKRXStoreAccountChangedKey = "KRXStoreAccountChangedKey";
 inline constexpr const char* kKRXStoreAccountReauthenticatedKey = "KRXStoreAccountReauthenticatedKey";
 
-// The store accounts as the shell handles them, over the default account store.
-class KRXStoreAccountManager final : public pf::Object {
+// The store accounts as the shell handles them, over the default account store. "activeAccount"
+// is observable; its observers are told on the main thread.
+class KRXStoreAccountManager final : public pf::Object, public pf::KeyValueObserving {
 public:
     static pf::Ref<KRXStoreAccountManager> sharedInstance();
 
@@ -42,6 +45,8 @@ public:
     }
     void signOutAccount(const pf::Ref<QVAccount>& account);
     void removeAccount(const pf::Ref<QVAccount>& account);
+
+    pf::Value valueForKey(const std::string& key) const override;
 
     KRXStoreAccountManager() = default;
 

@@ -107,18 +107,26 @@ void KRXStoreFront::setLocale(pf::Ref<KRXStoreFrontLocale> newLocale) {
 }
 
 pf::Value KRXStoreFront::valueForKey(const std::string& key) const {
+    if (key == "changingStoreFront") return pf::Value(isChangingStoreFront());
+    if (key == "availableLocales") {
+        pf::Value list = pf::Value::array();
+        for (const auto& offered : availableLocales()) list.append(pf::Value(pf::Ref<pf::Object>(offered)));
+        return list;
+    }
     if (key != "locale") return pf::KeyValueObserving::valueForKey(key);
     pf::Ref<KRXStoreFrontLocale> current = locale();
     return current ? pf::Value(pf::Ref<pf::Object>(current)) : pf::Value();
 }
 
-// Observers of the locale are called on the main thread, where they were added: answers that set
-// it arrive on the store's threads.
-void KRXStoreFront::announceLocaleChange() {
+void KRXStoreFront::announceLocaleChange() { announceChange("locale"); }
+
+// Observers are called on the main thread, where they were added: answers that change the store
+// front arrive on the store's threads.
+void KRXStoreFront::announceChange(const char* key) {
     pf::Ref<KRXStoreFront> protectedThis(this);
-    auto announce = [protectedThis] {
-        protectedThis->willChangeValueForKey("locale");
-        protectedThis->didChangeValueForKey("locale");
+    auto announce = [protectedThis, key] {
+        protectedThis->willChangeValueForKey(key);
+        protectedThis->didChangeValueForKey(key);
     };
     if (KRXIsMainThread())
         announce();
@@ -153,6 +161,7 @@ void KRXStoreFront::connect(Completion completion) {
             std::lock_guard lock(protectedThis->_mutex);
             protectedThis->_available = available;
         }
+        protectedThis->announceChange("availableLocales");
         if (current.empty()) current = answer["default"].stringValue();
         if (current.empty() && !available.empty()) current = available.front()->uniqueIdentifier();
         protectedThis->loadStoreFront(current, completion);
@@ -170,6 +179,7 @@ bool KRXStoreFront::switchToStoreFrontWithLocale(const pf::Ref<KRXStoreFrontLoca
         if (!offered) return false;
         storeFront->_changing = true;
     }
+    storeFront->announceChange("changingStoreFront");
     storeFront->loadStoreFront(locale->uniqueIdentifier(), nullptr);
     return true;
 }
@@ -189,6 +199,7 @@ void KRXStoreFront::loadStoreFront(const std::string& identifier, Completion com
                          std::lock_guard lock(protectedThis->_mutex);
                          protectedThis->_changing = false;
                      }
+                     protectedThis->announceChange("changingStoreFront");
                      finishOnMain(completion, !error, error);
                  });
 }

@@ -70,7 +70,8 @@ public:
     void setLocale(pf::Ref<KRXStoreFrontLocale> locale);
     void resetForTesting();
 
-    // "locale": the locale object, null before a store front is known.
+    // "locale": the locale object, null before a store front is known; "changingStoreFront": a
+    // switch is running; "availableLocales": the offered locales. All three are observable.
     pf::Value valueForKey(const std::string& key) const override;
 
     KRXStoreFront() = default;
@@ -80,6 +81,7 @@ private:
     void applyStoreFrontAnswer(const pf::Value& answer);
     void loadStoreFront(const std::string& identifier, std::function<void(bool, pf::Ref<pf::Error>)> completion);
     void announceLocaleChange();
+    void announceChange(const char* key);
 
     mutable std::mutex _mutex;
     pf::Ref<KRXStoreFrontLocale> _locale;
