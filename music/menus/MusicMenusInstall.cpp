@@ -1,5 +1,6 @@
 #include "music/menus/MusicMenusInstall.h"
 
+#include "music/GXKRXDataCloudMerrowMixImageProxy.h"
 #include "music/MusicScreenMakersInterface.h"
 #include "music/menus/MusicContextMenuUtility.h"
 #include "music/menus/MusicMerrowController.h"
@@ -24,6 +25,7 @@ struct ScreenMakers final : MusicScreenMakersInterface {
 
 void MusicMenusInstall() {
     MusicContextMenuUtility::install();
+    GXKRXDataCloudMerrowMixImageProxy::install();
     static auto* makers = new ScreenMakers;
     MusicScreenMakersInterface::setShared(makers);
 }
