@@ -13,6 +13,7 @@
 #include "music/KRXPlayQueue.h"
 #include "music/MusicAlbumsController.h"
 #include "music/MusicItemsController.h"
+#include "music/menus/MusicMenusSupport.h"
 #include "music/menus/MusicMerrowController.h"
 #include "music/menus/MusicUpNextController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -102,10 +103,7 @@ bool isSongOrMusicVideo(const KRXDataObject& object) {
 
 bool isMusicItem(const KRXDataObject& item) { return isSongOrMusicVideo(item) && item.clientType() != kRadioClientType; }
 
-std::string textOf(const KRXDataObject& object, const char* property) {
-    pf::Value value = object.valueForProperty(property);
-    return value.isString() ? value.stringValue() : std::string();
-}
+using musicmenus::textOf;
 
 bool isOfferedForSale(const KRXDataObject& item) {
     return textOf(item, kKRXDataPropertyOfferType) == kKRXDataPropertyOfferTypeBuy &&

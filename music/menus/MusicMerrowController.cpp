@@ -7,6 +7,7 @@
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/model/GXMediaUtilities.h"
 #include "music/MusicPlayersInterface.h"
+#include "music/menus/MusicMenusSupport.h"
 #include "platform/base/Format.h"
 #include "platform/base/IndexPath.h"
 #include "platform/foundation/RunLoop.h"
@@ -28,25 +29,15 @@
 
 namespace {
 
+using musicmenus::itemsOf;
+using musicmenus::textOf;
+
 constexpr int32_t kItemsQueryType = 1;
 constexpr int32_t kFirstSongRow = 2;
 constexpr double kShowListDelay = 1.0;
 
-std::string textOf(const KRXDataObject& object, const char* property) {
-    pf::Value value = object.valueForProperty(property);
-    return value.isString() ? value.stringValue() : std::string();
-}
-
 uint32_t clientTypeFor(const KRXDataClient* client) {
     return client && client->clientType() == MusicController::kCloudClientType ? MusicController::kCloudClientType : 2;
-}
-
-std::vector<pf::Ref<KRXDataItem>> itemsOf(const pf::Value& list) {
-    std::vector<pf::Ref<KRXDataItem>> items;
-    if (!list.isArray()) return items;
-    for (const pf::Value& entry : list.arrayValue())
-        if (auto item = entry.objectValueAs<KRXDataItem>()) items.push_back(item);
-    return items;
 }
 
 }  // namespace
