@@ -105,13 +105,19 @@ void MusicMerrowMixesController::_executeDataQuery() {
     _setDataQuery(query);
     if (!_handlingDataClientUpdate) _showSpinner(true);
     if (!_dataClient) return;
+    _submit(query, &MusicMerrowMixesController::_dataQueryComplete);
+}
+
+// The completion reaches the screen only while it lives, with the query it answers.
+void MusicMerrowMixesController::_submit(const pf::Ref<KRXDataQuery>& query,
+                                         void (MusicMerrowMixesController::*complete)(KRXDataQuery&)) {
     pf::Weak<MusicMerrowMixesController> weak(this);
     pf::Weak<KRXDataQuery> weakQuery(query);
     _dataClient->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
-        query, 1, pf::DispatchQueue::main(), [weak, weakQuery] {
+        query, 1, pf::DispatchQueue::main(), [weak, weakQuery, complete] {
             auto screen = weak.strongRef();
             auto done = weakQuery.strongRef();
-            if (screen && done) screen->_dataQueryComplete(*done);
+            if (screen && done) (screen.get()->*complete)(*done);
         });
 }
 
@@ -256,14 +262,7 @@ std::optional<bool> MusicMerrowMixesController::pageStripViewDidSelectPageAtInde
     if (_merrowMixSongsQuery) _merrowMixSongsQuery->cancelProcessing();
     _merrowMixSongsQuery = query;
     _merrowQueryIndex = index;
-    pf::Weak<MusicMerrowMixesController> weak(this);
-    pf::Weak<KRXDataQuery> weakQuery(query);
-    _dataClient->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
-        query, 1, pf::DispatchQueue::main(), [weak, weakQuery] {
-            auto screen = weak.strongRef();
-            auto done = weakQuery.strongRef();
-            if (screen && done) screen->_merrowMixSongsQueryComplete(*done);
-        });
+    _submit(query, &MusicMerrowMixesController::_merrowMixSongsQueryComplete);
     return true;
 }
 

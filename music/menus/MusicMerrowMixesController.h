@@ -56,6 +56,7 @@ private:
     pf::Ref<KRXDataCollection> _mixAtIndex(int32_t index) const;
     void _executeDataQuery();
     void _setDataQuery(pf::Ref<KRXDataQuery> query);
+    void _submit(const pf::Ref<KRXDataQuery>& query, void (MusicMerrowMixesController::*complete)(KRXDataQuery&));
     void _dataQueryComplete(KRXDataQuery& query);
     void _merrowMixSongsQueryComplete(KRXDataQuery& query);
     void _showSpinner(bool show);
