@@ -5,6 +5,8 @@
 #include "media/model/GXKRXDataImageProxy.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/PFBasicAnimation.h"
+#include "platform/graphics/TimingFunction.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXImage.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr GXImageSize kArtworkSize = GXImageSizeMedium;
+constexpr double kGlyphFadeDuration = 0.75;
 
 pf::Ref<KRXImage> defaultArtwork() { return imageFromPrimaryBundle("MerrowMixDefaultSmall", "png"); }
 
@@ -43,6 +46,11 @@ MerrowMixClusterView::MerrowMixClusterView(const pf::Ref<KRXDataCollection>& mix
     _playImageControl->setImage(imageFromPrimaryBundle("PlayGlyph", "png"));
     _playImageControl->setHidden(true);
     _playImageControl->setAlpha(0);
+    // The glyph fades in and out with the focus.
+    auto fade = PFBasicAnimation::animationWithKeyPath("opacity");
+    fade->setTimingFunction(pf::TimingFunction::linear());
+    fade->setDuration(kGlyphFadeDuration);
+    _playImageControl->setActions(pf::Value::dictionary({{"opacity", pf::Value(fade)}}));
     addSubview(_playImageControl);
     _setImageControlFrames();
     setAcceptsFocus(true);

@@ -1,5 +1,9 @@
 #include "music/GXKRXDataCloudMerrowMixImageProxy.h"
 
+#include "music/menus/MerrowMixClusterView.h"
+#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/controls/GXImageControl.h"
+
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageNotifications.h"
 #include "platform/foundation/Notification.h"
@@ -214,4 +218,21 @@ TEST_F(GXKRXDataCloudMerrowMixImageProxyTest, OtherSizesAndOtherCollectionsAreNo
     auto sharedMix = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(shared));
     sharedMix->setValueWithoutTransactionForProperty(pf::Value(int64_t(16)), kKRXDataPropertyPlaylistKind);
     EXPECT_FALSE(proxyFor(sharedMix)) << "only the cloud library's mixes are composed";
+}
+
+TEST_F(GXKRXDataCloudMerrowMixImageProxyTest, AMixTileShowsTheComposedPictureOnceItArrives) {
+    auto made = mix({{"t1", kRed}, {"t2", kGreen}, {"t3", kBlue}, {"t4", kYellow}});
+    auto tile = MerrowMixClusterView::clusterControlWithMerrowMix(made);
+    tile->setMerrowMixName("Ada mix");
+    tile->setMerrowMixBasedOnArtists("Ada, Bo and others");
+    EXPECT_TRUE(tile->artworkRequestPending()) << "the default picture until the mix's arrives";
+    KRXImage* placeholder = tile->artworkControl()->image();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !tile->artworkRequestPending(); }));
+    ASSERT_TRUE(tile->artworkControl()->image());
+    EXPECT_NE(tile->artworkControl()->image(), placeholder);
+    EXPECT_EQ(tile->artworkControl()->image()->pixelBounds().size, pf::Size(372, 372)) << "scaled to the tile";
+    EXPECT_EQ(tile->accessibilityLabel(), GXAXJoinLabels("Ada mix", "MerrowBasedOnLabel", "Ada, Bo and others"));
+    // A second tile of the same mix finds the picture in the cache at once.
+    auto again = MerrowMixClusterView::clusterControlWithMerrowMix(made);
+    EXPECT_FALSE(again->artworkRequestPending());
 }
