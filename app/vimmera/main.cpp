@@ -72,6 +72,7 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsAudioVideoController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
 #include "settings/app/PoppingController.h"
 #include "settings/app/SettingsSWUController.h"
@@ -486,6 +487,8 @@ int main(int argc, char** argv) {
     (void)vimmera::loadMusicLibraryContent();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
+    // The audio and video category, with its language, HDMI and resolution choosers.
+    SettingsAudioVideoController::registerScreen();
     SettingsStoreOptionsViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
