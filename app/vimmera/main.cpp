@@ -73,6 +73,7 @@
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsAudioVideoController.h"
+#include "settings/app/SettingsMelviraController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
 #include "settings/app/PoppingController.h"
 #include "settings/app/SettingsSWUController.h"
@@ -489,6 +490,8 @@ int main(int argc, char** argv) {
     SettingsGeneralViewController::registerScreen();
     // The audio and video category, with its language, HDMI and resolution choosers.
     SettingsAudioVideoController::registerScreen();
+    // The wireless display category: the receiver, its security and the speakers.
+    SettingsMelviraController::registerScreen();
     SettingsStoreOptionsViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.

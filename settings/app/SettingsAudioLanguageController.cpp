@@ -53,6 +53,7 @@ bool SettingsAudioLanguageController::listDidSelectItemAtIndexPath(GXListView&, 
     std::optional<std::string> code;
     if (path->row() > 0) code = _menuItemKeys[size_t(path->row())];
     KRXSettingsFacade::sharedInstance()->setDefaultAudioLanguage(code);
-    if (stack()) stack()->popController();
+    // The chooser takes itself off, whatever else may have come on top meanwhile.
+    if (stack()) stack()->removeController(pf::Ref<GXController>(this));
     return true;
 }
