@@ -320,7 +320,7 @@ TEST_F(SettingsAudioVideoTest, InStoreDemoModeEveryRowOnlyRefuses) {
     EXPECT_EQ(facade()->musicUseSoundCheck(), soundCheck);
 }
 
-class SettingsAudioLanguageTest : public SettingsDisplayScreenTest {
+class SettingsAudioVideoLanguageChooserTest : public SettingsDisplayScreenTest {
 protected:
     pf::Ref<SettingsAudioLanguageController> openChooser() {
         chooser = SettingsAudioLanguageController::init();
@@ -331,7 +331,7 @@ protected:
     pf::Ref<SettingsAudioLanguageController> chooser;
 };
 
-TEST_F(SettingsAudioLanguageTest, TheDefaultComesFirstThenTheOfferedLanguagesByName) {
+TEST_F(SettingsAudioVideoLanguageChooserTest, TheDefaultComesFirstThenTheOfferedLanguagesByName) {
     auto facade = KRXSettingsFacade::sharedInstance();
     facade->setDefaultAudioLanguage(std::nullopt);
     openChooser();
@@ -349,7 +349,7 @@ TEST_F(SettingsAudioLanguageTest, TheDefaultComesFirstThenTheOfferedLanguagesByN
     EXPECT_FALSE(marked(shownRow(list(), 0, 1)));
 }
 
-TEST_F(SettingsAudioLanguageTest, AChoiceIsStoredOrUnsetAndTheChooserLeaves) {
+TEST_F(SettingsAudioVideoLanguageChooserTest, AChoiceIsStoredOrUnsetAndTheChooserLeaves) {
     auto facade = KRXSettingsFacade::sharedInstance();
     facade->setDefaultAudioLanguage(std::nullopt);
     openChooser();

@@ -85,7 +85,7 @@ public:
     ConferenceRoomScreen() { setView(GXControl::control()); }
 };
 
-class WirelessDisplayTest : public SettingsDisplayScreenTest {
+class SettingsMelviraTest : public SettingsDisplayScreenTest {
 protected:
     void SetUp() override {
         SettingsDisplayScreenTest::SetUp();
@@ -161,7 +161,7 @@ protected:
     pf::Ref<MC> screen;
 };
 
-TEST_F(WirelessDisplayTest, FiveRowsAndTheSpeakersUnderTheirDivider) {
+TEST_F(SettingsMelviraTest, FiveRowsAndTheSpeakersUnderTheirDivider) {
     openScreen();
     EXPECT_EQ(screen->menuView()->title(), fw("MelviraTitle"));
     ASSERT_EQ(screen->numberOfSectionsInList(list()), 2);
@@ -194,7 +194,7 @@ TEST_F(WirelessDisplayTest, FiveRowsAndTheSpeakersUnderTheirDivider) {
     EXPECT_EQ(speakerRow(1).get(), kitchen.get()) << "rows are reused across reloads";
 }
 
-TEST_F(WirelessDisplayTest, HiddenConferenceRoomLeavesFourRowsThatShowTheItemsBelowIt) {
+TEST_F(SettingsMelviraTest, HiddenConferenceRoomLeavesFourRowsThatShowTheItemsBelowIt) {
     restrictConferenceRoom(1);
     openScreen();
     ASSERT_EQ(rows(0), 4);
@@ -211,7 +211,7 @@ TEST_F(WirelessDisplayTest, HiddenConferenceRoomLeavesFourRowsThatShowTheItemsBe
     EXPECT_EQ(top(), screen.get());
 }
 
-TEST_F(WirelessDisplayTest, ConferenceRoomOpensBehindThePasscodeWhenItAsks) {
+TEST_F(SettingsMelviraTest, ConferenceRoomOpensBehindThePasscodeWhenItAsks) {
     openScreen();
     choose(list(), 0, MC::kCRDModeItem);
     EXPECT_TRUE(dynamic_cast<ConferenceRoomScreen*>(top()));
@@ -225,7 +225,7 @@ TEST_F(WirelessDisplayTest, ConferenceRoomOpensBehindThePasscodeWhenItAsks) {
     EXPECT_TRUE(dynamic_cast<GXParentalControlsPasscodeController*>(top())) << "the passcode first";
 }
 
-TEST_F(WirelessDisplayTest, WithTheReceiverOffItsDependentRowsAreDimmedAndRefuse) {
+TEST_F(SettingsMelviraTest, WithTheReceiverOffItsDependentRowsAreDimmedAndRefuse) {
     openScreen();
     EXPECT_EQ(soundsOf([&] { choose(list(), 0, MC::kOlventItem); }), std::vector<int32_t>{kSelectionSound});
     EXPECT_FALSE(facade()->melviraIsEnabled());
@@ -243,7 +243,7 @@ TEST_F(WirelessDisplayTest, WithTheReceiverOffItsDependentRowsAreDimmedAndRefuse
     EXPECT_TRUE(dynamic_cast<SC*>(top()));
 }
 
-TEST_F(WirelessDisplayTest, SecurityValueAndFocusTextFollowPasswordCodeAndVerification) {
+TEST_F(SettingsMelviraTest, SecurityValueAndFocusTextFollowPasswordCodeAndVerification) {
     struct Case {
         bool verify, password, code;
         const char* value;  // nullptr: no value
@@ -277,7 +277,7 @@ TEST_F(WirelessDisplayTest, SecurityValueAndFocusTextFollowPasswordCodeAndVerifi
     EXPECT_EQ(item(MC::kPreferCloudItem)->rightJustifiedText(), fw("Off"));
 }
 
-TEST_F(WirelessDisplayTest, TheSpeakerFocusTextNamesWhereTheSoundGoes) {
+TEST_F(SettingsMelviraTest, TheSpeakerFocusTextNamesWhereTheSoundGoes) {
     openScreen();
     EXPECT_EQ(focusText(1, 1), pf::format(fw("OlventLocalText"), "Living Room"));
     speakers.selected = "lounge-tv";
@@ -287,7 +287,7 @@ TEST_F(WirelessDisplayTest, TheSpeakerFocusTextNamesWhereTheSoundGoes) {
     EXPECT_EQ(focusText(1, 2), "");
 }
 
-TEST_F(WirelessDisplayTest, ChoosingASpeakerSpinsUntilTheManagerReportsIt) {
+TEST_F(SettingsMelviraTest, ChoosingASpeakerSpinsUntilTheManagerReportsIt) {
     openScreen();
     EXPECT_EQ(speakers.discovery, std::vector<bool>{true}) << "looking for speakers while shown";
     EXPECT_EQ(soundsOf([&] { choose(list(), 1, 0); }), std::vector<int32_t>{kLimitSound}) << "the speaker in use";
@@ -329,7 +329,7 @@ TEST_F(WirelessDisplayTest, ChoosingASpeakerSpinsUntilTheManagerReportsIt) {
     EXPECT_EQ(speakers.discovery, (std::vector<bool>{true, false})) << "no search once the screen is gone";
 }
 
-TEST_F(WirelessDisplayTest, InStoreDemoModeThereAreNoSpeakersAndNothingIsObserved) {
+TEST_F(SettingsMelviraTest, InStoreDemoModeThereAreNoSpeakersAndNothingIsObserved) {
     demoSettings()->setBoolForKey(true, KRXDevice::kKRXDeviceStoreDemoModeKey);
     openScreen();
     EXPECT_FALSE(screen->speakersEnabled());
@@ -344,7 +344,7 @@ TEST_F(WirelessDisplayTest, InStoreDemoModeThereAreNoSpeakersAndNothingIsObserve
     EXPECT_TRUE(facade()->melviraIsEnabled());
 }
 
-TEST_F(WirelessDisplayTest, NameRowOpensTheNameScreenAndReturningShowsTheNewName) {
+TEST_F(SettingsMelviraTest, NameRowOpensTheNameScreenAndReturningShowsTheNewName) {
     openScreen();
     choose(list(), 0, MC::kNameItem);
     EXPECT_TRUE(dynamic_cast<SettingsDeviceNameController*>(top()));
@@ -357,7 +357,7 @@ TEST_F(WirelessDisplayTest, NameRowOpensTheNameScreenAndReturningShowsTheNewName
     EXPECT_EQ(shown->rightJustifiedText(), "Den Box");
 }
 
-class OlventSecurityTest : public WirelessDisplayTest {
+class SettingsOlventSecurityTest : public SettingsMelviraTest {
 protected:
     pf::Ref<SC> openSecurity() {
         security = SC::init();
@@ -386,7 +386,7 @@ protected:
     pf::Ref<SC> security;
 };
 
-TEST_F(OlventSecurityTest, TheRowsDividersAndFocusTexts) {
+TEST_F(SettingsOlventSecurityTest, TheRowsDividersAndFocusTexts) {
     openSecurity();
     EXPECT_EQ(security->menuView()->title(), fw("OlventSecurityTitle"));
     ASSERT_EQ(security->numberOfSectionsInList(securityList()), 2);
@@ -413,7 +413,7 @@ TEST_F(OlventSecurityTest, TheRowsDividersAndFocusTexts) {
     EXPECT_TRUE(securityRow(0, SC::kPasswordRow)->accessories().count(kGXMenuItemAccessoryMenuArrow));
 }
 
-TEST_F(OlventSecurityTest, APasswordSwitchesTheCodeOffTheCodeClearsThePasswordAndNoneClearsBoth) {
+TEST_F(SettingsOlventSecurityTest, APasswordSwitchesTheCodeOffTheCodeClearsThePasswordAndNoneClearsBoth) {
     auto settings = facade();
     settings->setMelviraPinModeIsEnabled(true);
     settings->setMelviraDenyInterruptionsIsEnabled(true);
@@ -452,7 +452,7 @@ TEST_F(OlventSecurityTest, APasswordSwitchesTheCodeOffTheCodeClearsThePasswordAn
     EXPECT_EQ(top(), security.get());
 }
 
-TEST_F(OlventSecurityTest, AnEmptyPasswordStoresNothingAndKeepsTheCode) {
+TEST_F(SettingsOlventSecurityTest, AnEmptyPasswordStoresNothingAndKeepsTheCode) {
     auto settings = facade();
     settings->setMelviraPinModeIsEnabled(true);
     openSecurity();
@@ -462,7 +462,7 @@ TEST_F(OlventSecurityTest, AnEmptyPasswordStoresNothingAndKeepsTheCode) {
     EXPECT_TRUE(settings->melviraPinModeIsEnabled());
 }
 
-TEST_F(OlventSecurityTest, TheTypedPasswordIsNeitherShownNorLogged) {
+TEST_F(SettingsOlventSecurityTest, TheTypedPasswordIsNeitherShownNorLogged) {
     ui().captureLog({"settings", "GXLog", kKRXSystemLog}, 6);
     openSecurity();
     choose(securityList(), 0, SC::kPasswordRow);
@@ -478,7 +478,7 @@ TEST_F(OlventSecurityTest, TheTypedPasswordIsNeitherShownNorLogged) {
     EXPECT_EQ(linesContaining("s3cr3tpw"), 0u);
 }
 
-TEST_F(OlventSecurityTest, VerificationTogglesUnlessAProfileFixesIt) {
+TEST_F(SettingsOlventSecurityTest, VerificationTogglesUnlessAProfileFixesIt) {
     openSecurity();
     EXPECT_EQ(securityRow(1, 0)->rightJustifiedText(), fw("Off"));
     EXPECT_EQ(soundsOf([&] { choose(securityList(), 1, 0); }), std::vector<int32_t>{kChangeSound});
@@ -492,7 +492,7 @@ TEST_F(OlventSecurityTest, VerificationTogglesUnlessAProfileFixesIt) {
     EXPECT_TRUE(facade()->olventVerifyDevicesIsEnabled());
 }
 
-TEST_F(OlventSecurityTest, WithTheReceiverOffEveryChoiceIsDimmed) {
+TEST_F(SettingsOlventSecurityTest, WithTheReceiverOffEveryChoiceIsDimmed) {
     facade()->setMelviraIsEnabled(false);
     openSecurity();
     for (int32_t row = 0; row < SC::kAccessRowCount; ++row) EXPECT_TRUE(securityRow(0, row)->dimmed()) << row;
