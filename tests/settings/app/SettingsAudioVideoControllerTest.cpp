@@ -104,6 +104,12 @@ TEST_F(SettingsAudioVideoTest, ElevenRowsWithTheirTitlesAndTheTwoChoosersArrows)
         EXPECT_EQ(item->accessories().count(kGXMenuItemAccessoryMenuArrow) > 0, row >= AV::kHDMIOutputRow) << row;
     }
     EXPECT_FALSE(rowOf(list(), 0, 11));
+    // A row past the eleven changes nothing and opens nothing.
+    int64_t format = facade()->audioFormatSetting();
+    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list(), pf::IndexPath::make(0, 11).get()));
+    ui().settle();
+    EXPECT_EQ(top(), screen.get());
+    EXPECT_EQ(facade()->audioFormatSetting(), format);
 }
 
 TEST_F(SettingsAudioVideoTest, TogglesShowAndStoreTheOppositeValue) {

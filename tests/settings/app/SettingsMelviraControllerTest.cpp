@@ -344,6 +344,17 @@ TEST_F(SettingsMelviraTest, InStoreDemoModeThereAreNoSpeakersAndNothingIsObserve
     EXPECT_TRUE(facade()->melviraIsEnabled());
 }
 
+TEST_F(SettingsMelviraTest, AConferenceRoomChangeElsewhereShowsOnItsRow) {
+    facade()->setOlventCRDModeType(0);
+    openScreen();
+    ASSERT_TRUE(shownRow(list(), 0, MC::kCRDModeItem));
+    EXPECT_EQ(shownRow(list(), 0, MC::kCRDModeItem)->rightJustifiedText(), fw("Off"));
+    facade()->setOlventCRDModeType(1);
+    ui().settle();
+    EXPECT_EQ(shownRow(list(), 0, MC::kCRDModeItem)->rightJustifiedText(), fw("On"));
+    facade()->setOlventCRDModeType(0);
+}
+
 TEST_F(SettingsMelviraTest, NameRowOpensTheNameScreenAndReturningShowsTheNewName) {
     openScreen();
     choose(list(), 0, MC::kNameItem);
