@@ -8,6 +8,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataQuery.h"
@@ -25,6 +26,10 @@ pf::Ref<KRXDataQuery> copyOfQuery(const KRXDataQuery& query) {
     copy->setGroupingProperty(query.groupingProperty());
     copy->setGroupingDirection(query.groupingDirection());
     copy->setRange(query.range());
+    // The caller's values that the library clients read when they answer.
+    for (const char* key : {kKRXDataQueryDaapQueryKey, kKRXDataQueryIncludeSortHeadersKey,
+                            kKRXCloudMediaQueryHintPrefetchName})
+        if (pf::Value value = query.objectForKey(key); !value.isNull()) copy->setObjectForKey(value, key);
     return copy;
 }
 

@@ -214,6 +214,10 @@ TEST_F(MusicMerrowMixesTest, ChoosingAMixPlaysItAndTheSentryRefillsIt) {
     library->releaseHeldQueries();
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !sentry->queryPending(); }));
     EXPECT_EQ(songQueries, 2) << "the mix's first answer and one refill";
+    std::vector<pf::Ref<KRXDataQuery>> asked = library->asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(musictest::describe(asked.back()), musictest::describe(asked[asked.size() - 2]))
+        << "the refill asks the mix's own question again";
     EXPECT_EQ(mix->appended.size(), 7u);
 
     // A refill answered while a new list plays from its first song appends nothing.
@@ -245,4 +249,26 @@ TEST_F(MusicMerrowMixesTest, KeepingTheQueueKeepsTheMixFromPlaying) {
     KRXPlayQueue::setPresenter(nullptr);
     EXPECT_FALSE(mixes.made);
     EXPECT_FALSE(MusicMerrowMixSentry::sharedInstance()->enabled());
+}
+
+TEST_F(MusicMerrowMixesTest, ARemoteAppsMixIsRefilledWithItsOwnQuestion) {
+    // A remote app's mix query, already answered, as the DACP handler hands it over.
+    auto query = pf::make<KRXDataQuery>(1);
+    query->addDataQueryFilter(pf::make<KRXDataQueryFilter>(kKRXDataPropertyMerrowSeedPlaylistID, 0, pf::Value(int64_t(9))));
+    query->setObjectForKey(true, kKRXDataQueryDaapQueryKey);
+    auto mix = pf::make<MixPlayer>();
+    for (int i = 0; i < 4; ++i) mix->list.push_back(asset(item("m" + std::to_string(i), library)));
+    players.active = mix;
+    MusicMerrowMixesInterface::shared()->enableSentry(query, library);
+    mix->moveTo(2);
+    auto* sentry = MusicMerrowMixSentry::sharedInstance().get();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return songQueries == 1 && !sentry->queryPending(); }));
+    pf::Ref<KRXDataQuery> refill = library->asked().back();
+    EXPECT_NE(refill, query) << "a query runs once: the refill is a copy";
+    EXPECT_EQ(musictest::describe(refill), musictest::describe(query));
+    EXPECT_TRUE(refill->objectForKey(kKRXDataQueryDaapQueryKey).boolValue());
+    EXPECT_EQ(mix->appended.size(), 7u);
+    // The library going away disarms it.
+    library->disconnect();
+    EXPECT_FALSE(sentry->enabled());
 }
