@@ -63,8 +63,8 @@ constexpr uint32_t kSharedClientType = 2;
 constexpr uint32_t kCloudClientType = 32;
 constexpr uint32_t kRadioClientType = 64;
 constexpr uint32_t kSharedClientBit = 2;
-constexpr int32_t kSelectionSound = 1;
-constexpr int32_t kLimitSound = 18;
+using musicmenus::kLimitSound;
+using musicmenus::kSelectionSound;
 constexpr int32_t kWishListQueryType = 15;
 constexpr int32_t kWishListQueryPriority = 2;
 

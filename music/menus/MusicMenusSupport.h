@@ -6,10 +6,16 @@
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataObject.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace musicmenus {
+
+// The interface sounds of the music menus: "Selection" when an action goes ahead, "Limit" when it
+// is refused.
+inline constexpr int32_t kSelectionSound = 1;
+inline constexpr int32_t kLimitSound = 18;
 
 // A string property, or the empty string.
 inline std::string textOf(const KRXDataObject& object, const char* property) {

@@ -6,6 +6,7 @@
 #include "media/player/GXMusicContextMenuUtility.h"
 #include "music/KRXPlayQueue.h"
 #include "music/MusicController.h"
+#include "music/menus/MusicMenusSupport.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-constexpr int32_t kSelectionSound = 1;
-constexpr int32_t kLimitSound = 18;
+using musicmenus::kLimitSound;
+using musicmenus::kSelectionSound;
 constexpr double kEmptyPopDelay = 0.001;
 
 constexpr const char* kRemoveItem = "_removeCurrentSelection";
