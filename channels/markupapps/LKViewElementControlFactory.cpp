@@ -6,6 +6,7 @@
 #include "channels/markupapps/KRXAppEventDelegate.h"
 #include "channels/markupapps/KRXAppKitColor.h"
 #include "channels/markupapps/KRXAppLayoutNames.h"
+#include "channels/markupapps/KRXCollectionViewControllers.h"
 #include "channels/markupapps/KRXElementClassTable.h"
 #include "channels/markupapps/KRXHeaderConfiguration.h"
 #include "channels/markupapps/KRXListItemLockupConfiguration.h"
@@ -387,6 +388,23 @@ Control buildButton(const Element& element, const Control& control, bool) {
     return button;
 }
 
+// A controller of the class given, reused when the current control is one, updated with the
+// element.
+template <typename T> Control updatedController(const Element& element, const Control& control) {
+    auto controller = reuseOrMake<T>(control);
+    controller->updateWithViewElement(element);
+    return controller;
+}
+
+Control buildGrid(const Element& element, const Control& control, bool) {
+    if (element->boolForProperty("isPaged")) return updatedController<KRXPagedGridViewController>(element, control);
+    return updatedController<KRXGridViewController>(element, control);
+}
+
+Control buildShelf(const Element& element, const Control& control, bool) {
+    return updatedController<KRXShelfViewController>(element, control);
+}
+
 struct BuilderRow {
     const LKViewElementClass& (*elementClass)();
     Control (*build)(const Element& element, const Control& control, bool rebuild);
@@ -402,6 +420,8 @@ constexpr BuilderRow kBuilders[] = {
     {&LKMenuItemElement::elementClass, &buildMenuItem},
     {&LKListItemLockupElement::elementClass, &buildListItemLockup},
     {&LKButtonElement::elementClass, &buildButton},
+    {&LKGridElement::elementClass, &buildGrid},
+    {&LKShelfElement::elementClass, &buildShelf},
 };
 
 }  // namespace
