@@ -7,6 +7,7 @@
 #include "channels/markupapps/KRXAppKitColor.h"
 #include "channels/markupapps/KRXAppLayoutNames.h"
 #include "channels/markupapps/KRXCollectionViewControllers.h"
+#include "channels/markupapps/KRXListTemplateController.h"
 #include "channels/markupapps/KRXElementClassTable.h"
 #include "channels/markupapps/KRXHeaderConfiguration.h"
 #include "channels/markupapps/KRXListItemLockupConfiguration.h"
@@ -405,6 +406,23 @@ Control buildShelf(const Element& element, const Control& control, bool) {
     return updatedController<KRXShelfViewController>(element, control);
 }
 
+// The list template and the list refresh fully when the factory rebuilds or made them just now.
+template <typename T> Control refreshedController(const Element& element, const Control& control, bool rebuild) {
+    auto controller = pf::dynamicCast<T>(control);
+    const bool made = !controller;
+    if (made) controller = pf::make<T>();
+    controller->updateWithViewElementForceRefresh(element, rebuild || made);
+    return controller;
+}
+
+Control buildListTemplate(const Element& element, const Control& control, bool rebuild) {
+    return refreshedController<KRXListTemplateController>(element, control, rebuild);
+}
+
+Control buildList(const Element& element, const Control& control, bool rebuild) {
+    return refreshedController<KRXListViewController>(element, control, rebuild);
+}
+
 struct BuilderRow {
     const LKViewElementClass& (*elementClass)();
     Control (*build)(const Element& element, const Control& control, bool rebuild);
@@ -422,6 +440,8 @@ constexpr BuilderRow kBuilders[] = {
     {&LKButtonElement::elementClass, &buildButton},
     {&LKGridElement::elementClass, &buildGrid},
     {&LKShelfElement::elementClass, &buildShelf},
+    {&LKListTemplate::elementClass, &buildListTemplate},
+    {&LKListElement::elementClass, &buildList},
 };
 
 }  // namespace
