@@ -8,6 +8,7 @@
 #include "channels/markupapps/KRXAppLayoutNames.h"
 #include "channels/markupapps/KRXCollectionViewControllers.h"
 #include "channels/markupapps/KRXListTemplateController.h"
+#include "channels/markupapps/KRXStackTemplateController.h"
 #include "channels/markupapps/KRXElementClassTable.h"
 #include "channels/markupapps/KRXHeaderConfiguration.h"
 #include "channels/markupapps/KRXListItemLockupConfiguration.h"
@@ -402,6 +403,11 @@ Control buildGrid(const Element& element, const Control& control, bool) {
     return updatedController<KRXGridViewController>(element, control);
 }
 
+// Stack and gallery templates share one screen.
+Control buildStackTemplate(const Element& element, const Control& control, bool) {
+    return updatedController<KRXStackTemplateController>(element, control);
+}
+
 Control buildShelf(const Element& element, const Control& control, bool) {
     return updatedController<KRXShelfViewController>(element, control);
 }
@@ -442,6 +448,8 @@ constexpr BuilderRow kBuilders[] = {
     {&LKShelfElement::elementClass, &buildShelf},
     {&LKListTemplate::elementClass, &buildListTemplate},
     {&LKListElement::elementClass, &buildList},
+    {&LKStackTemplate::elementClass, &buildStackTemplate},
+    {&LKGalleryTemplate::elementClass, &buildStackTemplate},
 };
 
 }  // namespace
