@@ -8,6 +8,7 @@
 #include "channels/markupapps/KRXAppLayoutNames.h"
 #include "channels/markupapps/KRXCollectionViewControllers.h"
 #include "channels/markupapps/KRXListTemplateController.h"
+#include "channels/markupapps/KRXMainTemplateController.h"
 #include "channels/markupapps/KRXStackTemplateController.h"
 #include "channels/markupapps/KRXElementClassTable.h"
 #include "channels/markupapps/KRXHeaderConfiguration.h"
@@ -408,6 +409,10 @@ Control buildStackTemplate(const Element& element, const Control& control, bool)
     return updatedController<KRXStackTemplateController>(element, control);
 }
 
+Control buildMainTemplate(const Element& element, const Control& control, bool) {
+    return updatedController<KRXMainTemplateController>(element, control);
+}
+
 Control buildShelf(const Element& element, const Control& control, bool) {
     return updatedController<KRXShelfViewController>(element, control);
 }
@@ -450,6 +455,7 @@ constexpr BuilderRow kBuilders[] = {
     {&LKListElement::elementClass, &buildList},
     {&LKStackTemplate::elementClass, &buildStackTemplate},
     {&LKGalleryTemplate::elementClass, &buildStackTemplate},
+    {&LKMainTemplate::elementClass, &buildMainTemplate},
 };
 
 }  // namespace
