@@ -2,6 +2,7 @@
 #include "channels/markupapps/KRXListTemplateController.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "tests/channels/markupapps/KRXAppTemplateTestSupport.h"
+#include "tests/channels/markupapps/KRXAppTestSupport.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -227,6 +228,41 @@ TEST_F(KRXAppListTemplateTest, FocusInTheContentDimsTheOtherRowsAndWakesTheCurso
         ASSERT_TRUE(item);
         EXPECT_EQ(item->isDimmed(), row != 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A disabled template and list take no focus, so no row is highlighted by the user; the script
+// still hears
+// which item stands first once the list has laid out.
+class KRXAppDisabledListTest : public vtest::KRXAppTest {
+protected:
+    void SetUp() override {
+        KRXAppTest::SetUp();
+        KRXInstallMarkupControlFactory();
+    }
+};
+
+TEST_F(KRXAppDisabledListTest, TheScriptHearsTheHighlightOfTheFirstItemOfTheFirstFilledSection) {
+    const char* script =
+        "function log(x) { kit.localStorage.setItem('log', (kit.localStorage.getItem('log') || '') + x + ';'); }"
+        "kit.onStart = function () {"
+        "  var doc = kit.parse('<document><listTemplate disabled=\"true\"><list disabled=\"true\"><section></section><section>"
+        "<listItemLockup id=\"first\"><title>A</title></listItemLockup>"
+        "<listItemLockup id=\"second\"><title>B</title></listItemLockup></section></list></listTemplate></document>');"
+        "  var items = doc.getElementsByTagName('listItemLockup');"
+        "  for (var i = 0; i < items.length; ++i)"
+        "    items[i].addEventListener('highlight', function (e) { log(e.target.getAttribute('id')); });"
+        "  kit.navigation.push(doc);"
+        "};";
+    auto app = channelApp(script);
+    ui().pushController(app);
+    auto log = [&] { return app->appInfo()->localStorage()->getItem("log").value_or(""); };
+    ASSERT_TRUE(spinUntil([&] { return !log().empty(); })) << ui().dump();
+    EXPECT_EQ(log().substr(0, 6), "first;");
+    EXPECT_EQ(log().find("second"), std::string::npos);
 }
 
 }  // namespace
