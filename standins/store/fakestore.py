@@ -45,6 +45,8 @@ CLIP_LOCK = threading.Lock()
 DEMO_PAGES = "/channels/demo-pages/"
 # The Duzuraz channel's script and pages name the service's address as "{base}" too.
 DUZURAZ_PAGES = "/channels/duzuraz/"
+# The demo markup application's script names the service's address as "{base}" too.
+DEMO_TEMPLATES = "/channels/demo-templates/"
 # The Movies and TV Shows titles of FOLDER/video.json: their trailers feed, their store pages and,
 # under www/video/ID/, the poster and the clip run-box makes.
 VIDEO = "/video/"
@@ -675,7 +677,7 @@ class Handler(BaseHTTPRequestHandler):
                 return self.answer(chart_item_page(parts[0], int(parts[1])))
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
-        if route.startswith(DUZURAZ_PAGES):
+        if route.startswith(DUZURAZ_PAGES) or route.startswith(DEMO_TEMPLATES):
             return self.static_file(route, with_base=True)
         self.static_file(route)
 
