@@ -20,6 +20,8 @@ class QMKSortedKeyDictionary;
 class QMKUserEnvironment;
 class QMUErrorResponse;
 class QMULiveActivityEvent;
+class QMULiveActivityEventChannel;
+class QMULiveActivityEventContent;
 class QMUMessage;
 class QMUMessageHeaders;
 class QMUMessageWireEnvelope;
