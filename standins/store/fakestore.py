@@ -390,6 +390,25 @@ def make_demo_hls():
             os.replace(frames + ".tmp", frames)
 
 
+LIVE_TIMES = ("startTime", "startAirTime", "endAirTime", "scheduleStartTime", "scheduleEndTime")
+
+
+def live_schedule():
+    """The live channel's schedule (watchlist/live-schedule.json, its times in milliseconds from
+    the first programme's start), moved so that the first programme began ten minutes ago."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "watchlist", "live-schedule.json")) as f:
+        document = json.load(f)
+    start = int((time.time() - 600) * 1000)
+
+    def shifted(value):
+        if isinstance(value, list):
+            return [shifted(v) for v in value]
+        if isinstance(value, dict):
+            return {k: v + start if k in LIVE_TIMES and isinstance(v, int) else shifted(v) for k, v in value.items()}
+        return value
+    return shifted(document)
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -710,7 +729,8 @@ class Handler(BaseHTTPRequestHandler):
     def watchlist(self, route, w, raw=b""):
         """The watch-list service: its configuration and its routes, from the fixtures in
         watchlist/. Script "watchlist": {"config": fixture of the configuration (config.json),
-        "route": fixture of every route (decorate.json), "answers": {PATH: [{"status", "delay",
+        "route": fixture of every route (decorate.json; the live decorate routes answer
+        live-schedule.json moved to now unless "route" is given), "answers": {PATH: [{"status", "delay",
         "body"}, ...]} used in turn per path, the last one repeating; "body" replaces the fixture's
         bytes as they stand}. A play-activity report that no answer is scripted for is kept as
         activity/NNNN.pb and answered 204."""
@@ -736,6 +756,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.watchlist_settings(route, raw)
         if "body" in scripted:
             data = scripted["body"].encode()
+        elif route.startswith("/uts-api/live/") and "route" not in w:
+            data = json.dumps(live_schedule()).encode()
         else:
             name = w.get("config", "config.json") if route.endswith("/init/config") else w.get("route", "decorate.json")
             found = standin.file_inside(os.path.join(os.path.dirname(os.path.abspath(__file__)), "watchlist"), name)
