@@ -18,6 +18,7 @@ Nothing outside FOLDER is read or written.
 """
 
 import argparse
+import atexit
 import base64
 import json
 import os
@@ -409,6 +410,46 @@ def live_schedule():
     return shifted(document)
 
 
+LIVE_STREAM = {}
+
+
+def stop_live_stream():
+    process = LIVE_STREAM.get("process")
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+
+
+def make_live_hls():
+    """The Demo Pages live channel: test pattern and tone encoded as they are shown, written as an
+    HLS sliding window of five 2 s segments (live/live.m3u8, older segments deleted). The encoder
+    starts at the first request and runs until the stand-in stops, an hour at most (so one left
+    behind by a killed stand-in ends too; the next request starts another); the request waits for
+    the first playlist."""
+    folder = path(os.path.join("www", DEMO_PAGES.strip("/"), "live"))
+    playlist = os.path.join(folder, "live.m3u8")
+    with CLIP_LOCK:
+        process = LIVE_STREAM.get("process")
+        if process is None or process.poll() is not None:
+            os.makedirs(folder, exist_ok=True)
+            for name in os.listdir(folder):
+                os.remove(os.path.join(folder, name))
+            LIVE_STREAM["process"] = subprocess.Popen(
+                ["ffmpeg", "-nostdin", "-loglevel", "error", "-re",
+                 "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-f", "lavfi", "-i", "sine=frequency=660",
+                 "-t", "3600",
+                 "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "50", "-pix_fmt", "yuv420p",
+                 "-c:a", "aac", "-f", "hls", "-hls_time", "2", "-hls_list_size", "5", "-hls_flags", "delete_segments",
+                 playlist])
+            atexit.register(stop_live_stream)
+    deadline = time.time() + 20
+    while not os.path.exists(playlist) and time.time() < deadline:
+        time.sleep(0.1)
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -709,6 +750,8 @@ class Handler(BaseHTTPRequestHandler):
             make_demo_clip()
         if route.startswith(DEMO_PAGES + "hls/") or route.startswith(DEMO_PAGES + "trickplay/"):
             make_demo_hls()
+        if route.startswith(DEMO_PAGES + "live/"):
+            make_live_hls()
         self.static_file(route, with_base=True)
 
     def beacon_status(self, s):
