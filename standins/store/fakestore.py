@@ -243,6 +243,7 @@ def store_front(identifier, s):
     fronts = {f["id"]: f for f in STORE_FRONTS}
     front = dict(fronts.get(identifier, STORE_FRONTS[0]))
     front["menus"] = s.get("menus", {"movie": {"items": [{"canonical-name": "top-movies"}]}})
+    front["environment"] = s.get("environment", "Stand-in store")
     front["vendorBags"] = s.get("vendorBags", [{"vendor-gk-8": "<plist><dict><key>merchant</key><string>m1</string></dict></plist>"}])
     return front
 
