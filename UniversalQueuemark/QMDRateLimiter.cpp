@@ -1,6 +1,5 @@
 #include "UniversalQueuemark/QMDRateLimiter.h"
 
-#include "UniversalQueuemark/QMKException.h"
 #include "platform/foundation/DispatchQueue.h"
 
 #include <stdexcept>
@@ -18,10 +17,6 @@ pf::Ref<QMDRateLimiter> QMDRateLimiter::initWithRateBurst(uint32_t rate, uint32_
     auto limiter = pf::make<QMDRateLimiter>(Key(), rate, burst);
     limiter->_accessQueue->sync([&] { limiter->restartTimer(); });
     return limiter;
-}
-
-void QMDRateLimiter::init() {
-    throw QMKException("QMDRateLimiter", "-init not supported. Use -initWithRate:burst: instead");
 }
 
 QMDRateLimiter::QMDRateLimiter(Key, uint32_t rate, uint32_t burst)

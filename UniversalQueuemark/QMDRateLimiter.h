@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UniversalQueuemark/QMKException.h"
 #include "platform/base/Object.h"
 
 #include <cstdint>
@@ -20,8 +21,11 @@ public:
     // A full bucket whose refills start now. A rate of 0 (refilling without pause) throws
     // std::invalid_argument.
     static pf::Ref<QMDRateLimiter> initWithRateBurst(uint32_t rate, uint32_t burst);
-    // Throws a QMKException "QMDRateLimiter": a limiter needs its rate and burst.
-    [[noreturn]] static void init();
+    // Throws a QMKException "QMDRateLimiter": a limiter needs its rate and burst (defined here
+    // for the reason QMKChannel::init gives).
+    [[noreturn]] static void init() {
+        throw QMKException("QMDRateLimiter", "-init not supported. Use -initWithRate:burst: instead");
+    }
 
     QMDRateLimiter(Key, uint32_t rate, uint32_t burst);
 

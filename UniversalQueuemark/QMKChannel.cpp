@@ -3,12 +3,9 @@
 #include "UniversalQueuemark/DictionaryQMKAdditions.h"
 #include "UniversalQueuemark/QMKModelList.h"
 #include "UniversalQueuemark/QMKChannelDetails.h"
-#include "UniversalQueuemark/QMKException.h"
 #include "UniversalQueuemark/QMKPlayable.h"
 
-void QMKChannel::init() {
-    throw QMKException("QMKChannelInitException", "-init not supported. Use initWithDictionary: instead");
-}
+
 
 std::vector<pf::Ref<QMKChannel>> QMKChannel::channelsWithDictionaries(const pf::Value& array) {
     return qmk_modelsWithDictionaries<QMKChannel>(array, initWithDictionary);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UniversalQueuemark/QMKException.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -14,8 +15,10 @@ class QMKChannel final : public pf::Object {
 public:
     // Always a channel; anything but a dictionary leaves every field empty.
     static pf::Ref<QMKChannel> initWithDictionary(const pf::Value& dictionary) { return pf::make<QMKChannel>(dictionary); }
-    // Throws a QMKException "QMKChannelInitException": a channel is only read.
-    [[noreturn]] static void init();
+    // Throws a QMKException "QMKChannelInitException": a channel is only read. Defined here so the
+    // throw stands in the caller's frame: an optimised build places a function that only throws
+    // among empty cold parts whose unwind entries a lookup may pick instead of its own.
+    static pf::Ref<QMKChannel> init() { throw QMKException("QMKChannelInitException", "-init not supported. Use initWithDictionary: instead"); }
     // One channel per dictionary element, in order; other elements are skipped.
     static std::vector<pf::Ref<QMKChannel>> channelsWithDictionaries(const pf::Value& array);
 

@@ -1,10 +1,8 @@
 #include "UniversalQueuemark/QMKChannelDetails.h"
 
 #include "UniversalQueuemark/DictionaryQMKAdditions.h"
-#include "UniversalQueuemark/QMKException.h"
 #include "platform/base/Format.h"
 
-void QMKChannelDetails::init() { throw QMKException("QMKChannelDetailsInitException", "-init not supported"); }
 
 QMKChannelDetails::QMKChannelDetails(const pf::Value& dictionary) {
     const pf::Value& d = dictionary;

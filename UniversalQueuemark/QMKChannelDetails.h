@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UniversalQueuemark/QMKException.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/URL.h"
@@ -16,8 +17,9 @@ public:
     static pf::Ref<QMKChannelDetails> initWithDictionary(const pf::Value& dictionary) {
         return pf::make<QMKChannelDetails>(dictionary);
     }
-    // Throws a QMKException "QMKChannelDetailsInitException": details are only read.
-    [[noreturn]] static void init();
+    // Throws a QMKException "QMKChannelDetailsInitException": details are only read (defined here
+    // for the reason QMKChannel::init gives).
+    static pf::Ref<QMKChannelDetails> init() { throw QMKException("QMKChannelDetailsInitException", "-init not supported"); }
 
     explicit QMKChannelDetails(const pf::Value& dictionary);
 

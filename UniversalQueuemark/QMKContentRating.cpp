@@ -1,7 +1,6 @@
 #include "UniversalQueuemark/QMKContentRating.h"
 
 #include "UniversalQueuemark/DictionaryQMKAdditions.h"
-#include "UniversalQueuemark/QMKException.h"
 #include "UniversalQueuemark/QMKMovieContentRating.h"
 #include "UniversalQueuemark/QMKShowContentRating.h"
 
@@ -22,7 +21,6 @@ pf::Ref<QMKContentRating> QMKContentRating::initWithDictionaryAsSystem(const pf:
     return pf::make<QMKContentRating>(dictionary);
 }
 
-void QMKContentRating::init() { throw QMKException("QMKContentRatingException", "-init not supported"); }
 
 uint32_t QMKContentRating::systemForString(const std::optional<std::string>& system) {
     static constexpr std::array<std::pair<const char*, uint32_t>, 2> kSystems{{{"mpaa", MPAA}, {"us_tv", USTV}}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UniversalQueuemark/QMKException.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -17,8 +18,9 @@ public:
 
     // None for anything but a dictionary.
     static pf::Ref<QMKContentRating> initWithDictionary(const pf::Value& dictionary);
-    // Throws a QMKException "QMKContentRatingException": a rating is only read.
-    [[noreturn]] static void init();
+    // Throws a QMKException "QMKContentRatingException": a rating is only read (defined here for
+    // the reason QMKChannel::init gives).
+    static pf::Ref<QMKContentRating> init() { throw QMKException("QMKContentRatingException", "-init not supported"); }
     static uint32_t systemForString(const std::optional<std::string>& system);
 
     uint32_t contentRatingSystem() const { return _contentRatingSystem; }

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -365,26 +366,27 @@ TEST(QMKContentMetadata, GenresAreEqualByIdentifier) {
 }
 
 TEST(QMKChannel, ChannelsAndDetails) {
-    EXPECT_THROW(QMKChannel::init(), QMKException);
-    EXPECT_THROW(QMKChannelDetails::init(), QMKException);
-    EXPECT_THROW(QMKContentRating::init(), QMKException);
     struct Refusal {
-        void (*init)();
+        std::function<void()> init;
         const char* name;
         const char* reason;
     };
     const Refusal refusals[] = {
-        {QMKChannel::init, "QMKChannelInitException", "-init not supported. Use initWithDictionary: instead"},
-        {QMKChannelDetails::init, "QMKChannelDetailsInitException", "-init not supported"},
-        {QMKContentRating::init, "QMKContentRatingException", "-init not supported"},
+        {[] { (void)QMKChannel::init(); }, "QMKChannelInitException", "-init not supported. Use initWithDictionary: instead"},
+        {[] { (void)QMKChannelDetails::init(); }, "QMKChannelDetailsInitException", "-init not supported"},
+        {[] { (void)QMKContentRating::init(); }, "QMKContentRatingException", "-init not supported"},
     };
     for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        bool refused = false;
         try {
             r.init();
         } catch (const QMKException& e) {
+            refused = true;
             EXPECT_EQ(e.name(), r.name);
             EXPECT_STREQ(e.what(), r.reason);
         }
+        EXPECT_TRUE(refused);
     }
 
     auto channel = QMKChannel::initWithDictionary(pf::Value::dictionary(

@@ -17,6 +17,7 @@
 #include <functional>
 #include <span>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -593,7 +594,9 @@ TEST(QMUMessage, DamagedBytesReadSafely) {
         EXPECT_TRUE(back->isEqual(*envelope)) << hex(input);
         EXPECT_EQ(back->data(), written) << hex(input);
     };
-    for (const auto& c : kByteCases) {
+    std::vector<ByteCase> cases(std::begin(kByteCases), std::end(kByteCases));
+    cases.insert(cases.end(), std::begin(kLiveByteCases), std::end(kLiveByteCases));
+    for (const auto& c : cases) {
         auto original = unhex(c.bytes);
         for (size_t cut = 0; cut < original.size(); ++cut) check(pf::Bytes(original.begin(), original.begin() + cut));
         for (size_t at = 0; at < original.size(); ++at) {
