@@ -1,0 +1,27 @@
+#include "channels/script/KRXInstallScriptUI.h"
+
+#include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSPlayer.h"
+#include "channels/script/KRXJSPopUpMenuControl.h"
+#include "channels/script/KRXJSView.h"
+#include "ui/core/controls/GXControl.h"
+
+#include <string>
+
+void KRXInstallScriptUI() {
+    for (const char* name : {"View", "ImageView", "TextView"}) {
+        const std::string row = name;
+        KRXJSContext::setGlobalObjectInstaller(row, [row](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+            return KRXJSView::makeConstructor(js, row);
+        });
+    }
+    KRXJSContext::setGlobalObjectInstaller("PopupMenu", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        return KRXJSPopUpMenuControl::makeConstructor(js);
+    });
+    KRXJSPopUpMenuControl::installMaker();
+    KRXJSPlayer::setOverlayViewMaker([](JSContextRef js, JSValueRef value, JSValueRef* exception) -> KRXJSPlayer::OverlayControl {
+        pf::Ref<KRXJSView> view = KRXJSView::viewFromValueInContextException(value, js, exception);
+        if (!view) return nullptr;
+        return [view] { return pf::Ref<GXControl>(view->control()); };
+    });
+}
