@@ -79,6 +79,7 @@
 #include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
+#include "photos/KRXJSFullScreenMediaBrowserControl.h"
 #include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
 #include "receiver/KRXMelviraManager.h"
@@ -348,6 +349,8 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Channel scripts' full-screen media browsers are the photo feature's browser.
+    KRXJSFullScreenMediaBrowserControl::installMaker();
     // Channel pages: the channel catalog agent and the channels' sign-in texts.
     KRXCatalogApplianceController::installStartupService();
     // Store pages name their action-collection screen by class in the templates table.

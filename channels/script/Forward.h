@@ -5,6 +5,7 @@ class KRXJSContext;
 class KRXJSContextFactory;
 class KRXJSAnimationDelegate;
 class KRXJSDocument;
+class KRXJSFullScreenMediaBrowser;
 class KRXJSImageView;
 class KRXJSParvelAuthContext;
 class KRXJSPopUpMenuControl;

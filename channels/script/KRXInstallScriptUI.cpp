@@ -1,6 +1,7 @@
 #include "channels/script/KRXInstallScriptUI.h"
 
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSFullScreenMediaBrowser.h"
 #include "channels/script/KRXJSPlayer.h"
 #include "channels/script/KRXJSPopUpMenuControl.h"
 #include "channels/script/KRXJSView.h"
@@ -19,6 +20,9 @@ void KRXInstallScriptUI() {
         return KRXJSPopUpMenuControl::makeConstructor(js);
     });
     KRXJSPopUpMenuControl::installMaker();
+    KRXJSContext::setGlobalObjectInstaller("FullScreenMediaBrowser", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        return KRXJSFullScreenMediaBrowser::makeConstructor(js);
+    });
     KRXJSPlayer::setOverlayViewMaker([](JSContextRef js, JSValueRef value, JSValueRef* exception) -> KRXJSPlayer::OverlayControl {
         pf::Ref<KRXJSView> view = KRXJSView::viewFromValueInContextException(value, js, exception);
         if (!view) return nullptr;
