@@ -9,6 +9,7 @@
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/PerformanceTestRun.h"
 #include "app/vimmera/PhotoBatchViews.h"
+#include "app/vimmera/ScriptPINEntryScreen.h"
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
@@ -351,6 +352,8 @@ int main(int argc, char** argv) {
     KRXInstallChannelRuntime();
     // Channel scripts' full-screen media browsers are the photo feature's browser.
     KRXJSFullScreenMediaBrowserControl::installMaker();
+    // Their PIN entries are the settings application's PIN screen.
+    installScriptPINEntryScreen();
     // Channel pages: the channel catalog agent and the channels' sign-in texts.
     KRXCatalogApplianceController::installStartupService();
     // Store pages name their action-collection screen by class in the templates table.

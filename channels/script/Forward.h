@@ -11,6 +11,7 @@ class KRXJSParvelAuthContext;
 class KRXJSPopUpMenuControl;
 class KRXJSRoot;
 class KRXJSStorage;
+class KRXJSTextEntryControl;
 class KRXJSTextView;
 class KRXJSURLRequest;
 class KRXJSURLRequestProperties;

@@ -2,8 +2,11 @@
 
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSFullScreenMediaBrowser.h"
+#include "channels/script/KRXJSPINEntry.h"
 #include "channels/script/KRXJSPlayer.h"
 #include "channels/script/KRXJSPopUpMenuControl.h"
+#include "channels/script/KRXJSRatingControl.h"
+#include "channels/script/KRXJSTextEntryControl.h"
 #include "channels/script/KRXJSView.h"
 #include "ui/core/controls/GXControl.h"
 
@@ -22,6 +25,15 @@ void KRXInstallScriptUI() {
     KRXJSPopUpMenuControl::installMaker();
     KRXJSContext::setGlobalObjectInstaller("FullScreenMediaBrowser", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
         return KRXJSFullScreenMediaBrowser::makeConstructor(js);
+    });
+    KRXJSContext::setGlobalObjectInstaller("TextEntry", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        return KRXJSTextEntryControl::makeConstructor(js);
+    });
+    KRXJSContext::setGlobalObjectInstaller("RatingControl", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        return KRXJSMakeRatingControlConstructor(js);
+    });
+    KRXJSContext::setGlobalObjectInstaller("PINEntry", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        return KRXJSMakePINEntryConstructor(js);
     });
     KRXJSPlayer::setOverlayViewMaker([](JSContextRef js, JSValueRef value, JSValueRef* exception) -> KRXJSPlayer::OverlayControl {
         pf::Ref<KRXJSView> view = KRXJSView::viewFromValueInContextException(value, js, exception);

@@ -35,10 +35,12 @@ protected:
 #include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/controllers/GXViewController.h"
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <thread>
 
@@ -64,6 +66,7 @@ protected:
         ASSERT_TRUE(context);
     }
     void TearDown() override {
+        GXDialog::setModalLoopDriver({});
         bool destroyed = false;
         context->destroy([&] { destroyed = true; });
         EXPECT_TRUE(until([&] { return destroyed; }));
@@ -87,6 +90,30 @@ protected:
     std::string raised(const std::string& statement) {
         std::string text = json("(function(){ try { " + statement + "; return ''; } catch (e) { return e.message; } })()");
         return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+    }
+    // The steps, once the next modal dialog's loop runs (the script's dialogs are posted from work
+    // the screens run, so the test cannot wait for them itself); the loop then runs the screens'
+    // ready work until the dialog has gone. Taken back by the test's end.
+    void duringModal(std::function<void()> steps) {
+        auto pending = std::make_shared<std::function<void()>>(std::move(steps));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        GXDialog::setModalLoopDriver([this, pending, limit] {
+            if (*pending) {
+                auto run = std::move(*pending);
+                *pending = nullptr;
+                ui().settle();
+                run();
+                return true;
+            }
+            // A dialog the steps left up fails the test instead of hanging it.
+            if (std::chrono::steady_clock::now() >= limit) {
+                ADD_FAILURE() << "the dialog is still up";
+                return false;
+            }
+            ui().runUntilIdle();
+            std::this_thread::yield();
+            return true;
+        });
     }
     // Runs the main loop's ready work until the condition holds, while the script's thread works.
     bool until(const std::function<bool()>& condition) {
