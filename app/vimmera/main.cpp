@@ -80,7 +80,10 @@
 #include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
+#include "photos/KRXJSFlickr.h"
 #include "photos/KRXJSFullScreenMediaBrowserControl.h"
+#include "channels/script/KRXJSDevice.h"
+#include "radio/service/PFDeviceInterface.h"
 #include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
 #include "receiver/KRXMelviraManager.h"
@@ -354,6 +357,10 @@ int main(int argc, char** argv) {
     KRXJSFullScreenMediaBrowserControl::installMaker();
     // Their PIN entries are the settings application's PIN screen.
     installScriptPINEntryScreen();
+    // The photo-sharing channel's scripts read its accounts and searches; every script reads the
+    // box's name as the user set it.
+    KRXJSInstallFlickrObject();
+    KRXJSDeviceSetDisplayNameProvider([] { return PFDeviceInterface::currentHWDeviceName(); });
     // Channel pages: the channel catalog agent and the channels' sign-in texts.
     KRXCatalogApplianceController::installStartupService();
     // Store pages name their action-collection screen by class in the templates table.

@@ -16,6 +16,7 @@ class KRXJSTextView;
 class KRXJSURLRequest;
 class KRXJSURLRequestProperties;
 class KRXJSView;
+class KRXJSYXLocale;
 class KRXJSViewImpl;
 class KRXJSXMLHttpRequest;
 class KRXNativeMerchant;

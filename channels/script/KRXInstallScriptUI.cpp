@@ -1,6 +1,8 @@
 #include "channels/script/KRXInstallScriptUI.h"
 
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSDevice.h"
+#include "channels/script/KRXJSYXLocale.h"
 #include "channels/script/KRXJSFullScreenMediaBrowser.h"
 #include "channels/script/KRXJSPINEntry.h"
 #include "channels/script/KRXJSPlayer.h"
@@ -8,6 +10,7 @@
 #include "channels/script/KRXJSRatingControl.h"
 #include "channels/script/KRXJSTextEntryControl.h"
 #include "channels/script/KRXJSView.h"
+#include "platform/services/KRXJavaScriptValue.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <string>
@@ -34,6 +37,18 @@ void KRXInstallScriptUI() {
     });
     KRXJSContext::setGlobalObjectInstaller("PINEntry", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
         return KRXJSMakePINEntryConstructor(js);
+    });
+    KRXJSContext::setGlobalObjectInstaller("device", [](KRXJSContext& context, JSContextRef js, JSValueRef*) -> JSValueRef {
+        return KRXJSMakeDeviceObject(context, js);
+    });
+    KRXJSContext::setGlobalObjectInstaller("YXLocale", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        KRXJSYXLocale::addClassDefinitionInContext(js);
+        return nullptr;
+    });
+    // The row's own constant comes back to the table; the other eighteen are set beside it.
+    KRXJSContext::setGlobalObjectInstaller("YXLocaleIdentifier", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        KRXJSInstallLocaleKeys(js, KRXObjectRefForPath(js, "krx"));
+        return KRXJSValueMakeString(js, "YXLocaleIdentifier");
     });
     KRXJSPlayer::setOverlayViewMaker([](JSContextRef js, JSValueRef value, JSValueRef* exception) -> KRXJSPlayer::OverlayControl {
         pf::Ref<KRXJSView> view = KRXJSView::viewFromValueInContextException(value, js, exception);
