@@ -16,21 +16,10 @@ namespace {
 
 constexpr const char* kClassName = "PINEntry";
 
-void raise(JSValueRef* exception, JSValueRef value) {
-    if (exception) *exception = value;
-}
-
 std::optional<KRXJSPINEntryScreenInterface::Request> requestOf(JSContextRef js, JSObjectRef self, JSValueRef* exception) {
     const char* const names[] = {"title", "prompt", "initialPINCode", "numDigits", "userEditable", "hideDigits"};
     JSValueRef values[6];
-    for (size_t i = 0; i < 6; ++i) {
-        JSValueRef raised = nullptr;
-        values[i] = KRXJSReadShowProperty(js, self, names[i], &raised);
-        if (raised) {
-            raise(exception, raised);
-            return std::nullopt;
-        }
-    }
+    if (!KRXJSReadShowProperties(js, self, names, 6, values, exception)) return std::nullopt;
     std::optional<std::string> title, prompt, initial;
     std::optional<double> digits, editable, hidden;
     if (!KRXJSCheckOptionalString(js, values[0], "title", &title, exception) ||
@@ -97,25 +86,9 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t, const JS
     return JSValueMakeUndefined(js);
 }
 
-JSClassRef pinClass() {
-    static JSClassRef jsClass = [] {
-        static const JSStaticFunction functions[] = {
-            {"show", show, kJSPropertyAttributeDontDelete},
-            {nullptr, nullptr, 0},
-        };
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = kClassName;
-        definition.staticFunctions = functions;
-        return JSClassCreate(&definition);
-    }();
-    return jsClass;
-}
-
 }  // namespace
 
 JSObjectRef KRXJSMakePINEntryConstructor(JSContextRef js) {
-    pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
-    if (!context) return nullptr;
-    context->setClassForName(pinClass(), kClassName);
-    return JSObjectMakeConstructor(js, pinClass(), nullptr);
+    static JSClassRef jsClass = KRXJSCreateShowClass(kClassName, show, false);
+    return KRXJSMakeShowClassConstructor(js, jsClass, kClassName);
 }

@@ -24,16 +24,9 @@ struct Request {
 };
 
 std::optional<Request> requestOf(JSContextRef js, JSObjectRef self, JSValueRef* exception) {
-    JSValueRef values[5];
     const char* const names[] = {"title", "rating", "hasUserSetRating", "rateText", "saveText"};
-    for (size_t i = 0; i < 5; ++i) {
-        JSValueRef raised = nullptr;
-        values[i] = KRXJSReadShowProperty(js, self, names[i], &raised);
-        if (raised) {
-            raise(exception, raised);
-            return std::nullopt;
-        }
-    }
+    JSValueRef values[5];
+    if (!KRXJSReadShowProperties(js, self, names, 5, values, exception)) return std::nullopt;
     Request request;
     if (!JSValueIsString(js, values[0])) {
         raise(exception, KRXJSExceptionFromFormatString(js, "show expected title to be a string but got a %@", KRXJSClassOfValue(js, values[0])));
@@ -97,25 +90,9 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t, const JS
     return JSValueMakeUndefined(js);
 }
 
-JSClassRef ratingClass() {
-    static JSClassRef jsClass = [] {
-        static const JSStaticFunction functions[] = {
-            {"show", show, kJSPropertyAttributeDontDelete},
-            {nullptr, nullptr, 0},
-        };
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = kClassName;
-        definition.staticFunctions = functions;
-        return JSClassCreate(&definition);
-    }();
-    return jsClass;
-}
-
 }  // namespace
 
 JSObjectRef KRXJSMakeRatingControlConstructor(JSContextRef js) {
-    pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
-    if (!context) return nullptr;
-    context->setClassForName(ratingClass(), kClassName);
-    return JSObjectMakeConstructor(js, ratingClass(), nullptr);
+    static JSClassRef jsClass = KRXJSCreateShowClass(kClassName, show, false);
+    return KRXJSMakeShowClassConstructor(js, jsClass, kClassName);
 }

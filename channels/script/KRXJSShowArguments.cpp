@@ -5,8 +5,42 @@
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
 
-JSValueRef KRXJSReadShowProperty(JSContextRef js, JSObjectRef object, const char* name, JSValueRef* exception) {
-    return KRXJSGetProperty(js, object, name, exception);
+#include <array>
+#include <deque>
+#include <mutex>
+
+bool KRXJSReadShowProperties(JSContextRef js, JSObjectRef object, const char* const names[], size_t count, JSValueRef values[],
+                             JSValueRef* exception) {
+    for (size_t i = 0; i < count; ++i) {
+        JSValueRef raised = nullptr;
+        values[i] = KRXJSGetProperty(js, object, names[i], &raised);
+        if (raised) {
+            if (exception) *exception = raised;
+            return false;
+        }
+    }
+    return true;
+}
+
+JSClassRef KRXJSCreateShowClass(const char* className, JSObjectCallAsFunctionCallback show, bool ownsPrivateData) {
+    // The definition's table is kept for the life of the program, as the class is.
+    static std::mutex lock;
+    static std::deque<std::array<JSStaticFunction, 2>> tables;
+    std::lock_guard guard(lock);
+    tables.push_back({JSStaticFunction{"show", show, kJSPropertyAttributeDontDelete}, JSStaticFunction{nullptr, nullptr, 0}});
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = className;
+    definition.staticFunctions = tables.back().data();
+    if (ownsPrivateData) definition.finalize = KRXJSFinalizePrivateData;
+    return JSClassCreate(&definition);
+}
+
+JSObjectRef KRXJSMakeShowClassConstructor(JSContextRef js, JSClassRef jsClass, const char* className,
+                                          JSObjectCallAsConstructorCallback construct) {
+    pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
+    if (!context) return nullptr;
+    context->setClassForName(jsClass, className);
+    return JSObjectMakeConstructor(js, jsClass, construct);
 }
 
 bool KRXJSIsAbsent(JSContextRef js, JSValueRef value) { return !value || JSValueIsUndefined(js, value) || JSValueIsNull(js, value); }

@@ -15,8 +15,15 @@ class Value;
 // What the `show` functions of the script dialogs share: reading the plain properties of the
 // object they are called on, with the texts their checks raise, and handing the answer back.
 
-// The property's value; null when reading it raised (the exception left in `exception`).
-JSValueRef KRXJSReadShowProperty(JSContextRef js, JSObjectRef object, const char* name, JSValueRef* exception);
+// Reads the named properties into `values`, in order; NO at the first that raises (the exception
+// left in `exception`), as `show` stops on one.
+[[nodiscard]] bool KRXJSReadShowProperties(JSContextRef js, JSObjectRef object, const char* const names[], size_t count,
+                                           JSValueRef values[], JSValueRef* exception);
+// A class of plain objects whose one function is `show` (the engine's default construction when
+// `construct` is null), registered with the context under its name; its constructor.
+JSObjectRef KRXJSMakeShowClassConstructor(JSContextRef js, JSClassRef jsClass, const char* className,
+                                          JSObjectCallAsConstructorCallback construct = nullptr);
+JSClassRef KRXJSCreateShowClass(const char* className, JSObjectCallAsFunctionCallback show, bool ownsPrivateData);
 // A text or absent (null, undefined); else "show expected <name> to be a string but got a <class>".
 [[nodiscard]] bool KRXJSCheckOptionalString(JSContextRef js, JSValueRef value, const char* name,
                                             std::optional<std::string>* text, JSValueRef* exception);

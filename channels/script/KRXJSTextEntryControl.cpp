@@ -40,14 +40,7 @@ struct Request {
 std::optional<Request> requestOf(JSContextRef js, JSObjectRef self, JSValueRef* exception) {
     const char* const names[] = {"type", "title", "instructions", "label", "footnote", "defaultValue", "image", "defaultToZeltoID"};
     JSValueRef values[8];
-    for (size_t i = 0; i < 8; ++i) {
-        JSValueRef raised = nullptr;
-        values[i] = KRXJSReadShowProperty(js, self, names[i], &raised);
-        if (raised) {
-            raise(exception, raised);
-            return std::nullopt;
-        }
-    }
+    if (!KRXJSReadShowProperties(js, self, names, 8, values, exception)) return std::nullopt;
     Request request;
     if (!JSValueIsString(js, values[0])) {
         raise(exception, KRXJSExceptionFromFormatString(js, "show expected type to be a string but got a %@", KRXJSClassOfValue(js, values[0])));
@@ -112,17 +105,7 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t, const JS
 }
 
 JSClassRef textEntryClass() {
-    static JSClassRef jsClass = [] {
-        static const JSStaticFunction functions[] = {
-            {"show", show, kJSPropertyAttributeDontDelete},
-            {nullptr, nullptr, 0},
-        };
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = kClassName;
-        definition.staticFunctions = functions;
-        definition.finalize = KRXJSFinalizePrivateData;
-        return JSClassCreate(&definition);
-    }();
+    static JSClassRef jsClass = KRXJSCreateShowClass(kClassName, show, true);
     return jsClass;
 }
 
@@ -139,10 +122,7 @@ JSObjectRef construct(JSContextRef js, JSObjectRef, size_t count, const JSValueR
 KRXJSTextEntryControl::~KRXJSTextEntryControl() = default;
 
 JSObjectRef KRXJSTextEntryControl::makeConstructor(JSContextRef js) {
-    pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
-    if (!context) return nullptr;
-    context->setClassForName(textEntryClass(), kClassName);
-    return JSObjectMakeConstructor(js, textEntryClass(), construct);
+    return KRXJSMakeShowClassConstructor(js, textEntryClass(), kClassName, construct);
 }
 
 bool KRXJSTextEntryControl::isShowing() const { return bool(_proxyViewController.strongRef()); }
