@@ -3,6 +3,8 @@
 #include "channels/script/KRXJSTextEntryControl.h"
 
 #include "app/vimmera/ScriptPINEntryScreen.h"
+#include "platform/store/QVAccount.h"
+#include "platform/store/QVAccountStore.h"
 #include "settings/app/KRXPINController.h"
 #include "tests/channels/script/ScriptViewTestSupport.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -137,6 +139,33 @@ TEST_F(KRXJSTextEntryTest, ASecondShowWhileOneIsUpDoesNothing) {
     ASSERT_TRUE(answered(R"(["again","cancel"])"));
     ui().settle();
     EXPECT_EQ(json("answers"), R"(["again","cancel"])");
+}
+
+TEST_F(KRXJSTextEntryTest, OnlyTheStoresOwnChannelIsGivenTheStoreAccountsName) {
+    QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("alice", 4242));
+    pf::Ref<KRXJSContext> plain = context;
+    pf::Ref<KRXJSContext> store = KRXJSContext::contextWithConfigurationMerchant(
+        KRXJSContext::kKRXJSContextConfigurationApplication,
+        makeScriptMerchant("store", pf::Value::dictionary({{"lumora-client-enabled", true}})));
+    ASSERT_TRUE(store);
+    const struct {
+        pf::Ref<KRXJSContext> context;
+        const char* answer;
+    } cases[] = {{plain, R"(["cancel"])"}, {store, R"(["submit alice"])"}};
+    for (const auto& c : cases) {
+        context = c.context;
+        ASSERT_TRUE(run(kAnswers));
+        duringModal([&] {
+            focusDone();
+            ui().press(kGXRemoteSelectButton);
+        });
+        show("t.type = 'emailAddress'; t.defaultToZeltoID = true;");
+        EXPECT_TRUE(answered(c.answer)) << c.answer;
+    }
+    QVAccountStore::defaultStore()->setActiveAccount(nullptr);
+    bool destroyed = false;
+    plain->destroy([&] { destroyed = true; });
+    EXPECT_TRUE(until([&] { return destroyed; }));
 }
 
 class KRXJSRatingControlTest : public KRXJSDialogsTest {
