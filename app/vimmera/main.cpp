@@ -72,7 +72,9 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsAppViewController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
+#include "settings/app/SettingsTVAppViewController.h"
 #include "settings/app/PoppingController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
@@ -487,6 +489,9 @@ int main(int argc, char** argv) {
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
     SettingsStoreOptionsViewController::registerScreen();
+    // The channels' own pages of the main-menu settings, and the TV channel's.
+    SettingsAppViewController::registerScreen();
+    SettingsTVAppViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
     SettingsSWUController::registerScreen();
