@@ -72,8 +72,12 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsAccessibilityCaptioningCustomStylesController.h"
+#include "settings/app/SettingsAdTrackingOptionsViewController.h"
+#include "settings/app/SettingsAnalyticsViewController.h"
 #include "settings/app/SettingsAppViewController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
+#include "settings/app/SettingsSubtitleLanguageController.h"
 #include "settings/app/SettingsTVAppViewController.h"
 #include "settings/app/PoppingController.h"
 #include "settings/app/SettingsSWUController.h"
@@ -492,6 +496,11 @@ int main(int argc, char** argv) {
     // The channels' own pages of the main-menu settings, and the TV channel's.
     SettingsAppViewController::registerScreen();
     SettingsTVAppViewController::registerScreen();
+    // Small settings pages: subtitle language, custom caption styles, usage data, radio ads.
+    SettingsSubtitleLanguageController::registerScreen();
+    SettingsAccessibilityCaptioningCustomStylesController::registerScreen();
+    SettingsAnalyticsViewController::registerScreen();
+    SettingsAdTrackingOptionsViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
     SettingsSWUController::registerScreen();
