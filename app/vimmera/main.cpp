@@ -76,6 +76,7 @@
 #include "settings/app/SettingsAdTrackingOptionsViewController.h"
 #include "settings/app/SettingsAnalyticsViewController.h"
 #include "settings/app/SettingsAppViewController.h"
+#include "settings/app/SettingsParvelOptionsViewController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
 #include "settings/app/SettingsSubtitleLanguageController.h"
 #include "settings/app/SettingsTVAppViewController.h"
@@ -501,6 +502,8 @@ int main(int argc, char** argv) {
     SettingsAccessibilityCaptioningCustomStylesController::registerScreen();
     SettingsAnalyticsViewController::registerScreen();
     SettingsAdTrackingOptionsViewController::registerScreen();
+    // The cloud account's page of the Settings root list.
+    SettingsParvelOptionsViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
     SettingsSWUController::registerScreen();
