@@ -81,6 +81,7 @@
 #include "settings/app/SettingsSubtitleLanguageController.h"
 #include "settings/app/SettingsTVAppViewController.h"
 #include "settings/app/PoppingController.h"
+#include "settings/app/KRXRebootWaitController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/setup/KRXBSRManager.h"
@@ -507,6 +508,8 @@ int main(int argc, char** argv) {
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
     SettingsSWUController::registerScreen();
+    // The wait screen the update director shows while an update applies.
+    KRXRebootWaitController::installScreenMaker();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.
