@@ -121,6 +121,7 @@ void SettingsMigration::migrateRemoteSettings() {
     const double deadline =
         pf::Clock::currentUptime() + kRemoteMigrationSlices * kRemoteMigrationSliceSeconds;
     int slices = 0;
+    _waiting = true;
     while (!_remoteMigrationComplete) {
         if (slices >= kRemoteMigrationSlices || pf::Clock::currentUptime() >= deadline) {
             _KRXLog(3, kKRXSystemLog, "settings migration: no answer from the preferences tool");
@@ -130,10 +131,14 @@ void SettingsMigration::migrateRemoteSettings() {
         pf::RunLoop::main()->runInMode(pf::kRunLoopDefaultMode, kRemoteMigrationSliceSeconds, false);
         ++slices;
     }
+    _waiting = false;
     GXDialog::setIsInModalLoop(false);
 }
 
 void SettingsMigration::stopListening() {
+    // The answer ends the slice it arrives in: the clients need not wait out the second, and on a
+    // clock that only moves when the loop lets it (a scripted run's) the slice would never end.
+    if (_waiting) pf::RunLoop::main()->stop();
     auto center = pf::NotificationCenter::defaultCenter();
     for (const auto& token : _answerObservers) center->removeObserver(token.get());
     _answerObservers.clear();

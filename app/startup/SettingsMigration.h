@@ -49,6 +49,7 @@ private:
     std::vector<Client> _clients;
     std::vector<pf::Ref<pf::Object>> _answerObservers;
     bool _remoteMigrationComplete = true;
+    bool _waiting = false;  // inside the wait's slices
 };
 
 }  // namespace vimmera

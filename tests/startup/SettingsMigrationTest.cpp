@@ -82,16 +82,8 @@ protected:
             ++starts;
             if (!answer.empty()) (void)pf::SystemNotifications::postNotificationName(answer);
         });
-        // A slice of the migrator's wait ends only when its second has passed: each translated
-        // answer moves the clock on by one slice, as the second would pass on a box.
-        auto center = pf::NotificationCenter::defaultCenter();
-        for (const char* name : {"RemoteMigrationDone", "RemoteMigrationDoneNoChanges"})
-            tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-                name, nullptr, nullptr, [this](pf::Notification*) { clock()->advance(1.0); }));
     }
     void TearDown() override {
-        auto center = pf::NotificationCenter::defaultCenter();
-        for (const auto& token : tokens) center->removeObserver(token.get());
         KRXHIDSystemClientInterface::setShared(nullptr);
         KRXSettingsMigrationAccountSource::setShared(nullptr);
         vtest::UIHarnessTest::TearDown();
@@ -125,7 +117,6 @@ protected:
     RecordingReceiver receiver;
     OneAccount account;
     pf::Ref<pf::SystemNotifications> notifications;
-    std::vector<pf::Ref<pf::Object>> tokens;
     std::string answer;
     int starts = 0;
 };
@@ -283,7 +274,9 @@ TEST_F(SettingsMigrationTest, TheRemotesPreferencesMoveFirstOnABoxWithoutARemote
         answer = c.answer;
         dorvane()->setIntegerForKey(1, "ClosedCaptioningMode");
         KRXPreferences::preferencesForDomain("com.zelto.dorvane")->setObjectForKey(V("5.0.0"), "KRXLastMigratedVersion");
+        const double before = pf::Clock::currentUptime();
         migrate();
+        EXPECT_EQ(pf::Clock::currentUptime(), before) << "the answer ends the wait at once";
         drainSystemNotifications();
         EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(receiver.commands, c.commands);
