@@ -75,8 +75,16 @@
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsAudioVideoController.h"
 #include "settings/app/SettingsMelviraController.h"
+#include "settings/app/SettingsAccessibilityCaptioningCustomStylesController.h"
+#include "settings/app/SettingsAdTrackingOptionsViewController.h"
+#include "settings/app/SettingsAnalyticsViewController.h"
+#include "settings/app/SettingsAppViewController.h"
+#include "settings/app/SettingsParvelOptionsViewController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
+#include "settings/app/SettingsSubtitleLanguageController.h"
+#include "settings/app/SettingsTVAppViewController.h"
 #include "settings/app/PoppingController.h"
+#include "settings/app/KRXRebootWaitController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/setup/KRXBSRManager.h"
@@ -506,9 +514,21 @@ int main(int argc, char** argv) {
     // The wireless display category: the receiver, its security and the speakers.
     SettingsMelviraController::registerScreen();
     SettingsStoreOptionsViewController::registerScreen();
+    // The channels' own pages of the main-menu settings, and the TV channel's.
+    SettingsAppViewController::registerScreen();
+    SettingsTVAppViewController::registerScreen();
+    // Small settings pages: subtitle language, custom caption styles, usage data, radio ads.
+    SettingsSubtitleLanguageController::registerScreen();
+    SettingsAccessibilityCaptioningCustomStylesController::registerScreen();
+    SettingsAnalyticsViewController::registerScreen();
+    SettingsAdTrackingOptionsViewController::registerScreen();
+    // The cloud account's page of the Settings root list.
+    SettingsParvelOptionsViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
     SettingsSWUController::registerScreen();
+    // The wait screen the update director shows while an update applies.
+    KRXRebootWaitController::installScreenMaker();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.
