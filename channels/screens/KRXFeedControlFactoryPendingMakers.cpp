@@ -32,8 +32,6 @@ pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary)
 
 }  // namespace
 
-pf::Ref<GXControl> F::_genericCollection(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_genericCollection(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_itemCollectionWithImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_itemCollectionWithImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_listByNavigation(KRXFeedElement& element) { return noMakerYet(element); }
@@ -61,10 +59,6 @@ pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYe
 pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_tabWithTitle(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_tabWithTitle(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_tumblerListHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_tumblerListHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
@@ -79,10 +73,6 @@ pf::Ref<GXControl> F::_baseballLineScoreWithBanners(KRXFeedElement& element) { r
 pf::Ref<GXControl> F::_baseballLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
