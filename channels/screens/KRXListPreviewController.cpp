@@ -467,6 +467,9 @@ void KRXListPreviewController::_updatePreviewForIndexPath(const pf::IndexPath& p
     }
     if (!(key && samePath(key.get(), _lastPreviewIndexPath.get()) && hasPreview)) _mediaMenuView->setPreview(nullptr);
     _lastPreviewIndexPath = key;
+    // Any focus change ends a pending load: a row without a preview would otherwise get the
+    // linked preview of the row the focus has left.
+    _cancelPreviousLoadPreviewPerformSelector();
     if (!hasPreview) return;
 
     std::optional<std::string> linkURL;
@@ -478,7 +481,6 @@ void KRXListPreviewController::_updatePreviewForIndexPath(const pf::IndexPath& p
         isLink = true;
         if (previewDictionary["url"].isString()) linkURL = previewDictionary["url"].stringValue();
     }
-    _cancelPreviousLoadPreviewPerformSelector();
     if (isLink) {
         pf::Weak<KRXListPreviewController> weak(this);
         _previewLoadTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(

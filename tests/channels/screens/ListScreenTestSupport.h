@@ -1,0 +1,117 @@
+#pragma once
+
+#include "channels/pages/KRXBaseFeedDocumentFactory.h"
+#include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXListPreviewController.h"
+#include "tests/channels/screens/KRXStoreFeedControlsDoubles.h"
+#include "tests/support/ui/UIHarnessTest.h"
+#include "ui/lists/GXListView.h"
+#include "ui/lists/GXMenuItem.h"
+
+#include "VimmeraBuildPaths.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Page dictionaries of list screens over makers of the test's own: rows are menu items, headers
+// and previews controls of a fixed size, each named by its dictionary's "identifier".
+namespace listtest {
+
+struct Made {
+    int rows = 0;
+    int headers = 0;
+    int previews = 0;
+};
+inline Made& made() {
+    static Made counts;
+    return counts;
+}
+inline void resetMade() { made() = {}; }
+
+inline pf::Ref<GXControl> rowMaker(const pf::Value& dictionary) {
+    ++made().rows;
+    auto item = pf::make<GXMenuItem>();
+    item->setIdentifier(dictionary["identifier"].stringValue());
+    item->setText(dictionary["identifier"].stringValue());
+    return item;
+}
+inline pf::Ref<GXControl> fixed(const pf::Value& dictionary) {
+    auto control = pf::make<vtest::FixedSizeControl>(pf::Size{400, 60});
+    control->setIdentifier(dictionary["identifier"].stringValue());
+    return control;
+}
+inline pf::Ref<GXControl> headerMaker(const pf::Value& dictionary) {
+    ++made().headers;
+    return fixed(dictionary);
+}
+inline pf::Ref<GXControl> previewMaker(const pf::Value& dictionary) {
+    ++made().previews;
+    return fixed(dictionary);
+}
+
+inline std::vector<KRXFeedControlTypeRow> testRows() {
+    auto entry = [](const char* key, KRXFeedControlTypeRecord::DictionaryCreate make, float height = 0) {
+        return KRXFeedControlTypeRow{{key, nullptr}, nullptr, make, nullptr, nullptr, height, nullptr, nullptr, nullptr};
+    };
+    return {entry("test-row", &rowMaker, 52), entry("test-header", &headerMaker), entry("test-preview", &previewMaker)};
+}
+
+inline pf::Value previewOf(const char* identifier) {
+    return pf::Value::dictionary({{"type", "test-preview"}, {"identifier", identifier}});
+}
+inline pf::Value link(const std::string& url) { return pf::Value::dictionary({{"type", "link"}, {"url", url}}); }
+inline pf::Value row(const char* identifier, pf::Value preview = {}) {
+    pf::Value item = pf::Value::dictionary(
+        {{"identifier", identifier},
+         {"menu-item", pf::Value::dictionary({{"type", "test-row"}, {"identifier", identifier}})}});
+    if (!preview.isNull()) item.setObjectForKey(preview, "preview");
+    return item;
+}
+inline pf::Value section(const char* header, std::vector<pf::Value> rows) {
+    pf::Value items = pf::Value::array();
+    for (pf::Value& entry : rows) items.append(std::move(entry));
+    pf::Value value = pf::Value::dictionary({{"items", items}});
+    if (header) value.setObjectForKey(pf::Value::dictionary({{"type", "test-header"}, {"identifier", header}}), "header");
+    return value;
+}
+inline pf::Value page(std::vector<pf::Value> rows, const char* templateName = "generic-collection") {
+    pf::Value items = pf::Value::array();
+    for (pf::Value& entry : rows) items.append(std::move(entry));
+    return pf::Value::dictionary(
+        {{"identifier", "sample.list"},
+         {"page-type", pf::Value::dictionary({{"template-name", templateName},
+                                              {"template-parameters", pf::Value::dictionary()}})},
+         {"items", items}});
+}
+
+// The channel schema in the test's bundle, so that served XML pages pass validation.
+inline void linkChannelSchema(const std::string& bundle) {
+    std::filesystem::create_directories(bundle);
+    std::filesystem::create_symlink(std::string(VIMMERA_SOURCE_RESOURCES) + "/krx.xsd", bundle + "/krx.xsd");
+    KRXBaseFeedDocumentFactory::resetSchemaForTesting();
+}
+
+inline std::string identifierOf(const GXControl* control) { return control ? control->identifier() : std::string(); }
+
+// The list tells its delegate of a focused row once its motion has stopped; the tests of timing
+// tell it directly.
+inline void focus(KRXListPreviewController& screen, GXListView& list, int32_t section, int32_t row) {
+    screen.listDidFocusItemAtIndexPath(list, pf::IndexPath::make(section, row).get());
+}
+
+// Runs the main loop until the condition holds: answers from the server come on its threads.
+inline bool waitFor(vtest::UIHarness& ui, const std::function<bool()>& condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+        ui.runUntilIdle();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+}
+
+}  // namespace listtest
