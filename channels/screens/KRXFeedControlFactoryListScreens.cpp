@@ -5,7 +5,9 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedGenericCollectionElement.h"
 #include "channels/pages/KRXFeedHeaderElement.h"
+#include "channels/pages/KRXFeedListByNavigationElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXListByNavigationController.h"
 #include "channels/screens/KRXListPreviewController.h"
 #include "channels/screens/KRXTabWithTitleListHeaderControl.h"
 #include "channels/screens/KRXTumblerWithTextListHeaderControl.h"
@@ -46,6 +48,14 @@ pf::Ref<GXControl> F::_genericCollection(KRXFeedElement& element) {
 }
 pf::Ref<GXControl> F::_genericCollection(const pf::Value& dictionary) {
     return KRXListPreviewController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> F::_listByNavigation(KRXFeedElement& element) {
+    if (!dynamic_cast<KRXFeedListByNavigationElement*>(&element)) return nullptr;
+    return KRXListByNavigationController::initWithFeedElement(rootOf(element));
+}
+pf::Ref<GXControl> F::_listByNavigation(const pf::Value& dictionary) {
+    return KRXListByNavigationController::initWithDictionary(dictionary);
 }
 
 pf::Ref<GXControl> F::_tabWithTitle(KRXFeedElement&) { return tabHeader(nullptr); }

@@ -34,8 +34,6 @@ pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary)
 
 pf::Ref<GXControl> F::_itemCollectionWithImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_itemCollectionWithImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_listByNavigation(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_listByNavigation(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_viewWithNavigationBar(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_viewWithNavigationBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_optionDialog(KRXFeedElement& element) { return noMakerYet(element); }

@@ -89,6 +89,8 @@ pf::Ref<KRXListPreviewController> KRXListPreviewController::initWithDictionary(c
 }
 
 void KRXListPreviewController::_setUp() {
+    if (pf::Ref<KRXFeedRootElement> element = feedElement(); element && !feedDocument())
+        setFeedDocument(element->ownerDocument());
     if (!feedElement()) setUpWatchedMarks();
     _mediaMenuView = _createMediaMenuView();
     setView(_createView());

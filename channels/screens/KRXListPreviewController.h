@@ -79,7 +79,7 @@ protected:
     template <typename T, typename Page>
     static pf::Ref<T> made(const Page& page) {
         auto screen = pf::make<T>(page);
-        screen->_setUp();
+        static_cast<KRXListPreviewController&>(*screen)._setUp();
         return screen;
     }
     // The second phase of creation.

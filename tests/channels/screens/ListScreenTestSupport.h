@@ -115,3 +115,41 @@ inline bool waitFor(vtest::UIHarness& ui, const std::function<bool()>& condition
 }
 
 }  // namespace listtest
+
+namespace listtest {
+
+// The factory's own row for a key, so that a test's registry can hold the real makers it needs.
+inline KRXFeedControlTypeRow realRow(const std::string& key) {
+    for (const KRXFeedControlTypeRow& row : KRXFeedControlFactory::registryTable())
+        if (row.keys[0] == key || (row.keys[1] && row.keys[1] == key)) return row;
+    ADD_FAILURE() << "no row " << key;
+    return {};
+}
+
+// The rows of XML list pages: a menu item named by its id.
+inline pf::Ref<GXControl> elementRowMaker(KRXFeedElement& element) {
+    ++made().rows;
+    auto item = pf::make<GXMenuItem>();
+    item->setIdentifier(element.identifier().value_or(""));
+    item->setText(element.identifier().value_or(""));
+    return item;
+}
+
+// A "list-by-navigation" page: its header ("tab-with-title" or "tumbler-with-subtitle"), its
+// lists as (title, URL) and its rows.
+inline pf::Value navigationPage(const char* headerType, std::optional<std::string> title,
+                                std::vector<std::pair<std::string, std::string>> lists, std::vector<pf::Value> rows,
+                                int current = 0) {
+    pf::Value shape = page(std::move(rows), "list-by-navigation");
+    pf::Value header = pf::Value::dictionary({{"type", headerType}, {"subtitle", "Pick one"}});
+    if (title) header.setObjectForKey(*title, "title");
+    pf::Value pageType = shape["page-type"];
+    pageType.setObjectForKey(pf::Value::dictionary({{"header", header}}), "template-parameters");
+    shape.setObjectForKey(pageType, "page-type");
+    pf::Value items = pf::Value::array();
+    for (const auto& [name, url] : lists) items.append(pf::Value::dictionary({{"title", name}, {"url", url}}));
+    shape.setObjectForKey(pf::Value::dictionary({{"items", items}, {"current-item-index", current}}), "navigation");
+    return shape;
+}
+
+}  // namespace listtest
