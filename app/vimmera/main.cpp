@@ -27,6 +27,7 @@
 #include "platform/services/KRXStoreFront.h"
 #include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "channels/screens/KRXFeedActionCollectionController.h"
+#include "channels/screens/KRXImageViewController.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "media/engine/KRXMediaUtilities.h"
 #include "media/images/GXImageManager.h"
@@ -352,6 +353,7 @@ int main(int argc, char** argv) {
     KRXCatalogApplianceController::installStartupService();
     // Store pages name their action-collection screen by class in the templates table.
     KRXFeedActionCollectionController::registerTemplateClass();
+    KRXImageViewController::registerTemplateClass();
     // Channel pages show photo batches and comment badges with the photo feature's views.
     installPhotoBatchViews();
     // Markup applications' documents become controls and template screens.

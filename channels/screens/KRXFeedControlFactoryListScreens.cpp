@@ -4,10 +4,14 @@
 
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedGenericCollectionElement.h"
+#include "channels/pages/KRXFeedAudioPlayerElement.h"
 #include "channels/pages/KRXFeedHeaderElement.h"
+#include "channels/pages/KRXFeedOptionListElement.h"
 #include "channels/pages/KRXFeedListByNavigationElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedAudioController.h"
 #include "channels/screens/KRXListByNavigationController.h"
+#include "channels/screens/KRXOptionListController.h"
 #include "channels/screens/KRXListPreviewController.h"
 #include "channels/screens/KRXTabWithTitleListHeaderControl.h"
 #include "channels/screens/KRXTumblerWithTextListHeaderControl.h"
@@ -57,6 +61,19 @@ pf::Ref<GXControl> F::_listByNavigation(KRXFeedElement& element) {
 pf::Ref<GXControl> F::_listByNavigation(const pf::Value& dictionary) {
     return KRXListByNavigationController::initWithDictionary(dictionary);
 }
+
+pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) {
+    if (!dynamic_cast<KRXFeedOptionListElement*>(&element)) return nullptr;
+    return pf::make<KRXOptionListController>(rootOf(element));
+}
+pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return pf::make<KRXOptionListController>(dictionary); }
+
+// An audio page comes as a page element only; a dictionary of that type has nothing to play.
+pf::Ref<GXControl> F::_audioPlayer(KRXFeedElement& element) {
+    if (!dynamic_cast<KRXFeedAudioPlayerElement*>(&element)) return nullptr;
+    return pf::make<KRXFeedAudioController>(rootOf(element));
+}
+pf::Ref<GXControl> F::_audioPlayer(const pf::Value&) { return nullptr; }
 
 pf::Ref<GXControl> F::_tabWithTitle(KRXFeedElement&) { return tabHeader(nullptr); }
 pf::Ref<GXControl> F::_tabWithTitle(const pf::Value&) { return tabHeader(nullptr); }

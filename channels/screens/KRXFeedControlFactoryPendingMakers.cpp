@@ -40,16 +40,12 @@ pf::Ref<GXControl> F::_optionDialog(KRXFeedElement& element) { return noMakerYet
 pf::Ref<GXControl> F::_optionDialog(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_listScrollerSplit(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_listScrollerSplit(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptView(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_videoPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_audioPlayer(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_audioPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_shelfList(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_shelfList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_standings(KRXFeedElement& element) { return noMakerYet(element); }
