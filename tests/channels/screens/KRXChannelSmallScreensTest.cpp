@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 using namespace listtest;
@@ -235,23 +238,26 @@ TEST_F(KRXFeedAudioControllerTest, PushedWhileAPlayerIsPresentedItLeavesAndPrese
 
 class KRXImageViewControllerTest : public StackScreenTest {
 protected:
-    KRXImageViewControllerTest() {
-        server.holdBodiesAfter(0);
-        otherServer.holdBodiesAfter(0);
+    ~KRXImageViewControllerTest() override {
+        {
+            std::lock_guard guard(lock);
+            released = true;
+        }
+        wake.notify_all();
     }
-    // Images whose bodies never come: the screen waits until the test says how the load ended.
-    vtest::LoopbackHTTPServer server{[](const vtest::HTTPRequestRecord&) {
+    // A server that answers no image request until the test is over: the screen waits until the
+    // test says how the load ended.
+    std::mutex lock;
+    std::condition_variable wake;
+    bool released = false;
+    vtest::LoopbackHTTPServer server{[this](const vtest::HTTPRequestRecord&) {
+        std::unique_lock guard(lock);
+        wake.wait(guard, [this] { return released; });
         vtest::HTTPReply reply;
-        reply.headers = {{"Content-Type", "image/png"}};
-        reply.body = std::string(64, 'x');
+        reply.status = 404;
         return reply;
     }};
-    vtest::LoopbackHTTPServer otherServer{[](const vtest::HTTPRequestRecord&) {
-        vtest::HTTPReply reply;
-        reply.headers = {{"Content-Type", "image/png"}};
-        reply.body = std::string(64, 'x');
-        return reply;
-    }};
+
     pf::Ref<KRXImageViewController> imageScreen(const std::string& url) {
         auto screen = KRXImageViewController::initWithDictionary(pf::Value::dictionary({{"image", url}}));
         EXPECT_TRUE(screen && screen->imageProxy());
@@ -273,19 +279,19 @@ TEST_F(KRXImageViewControllerTest, OnlyItsOwnImagesResultsCountAndItsFailureSwap
     // Its own image arriving ends the wait.
     auto shown = imageScreen(server.url("/other.png"));
     ui().pushController(shown);
-    ui().settle();
+    ui().advance(1);
     ASSERT_TRUE(shown->waitingForImage());
     auto image = tinyImage();
     post(GXImageUpdated, ownID(*shown), pf::Value(pf::Ref<pf::Object>(image)));
     EXPECT_FALSE(shown->waitingForImage());
     EXPECT_EQ(shown->image(), image);
     ui().stack().removeController(shown);
-    ui().settle();
+    ui().advance(1);
 
     // Other images' results change nothing; its own failure puts the alert in its place.
-    auto screen = imageScreen(otherServer.url("/poster.png"));
+    auto screen = imageScreen(server.url("/poster.png"));
     ui().pushController(screen);
-    ui().settle();
+    ui().advance(1);
     ASSERT_TRUE(screen->waitingForImage()) << "the first drawing found no image";
 
     post(GXImageUpdated, "someone-else", pf::Value(pf::Ref<pf::Object>(tinyImage())));
