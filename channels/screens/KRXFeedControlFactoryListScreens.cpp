@@ -10,6 +10,7 @@
 #include "channels/pages/KRXFeedListByNavigationElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedAudioController.h"
+#include "channels/screens/KRXFeedListScrollerSplitViewController.h"
 #include "channels/screens/KRXListByNavigationController.h"
 #include "channels/screens/KRXOptionListController.h"
 #include "channels/screens/KRXListPreviewController.h"
@@ -52,6 +53,22 @@ pf::Ref<GXControl> F::_genericCollection(KRXFeedElement& element) {
 }
 pf::Ref<GXControl> F::_genericCollection(const pf::Value& dictionary) {
     return KRXListPreviewController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> F::_listScrollerSplit(KRXFeedElement& element) {
+    if (!dynamic_cast<KRXFeedGenericCollectionElement*>(&element)) return nullptr;
+    return KRXFeedListScrollerSplitViewController::initWithFeedElement(rootOf(element));
+}
+pf::Ref<GXControl> F::_listScrollerSplit(const pf::Value& dictionary) {
+    return KRXFeedListScrollerSplitViewController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> F::_itemCollectionWithImageHeader(KRXFeedElement& element) {
+    if (!dynamic_cast<KRXFeedGenericCollectionElement*>(&element)) return nullptr;
+    return KRXFeedItemCollectionWithImageHeaderController::initWithFeedElement(rootOf(element));
+}
+pf::Ref<GXControl> F::_itemCollectionWithImageHeader(const pf::Value& dictionary) {
+    return KRXFeedItemCollectionWithImageHeaderController::initWithDictionary(dictionary);
 }
 
 pf::Ref<GXControl> F::_listByNavigation(KRXFeedElement& element) {

@@ -274,7 +274,11 @@ void KRXListPreviewController::_updateListHeader() {
                          : F::controlForDictionaryMerchantTemplateName(dictionary, merchant(), pageTemplateName());
     }
     if (!header) header = GXSpacerControl::spacerWithPixels(GXScaleHeightToScreen(kListHeaderSpacer));
-    _mediaMenuView->setListHeader(header);
+    _installListHeader(std::move(header));
+}
+
+void KRXListPreviewController::_installListHeader(pf::Ref<GXControl> header) {
+    _mediaMenuView->setListHeader(std::move(header));
 }
 
 void KRXListPreviewController::_reloadMediaMenuViewList() {

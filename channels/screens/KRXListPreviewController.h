@@ -88,6 +88,8 @@ protected:
     virtual pf::Ref<GXMediaMenuView> _createMediaMenuView();
     // The controller's view; the media menu view itself unless a subclass wraps it.
     virtual pf::Ref<GXControl> _createView();
+    // Puts the list header in the view; views that lay their header out otherwise take it here.
+    virtual void _installListHeader(pf::Ref<GXControl> header);
 
     bool _canHandleUpdateWithPropertyListLoadType(const pf::Value& propertyList, int loadType) override;
     void _handleUpdateWithPropertyListLoadType(const pf::Value& propertyList, int loadType) override;
