@@ -124,6 +124,7 @@
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/KRXListWatchedMarks.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/demo/KRXRetailDemoModeManager.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -405,6 +406,8 @@ int main(int argc, char** argv) {
     KRXRedDotCachingTask::installStartupService();
     // Catalog screens load the media store's pages through the store's agent.
     KRXMusicStoreCatalogAgent::installStartupService();
+    // Store list pages of bought TV episodes mark them watched through the store's show records.
+    KRXListWatchedMarks::install();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
     // The wireless speakers: the players and the start-up step find the manager from now on.
