@@ -611,7 +611,7 @@ void KRXListPreviewController::_onItemFocusedIndexPath(const std::string& script
     const int32_t section = path.section(), row = path.row();
     context->evaluate([script, section, row](JSContextRef js) {
         JSValueRef exception = nullptr;
-        JSObjectRef constructor = KRXObjectRefForFunctionPath(js, "Function");
+        JSObjectRef constructor = KRXObjectRefForPath(js, "Function");
         JSObjectRef function =
             constructor ? KRXJSObjectCallAsConstructor(js, constructor, pf::Value::array({"indexPath", script}), &exception)
                         : nullptr;

@@ -3,7 +3,10 @@
 // a server on 127.0.0.1, the shared page-level preview, the sections, the initial selection and
 // the refusal of updates of another kind.
 
+#include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedRootElement.h"
+#include "platform/services/KRXJavaScriptValue.h"
+#include "tests/channels/script/ScriptTestSupport.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXListPreviewController.h"
 #include "platform/foundation/PropertyList.h"
@@ -293,6 +296,90 @@ TEST_P(KRXListPreviewControllerTest, ALinkedPreviewWhoseRootIsAnotherKindIsLogge
     ASSERT_TRUE(waitFor(ui(), [&] { return !feedLines().empty(); }));
     EXPECT_EQ(feedLines(), std::vector<std::string>{"3 Root response element was not a preview element. listWithPreview"});
     EXPECT_EQ(screen->mediaMenuView()->preview(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace listtest;
+
+// XML list pages with a focus script, in a document with a page script context of its own.
+class KRXListPreviewControllerScriptTest : public FeedScreenTest {
+protected:
+    void SetUp() override {
+        FeedScreenTest::SetUp();
+        ui();
+        registry = std::make_unique<KRXFeedControlFactory::ScopedRegistryForTesting>(std::vector<KRXFeedControlTypeRow>{
+            {{"oneLineMenuItem", nullptr}, &elementRowMaker, nullptr, nullptr, nullptr, 52, nullptr, nullptr, nullptr}});
+    }
+    void TearDown() override {
+        for (auto& context : contexts) context->destroy();
+        ui().runUntilIdle();
+        registry.reset();
+        FeedScreenTest::TearDown();
+    }
+    pf::Ref<KRXListPreviewController> screenWithScript(const std::string& script) {
+        std::string escaped;
+        for (char c : script) escaped += c == '"' ? std::string("&quot;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+        const std::string xml = "<listWithPreview id=\"l\"><menu onItemFocused=\"" + escaped +
+                                "\"><sections><menuSection><items><oneLineMenuItem id=\"a\"/><oneLineMenuItem id=\"b\"/>"
+                                "</items></menuSection></sections></menu></listWithPreview>";
+        parsed.push_back(KRXXMLDocument::initWithDataError(xml, nullptr));
+        EXPECT_TRUE(parsed.back()) << xml;
+        auto root = pf::dynamicCast<KRXFeedRootElement>(
+            KRXFeedElementFactory::elementWithXMLElementMerchantParent(*parsed.back()->rootElement(), merchant, nullptr));
+        auto document = pf::make<KRXFeedDocument>();
+        document->setRootElement(root);
+        context = KRXJSContext::contextWithConfigurationMerchant(KRXJSContext::kKRXJSContextConfigurationPage, merchant);
+        contexts.push_back(context);
+        document->setJavaScriptContext(context);
+        root->setOwner(document);
+        documents.push_back(document);
+        EXPECT_TRUE(context->evaluateSynchronously([](JSContextRef js) {
+            KRXJSEvaluateScript(js, "var focused = []; var spliced = false; function evil() { spliced = true; }", "test",
+                                nullptr);
+        }));
+        return KRXListPreviewController::initWithFeedElement(root);
+    }
+
+    std::unique_ptr<KRXFeedControlFactory::ScopedRegistryForTesting> registry;
+    pf::Ref<KRXJSContext> context;
+    std::vector<pf::Ref<KRXJSContext>> contexts;
+    std::vector<pf::Ref<KRXXMLDocument>> parsed;
+    std::vector<pf::Ref<KRXFeedDocument>> documents;
+};
+
+TEST_F(KRXListPreviewControllerScriptTest, TheFocusScriptGetsTheIndexPathAsAnArrayAndIsNeverSplicedIntoSource) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string focused;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"records", "focused.push(indexPath);", "[[0,1]]", ""},
+        {"does not compile", "focused.push(", "[]", "Exception while compiling onItemFocused script. "},
+        {"throws", "throw new Error('no');", "[]", "Exception while executing onItemFocused script. "},
+        {"would close a spliced function", "}); evil(); (function() {", "[]",
+         "Exception while compiling onItemFocused script. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = screenWithScript(c.script);
+        ui().clearRecords();
+        focus(*screen, *screen->mediaMenuView()->list(), 0, 1);
+        drainContext(context);
+        EXPECT_EQ(vtest::scriptJSON(context, "focused"), c.focused);
+        EXPECT_EQ(vtest::scriptJSON(context, "spliced"), "false");
+        const std::vector<std::string> lines = jsLines();
+        if (c.line.empty()) {
+            EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+            EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+        }
+    }
 }
 
 }  // namespace
