@@ -210,6 +210,8 @@ void KRXListPreviewController::controlWasActivated() {
 void KRXListPreviewController::controlWasDeactivated() {
     pf::Ref<KRXListPreviewController> keep(this);
     KRXFeedController::controlWasDeactivated();
+    // A covered screen loads no preview for a row the user no longer sees.
+    _cancelPreviousLoadPreviewPerformSelector();
     if (_observingShowData) {
         if (auto* marks = KRXListWatchedMarksInterface::shared())
             pf::NotificationCenter::defaultCenter()->removeObserverNameObject(

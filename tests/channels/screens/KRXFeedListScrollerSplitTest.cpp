@@ -12,6 +12,7 @@
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXMediaMenuView.h"
+#include "ui/lists/GXMenuItem.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,27 @@ TEST_P(KRXFeedListScrollerSplitTest, AsMoreInfoItPushesInAndUpOnTheFirstRowTakes
     ui().press(kGXRemoteUpButton);
     ui().settle();
     EXPECT_FALSE(onStack(screen.get()));
+}
+
+TEST_P(KRXFeedListScrollerSplitTest, ADimmedListDimsEveryRowButTheSelectedOne) {
+    auto screen = KRXFeedListScrollerSplitViewController::initWithDictionary(threeRows());
+    ui().pushController(screen);
+    ui().settle();
+    GXListView& list = *screen->mediaMenuView()->list();
+    auto dimmedRows = [&] {
+        std::vector<bool> dimmed;
+        for (int32_t row = 0; row < 3; ++row) {
+            auto* item = dynamic_cast<GXMenuItem*>(list.visibleRowAtIndexPath(*pf::IndexPath::make(0, row)));
+            dimmed.push_back(item && item->dimmed());
+        }
+        return dimmed;
+    };
+    EXPECT_FALSE(screen->isListDimmed());
+    EXPECT_EQ(dimmedRows(), (std::vector<bool>{false, false, false}));
+    screen->setIsListDimmed(true);
+    EXPECT_EQ(dimmedRows(), (std::vector<bool>{false, true, true}));
+    screen->setIsListDimmed(false);
+    EXPECT_EQ(dimmedRows(), (std::vector<bool>{false, false, false}));
 }
 
 TEST_P(KRXFeedItemCollectionWithImageHeaderTest, TheListLiesInAnImageHeaderView) {

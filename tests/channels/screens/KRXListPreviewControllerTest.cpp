@@ -123,6 +123,14 @@ TEST_P(KRXListPreviewControllerTest, ALinkedPreviewLoadsOnlyOnceTheFocusHasReste
     ui().advance(0.1);
     ASSERT_TRUE(waitFor(ui(), [&] { return identifierOf(screen->mediaMenuView()->preview()) == "b linked"; }));
     EXPECT_EQ(requests.load(), 2);
+
+    // A screen covered before the half second is over loads nothing.
+    focus(*screen, list, 0, 0);
+    screen->controlWasDeactivated();
+    EXPECT_FALSE(screen->previousLoadPreviewURL());
+    ui().advance(1);
+    ui().runUntilIdle();
+    EXPECT_EQ(requests.load(), 2);
 }
 
 TEST_P(KRXListPreviewControllerTest, RowsWithoutPreviewsShareThePagePreviewAndAShownRowIsNotRebuiltUntilAnUpdate) {
