@@ -222,6 +222,11 @@ TEST_P(KRXListByNavigationControllerTest, TheTumblerHeaderTextAndItemsTradeTheir
         EXPECT_EQ(grey[GXFontNameKey].stringValue(), GXFontNameForStyle(1));
         EXPECT_EQ(grey[PFForegroundColorKey], pf::Value(pf::Ref<pf::Object>(GXColorGray68())));
         EXPECT_GT(header->tumblerMaxWidth(), 0);
+        // The tumbler stands on the page's current list.
+        EXPECT_EQ(header->tumbler()->currentItemIndex(), 0u);
+        auto* current = dynamic_cast<GXTextControl*>(header->tumbler()->currentItem());
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->text(), "Monday");
         ui().stack().removeController(screen);
         ui().settle();
     }
