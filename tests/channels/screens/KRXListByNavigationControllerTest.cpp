@@ -91,6 +91,7 @@ protected:
     std::mutex lock;
     std::map<std::string, std::string> pages;
     std::vector<std::string> targets;
+    LoopbackTrust trust{root().path()};
     vtest::LoopbackHTTPServer server{[this](const vtest::HTTPRequestRecord& request) {
         std::lock_guard guard(lock);
         targets.push_back(request.target);
@@ -103,7 +104,7 @@ protected:
         reply.headers = {{"Content-Type", "text/xml"}};
         reply.body = found->second;
         return reply;
-    }};
+    }, trust.certificate, trust.key};
     std::vector<pf::Ref<KRXJSContext>> contexts;
     std::vector<pf::Ref<KRXFeedDocument>> documents;
 };

@@ -63,6 +63,7 @@ protected:
         return pf::Value::dictionary({{"preview", previewOf(identifier)}});
     }
 
+    LoopbackTrust trust{root().path()};
     vtest::LoopbackHTTPServer server{[this](const vtest::HTTPRequestRecord& request) {
         ++requests;
         vtest::HTTPReply reply;
@@ -81,7 +82,7 @@ protected:
         reply.headers = {{"Content-Type", "text/xml"}};
         reply.body.assign(body->begin(), body->end());
         return reply;
-    }};
+    }, trust.certificate, trust.key};
     std::atomic<int> requests{0};
 };
 

@@ -4,6 +4,8 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXListPreviewController.h"
 #include "tests/channels/screens/KRXStoreFeedControlsDoubles.h"
+#include "platform/store/QVStoreConfiguration.h"
+#include "tests/support/LoopbackCertificate.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMenuItem.h"
@@ -87,6 +89,20 @@ inline pf::Value page(std::vector<pf::Value> rows, const char* templateName = "g
                                               {"template-parameters", pf::Value::dictionary()}})},
          {"items", items}});
 }
+
+// A certificate for 127.0.0.1 that the store's loading trusts while the object lives, for the
+// test's https server.
+struct LoopbackTrust {
+    explicit LoopbackTrust(const std::string& folder)
+        : certificate(folder + "/loopback-ca.pem"), key(folder + "/loopback-key.pem") {
+        EXPECT_TRUE(vtest::makeLoopbackCertificate(certificate, key));
+        QVStoreConfiguration::setExtraTrustAnchorFile(certificate);
+    }
+    ~LoopbackTrust() { QVStoreConfiguration::setExtraTrustAnchorFile(""); }
+    LoopbackTrust(const LoopbackTrust&) = delete;
+    LoopbackTrust& operator=(const LoopbackTrust&) = delete;
+    std::string certificate, key;
+};
 
 // The channel schema in the test's bundle, so that served XML pages pass validation.
 inline void linkChannelSchema(const std::string& bundle) {
