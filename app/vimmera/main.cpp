@@ -9,6 +9,7 @@
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/PerformanceTestRun.h"
 #include "app/vimmera/PhotoBatchViews.h"
+#include "app/vimmera/ScriptPINEntryScreen.h"
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
@@ -73,6 +74,8 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsAudioVideoController.h"
+#include "settings/app/SettingsMelviraController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
 #include "settings/app/PoppingController.h"
 #include "settings/app/SettingsSWUController.h"
@@ -80,6 +83,10 @@
 #include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
+#include "photos/KRXJSFlickr.h"
+#include "photos/KRXJSFullScreenMediaBrowserControl.h"
+#include "channels/script/KRXJSDevice.h"
+#include "radio/service/PFDeviceInterface.h"
 #include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
 #include "receiver/KRXMelviraManager.h"
@@ -350,6 +357,14 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Channel scripts' full-screen media browsers are the photo feature's browser.
+    KRXJSFullScreenMediaBrowserControl::installMaker();
+    // Their PIN entries are the settings application's PIN screen.
+    installScriptPINEntryScreen();
+    // The photo-sharing channel's scripts read its accounts and searches; every script reads the
+    // box's name as the user set it.
+    KRXJSInstallFlickrObject();
+    KRXJSDeviceSetDisplayNameProvider([] { return PFDeviceInterface::currentHWDeviceName(); });
     // Channel pages: the channel catalog agent and the channels' sign-in texts.
     KRXCatalogApplianceController::installStartupService();
     // Store pages name their action-collection screen by class in the templates table.
@@ -491,6 +506,10 @@ int main(int argc, char** argv) {
     (void)vimmera::loadMusicLibraryContent();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
+    // The audio and video category, with its language, HDMI and resolution choosers.
+    SettingsAudioVideoController::registerScreen();
+    // The wireless display category: the receiver, its security and the speakers.
+    SettingsMelviraController::registerScreen();
     SettingsStoreOptionsViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
