@@ -342,6 +342,22 @@ def make_demo_clip():
     return make_clip(path(os.path.join("www", DEMO_PAGES.strip("/"), "clip.m4v")), 30, 550, "mp4")
 
 
+DEMO_TONE = "/channels/demo-3/tone.m4a"
+
+
+def make_demo_tone():
+    """The demo channel's audio page: a twenty-second tone, made once (at its first request)."""
+    tone = path(os.path.join("www", DEMO_TONE.strip("/")))
+    with CLIP_LOCK:
+        if os.path.exists(tone):
+            return tone
+        os.makedirs(os.path.dirname(tone), exist_ok=True)
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                        "-i", "sine=frequency=660:duration=20", "-c:a", "aac", "-f", "mp4", tone + ".tmp"], check=True)
+        os.replace(tone + ".tmp", tone)
+        return tone
+
+
 def make_retail_loop():
     """The store demo's movie: ten seconds."""
     return make_clip(path("retail-loop.mov"), 10, 440, "mov")
@@ -738,6 +754,11 @@ class Handler(BaseHTTPRequestHandler):
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
         if route.startswith(DUZURAZ_PAGES) or route.startswith(DEMO_TEMPLATES):
+            return self.static_file(route, with_base=True)
+        if route.startswith("/channels/demo-"):
+            # The demo channels' pages link to each other and to their media by the service's address.
+            if route == DEMO_TONE:
+                make_demo_tone()
             return self.static_file(route, with_base=True)
         self.static_file(route)
 
