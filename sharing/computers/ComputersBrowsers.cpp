@@ -1,14 +1,19 @@
 #include "sharing/computers/ComputersBrowsers.h"
 
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXImage.h"
+
 #include "sharing/computers/PhotoQueryController.h"
+#include "sharing/computers/RentalsController.h"
 
 pf::Ref<GXController> ComputersBrowsers::musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t,
                                                                            const std::string&, const std::string&) {
     return nullptr;
 }
 
-pf::Ref<GXController> ComputersBrowsers::rentalsControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t) {
-    return nullptr;
+pf::Ref<GXController> ComputersBrowsers::rentalsControllerWithDataClient(const pf::Ref<KRXDataClient>& client,
+                                                                         uint32_t dataClientType) {
+    return pf::make<RentalsController>(client, dataClientType);
 }
 
 pf::Ref<GXController> ComputersBrowsers::moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
