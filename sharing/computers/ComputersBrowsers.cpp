@@ -1,8 +1,10 @@
 #include "sharing/computers/ComputersBrowsers.h"
 
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXImage.h"
 
+#include "sharing/computers/MoviesController.h"
 #include "sharing/computers/PhotoQueryController.h"
 #include "sharing/computers/RentalsController.h"
 
@@ -16,10 +18,10 @@ pf::Ref<GXController> ComputersBrowsers::rentalsControllerWithDataClient(const p
     return pf::make<RentalsController>(client, dataClientType);
 }
 
-pf::Ref<GXController> ComputersBrowsers::moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
-                                                                                 const pf::Ref<KRXDataClient>&,
-                                                                                 uint32_t) {
-    return nullptr;
+pf::Ref<GXController> ComputersBrowsers::moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>& mediaType,
+                                                                                 const pf::Ref<KRXDataClient>& client,
+                                                                                 uint32_t dataClientType) {
+    return MoviesController::moviesControllerWithMediaType(mediaType, client, dataClientType);
 }
 
 pf::Ref<GXController> ComputersBrowsers::showsControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,

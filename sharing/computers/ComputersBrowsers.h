@@ -3,8 +3,10 @@
 #include "sharing/computers/ComputersBrowsersInterface.h"
 
 // The browsers of the Computers screens that this library makes: the photo list of a computer
-// (PhotoQueryController) and the rentals list; the music browsers and the other video browsers
-// answer null here, and their rows push nothing. The program's start-up installs a subclass that adds the screens of the layers above.
+// (PhotoQueryController), the rentals list and the movies and home-videos browser; the music
+// browsers and the shows browsers answer null here, and their rows
+// push nothing. The program's start-up installs a subclass that adds the screens of the layers
+// above.
 class ComputersBrowsers : public ComputersBrowsersInterface {
 public:
 
