@@ -37,13 +37,11 @@
 #include "ui/lists/GXMediaPreviewControlFactory.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
-#include "ui/lists/GXMenuSavedState.h"
 
 namespace {
 
 constexpr const char* kComputersAppliance = "com.zelto.dorvane.appliance.computers";
 constexpr int32_t kNoContentError = 354;
-constexpr float kPlaylistsRowHeight = 52, kRowHeight = 75;
 
 const char* const kMovieProperties[] = {
     kKRXDataPropertyGenre, kKRXDataPropertyName, kKRXDataPropertyHasBeenPlayed, kKRXDataPropertyBookmarkTime,
@@ -53,19 +51,7 @@ const char* const kMovieProperties[] = {
     kKRXDataPropertyRentalStartDate, kKRXDataPropertyMediaItemPlaybackURL,
 };
 
-std::vector<pf::Ref<KRXDataItem>> itemsOf(const pf::Value& values) {
-    std::vector<pf::Ref<KRXDataItem>> items;
-    for (const pf::Value& value : values.arrayValue())
-        if (auto item = value.objectValueAs<KRXDataItem>()) items.push_back(item);
-    return items;
-}
-
 bool isEmptyArray(const pf::Value& value) { return !value.isArray() || value.arrayValue().empty(); }
-
-void addWatchedAccessory(GXMenuItem& row, int32_t state) {
-    if (state == GXWatchedStateUnwatched) row.addAccessoryOfType(kGXMenuItemAccessoryUnplayedDot);
-    else if (state == GXWatchedStatePartiallyWatched) row.addAccessoryOfType(kGXMenuItemAccessoryPartiallyPlayedDot);
-}
 
 void pushOnto(GXControllerStack* stack, const pf::Ref<GXController>& screen) {
     if (stack && screen) stack->pushController(screen);
@@ -75,10 +61,6 @@ void pushOnto(GXControllerStack* stack, const pf::Ref<GXController>& screen) {
 
 bool MoviesController::acceptsMediaType(const KRXDataType* type) {
     return type == kKRXDataTypeMovie.get() || type == kKRXDataTypeHomeVideo.get();
-}
-
-MoviesController::TabKind MoviesController::tabKindForIdentifier(uint32_t identifier) {
-    return identifier <= kUnwatched ? TabKind(identifier) : kByName;
 }
 
 MoviesController::MoviesController(pf::Ref<KRXDataType> mediaType, pf::Ref<KRXDataClient> client, uint32_t clientType)
@@ -254,31 +236,8 @@ pf::Ref<KRXDataItem> MoviesController::dataItemAtIndexPath(const pf::IndexPath& 
     return rowObjectAtIndexPath(path).objectValueAs<KRXDataItem>();
 }
 
-std::optional<int32_t> MoviesController::listNumberOfRowsInSection(GXListView&, int32_t section) {
-    if (section == 0) return displayPlaylistsMenuItem() ? 1 : 0;
-    return int32_t(currentItems().arrayValue().size());
-}
-
-std::optional<pf::Ref<GXControl>> MoviesController::listSectionHeaderForSection(GXListView&, int32_t section) {
-    if (section == 1 && displayPlaylistsMenuItem()) return pf::Ref<GXControl>(pf::make<GXHorizontalDividerControl>());
-    return pf::Ref<GXControl>();
-}
-
-std::optional<float> MoviesController::listHeightForSectionHeader(GXListView&, int32_t) {
-    return displayPlaylistsMenuItem() ? GXThemeInfo::sharedTheme()->dividerRowHeight() : 0.0f;
-}
-
-std::optional<float> MoviesController::listHeightForItemAtIndexPath(GXListView&, const pf::IndexPath& path) {
-    return GXScaleHeightToScreen(path.section() == 0 ? kPlaylistsRowHeight : kRowHeight);
-}
-
 std::optional<pf::Ref<GXControl>> MoviesController::listMenuItemForRowAtIndexPath(GXListView&, const pf::IndexPath& path) {
-    if (path.section() == 0) {
-        auto row = GXMenuItem::control();
-        row->setText(GXLocalizedString("MusicPlaylistsMenuItem"));
-        row->addAccessoryOfType(kGXMenuItemAccessoryMenuArrow);
-        return pf::Ref<GXControl>(row);
-    }
+    if (path.section() == 0) return pf::Ref<GXControl>(playlistsMenuItem());
     const pf::Value object = rowObjectAtIndexPath(path);
     if (object.isNull()) return pf::Ref<GXControl>();
     auto row = GXMenuItem::control();
@@ -292,7 +251,7 @@ std::optional<pf::Ref<GXControl>> MoviesController::listMenuItemForRowAtIndexPat
                                        : pf::format(GXApplianceLocalizedString(_numberOfMoviesInGenreLocalizationKey,
                                                                                kComputersAppliance),
                                                     long(count)));
-        addWatchedAccessory(*row, getWatchedState(titles));
+        addWatchedStateAccessory(*row, getWatchedState(titles));
         return pf::Ref<GXControl>(row);
     }
     auto item = object.objectValueAs<KRXDataItem>();
@@ -303,7 +262,7 @@ std::optional<pf::Ref<GXControl>> MoviesController::listMenuItemForRowAtIndexPat
     if (item->valueForProperty(kKRXDataPropertyIsHD).intValue() != 0) row->addAccessoryOfType(kGXMenuItemAccessoryHD);
     if (item->valueForProperty(kKRXDataPropertyIsItemDisabled).boolValue()) row->setDimmed(true);
     row->setObject(object);
-    addWatchedAccessory(*row, GXMediaUtilities::watchedStateForMediaItem(item.get()));
+    addWatchedStateAccessory(*row, GXMediaUtilities::watchedStateForMediaItem(item.get()));
     return pf::Ref<GXControl>(row);
 }
 
@@ -314,22 +273,14 @@ void MoviesController::_updatePreviewForMediaItemInMediaItems(const pf::Ref<KRXD
     if (item) {
         preview = VideoItemMetadataPreview(*mediaMenuView(), item);
     } else if (items.arrayValue().size() >= 2) {
-        GXMediaPreviewControlFactory::ProxyList proxies;
-        for (const auto& title : itemsOf(items))
-            if (auto proxy = GXKRXDataImageProxy::imageProxyWithMediaObject(title)) proxies.emplace_back(proxy);
-        preview = GXMediaPreviewControlFactory::factory()->previewControlForImageProxies(proxies);
+        preview = previewForItems(items);
     }
     mediaMenuView()->setPreview(preview);
 }
 
 bool MoviesController::listDidFocusItemAtIndexPath(GXListView& list, const pf::IndexPath* path) {
     if (!path) return false;
-    if (path->section() == 0) {
-        if (!displayPlaylistsMenuItem()) return false;
-        const bool handled = GXDataQueryController::listDidFocusItemAtIndexPath(list, path);
-        _updateDisabledStateForMenusInList(list);
-        return handled;
-    }
+    if (path->section() == 0) return focusPlaylistsRow(list, *path);
     const pf::Value object = rowObjectAtIndexPath(*path);
     if (object.isNull()) return false;
     _updateDisabledStateForMenusInList(list);
@@ -393,14 +344,11 @@ bool MoviesController::listDidPlayItemAtIndexPath(GXListView&, const pf::IndexPa
 // MARK: Tabs
 
 MoviesController::TabKind MoviesController::_lastSelectedTabControlItemKind() const {
-    const int64_t stored = sharedDorvanePreferences()->integerForKeyDefaultValue(_tabControlItemPreferenceKey, -1);
-    return stored < 0 ? kByName : tabKindForIdentifier(uint32_t(stored));
+    return TabKind(lastSelectedTabKindForKey(_tabControlItemPreferenceKey));
 }
 
 MoviesController::TabKind MoviesController::_currentlySelectedTabControlItemKind() const {
-    GXTabControl* tabs = tabControl();
-    GXTabControlItem* selected = tabs ? tabs->selectedTabItem() : nullptr;
-    return selected ? tabKindForIdentifier(identifierForTabControlItem(*selected)) : kByName;
+    return tabControl() ? TabKind(selectedTabKind()) : kByName;
 }
 
 void MoviesController::_updateDisplayPlaylists() {
@@ -413,20 +361,11 @@ void MoviesController::tabControlWillSelectTabItem(GXTabControl&, GXTabControlIt
 }
 
 void MoviesController::tabControlDidSelectTabItem(GXTabControl&, GXTabControlItem& item) {
-    const TabKind kind = tabKindForIdentifier(identifierForTabControlItem(item));
+    const TabKind kind = TabKind(tabKindForIdentifier(identifierForTabControlItem(item)));
     _showUnwatchedItemsOnly = kind == kUnwatched;
     _showGenreList = kind == kByGenre;
     _updateDisplayPlaylists();
-    GXListView* list = mediaMenuView()->list();
-    list->reload();
-    const std::string identifier = controllerIdentifier().value_or("");
-    list->setIdentifier(identifier);
-    const pf::Value saved = GXMenuSavedState::selectionInfoForOwnerKey(identifier)[GXMenuSavedStateSelection];
-    if (saved.isNull() || (saved.isString() && saved.stringValue().empty())) {
-        list->selectItemAtIndex(0);
-        list->updatePersistentSavedSelection();
-    }
-    list->restorePersistentSavedSelection();
+    reloadListForSelectedTab();
     if (kind == kUnwatched) _updatePreviewForMediaItemInMediaItems(nullptr, {});
 }
 

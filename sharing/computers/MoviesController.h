@@ -34,7 +34,6 @@ public:
                                                            const pf::Ref<KRXDataCollection>& collection,
                                                            const pf::Ref<KRXDataClient>& client, uint32_t clientType,
                                                            bool playAllItems);
-    static TabKind tabKindForIdentifier(uint32_t identifier);
 
     MoviesController(pf::Ref<KRXDataType> mediaType, pf::Ref<KRXDataClient> client, uint32_t clientType);
 
@@ -52,11 +51,6 @@ public:
     pf::Value rowObjectAtIndexPath(const pf::IndexPath& path) override;
     pf::Value currentItems() override;
 
-    std::optional<int32_t> numberOfSectionsInList(GXListView&) override { return 2; }
-    std::optional<int32_t> listNumberOfRowsInSection(GXListView&, int32_t section) override;
-    std::optional<pf::Ref<GXControl>> listSectionHeaderForSection(GXListView&, int32_t section) override;
-    std::optional<float> listHeightForSectionHeader(GXListView&, int32_t section) override;
-    std::optional<float> listHeightForItemAtIndexPath(GXListView&, const pf::IndexPath& path) override;
     std::optional<pf::Ref<GXControl>> listMenuItemForRowAtIndexPath(GXListView&, const pf::IndexPath& path) override;
     bool listDidFocusItemAtIndexPath(GXListView& list, const pf::IndexPath* path) override;
     bool listDidSelectItemAtIndexPath(GXListView& list, const pf::IndexPath* path) override;

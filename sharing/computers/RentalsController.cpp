@@ -12,6 +12,7 @@
 #include "platform/services/KRXDataQueryCompoundFilter.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataType.h"
+#include "sharing/computers/VideoController.h"
 #include "sharing/computers/VideoItemPreview.h"
 #include "ui/core/foundation/DateGXAdditions.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
@@ -116,11 +117,7 @@ std::optional<pf::Ref<GXControl>> RentalsController::listMenuItemForRowAtIndexPa
                                                      GXThemeInfo::sharedTheme()->rentalPosterAttributesForDate(*expiry));
     }
     row->setObject(pf::Value(pf::Ref<pf::Object>(item)));
-    switch (GXMediaUtilities::watchedStateForMediaItem(item.get())) {
-    case GXWatchedStateUnwatched: row->addAccessoryOfType(kGXMenuItemAccessoryUnplayedDot); break;
-    case GXWatchedStatePartiallyWatched: row->addAccessoryOfType(kGXMenuItemAccessoryPartiallyPlayedDot); break;
-    default: break;
-    }
+    VideoController::addWatchedStateAccessory(*row, GXMediaUtilities::watchedStateForMediaItem(item.get()));
     return pf::Ref<GXControl>(row);
 }
 

@@ -9,6 +9,8 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "ui/controls/GXTabControl.h"
 #include "ui/controls/GXTabControlItem.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
@@ -17,6 +19,11 @@
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMenuItem.h"
+#include "ui/lists/GXMenuItemAccessories.h"
+#include "ui/controls/GXDecorativeControls.h"
+#include "ui/core/theme/GXScaling.h"
+#include "ui/core/theme/GXThemeInfo.h"
+#include "ui/lists/GXMenuSavedState.h"
 
 bool VideoItemIsUnwatched(const KRXDataItem* item) {
     const GXWatchedState state = GXMediaUtilities::watchedStateForMediaItem(item);
@@ -61,7 +68,7 @@ std::vector<pf::IRef<GXProvider>> VideoController::providersForContextMenu() {
     if (!view || !view->_listIsFocused()) return {};
     pf::Ref<pf::IndexPath> path = view->list()->selectedIndexPath();
     if (!path) return {};
-    auto item = rowObjectAtIndexPath(*path).objectValueAs<KRXDataItem>();
+    pf::Ref<KRXDataItem> item = dataItemAtIndexPath(*path);
     if (!item) return {};
     const GXWatchedState state = GXMediaUtilities::watchedStateForMediaItem(item.get());
     pf::Weak<VideoController> weakThis(this);
@@ -89,7 +96,7 @@ std::vector<pf::IRef<GXProvider>> VideoController::providersForContextMenu() {
 bool VideoController::_markSelectedItem(bool watched) {
     pf::Ref<VideoController> protectedThis(this);
     pf::Ref<pf::IndexPath> path = mediaMenuView()->list()->selectedIndexPath();
-    auto item = path ? rowObjectAtIndexPath(*path).objectValueAs<KRXDataItem>() : nullptr;
+    pf::Ref<KRXDataItem> item = path ? dataItemAtIndexPath(*path) : nullptr;
     // The library's change notice tells the subclasses, which update their rows.
     if (auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item)) asset->setWatched(watched);
     dismissContextMenu();
@@ -143,6 +150,76 @@ GXTabControlItem* VideoController::tabControlItemForIdentifier(uint32_t identifi
 
 uint32_t VideoController::identifierForTabControlItem(const GXTabControlItem& item) {
     return uint32_t(item.opaqueIdentifier().intValue());
+}
+
+uint32_t VideoController::selectedTabKind() const {
+    GXTabControl* tabs = tabControl();
+    GXTabControlItem* selected = tabs ? tabs->selectedTabItem() : nullptr;
+    return selected ? tabKindForIdentifier(identifierForTabControlItem(*selected)) : 0;
+}
+
+uint32_t VideoController::lastSelectedTabKindForKey(const std::string& key) {
+    const int64_t stored = sharedDorvanePreferences()->integerForKeyDefaultValue(key, -1);
+    return stored < 0 ? 1 : tabKindForIdentifier(uint32_t(stored));
+}
+
+void VideoController::reloadListForSelectedTab() {
+    GXListView* list = mediaMenuView()->list();
+    list->reload();
+    const std::string identifier = controllerIdentifier().value_or("");
+    list->setIdentifier(identifier);
+    const pf::Value saved = GXMenuSavedState::selectionInfoForOwnerKey(identifier)[GXMenuSavedStateSelection];
+    if (saved.isNull() || (saved.isString() && saved.stringValue().empty())) {
+        list->selectItemAtIndex(0);
+        list->updatePersistentSavedSelection();
+    }
+    list->restorePersistentSavedSelection();
+}
+
+// MARK: The layout
+
+std::optional<int32_t> VideoController::listNumberOfRowsInSection(GXListView&, int32_t section) {
+    if (section == 0) return displayPlaylistsMenuItem() ? 1 : 0;
+    return int32_t(currentItems().arrayValue().size());
+}
+
+std::optional<pf::Ref<GXControl>> VideoController::listSectionHeaderForSection(GXListView&, int32_t section) {
+    if (section == 1 && displayPlaylistsMenuItem()) return pf::Ref<GXControl>(pf::make<GXHorizontalDividerControl>());
+    return pf::Ref<GXControl>();
+}
+
+std::optional<float> VideoController::listHeightForSectionHeader(GXListView&, int32_t) {
+    return displayPlaylistsMenuItem() ? GXThemeInfo::sharedTheme()->dividerRowHeight() : 0.0f;
+}
+
+std::optional<float> VideoController::listHeightForItemAtIndexPath(GXListView&, const pf::IndexPath& path) {
+    return GXScaleHeightToScreen(path.section() == 0 ? 52 : 75);
+}
+
+pf::Ref<GXMenuItem> VideoController::playlistsMenuItem() {
+    auto row = GXMenuItem::control();
+    row->setText(GXLocalizedString("MusicPlaylistsMenuItem"));
+    row->addAccessoryOfType(kGXMenuItemAccessoryMenuArrow);
+    return row;
+}
+
+bool VideoController::focusPlaylistsRow(GXListView& list, const pf::IndexPath& path) {
+    if (!displayPlaylistsMenuItem()) return false;
+    const bool handled = GXDataQueryController::listDidFocusItemAtIndexPath(list, &path);
+    _updateDisabledStateForMenusInList(list);
+    return handled;
+}
+
+void VideoController::addWatchedStateAccessory(GXMenuItem& row, int32_t state) {
+    if (state == GXWatchedStateUnwatched) row.addAccessoryOfType(kGXMenuItemAccessoryUnplayedDot);
+    else if (state == GXWatchedStatePartiallyWatched) row.addAccessoryOfType(kGXMenuItemAccessoryPartiallyPlayedDot);
+}
+
+std::vector<pf::Ref<KRXDataItem>> VideoController::itemsOf(const pf::Value& values) {
+    std::vector<pf::Ref<KRXDataItem>> items;
+    for (const pf::Value& value : values.arrayValue())
+        if (auto item = value.objectValueAs<KRXDataItem>()) items.push_back(item);
+    return items;
 }
 
 // MARK: Row identity

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/services/KRXDataCollection.h"
 #include "ui/core/controllers/GXDataQueryController.h"
 
 #include <cstdint>
@@ -7,9 +8,9 @@
 #include <string>
 #include <vector>
 
+class GXMenuItem;
 class GXTabControl;
 class GXTabControlItem;
-class KRXDataCollection;
 
 // Yes when the item is not fully watched (unwatched or partly watched).
 bool VideoItemIsUnwatched(const KRXDataItem* item);
@@ -53,6 +54,31 @@ public:
     static pf::Ref<GXTabControlItem> tabControlItemWithIdentifier(const std::string& label, uint32_t identifier);
     GXTabControlItem* tabControlItemForIdentifier(uint32_t identifier) const;
     static uint32_t identifierForTabControlItem(const GXTabControlItem& item);
+
+    // A tab identifier as a tab kind: 0, 1 and 2 stand for themselves, anything else for 1.
+    static uint32_t tabKindForIdentifier(uint32_t identifier) { return identifier <= 2 ? identifier : 1; }
+    // The kind of the selected tab; 0 without a tab control.
+    uint32_t selectedTabKind() const;
+    // The kind stored under the key; 1 when none was.
+    static uint32_t lastSelectedTabKindForKey(const std::string& key);
+    // After a tab change: reloads the list under the tab's own identity and restores the tab's
+    // saved selection (the first row the first time).
+    void reloadListForSelectedTab();
+
+    // The shared layout: the playlists row (52 points at 720 lines) over a divider when shown,
+    // then the rows of currentItems() (75 points).
+    std::optional<int32_t> numberOfSectionsInList(GXListView&) override { return 2; }
+    std::optional<int32_t> listNumberOfRowsInSection(GXListView&, int32_t section) override;
+    std::optional<pf::Ref<GXControl>> listSectionHeaderForSection(GXListView&, int32_t section) override;
+    std::optional<float> listHeightForSectionHeader(GXListView&, int32_t section) override;
+    std::optional<float> listHeightForItemAtIndexPath(GXListView&, const pf::IndexPath& path) override;
+    static pf::Ref<GXMenuItem> playlistsMenuItem();
+    // Focus on the playlists row: the base's preview of the media type's items.
+    bool focusPlaylistsRow(GXListView& list, const pf::IndexPath& path);
+    // The unplayed mark for state 2, the partly played mark for 1.
+    static void addWatchedStateAccessory(GXMenuItem& row, int32_t state);
+    // The items among the values, in order.
+    static std::vector<pf::Ref<KRXDataItem>> itemsOf(const pf::Value& values);
 
     std::optional<std::string> listItemIDForIndexPath(GXListView& list, const pf::IndexPath& path) override;
     std::optional<pf::Ref<pf::IndexPath>> listIndexPathForItemID(GXListView& list, const std::string& itemID) override;

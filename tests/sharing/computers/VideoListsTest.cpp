@@ -69,23 +69,6 @@ protected:
     ~MovieRows() override = default;
 };
 
-// Who plays what the lists play: the items presented, in order.
-class PresentedItems final : public GXMediaPlayerManagerInterface {
-public:
-    PresentedItems() : _previous(shared()) { setShared(this); }
-    ~PresentedItems() { setShared(_previous); }
-    pf::Ref<GXMediaPlayer> activePlayer() override { return nullptr; }
-    pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value&) override {
-        names.push_back(item->valueForProperty(kKRXDataPropertyName).stringValue());
-    }
-    std::vector<std::string> names;
-
-private:
-    GXMediaPlayerManagerInterface* _previous;
-};
-
 pf::Value movie(const std::string& name, pf::Value::Dictionary extra = {}) {
     pf::Value properties = pf::Value::dictionary({{kKRXDataPropertyName, name},
                                                   {kKRXDataPropertyMediaType, kKRXDataTypeMovie},
