@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/services/KRXImage.h"
 #include "sharing/computers/VideoController.h"
 #include "ui/controls/GXTabControl.h"
 
