@@ -13,6 +13,8 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/computers/ComputersBrowsers.h"
+#include "media/model/GXMediaType.h"
+#include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/sharing/computers/ComputersTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAlertControl.h"
@@ -35,6 +37,21 @@ namespace {
 using namespace computerstest;
 
 class RootScreen final : public GXViewController {};
+
+// The movie player: what it was asked to play and in which repeat mode.
+class MoviePlayer final : public ScriptedPlayer {
+public:
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::movie()}; }
+    static bool allowMultiplePlayers() { return false; }
+    static bool handlesVideoForType(const pf::Ref<GXMediaType>&) { return true; }
+    bool setMediaAtIndexInTrackList(int64_t index, const AssetList& tracks, pf::Ref<pf::Error>*) override {
+        played.push_back({index, tracks.size()});
+        return true;
+    }
+    void setRepeatMode(int32_t mode) override { repeat = mode; }
+    std::vector<std::pair<int64_t, size_t>> played;
+    int32_t repeat = -1;
+};
 
 pf::Value title(const std::string& name, const pf::Ref<KRXDataType>& type, const char* genre,
                 pf::Value::Dictionary extra = {}) {
@@ -216,7 +233,11 @@ TEST_F(MoviesControllerTest, TheGenreTabGroupsTitlesAndOpensOneGenre) {
         EXPECT_TRUE(screen->providersForContextMenu().empty()) << "a genre row has no context menu";
     }
     // Play on a genre plays nothing; select opens its list.
+    const size_t heard = ui().soundsPlayed().size();
     EXPECT_TRUE(screen->listDidPlayItemAtIndexPath(list(*screen), pf::IndexPath::make(1, 1).get()));
+    ui().settle();
+    auto sounds = ui().soundsPlayed();
+    EXPECT_EQ(std::vector<int32_t>(sounds.begin() + long(heard), sounds.end()), (std::vector<int32_t>{17}));
     EXPECT_EQ(ui().stack().peekController(), screen.get());
     screen->listDidSelectItemAtIndexPath(list(*screen), pf::IndexPath::make(1, 2).get());
     ui().settle();
@@ -286,4 +307,33 @@ TEST_F(MoviesControllerTest, ALibraryWithoutMoviesShowsTheNoMoviesError) {
     ComputersBrowsers browsers;
     EXPECT_TRUE(pf::dynamicCast<MoviesController>(browsers.moviesControllerWithMediaTypeDataClient(
         kKRXDataTypeHomeVideo, computer.client, kKRXDataClientTypeSharedLibrary)));
+}
+
+// A playlist's list keeps the playlist's order and plays on from the chosen title, repeating as
+// music does.
+TEST_F(MoviesControllerTest, APlaylistsMoviePlaysThePlaylistFromItWithTheMusicRepeatMode) {
+    std::vector<int64_t> ids;
+    for (const char* name : {"Zulu", "Alpha", "Mike"})
+        ids.push_back(computer.library->addItem(title(name, kKRXDataTypeMovie, "Crime")));
+    const int64_t playlistID = computer.library->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Date Night"}}), ids);
+    auto playlist = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(computer.client));
+    playlist->setValueWithoutTransactionForProperty(pf::Value(int64_t(3)), kKRXDataPropertyCollectionCount);
+    playlist->setValueWithoutTransactionForProperty(pf::Value(playlistID), kKRXDataPropertyPlaylistID);
+    playlist->setValueWithoutTransactionForProperty(pf::Value("Date Night"), kKRXDataPropertyName);
+    KRXSettingsFacade::sharedInstance()->setPlaylistsEverywhereEnabled(true);
+    KRXSettingsFacade::sharedInstance()->setMusicRepeatMode(1);
+    ManagerScope players;
+    auto player = pf::make<MoviePlayer>();
+    players.manager->registerPlayerClass<MoviePlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+
+    auto screen = push(MoviesController::moviesControllerForCollection(playlist, kKRXDataTypeMovie, computer.client, 2));
+    EXPECT_EQ(screen->mediaMenuView()->title(), "Date Night");
+    EXPECT_EQ(texts(*screen), (std::vector<std::string>{"Zulu", "Alpha", "Mike"}));
+    EXPECT_EQ(screen->listNumberOfRowsInSection(list(*screen), 0), 0) << "no playlists row in a playlist";
+    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list(*screen), pf::IndexPath::make(1, 1).get()));
+    ui().settle();
+    ASSERT_EQ(player->played.size(), 1u);
+    EXPECT_EQ(player->played[0], (std::pair<int64_t, size_t>{1, 3}));
+    EXPECT_EQ(player->repeat, 1);
+    KRXSettingsFacade::sharedInstance()->setMusicRepeatMode(0);
 }

@@ -171,8 +171,13 @@ TEST_F(ShowsControllerTest, ShowRowsAndEpisodeLists) {
     EXPECT_FALSE(row(*screen, 2)->rightJustifiedText().empty()) << "the episode's date";
 
     // Play on a show of several does nothing but the limit sound; select on one episode plays it.
+    const size_t heard = ui().soundsPlayed().size();
     EXPECT_TRUE(screen->listDidPlayItemAtIndexPath(list(*screen), pf::IndexPath::make(1, 0).get()));
+    ui().settle();
     EXPECT_TRUE(players.names.empty());
+    auto sounds = ui().soundsPlayed();
+    EXPECT_EQ(std::vector<int32_t>(sounds.begin() + long(heard), sounds.end()), (std::vector<int32_t>{17}));
+    EXPECT_EQ(ui().stack().peekController(), screen.get());
     screen->listDidSelectItemAtIndexPath(list(*screen), pf::IndexPath::make(1, 2).get());
     EXPECT_EQ(players.names, (std::vector<std::string>{"Pilot"}));
 
