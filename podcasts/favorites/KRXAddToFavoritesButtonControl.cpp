@@ -1,10 +1,10 @@
 #include "podcasts/favorites/KRXAddToFavoritesButtonControl.h"
 
+#include "podcasts/favorites/KRXAddToFavoritesMenuItem.h"
 #include "podcasts/favorites/KRXFavorite.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
-#include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
 KRXAddToFavoritesButtonControl::KRXAddToFavoritesButtonControl() {
@@ -37,13 +37,7 @@ void KRXAddToFavoritesButtonControl::controlWasActivated() {
 bool KRXAddToFavoritesButtonControl::gxEventAction(GXEvent& event) {
     if (event.remoteAction() != kGXRemotePlayPauseSelectButton) return GXButtonControl::gxEventAction(event);
     pf::Ref<KRXAddToFavoritesButtonControl> protectedThis(this);
-    GXSoundHandler::playSound(1);
-    if (_favorite) {
-        if (_favorite->isSaved())
-            _favorite->remove();
-        else
-            _favorite->save();
-    }
+    KRXAddToFavoritesMenuItem::toggleFavorite(_favorite.get());
     refresh();
     return true;
 }

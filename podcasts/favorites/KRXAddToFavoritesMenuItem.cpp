@@ -27,13 +27,17 @@ void KRXAddToFavoritesMenuItem::controlWasActivated() {
 bool KRXAddToFavoritesMenuItem::gxEventAction(GXEvent& event) {
     if (event.remoteAction() != kGXRemotePlayPauseSelectButton) return GXMenuItem::gxEventAction(event);
     pf::Ref<KRXAddToFavoritesMenuItem> protectedThis(this);
-    GXSoundHandler::playSound(1);
-    if (_favorite) {
-        if (_favorite->isSaved())
-            _favorite->remove();
-        else
-            _favorite->save();
-    }
+    toggleFavorite(_favorite.get());
     refresh();
     return true;
+}
+
+void KRXAddToFavoritesMenuItem::toggleFavorite(KRXFavorite* favorite) {
+    GXSoundHandler::playSound(1);
+    if (!favorite) return;
+    pf::Ref<KRXFavorite> protectedFavorite(favorite);
+    if (favorite->isSaved())
+        favorite->remove();
+    else
+        favorite->save();
 }

@@ -19,6 +19,10 @@ public:
     void controlWasActivated() override;
     bool gxEventAction(GXEvent& event) override;
 
+    // What Select does on either control of an item page: the selection sound, then a saved
+    // favourite is removed and any other saved.
+    static void toggleFavorite(KRXFavorite* favorite);
+
 private:
     ~KRXAddToFavoritesMenuItem() override;
     void refresh();

@@ -9,6 +9,8 @@ class KRXStoreFavoritesCatalog final : public KRXFavoritesCatalogInterface, publ
 public:
     // Installs the one catalog (and red-dot source), once per process.
     static void install();
+    // The new-episode count of a favourite's poster.
+    static int64_t redDotCountForStoreFavorite(const KRXStoreFavorite& favorite);
 
     int64_t itemType(const pf::Value& item) override;
     std::optional<pf::Date> dateOfMostRecentEpisodeWithBlueDot(const KRXStoreFavorite& favorite) override;
