@@ -15,6 +15,7 @@
 #include "podcasts/kvstore/KRXDiagnosticLogStore.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
+#include "podcasts/screens/KRXPodcastScreensInstall.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
@@ -212,6 +213,8 @@ void installStartedServices() {
     KRXParvelPhotosFeaturesInterface::setShared(&s.photoFeatures);
     KRXDiagnosticLogStore::install();
     KRXStoreOfferPlayback::install();
+    // The podcasts channel's root screen and the favourite controls of channel pages.
+    KRXInstallPodcastScreens();
 }
 
 void installIPConfigurationService() {
