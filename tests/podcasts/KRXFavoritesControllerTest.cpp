@@ -123,6 +123,9 @@ TEST_F(KRXFavoritesControllerTest, TheItemTypeShapesTheGrid) {
         auto* control = dynamic_cast<GXPosterControl*>(poster->get());
         ASSERT_TRUE(control);
         EXPECT_EQ(control->numberBadgeValue(), c.redDots ? 2 : 0);
+        // The fetch ended well within the prompt's delay: no prompt came then or later.
+        ui().advance(2);
+        EXPECT_FALSE(screen->spinner());
         EXPECT_EQ(screen->isNetworkDependent(), true);
         EXPECT_FALSE(screen->secureResourceAuthenticator());
         popAll();
@@ -245,6 +248,11 @@ TEST_F(KRXFavoritesControllerTest, NewEpisodesComeFirstUntilTheUserMovesAPoster)
     ui().settle(0.5);
     EXPECT_TRUE(favorites->hasPendingSave());
     EXPECT_EQ(favorites->orderedFavoritesForType(4).front()->itemID(), "a");
+
+    // A favourite taken off drops its count with it.
+    favorites->removeFavorite(favorites->favoriteForItemID("c"));
+    ui().runUntilIdle();
+    EXPECT_EQ(screen->redDotCountForItemID("c"), 0);
 }
 
 TEST_F(KRXFavoritesControllerTest, AnEmptyWishListGivesWayToItsAlert) {
