@@ -16,6 +16,7 @@
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "podcasts/screens/KRXPodcastScreensInstall.h"
+#include "channels/screens/KRXFavoriteButtonMakerInterface.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
@@ -247,6 +248,7 @@ void uninstallStartedServicesForTesting() {
     KRXPodcastManagerInterface::setShared(nullptr);
     KRXParvelPhotosFeaturesInterface::setShared(nullptr);
     KRXStoreOfferPlaybackInterface::setShared(nullptr);
+    KRXFavoriteButtonMakerInterface::setShared(nullptr);
     KRXPodcastManager::setSingleton(nullptr);
     s.keyValueStores.reset();
     KRXPushNotificationServer::sharedInstance()->stop();

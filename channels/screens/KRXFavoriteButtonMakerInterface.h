@@ -2,10 +2,10 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "ui/core/controls/GXControl.h"
 
 #include <atomic>
 
-class GXControl;
 class GXMerchant;
 
 // Makes the add-to-favourites controls of channel pages: the store's pages' button, for a merchant
