@@ -8,6 +8,7 @@
 #include "music/MusicItemsController.h"
 #include "music/MusicMainController.h"
 #include "music/PlayHandler.h"
+#include "music/menus/MusicMenusInstall.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/prefs/ServicePreferences.h"
@@ -71,6 +72,7 @@ struct MusicApplianceShell final : MusicApplianceShellInterface {
 void installMusicServices() {
     MusicController::installLibraryQueries();
     GXMusicPlayersServiceInstall();
+    MusicMenusInstall();
     static auto* browsers = new SharedLibraryBrowsers;
     ComputersBrowsersInterface::setShared(browsers);
     static auto* shell = new MusicApplianceShell;

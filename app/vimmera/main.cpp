@@ -72,6 +72,8 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsAudioVideoController.h"
+#include "settings/app/SettingsMelviraController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
 #include "settings/app/PoppingController.h"
 #include "settings/app/SettingsSWUController.h"
@@ -486,6 +488,10 @@ int main(int argc, char** argv) {
     (void)vimmera::loadMusicLibraryContent();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
+    // The audio and video category, with its language, HDMI and resolution choosers.
+    SettingsAudioVideoController::registerScreen();
+    // The wireless display category: the receiver, its security and the speakers.
+    SettingsMelviraController::registerScreen();
     SettingsStoreOptionsViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.

@@ -5,6 +5,7 @@
 #include "channels/markupapps/KRXAppInfo.h"
 #include "channels/markupapps/KRXAppViewController.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/merchants/GXMerchantInfo.h"
@@ -84,6 +85,7 @@ void KRXAppDocumentController::finishConfiguringWithUpdate(bool update) {
     if (view() != screenView.get()) {
         setView(screenView);
         if (active() && view()) screen->viewWasActivated();
+        if (view()) pf::NotificationCenter::defaultCenter()->postNotificationNameObject(KRXAppDocumentDidAppearNotification, this);
     }
     if (update) {
         _appDocument->onUpdate();

@@ -14,6 +14,9 @@ inline constexpr int64_t kKRXAppDocumentErrorNoControl = 1;
 // The shell's document schema is missing or unusable, so no document is shown.
 inline constexpr int64_t kKRXAppDocumentErrorNoSchema = 2;
 
+// Posted when a document's template screen is shown; object: the document controller.
+inline constexpr const char* KRXAppDocumentDidAppearNotification = "KRXAppDocumentDidAppearNotification";
+
 // One document of a markup application on the application's stack: it shows the template
 // screen the control factory makes of the document's template, keeps the application's
 // background audio in step with it, and tells the document of its life on screen. Main thread.

@@ -6,6 +6,10 @@
 #include "channels/markupapps/KRXAppEventDelegate.h"
 #include "channels/markupapps/KRXAppKitColor.h"
 #include "channels/markupapps/KRXAppLayoutNames.h"
+#include "channels/markupapps/KRXCollectionViewControllers.h"
+#include "channels/markupapps/KRXListTemplateController.h"
+#include "channels/markupapps/KRXMainTemplateController.h"
+#include "channels/markupapps/KRXStackTemplateController.h"
 #include "channels/markupapps/KRXElementClassTable.h"
 #include "channels/markupapps/KRXHeaderConfiguration.h"
 #include "channels/markupapps/KRXListItemLockupConfiguration.h"
@@ -387,6 +391,49 @@ Control buildButton(const Element& element, const Control& control, bool) {
     return button;
 }
 
+// A controller of the class given, reused when the current control is one, updated with the
+// element.
+template <typename T> Control updatedController(const Element& element, const Control& control) {
+    auto controller = reuseOrMake<T>(control);
+    controller->updateWithViewElement(element);
+    return controller;
+}
+
+Control buildGrid(const Element& element, const Control& control, bool) {
+    if (element->boolForProperty("isPaged")) return updatedController<KRXPagedGridViewController>(element, control);
+    return updatedController<KRXGridViewController>(element, control);
+}
+
+// Stack and gallery templates share one screen.
+Control buildStackTemplate(const Element& element, const Control& control, bool) {
+    return updatedController<KRXStackTemplateController>(element, control);
+}
+
+Control buildMainTemplate(const Element& element, const Control& control, bool) {
+    return updatedController<KRXMainTemplateController>(element, control);
+}
+
+Control buildShelf(const Element& element, const Control& control, bool) {
+    return updatedController<KRXShelfViewController>(element, control);
+}
+
+// The list template and the list refresh fully when the factory rebuilds or made them just now.
+template <typename T> Control refreshedController(const Element& element, const Control& control, bool rebuild) {
+    auto controller = pf::dynamicCast<T>(control);
+    const bool made = !controller;
+    if (made) controller = pf::make<T>();
+    controller->updateWithViewElementForceRefresh(element, rebuild || made);
+    return controller;
+}
+
+Control buildListTemplate(const Element& element, const Control& control, bool rebuild) {
+    return refreshedController<KRXListTemplateController>(element, control, rebuild);
+}
+
+Control buildList(const Element& element, const Control& control, bool rebuild) {
+    return refreshedController<KRXListViewController>(element, control, rebuild);
+}
+
 struct BuilderRow {
     const LKViewElementClass& (*elementClass)();
     Control (*build)(const Element& element, const Control& control, bool rebuild);
@@ -402,6 +449,13 @@ constexpr BuilderRow kBuilders[] = {
     {&LKMenuItemElement::elementClass, &buildMenuItem},
     {&LKListItemLockupElement::elementClass, &buildListItemLockup},
     {&LKButtonElement::elementClass, &buildButton},
+    {&LKGridElement::elementClass, &buildGrid},
+    {&LKShelfElement::elementClass, &buildShelf},
+    {&LKListTemplate::elementClass, &buildListTemplate},
+    {&LKListElement::elementClass, &buildList},
+    {&LKStackTemplate::elementClass, &buildStackTemplate},
+    {&LKGalleryTemplate::elementClass, &buildStackTemplate},
+    {&LKMainTemplate::elementClass, &buildMainTemplate},
 };
 
 }  // namespace

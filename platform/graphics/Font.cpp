@@ -185,6 +185,30 @@ bool Font::faceExists(const std::string& family) {
     return found;
 }
 
+Font::Face Font::regularFaceForGenericFamily(std::string_view generic) {
+    if (generic.empty()) return {};
+    FontSystem& system = fontSystem();
+    std::string family(generic);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(system.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(system.config, pattern, &result);
+    Face face;
+    if (match) {
+        face.family = fcString(match, FC_FAMILY);
+        face.postScriptName = fcString(match, FC_POSTSCRIPT_NAME);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    // A face without one of the two names is of no use to a caller that shows one and matches by the other.
+    if (face.family.empty() || face.postScriptName.empty()) return {};
+    return face;
+}
+
 bool Font::isEqual(const Object& other) const {
     auto* font = dynamic_cast<const Font*>(&other);
     return font && font->_name == _name && font->_pointSize == _pointSize;

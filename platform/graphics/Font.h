@@ -19,6 +19,14 @@ public:
     static Ref<Font> fontWithName(std::string_view name, double pointSize);
     // A family ("Nimbus Sans") in a weight and slant; null when the family is not installed.
     static Ref<Font> fontWithFamily(std::string_view family, double pointSize, bool bold, bool italic);
+    // The installed face fontconfig gives for a generic family ("monospace") in its regular
+    // weight, upright: its family name and PostScript name (a name fontWithName() takes). Both
+    // empty when nothing matches. Any thread.
+    struct Face {
+        std::string family;
+        std::string postScriptName;
+    };
+    static Face regularFaceForGenericFamily(std::string_view generic);
 
     const std::string& name() const { return _name; }
     double pointSize() const { return _pointSize; }

@@ -21,6 +21,8 @@ public:
 private:
     ~GestureRecognizerSet() override = default;
     void settle();
+    static std::vector<GestureState> statesOf(const std::vector<Ref<GestureRecognizer>>& recognizers);
+    void claimPresses(const std::vector<Ref<GestureRecognizer>>& recognizers, const std::vector<GestureState>& before);
     std::vector<Ref<GestureRecognizer>> _recognizers;
 };
 

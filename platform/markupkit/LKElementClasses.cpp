@@ -71,7 +71,8 @@ LK_DEFINE_ELEMENT_CLASS(LKActivityIndicatorElement, LKViewElement, kTitle)
 LK_DEFINE_ELEMENT_CLASS(LKAssetElement, LKViewElement, kURL, kTitle, kDescription, kImage)
 LK_DEFINE_ELEMENT_CLASS(LKAudioElement, LKMediaElement)
 LK_DEFINE_ELEMENT_CLASS(LKBackgroundElement, LKViewElement, kImage, kImages,
-                        {"audio", LKElementKeyAudio, K::Element, {}})
+                        {"audio", LKElementKeyAudio, K::Element, {}},
+                        {"transitionInterval", "transitionInterval", K::Number, 0.0})
 LK_DEFINE_ELEMENT_CLASS(LKBadgeElement, LKViewElement, kURL, kWidth, kHeight)
 LK_DEFINE_ELEMENT_CLASS(LKButtonElement, LKViewElement, kTitle,
                         {"text", LKElementKeyText, K::Element, {}}, kBadges)
@@ -92,9 +93,11 @@ LK_DEFINE_ELEMENT_CLASS(LKColumnTemplate, LKViewElement, kBackground, kHeader,
 LK_DEFINE_ELEMENT_CLASS(LKDialogTemplate, LKViewElement, kTitle, kDescription, kType)
 LK_DEFINE_ELEMENT_CLASS(LKDocumentBannerElement, LKViewElement, kTitle, kSubtitle, kDescription, kImage,
                         kImages, kBackground,
-                        {"buttons", LKElementKeyButton, K::Elements, {}})
+                        {"buttons", LKElementKeyButton, K::Elements, {}},
+                        {"isFixed", "fixed", K::Boolean, false})
 LK_DEFINE_ELEMENT_CLASS(LKGalleryTemplate, LKViewElement, kBackground, kBanner, kDocumentBanner,
-                        {"collectionList", LKElementKeyCollectionList, K::Element, {}})
+                        {"collectionList", LKElementKeyCollectionList, K::Element, {}},
+                        {"grid", LKElementKeyGrid, K::Element, {}})
 LK_DEFINE_ELEMENT_CLASS(LKGridElement, LKCollectionElement,
                         {"columnCount", "columnCount", K::Integer, int64_t(0)},
                         {"rowCount", "rowCount", K::Integer, int64_t(0)},
@@ -103,8 +106,9 @@ LK_DEFINE_ELEMENT_CLASS(LKGridElement, LKCollectionElement,
 LK_DEFINE_ELEMENT_CLASS(LKHeadElement, LKViewElement)
 LK_DEFINE_ELEMENT_CLASS(LKHeaderElement, LKViewElement, kTitle, kSubtitle, kDescription, kImage,
                         {"separator", "separator", K::Integer, int64_t(-1)})
-LK_DEFINE_ELEMENT_CLASS(LKListElement, LKCollectionElement,
-                        {"listAlignment", "listAlignment", K::Integer, int64_t(0)})
+LK_DEFINE_ELEMENT_CLASS(LKListElement, LKCollectionElement, kRelatedContent,
+                        {"listAlignment", "listAlignment", K::Integer, int64_t(0)},
+                        {"isLeftAligned", "leftAligned", K::Boolean, false})
 LK_DEFINE_ELEMENT_CLASS(LKListItemLockupElement, LKViewElement, kTitle, kSubtitle, kImage, kImages,
                         kDecorationImages, kDecorationLabel, kRelatedContent, kBoundingBoxWidth,
                         kBoundingBoxHeight)
@@ -117,8 +121,9 @@ LK_DEFINE_ELEMENT_CLASS(LKLockupElement, LKViewElement, kTitle, kSubtitle, kDesc
                         {"fullscreenImage", LKElementKeyFullscreenImg, K::Element, {}},
                         {"overlays", LKElementKeyOverlays, K::Element, {}},
                         {"ordinal", LKElementKeyOrdinal, K::Element, {}},
-                        {"progressIndicator", LKElementKeyProgressIndicator, K::Element, {}})
-LK_DEFINE_ELEMENT_CLASS(LKMainTemplate, LKViewElement, kBackground,
+                        {"progressIndicator", LKElementKeyProgressIndicator, K::Element, {}},
+                        {"autoHighlightIdentifier", "autoHighlight", K::String, {}})
+LK_DEFINE_ELEMENT_CLASS(LKMainTemplate, LKViewElement, kBackground, kBanner,
                         {"menuBar", LKElementKeyMenuBar, K::Element, {}},
                         {"logo", LKElementKeyLogo, K::Element, {}})
 LK_DEFINE_ELEMENT_CLASS(LKMenuBarElement, LKCollectionElement)
@@ -132,6 +137,8 @@ LK_DEFINE_ELEMENT_CLASS(LKPlaylistElement, LKViewElement,
 LK_DEFINE_ELEMENT_CLASS(LKProgressIndicatorElement, LKViewElement,
                         {"value", "value", K::Number, 0.0})
 LK_DEFINE_ELEMENT_CLASS(LKShelfElement, LKCollectionElement,
+                        {"columnCount", "columnCount", K::Integer, int64_t(0)},
+                        {"isCentered", "centered", K::Boolean, false},
                         {"rowHeight", "rowHeight", K::String, ""},
                         {"itemHeight", "itemHeight", K::String, ""})
 LK_DEFINE_ELEMENT_CLASS(LKShowcaseTemplate, LKViewElement, kBackground, kBanner, kDocumentBanner,

@@ -69,6 +69,11 @@ std::string KRXStoreFront::language() const {
     return current ? current->language() : std::string();
 }
 
+pf::Ref<KRXStoreEnvironment> KRXStoreFront::environment() const {
+    std::lock_guard lock(_mutex);
+    return _environment;
+}
+
 bool KRXStoreFront::isChangingStoreFront() const {
     std::lock_guard lock(_mutex);
     return _changing;
@@ -138,6 +143,7 @@ void KRXStoreFront::resetForTesting() {
     {
         std::lock_guard lock(_mutex);
         _locale = nullptr;
+        _environment = nullptr;
         _available.clear();
         _vendorBags = pf::Value::array();
         _menus = pf::Value::dictionary();
@@ -213,6 +219,8 @@ void KRXStoreFront::applyStoreFrontAnswer(const pf::Value& answer) {
         menusChanged = menus != _menus;
         _menus = menus;
         _vendorBags = answer["vendorBags"].isArray() ? answer["vendorBags"] : pf::Value::array();
+        if (answer["environment"].isString() && !answer["environment"].stringValue().empty())
+            _environment = pf::make<KRXStoreEnvironment>(answer["environment"].stringValue());
     }
     if (locale) setLocale(locale);
     if (menusChanged) KRXPostNotificationOnMainThread(KRXStoreFrontMenusDidChangeNotification, pf::Ref<pf::Object>(this));

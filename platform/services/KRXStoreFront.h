@@ -37,6 +37,18 @@ private:
     const std::string _identifier, _countryCode, _language, _displayName;
 };
 
+// Which store the box talks to, as the store front answer names it; Settings shows its
+// description as the store front's help.
+class KRXStoreEnvironment final : public pf::Object {
+public:
+    explicit KRXStoreEnvironment(std::string name) : _name(std::move(name)) {}
+    std::string description() const override { return _name; }
+
+private:
+    ~KRXStoreEnvironment() override = default;
+    const std::string _name;
+};
+
 // The store front the box uses: which store (country and language) it shows, the vendor bags
 // and the menus that store offers. Loaded from the bag's "storeFronts" URL by connect(). Its
 // "locale" can be observed (key-value observation); changes are announced on the main thread.
@@ -50,6 +62,8 @@ public:
     std::string countryCode() const;
     std::string language() const;
     bool isChangingStoreFront() const;
+    // Null until a store front answer named one.
+    pf::Ref<KRXStoreEnvironment> environment() const;
     // The store fronts the store offers (after connect()).
     std::vector<pf::Ref<KRXStoreFrontLocale>> availableLocales() const;
 
@@ -85,6 +99,7 @@ private:
 
     mutable std::mutex _mutex;
     pf::Ref<KRXStoreFrontLocale> _locale;
+    pf::Ref<KRXStoreEnvironment> _environment;
     std::vector<pf::Ref<KRXStoreFrontLocale>> _available;
     pf::Value _vendorBags = pf::Value::array();
     pf::Value _menus = pf::Value::dictionary();

@@ -44,6 +44,11 @@ void QVAccount::setStoreFrontIdentifier(std::optional<std::string> identifier) {
     _storeFrontIdentifier = std::move(identifier);
 }
 
+pf::Value QVAccount::valueForKey(const std::string& key) const {
+    if (key == "accountName") return pf::Value(_accountName);
+    return pf::KeyValueObserving::valueForKey(key);
+}
+
 bool QVAccount::isEqual(const pf::Object& other) const {
     auto* account = dynamic_cast<const QVAccount*>(&other);
     return account && account->_accountName == _accountName;

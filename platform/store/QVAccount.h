@@ -2,6 +2,8 @@
 
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,8 +13,9 @@
 
 // A store account record. The password is never kept in the record itself: it lives in a keychain
 // item of its own (service "com.zelto.vimmera.store-password", account the unique identifier),
-// so a record without a unique identifier has none.
-class QVAccount final : public pf::Object {
+// so a record without a unique identifier has none. "accountName" can be read by key, so a
+// binding can follow "activeAccount.accountName" of the account manager.
+class QVAccount final : public pf::Object, public pf::KeyValueObserving {
 public:
     QVAccount(std::string accountName, int64_t uniqueIdentifier);
 
@@ -44,6 +47,8 @@ public:
     // The store front the account last signed in to ("143441-1,29"); none until set.
     std::optional<std::string> storeFrontIdentifier() const;
     void setStoreFrontIdentifier(std::optional<std::string> identifier);
+
+    pf::Value valueForKey(const std::string& key) const override;
 
     bool isEqual(const pf::Object& other) const override;
     size_t hash() const override;

@@ -58,7 +58,7 @@ SettingsStoreAccountManagementController::SettingsStoreAccountManagementControll
 
 SettingsStoreAccountManagementController::~SettingsStoreAccountManagementController() {
     if (_bindings) _bindings->releaseBindingAdaptor();
-    for (auto& binding : _buttonBindings) binding->releaseBindingAdaptor();
+    for (auto& binding : _rowBindings) binding->releaseBindingAdaptor();
     SettingsTearDownMenuScreen(_menu);
 }
 
@@ -217,7 +217,12 @@ std::optional<pf::Ref<GXControl>> SettingsStoreAccountManagementController::list
             auto item = GXMenuItem::control();
             if (_preferredAccount && path.row() == 0) {
                 item->setText(SettingsLocalizedString("WQUSettingMusicStoreAccountSignOut"));
-                item->setRightJustifiedText(_preferredAccount->accountName());
+                // Follows the account manager, not the list's last reload.
+                _bindRowProperty(*item, "rightJustifiedText", *KRXStoreAccountManager::sharedInstance(),
+                                 "activeAccount.accountName", pf::Value(),
+                                 [](GXMenuItem& target, const pf::Value& name) {
+                                     target.setRightJustifiedText(name.isString() ? name.stringValue() : std::string());
+                                 });
             } else {
                 item->setText(SettingsLocalizedString("WQUSettingMusicStoreAccoutAddAccount"));
                 if (_accounts.size() > kMaximumAccounts) item->setDimmed(true);
@@ -309,21 +314,30 @@ pf::Ref<GXControl> SettingsStoreAccountManagementController::_accountRow(const p
         return true;
     });
     // The button shows only on the focused row.
-    auto binding = pf::make<KRXBindingAdaptor>();
-    pf::Weak<GXButtonControl> weakButton(button.get());
-    pf::Weak<KRXBindingAdaptor> weakBinding(binding.get());
-    auto update = [weakButton, weakBinding] {
-        auto target = weakButton.strongRef();
-        auto adaptor = weakBinding.strongRef();
-        if (target && adaptor) target->setHidden(adaptor->valueForBinding("hidden").boolValue());
-    };
-    binding->establishBinding("hidden", *row, "focused",
-                              pf::Value::dictionary({{KRXBindingOptionValueTransformerName, PFNegateBooleanTransformerName}}),
-                              update);
-    update();
-    _buttonBindings.push_back(binding);
+    _bindRowProperty(*button, "hidden", *row, "focused",
+                     pf::Value::dictionary({{KRXBindingOptionValueTransformerName, PFNegateBooleanTransformerName}}),
+                     [](GXButtonControl& target, const pf::Value& hidden) { target.setHidden(hidden.boolValue()); });
     row->setActionButton(button);
     return row;
+}
+
+template <class Target, class Apply>
+void SettingsStoreAccountManagementController::_bindRowProperty(Target& target, const char* name, pf::Object& object,
+                                                                const std::string& keyPath, const pf::Value& options,
+                                                                Apply apply) {
+    auto binding = pf::make<KRXBindingAdaptor>();
+    pf::Weak<Target> weakTarget(&target);
+    pf::Weak<KRXBindingAdaptor> weakBinding(binding.get());
+    std::string bindingName = name;
+    auto update = [weakTarget, weakBinding, bindingName, apply] {
+        auto bound = weakTarget.strongRef();
+        auto adaptor = weakBinding.strongRef();
+        if (bound && adaptor) apply(*bound, adaptor->valueForBinding(bindingName));
+    };
+    // Bound objects may change on any thread; rows are the main thread's.
+    binding->establishBinding(name, object, keyPath, options, [update] { KRXPerformBlockOnMainThread(update); });
+    update();
+    _rowBindings.push_back(binding);
 }
 
 void SettingsStoreAccountManagementController::_removeAccount(const pf::Ref<QVAccount>& account) {

@@ -548,6 +548,10 @@ bool SettingsStoreOptionsViewController::listDidFocusItemAtIndexPath(GXListView&
     if (path->section() == kPreferencesSection && path->row() >= 0 &&
         size_t(path->row()) < _generalSectionRowIndexes.size()) {
         switch (_generalSectionRowIndexes[size_t(path->row())]) {
+            case kStoreFrontRow:
+                if (pf::Ref<KRXStoreEnvironment> environment = KRXStoreFront::sharedInstance()->environment())
+                    help = environment->description();
+                break;
             case kQualityRow:
                 help = SettingsLocalizedString(keyFor(kResolutionHelpKeys, facade->playbackResolution()));
                 break;

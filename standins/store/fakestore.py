@@ -18,6 +18,7 @@ Nothing outside FOLDER is read or written.
 """
 
 import argparse
+import atexit
 import base64
 import json
 import os
@@ -45,6 +46,8 @@ CLIP_LOCK = threading.Lock()
 DEMO_PAGES = "/channels/demo-pages/"
 # The Duzuraz channel's script and pages name the service's address as "{base}" too.
 DUZURAZ_PAGES = "/channels/duzuraz/"
+# The demo markup application's script names the service's address as "{base}" too.
+DEMO_TEMPLATES = "/channels/demo-templates/"
 # The Movies and TV Shows titles of FOLDER/video.json: their trailers feed, their store pages and,
 # under www/video/ID/, the poster and the clip run-box makes.
 VIDEO = "/video/"
@@ -251,6 +254,7 @@ def store_front(identifier, s):
     fronts = {f["id"]: f for f in STORE_FRONTS}
     front = dict(fronts.get(identifier, STORE_FRONTS[0]))
     front["menus"] = s.get("menus", {"movie": {"items": [{"canonical-name": "top-movies"}]}})
+    front["environment"] = s.get("environment", "Stand-in store")
     front["vendorBags"] = s.get("vendorBags", [{"vendor-gk-8": "<plist><dict><key>merchant</key><string>m1</string></dict></plist>"}])
     return front
 
@@ -397,6 +401,65 @@ def make_demo_hls():
                             "-frames:v", "15", "-start_number", "0", os.path.join(frames + ".tmp", "%05d.jpg")],
                            check=True)
             os.replace(frames + ".tmp", frames)
+
+
+LIVE_TIMES = ("startTime", "startAirTime", "endAirTime", "scheduleStartTime", "scheduleEndTime")
+
+
+def live_schedule():
+    """The live channel's schedule (watchlist/live-schedule.json, its times in milliseconds from
+    the first programme's start), moved so that the first programme began ten minutes ago."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "watchlist", "live-schedule.json")) as f:
+        document = json.load(f)
+    start = int((time.time() - 600) * 1000)
+
+    def shifted(value):
+        if isinstance(value, list):
+            return [shifted(v) for v in value]
+        if isinstance(value, dict):
+            return {k: v + start if k in LIVE_TIMES and isinstance(v, int) else shifted(v) for k, v in value.items()}
+        return value
+    return shifted(document)
+
+
+LIVE_STREAM = {}
+
+
+def stop_live_stream():
+    process = LIVE_STREAM.get("process")
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+
+
+def make_live_hls():
+    """The Demo Pages live channel: test pattern and tone encoded as they are shown, written as an
+    HLS sliding window of five 2 s segments (live/live.m3u8, older segments deleted). The encoder
+    starts at the first request and runs until the stand-in stops, an hour at most (so one left
+    behind by a killed stand-in ends too; the next request starts another); the request waits for
+    the first playlist."""
+    folder = path(os.path.join("www", DEMO_PAGES.strip("/"), "live"))
+    playlist = os.path.join(folder, "live.m3u8")
+    with CLIP_LOCK:
+        process = LIVE_STREAM.get("process")
+        if process is None or process.poll() is not None:
+            os.makedirs(folder, exist_ok=True)
+            for name in os.listdir(folder):
+                os.remove(os.path.join(folder, name))
+            LIVE_STREAM["process"] = subprocess.Popen(
+                ["ffmpeg", "-nostdin", "-loglevel", "error", "-re",
+                 "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-f", "lavfi", "-i", "sine=frequency=660",
+                 "-t", "3600",
+                 "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "50", "-pix_fmt", "yuv420p",
+                 "-c:a", "aac", "-f", "hls", "-hls_time", "2", "-hls_list_size", "5", "-hls_flags", "delete_segments",
+                 playlist])
+            atexit.register(stop_live_stream)
+    deadline = time.time() + 20
+    while not os.path.exists(playlist) and time.time() < deadline:
+        time.sleep(0.1)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -685,7 +748,7 @@ class Handler(BaseHTTPRequestHandler):
                 return self.answer(chart_item_page(parts[0], int(parts[1])))
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
-        if route.startswith(DUZURAZ_PAGES):
+        if route.startswith(DUZURAZ_PAGES) or route.startswith(DEMO_TEMPLATES):
             return self.static_file(route, with_base=True)
         self.static_file(route)
 
@@ -701,6 +764,8 @@ class Handler(BaseHTTPRequestHandler):
             make_demo_clip()
         if route.startswith(DEMO_PAGES + "hls/") or route.startswith(DEMO_PAGES + "trickplay/"):
             make_demo_hls()
+        if route.startswith(DEMO_PAGES + "live/"):
+            make_live_hls()
         self.static_file(route, with_base=True)
 
     def beacon_status(self, s):
@@ -721,7 +786,8 @@ class Handler(BaseHTTPRequestHandler):
     def watchlist(self, route, w, raw=b""):
         """The watch-list service: its configuration and its routes, from the fixtures in
         watchlist/. Script "watchlist": {"config": fixture of the configuration (config.json),
-        "route": fixture of every route (decorate.json), "answers": {PATH: [{"status", "delay",
+        "route": fixture of every route (decorate.json; the live decorate routes answer
+        live-schedule.json moved to now unless "route" is given), "answers": {PATH: [{"status", "delay",
         "body"}, ...]} used in turn per path, the last one repeating; "body" replaces the fixture's
         bytes as they stand}. A play-activity report that no answer is scripted for is kept as
         activity/NNNN.pb and answered 204."""
@@ -747,6 +813,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.watchlist_settings(route, raw)
         if "body" in scripted:
             data = scripted["body"].encode()
+        elif route.startswith("/uts-api/live/") and "route" not in w:
+            data = json.dumps(live_schedule()).encode()
         else:
             name = w.get("config", "config.json") if route.endswith("/init/config") else w.get("route", "decorate.json")
             found = standin.file_inside(os.path.join(os.path.dirname(os.path.abspath(__file__)), "watchlist"), name)

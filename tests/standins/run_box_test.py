@@ -487,6 +487,28 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(listed, ["All Albums", "Search", "Ada Lane", "Bram Oake", "Cora Vell", "The Tone Makers",
                                   "Unknown Artist"], dump)
 
+    def test_the_templates_events_open_the_demo_markup_application_and_its_list_template(self):
+        # The walk that tests/channels/markupapps/templates.events plays by hand: into the grid,
+        # past the edit hint, to "Demo Templates", whose main template shows once its first
+        # background came; along its menu bar to "List", which shows the list template with its
+        # rows and the related grid of its first row under its header.
+        with open(os.path.join(SOURCE, "tests", "channels", "markupapps", "templates.events")) as f:
+            events = f.read()
+        # The hint shows only on a root's first run.
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        self.assertIn("KRXAppController", dump.split("Screen:")[0], out)
+        screen = dump[dump.index("KRXListTemplateView"):]
+        rows = re.findall(r'GXMenuItem \([^)]*\) text="([^"]*)"', screen)
+        self.assertEqual(rows, ["Grid of tiles", "One picture", "A shelf"], dump)
+        self.assertIn('text="Related tiles"', screen)
+        self.assertEqual(len(re.findall(r'GXPosterControl \([^)]*\) text="R \d"', screen)), 6, dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/channels/demo-templates/app.js", requests)
+        self.assertIn("/channels/demo-templates/background1.png", requests)
+
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Movies into the grid (its first channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its

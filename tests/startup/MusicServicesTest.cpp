@@ -2,7 +2,16 @@
 
 #include "tests/music/support/MusicPlayers.h"
 #include "music/MusicLibraryQueriesInterface.h"
+#include "media/player/GXMusicContextMenuUtility.h"
+#include "music/GXKRXDataCloudMerrowMixImageProxy.h"
 #include "music/MusicMainController.h"
+#include "music/MusicMerrowMixesInterface.h"
+#include "music/MusicScreenMakersInterface.h"
+#include "music/menus/MusicContextMenuUtility.h"
+#include "music/menus/MusicMerrowMixesController.h"
+#include "music/menus/MusicUpNextController.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataProperties.h"
 #include "music/MusicPlayersInterface.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -130,4 +139,29 @@ TEST_F(MusicServicesTest, TheCloudLibraryComesFromTheFileThePreferencesNameOrSta
     cloud->setFennickMerrowEnabled(true);
     preferences->setAppValue(pf::services::kMusicLibraryFile, pf::Value(), pf::services::kDomain);
     KRXLogEnableComponent(kKRXSystemLog);
+}
+
+TEST_F(MusicServicesTest, TheMusicMenusFillTheirSlots) {
+    ui();
+    vimmera::installMusicServices();
+    EXPECT_TRUE(pf::dynamicCast<MusicContextMenuUtility>(GXMusicContextMenuUtility::utility()))
+        << "every music menu is the real one";
+    auto* makers = MusicScreenMakersInterface::shared();
+    ASSERT_TRUE(makers);
+    EXPECT_TRUE(pf::dynamicCast<MusicUpNextController>(makers->upNextController()));
+    auto library = pf::make<KRXDataClient>("Home", 32);
+    EXPECT_TRUE(pf::dynamicCast<MusicMerrowMixesController>(makers->merrowMixesControllerWithDataClient(library, 32)));
+    EXPECT_FALSE(makers->merrowControllerFromMetadataWithDataClient(pf::Value(), library, 32))
+        << "a library that remembers no Merrow playlist opens none";
+    EXPECT_TRUE(MusicMerrowMixesInterface::shared());
+    auto mix = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(library));
+    mix->setValueWithoutTransactionForProperty(pf::Value(int64_t(16)), kKRXDataPropertyPlaylistKind);
+    EXPECT_TRUE(pf::dynamicCast<GXKRXDataCloudMerrowMixImageProxy>(GXKRXDataImageProxy::imageProxyWithMediaObject(mix)));
+    GXMusicContextMenuUtility::registerUtilityFactory(nullptr);
+    GXKRXDataImageProxy::setCloudMerrowMixImageProxyMaker(nullptr);
+    MusicScreenMakersInterface::setShared(nullptr);
+    MusicMerrowMixesInterface::setShared(nullptr);
+    ComputersBrowsersInterface::setShared(nullptr);
+    MusicLibraryQueriesInterface::setShared(nullptr);
+    MusicPlayersInterface::setShared(nullptr);
 }

@@ -59,7 +59,9 @@ TEST_F(KRXAppDocumentControllerTest, TheFirstActivationLoadsShowsAndPlaysTheScre
         EXPECT_TRUE(controller->viewNeedsLoad());
         EXPECT_EQ(controller->identifier(), "s");
         screen->audio = c.audio;
+        const size_t posted = ui().notificationsRecorded();
         show(controller);
+        EXPECT_EQ(ui().notificationCount(KRXAppDocumentDidAppearNotification, posted), 1u) << c.what;
         EXPECT_EQ(controller->view(), screen->control.get()) << c.what;
         EXPECT_EQ(count(screen->calls, "load"), 1u) << c.what;
         EXPECT_GE(count(screen->calls, "activated"), 1u) << c.what;
@@ -73,9 +75,11 @@ TEST_F(KRXAppDocumentControllerTest, AReusedControlIsNotReloadedAndABoundsChange
     auto screen = screenOf(*controller);
     show(controller);
     const size_t asked = factory.asked.size();
+    const size_t posted = ui().notificationsRecorded();
     controller->documentDidUpdate(controller->appDocument().get());
     EXPECT_EQ(factory.asked.size(), asked + 1);
     EXPECT_EQ(screenOf(*controller), screen) << "the factory reused it";
+    EXPECT_EQ(ui().notificationCount(KRXAppDocumentDidAppearNotification, posted), 0u) << "nothing new was shown";
     EXPECT_EQ(count(screen->calls, "load"), 1u) << "a reused screen is not loaded again";
     EXPECT_EQ(bgPlayer->calls.size(), 2u) << "its audio is asked for again";
 
@@ -113,11 +117,26 @@ TEST_F(KRXAppDocumentControllerTest, AScreenStillLoadingWhenPoppedNeverShows) {
     auto controller = controllerFor(kStack);
     auto screen = screenOf(*controller);
     screen->deferLoad = true;
+    const size_t posted = ui().notificationsRecorded();
     show(controller);
     EXPECT_FALSE(controller->view());
+    EXPECT_EQ(ui().notificationCount(KRXAppDocumentDidAppearNotification, posted), 0u);
     EXPECT_TRUE(bgPlayer->calls.empty());
     ui().stack()._removeAllControllersForTesting();
     EXPECT_EQ(count(screen->calls, "deactivated"), 0u) << "a screen that never showed is not told it leaves";
+}
+
+TEST_F(KRXAppDocumentControllerTest, TheDocumentAppearsWhenItsScreenFinishesLoading) {
+    auto controller = controllerFor(kStack);
+    auto screen = screenOf(*controller);
+    screen->deferLoad = true;
+    show(controller);
+    const size_t posted = ui().notificationsRecorded();
+    ASSERT_TRUE(screen->pendingLoad);
+    screen->pendingLoad();
+    ui().runUntilIdle();
+    EXPECT_EQ(controller->view(), screen->control.get());
+    EXPECT_EQ(ui().notificationCount(KRXAppDocumentDidAppearNotification, posted), 1u);
 }
 
 TEST_F(KRXAppDocumentControllerTest, AnErrorShowsTheAlertOnlyInPlaceOfALoadingOrMissingTemplate) {

@@ -99,6 +99,29 @@ TEST_F(GestureTest, LongPressNeedsItsMinimumDurationAndTapsStillWork) {
     EXPECT_EQ(log, (Log{"hold:began", "hold:ended"}));
 }
 
+TEST_F(GestureTest, APressClaimedByOneRecognizerOfItsButtonIsNoGestureForTheOthers) {
+    // Fast forward: a repeating press and a tap on one button. A short press is told once.
+    add<pf::RepeatingPressGestureRecognizer>("scan", 13);
+    add<pf::TapGestureRecognizer>("skip", 13);
+    add<pf::TapGestureRecognizer>("other button", 12);
+    press(13, 0);
+    release(13, 0.1);
+    tick(1);
+    EXPECT_EQ(log, (Log{"scan:began", "scan:ended"}));
+
+    // The next press of the button starts afresh.
+    log.clear();
+    press(13, 2);
+    release(13, 2.1);
+    EXPECT_EQ(log, (Log{"scan:began", "scan:ended"}));
+
+    // A press of another button is not touched by the claim.
+    log.clear();
+    press(12, 3);
+    release(12, 3.1);
+    EXPECT_EQ(log, Log{"other button:ended"});
+}
+
 TEST_F(GestureTest, PanReportsTranslationAndVelocityAfterTheThreshold) {
     auto pan = add<pf::PanGestureRecognizer>("pan", -1);
     std::vector<pf::Point> velocities;

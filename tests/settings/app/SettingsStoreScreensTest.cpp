@@ -8,8 +8,13 @@
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManager.h"
+#include "accounts/GXAccount.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "accounts/VQLumoraStoreAuthenticationManager.h"
 #include "media/engine/KRXVideoCacheManager.h"
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "shell/merchants/KRXRadioKeyBagInterface.h"
+#include "platform/services/KRXDataNotifications.h"
 #include "ui/core/controllers/GXAuthenticationController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -58,6 +63,57 @@ public:
     pf::Ref<KRXDataItem> item;
     double seconds = 0;
     int stops = 0;
+};
+
+// A radio service whose key bag and status the test sets.
+class ScriptedRadio final : public KRXDataClient, public KRXRadioKeyBagInterface {
+public:
+    ScriptedRadio() : KRXDataClient("Radio", 0) {}
+    pf::Value radioKeyBagDict() override { return bag; }
+    void becomeReady(bool ready) { setStatus(ready ? kKRXDataClientStatusConnected : 0); }
+    pf::Value bag = pf::Value::dictionary();
+};
+
+// Parental controls that hide the cloud music library or the radio channel.
+class ScriptedParental final : public GXParentalControlManagerInterface {
+public:
+    bool accessControlEnabled() override { return true; }
+    int32_t computeAccessModeForAsset(const GXMediaAsset&) override { return 0; }
+    int32_t computeAccessModeForApplianceWithCategoryIdentifier(const std::string&, const std::string&) override {
+        return hideMusic ? 1 : 0;
+    }
+    int32_t accessModeForMerchantIdentifier(const std::string&) override { return hideRadio ? 1 : 0; }
+    bool hideMusic = false;
+    bool hideRadio = false;
+};
+
+// The cloud account's sign-in: the account signed in now, and sign-in screens that are counted.
+class ScriptedCloudSignIn final : public GXAuthenticationManager {
+public:
+    class Authenticator final : public pf::Object, public GXAuthenticatorInterface {
+    public:
+        explicit Authenticator(int& made) : _made(made) {}
+        pf::Ref<GXAuthenticationController> makeAuthenticationController() override {
+            ++_made;
+            return pf::make<GXAuthenticationController>();
+        }
+
+    private:
+        int& _made;
+    };
+
+    ScriptedCloudSignIn() : GXAuthenticationManager(GXAccountType::halvern(), nullptr) {}
+    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override {
+        return pf::IRef<GXAuthenticatorInterface>(pf::make<Authenticator>(signInScreens));
+    }
+    pf::Ref<GXAccount> account;
+    int signInScreens = 0;
+
+protected:
+    pf::Ref<GXAccount> _currentAccount() override { return account; }
+    void _setCurrentAccount(GXAccount* newAccount) override { account = pf::Ref<GXAccount>(newAccount); }
+    pf::Ref<GXAccount> _basicAccount() override { return nullptr; }
+    void _accountRemoved(GXAccount*) override {}
 };
 
 // The store screens on the harness over the stand-in store: its two store fronts ("United
@@ -214,6 +270,11 @@ TEST_F(SettingsStoreOptionsTest, OptionsWithoutAccountsOfferTheSignInAndNameTheS
     EXPECT_EQ(textOf(item(menu, 0, 0)), text("WQUSettingMusicStoreAccountSignIn"));
     EXPECT_EQ(textOf(item(menu, 1, 0)), text("WQUSettingMusicStoreLocale"));
     EXPECT_EQ(rightOf(item(menu, 1, 0)), "United States");
+    // The store front's help names the store the box talks to.
+    focus(menu, 1, 0);
+    EXPECT_EQ(help(screen->previewView()), "Stand-in store");
+    focus(menu, 1, 1);
+    EXPECT_NE(help(screen->previewView()), "Stand-in store");
     // Without a store account there is no rental check and no radio row.
     EXPECT_TRUE(item(menu, 2, 0)->isDimmed());
     select(menu, 2, 0);
@@ -403,6 +464,124 @@ TEST_F(SettingsStoreOptionsTest, WithAStoreAccountTheRowOpensTheAccountScreen) {
     EXPECT_NE(dynamic_cast<SettingsStoreAccountManagementController*>(top()), nullptr);
 }
 
+TEST_F(SettingsStoreOptionsTest, TheMatchingAndRadioRowsShowOnlyWhileTheirServiceIsThere) {
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    auto radio = pf::make<ScriptedRadio>();
+    ScriptedParental parental;
+    KRXRadioKeyBagInterface::setShared(radio.get());
+    GXParentalControlManagerInterface::setShared(&parental);
+    struct Case {
+        const char* name;
+        bool inStoreFront, purchased, cloudReady, hideMusic;
+        bool baseURL, account, radioReady, hideRadio;
+        bool matchingRow, radioRow;
+    };
+    const Case cases[] = {
+        {"both services there", true, true, true, false, true, true, true, false, true, true},
+        {"matching not in this store front", false, true, true, false, true, true, true, false, false, true},
+        {"matching not bought", true, false, true, false, true, true, true, false, false, true},
+        {"cloud library not connected", true, true, false, false, true, true, true, false, false, true},
+        {"music library hidden", true, true, true, true, true, true, true, false, false, true},
+        {"radio bag without its address", true, true, true, false, false, true, true, false, true, false},
+        {"no store account", true, true, true, false, true, false, true, false, true, false},
+        {"radio not connected", true, true, true, false, true, true, false, false, true, false},
+        {"radio channel hidden", true, true, true, false, true, true, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cloud->setStoreFrontOffers(true, c.inStoreFront);
+        cloud->setFennickPurchased(c.purchased);
+        cloud->disconnect();
+        if (c.cloudReady) cloud->connect();
+        ui().runUntilIdle();
+        parental.hideMusic = c.hideMusic;
+        parental.hideRadio = c.hideRadio;
+        radio->bag = c.baseURL ? pf::Value::dictionary({{"base-url", "https://127.0.0.1/radio/"}}) : pf::Value::dictionary();
+        radio->becomeReady(c.radioReady);
+        if (c.account) signIn("alice", 1001);
+        else QVAccountStore::defaultStore()->setActiveAccount(nullptr);
+
+        auto screen = SettingsStoreOptionsViewController::init();
+        open(screen);
+        using S = SettingsStoreOptionsViewController;
+        std::vector<int32_t> expected = {S::kStoreFrontRow, S::kQualityRow, S::kPreviewsRow, S::kFavoritesRow};
+        if (c.matchingRow) expected.push_back(S::kMatchingRow);
+        if (c.radioRow) expected.push_back(S::kRadioRow);
+        EXPECT_EQ(screen->generalSectionRowIndexes(), expected);
+        ui().stack().removeController(pf::Ref<GXController>(screen));
+        ui().runUntilIdle();
+    }
+    KRXRadioKeyBagInterface::setShared(nullptr);
+    GXParentalControlManagerInterface::setShared(nullptr);
+    cloud->disconnect();
+    cloud->setStoreFrontOffers(true, true);
+    cloud->setFennickPurchased(false);
+}
+
+TEST_F(SettingsStoreOptionsTest, MatchingIsNotSwitchedOffWhileASyncRuns) {
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    cloud->setFennickPurchased(true);
+    cloud->setFennickEnabled(true);
+    cloud->connect();
+    ui().runUntilIdle();
+    auto account = signIn("alice", 1001);
+    account->setLumoraMatchEnabled(true);
+    auto screen = SettingsStoreOptionsViewController::init();
+    open(screen);
+    const auto& rows = screen->generalSectionRowIndexes();
+    auto at = std::find(rows.begin(), rows.end(), int32_t(SettingsStoreOptionsViewController::kMatchingRow));
+    ASSERT_NE(at, rows.end());
+    int32_t matchingRow = int32_t(at - rows.begin());
+    EXPECT_EQ(rightOf(item(screen->menuView(), 1, matchingRow)), text("WQUSettingMusicStoreLumoraMatchOn"));
+
+    cloud->setPurchaseSyncStatus(KRXCloudDataClient::kSyncing);
+    ui().runUntilIdle();
+    EXPECT_TRUE(item(screen->menuView(), 1, matchingRow)->isDimmed());
+    select(screen->menuView(), 1, matchingRow);
+    EXPECT_EQ(sounds, std::vector<int32_t>{18});
+    EXPECT_TRUE(account->isLumoraMatchEnabled());
+    EXPECT_TRUE(cloud->isFennickEnabled());
+
+    cloud->setPurchaseSyncStatus(KRXCloudDataClient::kSyncIdle);
+    ui().runUntilIdle();
+    select(screen->menuView(), 1, matchingRow);
+    EXPECT_FALSE(cloud->isFennickEnabled());
+    cloud->disconnect();
+    cloud->setFennickPurchased(false);
+}
+
+TEST_F(SettingsStoreOptionsTest, WithOnlyACloudAccountTheRowOpensTheAccountScreen) {
+    auto cloud = pf::make<ScriptedCloudSignIn>();
+    cloud->account = pf::make<GXAccount>("ann@example.com");
+    GXAuthenticationManager::registerManager(pf::Ref<GXAuthenticationManager>(cloud));
+    auto screen = SettingsStoreOptionsViewController::init();
+    open(screen);
+    // Without a store account the row still reads as the sign-in.
+    EXPECT_EQ(textOf(item(screen->menuView(), 0, 0)), text("WQUSettingMusicStoreAccountSignIn"));
+    select(screen->menuView(), 0, 0);
+    GXAuthenticationManager::unregisterManagerForTesting(GXAccountType::halvern().get());
+    EXPECT_NE(dynamic_cast<SettingsStoreAccountManagementController*>(top()), nullptr);
+}
+
+TEST_F(SettingsStoreOptionsTest, NewRentalsReturnToTheMainMenu) {
+    signIn("alice", 1001);
+    KRXCloudDataClient::cloudDataClient()->setRentalsAnswerAutomatically(false);
+    auto screen = SettingsStoreOptionsViewController::init();
+    open(screen);
+    select(screen->menuView(), 2, 0);
+    ASSERT_TRUE(screen->isCheckingForRentals());
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        kKRXCloudClientRentalsUpdateCompleteNotification, KRXCloudDataClient::cloudDataClient().get(),
+        pf::Value::dictionary({{kKRXCloudClientRentalsUpdateNewRentalsKey, pf::Value::array({pf::Value(1)})}}));
+    ui().settle();
+    EXPECT_FALSE(screen->isCheckingForRentals());
+    // The screen at the bottom of the stack stands for the main menu here.
+    EXPECT_EQ(top(), ui().stack().rootController());
+    EXPECT_EQ(help(screen->previewView()), "");
+    KRXCloudDataClient::cloudDataClient()->finishRentalsUpdates();
+    KRXCloudDataClient::cloudDataClient()->setRentalsAnswerAutomatically(true);
+}
+
 pf::Ref<KRXFamilyDetailsResponse> family(int status, pf::Value members) {
     return pf::make<KRXFamilyDetailsResponse>(status, pf::Value::dictionary({{"members", std::move(members)}}));
 }
@@ -455,6 +634,47 @@ TEST_F(SettingsStoreAccountManagementTest, FamilyAnswersDecideTheFamilySection) 
         ui().stack().removeController(pf::Ref<GXController>(screen));
         ui().runUntilIdle();
     }
+}
+
+TEST_F(SettingsStoreAccountManagementTest, AFamilyNeedingTheCloudSignInIsFetchedAgainAfterIt) {
+    signIn("alice", 1001);
+    auto cloud = pf::make<ScriptedCloudSignIn>();
+    cloud->account = pf::make<GXAccount>("ann@example.com");
+    GXAuthenticationManager::registerManager(pf::Ref<GXAuthenticationManager>(cloud));
+    store.setScript(pf::Value::dictionary(
+        {{"family", pf::Value::dictionary({{"status", 200}, {"members", pf::Value::array({member("Ann", 1001, "alice")})}})}}));
+
+    auto screen = SettingsStoreAccountManagementController::initWithFamilyDetailsResponse(family(401, pf::Value::array()));
+    open(screen);
+    ASSERT_EQ(screen->familyCheckState(), SettingsStoreAccountManagementController::kFamilyNeedsSignIn);
+    select(screen->menuView(), 1, 0);
+    EXPECT_EQ(cloud->signInScreens, 1);
+    ASSERT_NE(top(), screen.get());
+    ui().stack().popController();
+    ui().settle();
+    ASSERT_EQ(top(), screen.get());
+    EXPECT_TRUE(waitFor([&] { return screen->familyCheckState() == SettingsStoreAccountManagementController::kFamilyLoaded; }));
+    EXPECT_EQ(textOf(item(screen->menuView(), 1, 0)), "Ann");
+    EXPECT_EQ(rightOf(item(screen->menuView(), 1, 0)), "alice");
+    GXAuthenticationManager::unregisterManagerForTesting(GXAccountType::halvern().get());
+}
+
+TEST_F(SettingsStoreAccountManagementTest, TheSignOutRowNamesTheActiveAccountAsItChanges) {
+    signIn("alice", 1001);
+    auto screen = SettingsStoreAccountManagementController::initWithFamilyDetailsResponse(family(200, pf::Value::array()));
+    open(screen);
+    pf::Ref<GXMenuItem> signOut(item(screen->menuView(), 0, 0));
+    ASSERT_EQ(textOf(signOut.get()), text("WQUSettingMusicStoreAccountSignOut"));
+    EXPECT_EQ(rightOf(signOut.get()), "alice");
+    // Another account signs in from a screen above, which does not make the list again.
+    auto above = pf::make<GXViewController>();
+    above->setView(GXControl::control());
+    open(above);
+    QVAccountStore::defaultStore()->setActiveAccount(signIn("bob", 1002, false));
+    KRXStoreAccountManager::sharedInstance()->willChangeValueForKey("activeAccount");
+    KRXStoreAccountManager::sharedInstance()->didChangeValueForKey("activeAccount");
+    ui().runUntilIdle();
+    EXPECT_EQ(signOut->rightJustifiedText(), "bob");
 }
 
 TEST_F(SettingsStoreAccountManagementTest, AccountRowsCarryADeleteButtonThatShowsOnFocusAndRemovesTheAccount) {

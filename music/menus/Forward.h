@@ -1,0 +1,5 @@
+#pragma once
+
+class MusicContextMenuUtility;
+class MusicMerrowController;
+class MusicUpNextController;

@@ -1,0 +1,78 @@
+// Demo Templates: a main template whose menu bar opens one document of each collection template.
+// The pictures are drawn by the box's start script; "{base}" is the store's own address.
+var base = "{base}/channels/demo-templates/";
+
+function lockups(count, prefix) {
+  var text = "";
+  for (var i = 0; i < count; ++i) {
+    text += '<lockup id="' + prefix + i + '"><img src="' + base + "tile" + (i % 4) + '.png" width="400" height="225"/>' +
+            "<title>" + prefix.toUpperCase() + " " + (i + 1) + "</title></lockup>";
+  }
+  return text;
+}
+
+function banner(title) {
+  return "<documentBanner><title>" + title + "</title></documentBanner>";
+}
+
+var documents = {
+  Grid: function () {
+    return "<stackTemplate>" + banner("Grid") + "<collectionList><grid><header><title>Every tile</title></header>" +
+           lockups(8, "g") + "</grid></collectionList></stackTemplate>";
+  },
+  Shelf: function () {
+    return "<stackTemplate>" + banner("Shelf") + "<collectionList><shelf><header><title>Along a shelf</title></header>" +
+           lockups(9, "s") + "</shelf></collectionList></stackTemplate>";
+  },
+  List: function () {
+    var rows = [
+      { title: "Grid of tiles", content: "<grid><header><title>Related tiles</title></header>" + lockups(6, "r") + "</grid>" },
+      { title: "One picture", content: lockups(1, "p") },
+      { title: "A shelf", content: "<shelf>" + lockups(5, "h") + "</shelf>" }
+    ];
+    var items = "";
+    for (var i = 0; i < rows.length; ++i) {
+      items += '<listItemLockup id="row' + i + '"><title>' + rows[i].title + "</title><relatedContent>" +
+               rows[i].content + "</relatedContent></listItemLockup>";
+    }
+    return "<listTemplate>" + banner("List") + "<list><header><title>Rows</title></header><section>" + items +
+           "</section></list></listTemplate>";
+  },
+  Stack: function () {
+    return "<stackTemplate>" + banner("Stack") + "<collectionList>" +
+           "<shelf><header><title>A shelf</title></header>" + lockups(6, "a") + "</shelf>" +
+           "<grid><header><title>A grid</title></header>" + lockups(6, "b") + "</grid>" +
+           "</collectionList></stackTemplate>";
+  },
+  Gallery: function () {
+    return "<galleryTemplate>" + banner("Gallery") + "<grid>" + lockups(10, "y") + "</grid></galleryTemplate>";
+  },
+  Paged: function () {
+    return "<stackTemplate>" + banner("Paged") + '<collectionList><grid isPaged="true" rowCount="2" columnCount="3">' +
+           "<header><title>Eleven on pages</title></header>" + lockups(11, "n") + "</grid></collectionList></stackTemplate>";
+  }
+};
+
+// Later menu bar items come after "Paged".
+var menu = ["Grid", "Shelf", "List", "Stack", "Gallery", "Paged"];
+
+function mainDocument() {
+  var items = "";
+  for (var i = 0; i < menu.length; ++i) items += '<menuItem id="menu-' + menu[i] + '"><title>' + menu[i] + "</title></menuItem>";
+  var backgrounds = "";
+  for (var b = 1; b <= 3; ++b) backgrounds += '<img src="' + base + "background" + b + '.png" width="1920" height="1080"/>';
+  var doc = kit.parse('<document><mainTemplate><background transitionInterval="4">' + backgrounds +
+                      "</background><menuBar>" + items + "</menuBar></mainTemplate></document>");
+  var elements = doc.getElementsByTagName("menuItem");
+  for (var e = 0; e < elements.length; ++e) {
+    elements[e].addEventListener("select", function (event) {
+      var name = event.target.getAttribute("id").substring("menu-".length);
+      if (documents[name]) kit.navigation.push(kit.parse("<document>" + documents[name]() + "</document>"));
+    });
+  }
+  return doc;
+}
+
+kit.onStart = function () {
+  kit.navigation.push(mainDocument());
+};
