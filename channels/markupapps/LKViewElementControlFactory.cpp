@@ -11,6 +11,7 @@
 #include "channels/markupapps/KRXCollectionViewControllers.h"
 #include "channels/markupapps/KRXListTemplateController.h"
 #include "channels/markupapps/KRXMainTemplateController.h"
+#include "channels/markupapps/KRXShowcaseTemplateController.h"
 #include "channels/markupapps/KRXStackTemplateController.h"
 #include "channels/markupapps/KRXElementClassTable.h"
 #include "channels/markupapps/KRXHeaderConfiguration.h"
@@ -415,6 +416,10 @@ Control buildMainTemplate(const Element& element, const Control& control, bool) 
     return updatedController<KRXMainTemplateController>(element, control);
 }
 
+Control buildShowcaseTemplate(const Element& element, const Control& control, bool) {
+    return updatedController<KRXShowcaseTemplateController>(element, control);
+}
+
 Control buildShelf(const Element& element, const Control& control, bool) {
     return updatedController<KRXShelfViewController>(element, control);
 }
@@ -480,6 +485,7 @@ constexpr BuilderRow kBuilders[] = {
     {&LKGalleryTemplate::elementClass, &buildStackTemplate},
     {&LKMainTemplate::elementClass, &buildMainTemplate},
     {&LKCarouselElement::elementClass, &buildCarousel},
+    {&LKShowcaseTemplate::elementClass, &buildShowcaseTemplate},
 };
 
 }  // namespace
