@@ -251,7 +251,8 @@ void KRXShowcaseTransitioningController::transitionFromViewToViewCompletion(KRXS
     if (outgoing && to.carouselView()) to.carouselView()->setSelectedIndex(outgoing->selectedIndex());
     _inTransition = true;
     pf::Ref<KRXShowcaseTemplateView> incoming(&to);
-    if (_items.empty() || _duration == 0 || !outgoing) {
+    // Without a parent the move would never be laid out, and the switch never end.
+    if (_items.empty() || _duration == 0 || !outgoing || !from.superview()) {
         pf::Weak<KRXShowcaseTransitioningController> weakThis(this);
         KRXAppCrossDissolve(from, incoming, kDissolveSeconds, [weakThis, completion = std::move(completion)] {
             if (auto self = weakThis.strongRef()) self->_inTransition = false;

@@ -139,6 +139,10 @@ TEST_F(KRXAppShowcaseTemplateTest, SelectStepsForwardMenuBackAndTransitionsSwall
     EXPECT_TRUE(press(*screen, container, kGXRemoteMenuButton));
     EXPECT_EQ(screen->currentModeIndex(), 0u);
     EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{1, 17, 2}));
+    // Back in coverflow while still moving: Menu goes on, the rest waits.
+    ASSERT_TRUE(screen->transitioningController()->isInTransition());
+    EXPECT_FALSE(press(*screen, container, kGXRemoteMenuButton));
+    EXPECT_TRUE(press(*screen, container, kGXRemoteRightButton));
     ui().settle();
     EXPECT_FALSE(press(*screen, container, kGXRemoteMenuButton));
 }
@@ -191,6 +195,43 @@ TEST_F(KRXAppShowcaseTemplateTest, OnlyTheFirstAutoHighlightCountsAndOnlyWhenItC
         EXPECT_EQ(screen->selectedIndex(), c.selectedAfter);
         EXPECT_EQ(carouselOf(*screen)->selectedIndex(), int32_t(c.selectedAfter));
     }
+    // The carousel stands for the selected item, whose highlight the script hears.
+    screen->setSelectedIndex(2);
+    EXPECT_EQ(carouselOf(*screen)->object().objectValueAs<LKViewElement>(), screen->items()[2]);
+}
+
+TEST_F(KRXAppShowcaseTemplateTest, FactoryMakesAndReusesTheScreen) {
+    auto screen = screenFor(showcase("showcase", {""}));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screenFor(showcase("showcase", {""}), screen), screen);
+    auto stack = pf::make<GXControl>();
+    EXPECT_TRUE(pf::dynamicCast<KRXShowcaseTemplateController>(control(findElement(document, "showcaseTemplate"), stack)));
+}
+
+TEST_F(KRXAppShowcaseTemplateTest, ADisabledShowcaseTakesNoFocusAndShowsNoHint) {
+    auto screen = screenFor("<showcaseTemplate mode=\"oneup showcase\" disabled=\"true\"><carousel><lockup><title>T</title>"
+                            "</lockup></carousel></showcaseTemplate>");
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->isDisabled());
+    for (const auto& context : screen->modeContexts()) EXPECT_FALSE(context->showcaseView()->acceptsFocus());
+    showScreen(screen);
+    EXPECT_EQ(overlayName(*screen), "");
+}
+
+TEST_F(KRXAppShowcaseTemplateTest, TheCoverflowDescriptionFollowsTheSelection) {
+    auto screen = screenFor(showcase("showcase", {"", ""}, "", "<title></title>"));
+    ASSERT_TRUE(screen);
+    auto* coverflow = dynamic_cast<KRXShowcaseTemplateCoverflowView*>(screen->view().get());
+    EXPECT_FALSE(coverflow->descriptionView());  // nothing to say
+    screen = screenFor("<showcaseTemplate><carousel><lockup><title>A</title></lockup><lockup><title>B</title>"
+                       "<description maxLines=\"2\">Text</description></lockup></carousel></showcaseTemplate>");
+    showScreen(screen);
+    screen->setSelectedIndex(1);
+    coverflow = dynamic_cast<KRXShowcaseTemplateCoverflowView*>(screen->view().get());
+    auto* description = dynamic_cast<KRXShowcaseDescriptionView*>(coverflow->descriptionView());
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->title()->string(), "B");
+    EXPECT_EQ(description->maxDescriptionLines(), 2);
 }
 
 TEST_F(KRXAppShowcaseTemplateTest, DownInOneupTogglesTheCaption) {
@@ -216,6 +257,11 @@ TEST_F(KRXAppShowcaseTemplateTest, DownInOneupTogglesTheCaption) {
         }
         EXPECT_EQ(overlayName(*screen), "ShowcaseDescription");
         EXPECT_FLOAT_EQ(oneupOf(*screen)->descriptionOverlayDuration(), 15);
+        // While it shows, a new selection brings the new item's caption.
+        GXControl* first = oneupOf(*screen)->descriptionOverlayView();
+        screen->setSelectedIndex(1);
+        EXPECT_EQ(overlayName(*screen), "ShowcaseDescription");
+        EXPECT_NE(oneupOf(*screen)->descriptionOverlayView(), first);
         EXPECT_TRUE(press(*screen, carousel, kGXRemoteTouchDown));
         EXPECT_EQ(overlayName(*screen), "");
         EXPECT_TRUE(ui().soundsPlayed().empty());
