@@ -206,7 +206,7 @@ void QMDPlaybackReporter::decorateAndSend(pf::Ref<QMUPlayEvent> event, const pf:
     _reportPlayEvent(std::move(event), std::move(completion));
 }
 
-void QMDPlaybackReporter::_reportPlayEvent(pf::Ref<QMUPlayEvent> event, Completion completion) {
+pf::Ref<QMUMessageHeaders> QMDPlaybackReporter::reportHeaders() {
     auto headers = pf::make<QMUMessageHeaders>();
     auto device = QVDevice::currentDevice();
     headers->setXZeltoStorefront(device->storeFrontIdentifier().value_or(""));
@@ -214,10 +214,13 @@ void QMDPlaybackReporter::_reportPlayEvent(pf::Ref<QMUPlayEvent> event, Completi
     headers->setXDsid(QMKUserEnvironment::currentDSID().value_or(""));
     auto cookies = cookieEntries();
     if (!cookies.empty()) headers->setCookies(cookies);
+    return headers;
+}
 
+void QMDPlaybackReporter::_reportPlayEvent(pf::Ref<QMUPlayEvent> event, Completion completion) {
     auto envelope = pf::make<QMUMessageWireEnvelope>();
     envelope->setVersion(1);
-    envelope->setHeaders(headers);
+    envelope->setHeaders(reportHeaders());
     envelope->addPlayEvents(event);
 
     auto report = QMKPlayActivityNetworkRequestOperation::initWithMessageEnvelope(envelope);

@@ -9,6 +9,7 @@
 
 class QMKCache;
 class QMKPlayActivityMetadata;
+class QMUMessageHeaders;
 class QMUPlayEvent;
 
 // Reports on-demand playback as play events. Before the first report of an item it asks the
@@ -28,6 +29,9 @@ public:
     // The bag's "uvSearch" "nowplaying-enabled", unless the shell's preferences hold
     // "_QMKNowPlayingEnabled".
     static bool _isNowPlayingEnabled();
+    // The headers of every play-activity envelope, live ones too: the device's store front and
+    // user agent, the account's DSID and the store cookies of the play-activity URL.
+    static pf::Ref<QMUMessageHeaders> reportHeaders();
     // Forgets the cache and the unavailable items (a fresh process).
     static void resetForTesting();
 

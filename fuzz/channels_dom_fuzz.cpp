@@ -1,8 +1,13 @@
 // Script edits of a channel page's document from any bytes: a document (up to the first NUL),
 // then edits, two bytes each (what, which nodes). Nodes taken out, made or put back stay usable
 // for as long as anything holds them, and what the edits leave always writes out as XML that
-// reads back the same.
+// reads back the same. After a second NUL comes a JSON text that a script's view would get as
+// its frame or as an animation: whatever it holds converts or is refused, never more.
+#include "channels/script/KRXJSAnimationFromDictionary.h"
+#include "channels/script/KRXJSView.h"
 #include "channels/script/KRXXMLDocumentJSAdditions.h"
+#include "platform/graphics/Animation.h"
+#include "platform/services/KRXJavaScriptValue.h"
 #include "platform/base/Error.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
@@ -19,6 +24,22 @@ namespace {
 const char* const kNames[] = {"a", "b", "item", "krx", "x:y"};
 const char* const kTexts[] = {"", "t", "a & b < c", "\"quoted\" 'text'", "é ü"};
 
+// The view and animation conversions of a script value: a rectangle or point has all its keys,
+// and an animation is a basic one or none.
+void convertViewValues(std::string_view json) {
+    static JSGlobalContextRef js = JSGlobalContextCreate(nullptr);
+    JSStringRef text = KRXJSStringCreateWithYXString(json);
+    JSValueRef value = JSValueMakeFromJSONString(js, text);
+    JSStringRelease(text);
+    if (!value) return;
+    (void)KRXJSRectFromObject(js, value);
+    (void)KRXJSPointFromObject(js, value);
+    JSValueRef exception = nullptr;
+    pf::Ref<pf::Animation> animation = KRXJSAnimationFromDictionary(js, value, &exception);
+    if (animation && exception) std::abort();
+    JSGarbageCollect(js);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t split = input.find('\0');
     std::string_view page = input.substr(0, split);
     std::string_view edits = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+    const size_t second = edits.find('\0');
+    if (second != std::string_view::npos) {
+        convertViewValues(edits.substr(second + 1));
+        edits = edits.substr(0, second);
+    }
 
     pf::Ref<KRXXMLDocument> document = KRXXMLDocument::initWithDataError(page, nullptr);
     if (!document) return 0;

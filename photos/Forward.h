@@ -17,3 +17,4 @@ class KRXHalvernMyFotorillItem;
 class KRXHalvernRecentUpdatesStream;
 class KRXHalvernSharedFotorill;
 class KRXHalvernSharedFotorillItem;
+class KRXJSFullScreenMediaBrowserControl;

@@ -3,6 +3,8 @@
 #include "ui/textentry/KRXSettingsSaver.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace pf {
 class Object;
@@ -22,6 +24,9 @@ public:
         (void)collection;
         return false;
     }
+
+    // The search terms the user saved in the photo-sharing channel, in their order.
+    virtual std::vector<std::string> savedSearchTerms() const { return {}; }
 
     // Not owned.
     static KRXFlickrMonitor* sharedInstance() { return sharedSlot().load(std::memory_order_acquire); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "ui/core/controllers/GXController.h"
 
 #include <atomic>
 
@@ -17,6 +18,9 @@ public:
     virtual void autoshowIfNeeded() = 0;
     // A new message control; style 3 is the small one the saver moves around.
     virtual pf::Ref<GXControl> newMessageControlWithStyle(int style) = 0;
+    // A new full-screen conference-room display screen; null while the receiver has none to
+    // show, and the countdown that would have shown it then ends without it.
+    virtual pf::Ref<GXController> makeShroudController() { return nullptr; }
 
     // Not owned; null while no receiver exists.
     static KRXOlventCRDModeShroud* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -206,6 +206,7 @@ void installStartedServices() {
     KRXVPNConnection::installShared();
     KRXSWUpdateDirector::installInternalOptions();
     KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
+    KRXSettingsMigrationAccountSource::setShared(&s.settingsMigration);
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
     KRXFavoritesManagerInterface::setShared(&s.favorites);
     KRXPodcastManagerInterface::setShared(&s.podcasts);
@@ -238,6 +239,7 @@ void uninstallStartedServicesForTesting() {
     KRXVPNConnection::resetForTesting();
     KRXSWUInternalOptions::setShared(nullptr);
     KRXSettingsMigratorInterface::setShared(nullptr);
+    KRXSettingsMigrationAccountSource::setShared(nullptr);
     KRXScreenSaverManagerInterface::setShared(nullptr);
     KRXFavoritesManagerInterface::setShared(nullptr);
     KRXFavoritesManager::setSingleton(nullptr);

@@ -4,6 +4,8 @@
 #include "UniversalQueuemark/QMDVideoPlayerStopSourceInterface.h"
 #include "UniversalQueuemark/QMKSettingsCloudUtilities.h"
 #include "UniversalQueuemark/QMKSettingsSynchronizationInterface.h"
+#include "UniversalQueuemark/TVAppTopShelfImageProxyMaker.h"
+#include "media/images/GXURLImageProxy.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXMediaPlayer.h"
@@ -12,9 +14,11 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
+#include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
 #include "shell/merchants/GXMerchant.h"
 #include "shell/services/QMDPlaybackManagerInterface.h"
+#include "ui/widgets/KRXImageUtilities.h"
 
 #include <mutex>
 
@@ -82,6 +86,16 @@ private:
     pf::Ref<pf::Object> _token;
 };
 
+// The top shelf's posters: the media model's URL image proxy, showing the shelf's picture until
+// the poster has come.
+struct TopShelfImageProxies final : TVAppTopShelfImageProxyMaker {
+    pf::Ref<pf::Object> imageProxyWithURL(const pf::URL& url) override {
+        auto proxy = GXURLImageProxy::proxyWithURL(url);
+        if (proxy) proxy->setDefaultImage(imageFromPrimaryBundle("shelf_TVApp", "png"));
+        return proxy;
+    }
+};
+
 }  // namespace
 
 void installWatchListServices() {
@@ -91,6 +105,8 @@ void installWatchListServices() {
     QMKSettingsSynchronizationInterface::setShared(synchronization);
     static auto* stopSource = new VideoPlayerStopSource;
     QMDVideoPlayerStopSourceInterface::setShared(stopSource);
+    static auto* topShelfImages = new TopShelfImageProxies;
+    TVAppTopShelfImageProxyMaker::setShared(topShelfImages);
 }
 
 }  // namespace vimmera

@@ -9,6 +9,7 @@
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/PerformanceTestRun.h"
 #include "app/vimmera/PhotoBatchViews.h"
+#include "app/vimmera/ScriptPINEntryScreen.h"
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
@@ -27,6 +28,7 @@
 #include "platform/services/KRXStoreFront.h"
 #include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "channels/screens/KRXFeedActionCollectionController.h"
+#include "channels/screens/KRXImageViewController.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "media/engine/KRXMediaUtilities.h"
 #include "media/images/GXImageManager.h"
@@ -74,13 +76,25 @@
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsAudioVideoController.h"
 #include "settings/app/SettingsMelviraController.h"
+#include "settings/app/SettingsAccessibilityCaptioningCustomStylesController.h"
+#include "settings/app/SettingsAdTrackingOptionsViewController.h"
+#include "settings/app/SettingsAnalyticsViewController.h"
+#include "settings/app/SettingsAppViewController.h"
+#include "settings/app/SettingsParvelOptionsViewController.h"
 #include "settings/app/SettingsStoreOptionsViewController.h"
+#include "settings/app/SettingsSubtitleLanguageController.h"
+#include "settings/app/SettingsTVAppViewController.h"
 #include "settings/app/PoppingController.h"
+#include "settings/app/KRXRebootWaitController.h"
 #include "settings/app/SettingsSWUController.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "photos/KRXHalvernDataClient.h"
+#include "photos/KRXJSFlickr.h"
+#include "photos/KRXJSFullScreenMediaBrowserControl.h"
+#include "channels/script/KRXJSDevice.h"
+#include "radio/service/PFDeviceInterface.h"
 #include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
 #include "receiver/KRXMelviraManager.h"
@@ -125,6 +139,7 @@
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/KRXListWatchedMarks.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/demo/KRXRetailDemoModeManager.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -350,10 +365,19 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Channel scripts' full-screen media browsers are the photo feature's browser.
+    KRXJSFullScreenMediaBrowserControl::installMaker();
+    // Their PIN entries are the settings application's PIN screen.
+    installScriptPINEntryScreen();
+    // The photo-sharing channel's scripts read its accounts and searches; every script reads the
+    // box's name as the user set it.
+    KRXJSInstallFlickrObject();
+    KRXJSDeviceSetDisplayNameProvider([] { return PFDeviceInterface::currentHWDeviceName(); });
     // Channel pages: the channel catalog agent and the channels' sign-in texts.
     KRXCatalogApplianceController::installStartupService();
     // Store pages name their action-collection screen by class in the templates table.
     KRXFeedActionCollectionController::registerTemplateClass();
+    KRXImageViewController::registerTemplateClass();
     // Channel pages show photo batches and comment badges with the photo feature's views.
     installPhotoBatchViews();
     // Markup applications' documents become controls and template screens.
@@ -405,6 +429,8 @@ int main(int argc, char** argv) {
     KRXRedDotCachingTask::installStartupService();
     // Catalog screens load the media store's pages through the store's agent.
     KRXMusicStoreCatalogAgent::installStartupService();
+    // Store list pages of bought TV episodes mark them watched through the store's show records.
+    KRXListWatchedMarks::install();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
     // The wireless speakers: the players and the start-up step find the manager from now on.
@@ -493,9 +519,21 @@ int main(int argc, char** argv) {
     // The wireless display category: the receiver, its security and the speakers.
     SettingsMelviraController::registerScreen();
     SettingsStoreOptionsViewController::registerScreen();
+    // The channels' own pages of the main-menu settings, and the TV channel's.
+    SettingsAppViewController::registerScreen();
+    SettingsTVAppViewController::registerScreen();
+    // Small settings pages: subtitle language, custom caption styles, usage data, radio ads.
+    SettingsSubtitleLanguageController::registerScreen();
+    SettingsAccessibilityCaptioningCustomStylesController::registerScreen();
+    SettingsAnalyticsViewController::registerScreen();
+    SettingsAdTrackingOptionsViewController::registerScreen();
+    // The cloud account's page of the Settings root list.
+    SettingsParvelOptionsViewController::registerScreen();
     PoppingController::registerScreen();
     // General's updates row: checking, cancelling and automatic updates.
     SettingsSWUController::registerScreen();
+    // The wait screen the update director shows while an update applies.
+    KRXRebootWaitController::installScreenMaker();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.

@@ -1,6 +1,7 @@
 #include "channels/script/KRXInstallScriptRuntime.h"
 
 #include "channels/script/KRXInstallScriptDOM.h"
+#include "channels/script/KRXInstallScriptUI.h"
 #include "channels/script/KRXJSContextFactory.h"
 #include "channels/script/KRXJSPlayer.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
@@ -10,4 +11,5 @@ void KRXInstallScriptRuntime() {
     KRXInstallScriptNetworking();
     KRXInstallScriptDOM();
     KRXInstallScriptPlayer();
+    KRXInstallScriptUI();
 }

@@ -265,7 +265,7 @@ JSValueRef currentPlaybackDate(JSContextRef js, JSObjectRef, JSStringRef, JSValu
 bool setOverlay(JSContextRef js, JSObjectRef, JSStringRef, JSValueRef value, JSValueRef* exception) {
     pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
     if (!context) return true;
-    pf::Ref<GXControl> control;
+    KRXJSPlayer::OverlayControl control;
     if (!JSValueIsNull(js, value) && !JSValueIsUndefined(js, value)) {
         KRXJSPlayer::OverlayViewMaker maker;
         {
@@ -277,7 +277,9 @@ bool setOverlay(JSContextRef js, JSObjectRef, JSStringRef, JSValueRef value, JSV
         if (exception && *exception) return true;
         if (!control) return true;
     }
-    context->addPostEvaluateBlock([control] { GXMediaPlayerManager::sharedInstance()->setJavascriptOverlay(control); });
+    context->addPostEvaluateBlock([control] {
+        GXMediaPlayerManager::sharedInstance()->setJavascriptOverlay(control ? control() : nullptr);
+    });
     return true;
 }
 

@@ -46,9 +46,11 @@ public:
 
     KRXJSPlayer();
 
-    // The control a script view assigned to `overlay` stands for. The script views install it;
-    // until then only assigning null acts (it removes the overlay).
-    using OverlayViewMaker = std::function<pf::Ref<GXControl>(JSContextRef js, JSValueRef value, JSValueRef* exception)>;
+    // Inside the context: what makes, on the main thread, the control a script view assigned to
+    // `overlay` stands for (none, with an exception, for a value that is no view). The script
+    // views install it; until then only assigning null acts (it removes the overlay).
+    using OverlayControl = std::function<pf::Ref<GXControl>()>;
+    using OverlayViewMaker = std::function<OverlayControl(JSContextRef js, JSValueRef value, JSValueRef* exception)>;
     static void setOverlayViewMaker(OverlayViewMaker maker);
 
     // What a channel page element plays as: the Duzuraz channel's asset for its URLs, an audio

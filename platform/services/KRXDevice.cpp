@@ -141,6 +141,7 @@ std::optional<std::string> hostUUID() {
 }
 
 bool supports1080pOutput() { return boolProperty(kKRXDeviceSupports1080pKey, true); }
+bool supportsHighDefinition() { return boolProperty(kKRXDeviceSupportsHighDefinitionKey, true); }
 bool supportsBluetoothLE() { return boolProperty(kKRXDeviceSupportsBluetoothLEKey, false); }
 bool isStoreDemoMode() {
     pf::Ref<KRXPreferences> demo = KRXPreferences::preferencesForDomain(kKRXDemoSettingsDomain);

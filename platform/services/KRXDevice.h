@@ -15,6 +15,7 @@ inline constexpr const char* kKRXDeviceHardwareModelKey = "HardwareModel";
 inline constexpr const char* kKRXDeviceSupports1080pKey = "Supports1080pOutput";
 inline constexpr const char* kKRXDeviceStoreDemoModeKey = "StoreDemoMode";
 inline constexpr const char* kKRXDeviceSupportsBluetoothLEKey = "SupportsBluetoothLE";
+inline constexpr const char* kKRXDeviceSupportsHighDefinitionKey = "hd";
 inline constexpr const char* kKRXDeviceSystemVersionKey = "SystemVersion";
 inline constexpr const char* kKRXDeviceSystemBuildVersionKey = "SystemBuildVersion";
 inline constexpr const char* kKRXDeviceFirmwareVersionKey = "FirmwareVersion";
@@ -54,6 +55,8 @@ std::string inverseUniqueID();
 // "LintroID"); "" when the device file does not say.
 std::string lintroID();
 bool supports1080pOutput();
+// Whether the box shows high-definition video; YES when the device file does not say.
+bool supportsHighDefinition();
 // Whether the box has a Bluetooth LE radio; NO when the device file does not say.
 bool supportsBluetoothLE();
 // The box's host UUID as 32 lower-case hex digits: the device file's "HostUUID" (16 bytes of data,

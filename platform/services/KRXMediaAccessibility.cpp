@@ -1,5 +1,6 @@
 #include "platform/services/KRXMediaAccessibility.h"
 
+#include "platform/base/UUID.h"
 #include "platform/services/KRXPreferences.h"
 
 namespace KRXMediaAccessibility {
@@ -55,6 +56,119 @@ void addSelectedCaptionLanguage(const std::string& code) {
     preferences->setObjectForKey(languages, kKRXPreferredCaptionLanguagesKey);
     preferences->setObjectForKey(pf::Value(code), kKRXSelectedCaptionLanguageKey);
     (void)preferences->synchronize();  // as in store()
+}
+
+// MARK: Caption-style profiles
+
+namespace {
+
+constexpr const char* kNameKey = "Name";
+constexpr const char* kOrderKey = "Order";
+constexpr const char* kBackgroundOpacityKey = "BackgroundOpacity";
+constexpr const char* kWindowOpacityKey = "WindowOpacity";
+
+pf::Value storedProfiles() {
+    pf::Value profiles = domain()->objectForKey(kKRXCaptionProfilesKey);
+    return profiles.isDictionary() ? profiles : pf::Value::dictionary();
+}
+
+pf::Value storedProfile(const std::string& profile) {
+    const pf::Value& entry = storedProfiles()[profile];
+    return entry.isDictionary() ? entry : pf::Value();
+}
+
+void setProfileValue(const std::string& profile, const char* key, const pf::Value& value) {
+    pf::Value profiles = storedProfiles();
+    pf::Value entry = profiles[profile];
+    if (!entry.isDictionary()) return;
+    entry.setObjectForKey(value, key);
+    profiles.setObjectForKey(entry, profile);
+    store(profiles, kKRXCaptionProfilesKey);
+}
+
+std::optional<double> number(const std::string& profile, const char* key) {
+    const pf::Value& value = storedProfile(profile)[key];
+    if (!value.isNumber()) return std::nullopt;
+    return value.doubleValue();
+}
+
+}  // namespace
+
+std::vector<std::string> captionProfileIdentifiers() {
+    std::vector<std::string> identifiers{kKRXDefaultCaptionProfile};
+    for (const auto& [identifier, entry] : storedProfiles().dictionaryValue())
+        if (entry.isDictionary() && identifier != kKRXDefaultCaptionProfile) identifiers.push_back(identifier);
+    return identifiers;
+}
+
+bool captionProfileExists(const std::string& profile) {
+    return profile == kKRXDefaultCaptionProfile || !storedProfile(profile).isNull();
+}
+
+std::string createCaptionProfile() {
+    const std::string identifier = pf::UUID::random().UUIDString();
+    pf::Value profiles = storedProfiles();
+    profiles.setObjectForKey(pf::Value::dictionary(), identifier);
+    store(profiles, kKRXCaptionProfilesKey);
+    return identifier;
+}
+
+bool removeCaptionProfile(const std::string& profile) {
+    if (profile == kKRXDefaultCaptionProfile || storedProfile(profile).isNull()) return false;
+    pf::Value profiles = storedProfiles();
+    profiles.removeObjectForKey(profile);
+    auto preferences = domain();
+    preferences->setObjectForKey(profiles, kKRXCaptionProfilesKey);
+    if (preferences->stringForKey(kKRXActiveCaptionProfileKey) == profile)
+        preferences->setObjectForKey(pf::Value(), kKRXActiveCaptionProfileKey);
+    (void)preferences->synchronize();  // as in store()
+    return true;
+}
+
+bool captionProfileIsEditable(const std::string& profile) {
+    return profile != kKRXDefaultCaptionProfile && !storedProfile(profile).isNull();
+}
+
+std::string captionProfileName(const std::string& profile) {
+    if (profile == kKRXDefaultCaptionProfile) return "Default";
+    return storedProfile(profile)[kNameKey].stringValue();
+}
+
+std::optional<double> captionProfileOrder(const std::string& profile) {
+    if (profile == kKRXDefaultCaptionProfile) return 0.0;
+    return number(profile, kOrderKey);
+}
+
+std::optional<double> captionProfileBackgroundOpacity(const std::string& profile) {
+    return number(profile, kBackgroundOpacityKey);
+}
+
+std::optional<double> captionProfileWindowOpacity(const std::string& profile) { return number(profile, kWindowOpacityKey); }
+
+void setCaptionProfileName(const std::string& profile, const std::string& name) {
+    setProfileValue(profile, kNameKey, pf::Value(name));
+}
+
+void setCaptionProfileOrder(const std::string& profile, double order) {
+    setProfileValue(profile, kOrderKey, pf::Value(order));
+}
+
+void setCaptionProfileBackgroundOpacity(const std::string& profile, double opacity) {
+    setProfileValue(profile, kBackgroundOpacityKey, pf::Value(opacity));
+}
+
+void setCaptionProfileWindowOpacity(const std::string& profile, double opacity) {
+    setProfileValue(profile, kWindowOpacityKey, pf::Value(opacity));
+}
+
+std::string activeCaptionProfile() {
+    std::optional<std::string> active = domain()->stringForKey(kKRXActiveCaptionProfileKey);
+    return active && captionProfileExists(*active) ? *active : std::string(kKRXDefaultCaptionProfile);
+}
+
+void setActiveCaptionProfile(const std::string& profile) {
+    if (!captionProfileExists(profile)) return;
+    store(pf::Value(profile), kKRXActiveCaptionProfileKey);
 }
 
 }  // namespace KRXMediaAccessibility

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The media-accessibility preferences the players and the caption renderer read: SDH and
 // video-description preferences and the caption appearance. Domain
@@ -33,5 +34,37 @@ void setCaptionDisplayType(CaptionDisplayType type);
 std::optional<std::string> selectedCaptionLanguage();
 // Makes the code the selected language and puts it first among the preferred ones.
 void addSelectedCaptionLanguage(const std::string& code);
+
+// Caption-style profiles: named sets of caption colours and opacities, one of them active. The
+// built-in "default" profile always exists, cannot be edited or removed, has order number 0 and is
+// active while no other profile is. The user's profiles are kept under
+// kKRXCaptionProfilesKey, the active one's identifier under kKRXActiveCaptionProfileKey.
+inline constexpr const char* kKRXCaptionProfilesKey = "CaptionProfiles";
+inline constexpr const char* kKRXActiveCaptionProfileKey = "ActiveCaptionProfile";
+inline constexpr const char* kKRXDefaultCaptionProfile = "default";
+
+// Every profile's identifier, the built-in one first, then the user's by identifier.
+std::vector<std::string> captionProfileIdentifiers();
+bool captionProfileExists(const std::string& profile);
+// A new editable profile with no name, order or opacities yet; its identifier.
+std::string createCaptionProfile();
+// False for the built-in profile and unknown ones. Removing the active profile makes the
+// built-in one active.
+bool removeCaptionProfile(const std::string& profile);
+bool captionProfileIsEditable(const std::string& profile);
+// "" for an unknown profile or one without a name.
+std::string captionProfileName(const std::string& profile);
+// nullopt when the profile has no numeric order.
+std::optional<double> captionProfileOrder(const std::string& profile);
+std::optional<double> captionProfileBackgroundOpacity(const std::string& profile);
+std::optional<double> captionProfileWindowOpacity(const std::string& profile);
+// The setters change editable profiles only.
+void setCaptionProfileName(const std::string& profile, const std::string& name);
+void setCaptionProfileOrder(const std::string& profile, double order);
+void setCaptionProfileBackgroundOpacity(const std::string& profile, double opacity);
+void setCaptionProfileWindowOpacity(const std::string& profile, double opacity);
+std::string activeCaptionProfile();
+// Unknown profiles are refused.
+void setActiveCaptionProfile(const std::string& profile);
 
 }  // namespace KRXMediaAccessibility

@@ -29,6 +29,8 @@ std::string QVDevice::userAgent() const {
     return pf::format("Vimmera/%@ (%@)", softwareVersion(), KRXDevice::hardwareModel());
 }
 
+bool QVDevice::supportsHighDefinition() const { return KRXDevice::supportsHighDefinition(); }
+
 pf::HTTPHeaderFields QVDevice::storeFrontHeaders() const {
     pf::HTTPHeaderFields fields;
     if (auto storeFront = storeFrontIdentifier()) fields.set(QVHTTPHeaderStoreFront, *storeFront);

@@ -383,8 +383,40 @@ void KRXKeyValueStore::_setObjects(const std::vector<pf::Value>& values, const s
 }
 
 void KRXKeyValueStore::_putItemsToKVS(PutItems items, ConflictResolver resolver, SetCompletion completion) {
-    _internalPutItemsToKVS(std::move(items), {}, 1, resolver ? std::move(resolver) : kKRXConflictResolverAcceptYours,
-                           std::move(completion));
+    // One write of this store is with the service at a time, each based on the version its caller
+    // read. Writes of one box sent together would otherwise contend with each other and use up the
+    // passes meant for a conflict with another device, leaving the loser's value only here.
+    pf::Ref<KRXKeyValueStore> self(this);
+    auto run = [self, items = std::move(items), resolver = resolver ? std::move(resolver) : kKRXConflictResolverAcceptYours,
+                completion = std::move(completion)]() {
+        self->_internalPutItemsToKVS(items, {}, 1, resolver, [self, completion](std::set<std::string> resolved) {
+            if (completion) completion(std::move(resolved));
+            self->_finishPut();
+        });
+    };
+    {
+        std::lock_guard guard(_putLock);
+        if (_putRunning) {
+            _pendingPuts.push_back(std::move(run));
+            return;
+        }
+        _putRunning = true;
+    }
+    run();
+}
+
+void KRXKeyValueStore::_finishPut() {
+    std::function<void()> next;
+    {
+        std::lock_guard guard(_putLock);
+        if (_pendingPuts.empty()) {
+            _putRunning = false;
+            return;
+        }
+        next = std::move(_pendingPuts.front());
+        _pendingPuts.pop_front();
+    }
+    next();
 }
 
 void KRXKeyValueStore::_internalPutItemsToKVS(PutItems items, std::set<std::string> resolvedKeys, int pass,

@@ -5,7 +5,9 @@
 #include "platform/base/Value.h"
 #include "ui/textentry/KRXSettingsSaver.h"
 
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -118,6 +120,7 @@ private:
     void _putItemsToKVS(PutItems items, ConflictResolver resolver, SetCompletion completion);
     void _internalPutItemsToKVS(PutItems items, std::set<std::string> resolvedKeys, int pass,
                                 ConflictResolver resolver, SetCompletion completion);
+    void _finishPut();
     void _getItemsFromKVSWithKeys(std::vector<std::string> keys, pf::Value resultValues, pf::Value sinceVersions,
                                   DataHandler handler);
 
@@ -126,6 +129,10 @@ private:
     sqlite3* _db;
     pf::Ref<pf::DispatchQueue> _dbQueue;
     bool _usesCompression = false;
+    // The writes waiting for the one the service is answering.
+    std::mutex _putLock;
+    bool _putRunning = false;
+    std::deque<std::function<void()>> _pendingPuts;
 };
 
 // The resolver used when a caller passes none: the box's value wins.

@@ -15,6 +15,9 @@ class KRXDataQuery;
 inline constexpr const char* KRXScreenSaverArchiverTypeHalvern = "KRXScreenSaverArchiverTypeHalvern";
 inline constexpr const char* KRXScreenSaverArchiverTypeLumoraMatch = "KRXScreenSaverArchiverTypeLumoraMatch";
 inline constexpr const char* KRXScreenSaverArchiverTypeAlbumArtLanshare = "KRXScreenSaverArchiverTypeAlbumArtLanshare";
+inline constexpr const char* KRXScreenSaverArchiverTypeFlickr = "KRXScreenSaverArchiverTypeFlickr";
+// The archive's entry holding the collection's own archive.
+inline constexpr const char* KRXScreenSaverArchiverCollectionArchive = "KRXScreenSaverArchiverCollectionArchive";
 
 // What the settings, the merchants and the markup applications ask of the screen saver's archiver
 // (KRXScreenSaverArchiver): a photo source turned into the dictionary kept in the preferences, and

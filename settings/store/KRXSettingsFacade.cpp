@@ -128,8 +128,6 @@ void KRXSettingsFacade::addPathsToSaveTo(std::set<std::string>& paths) {
     }
 }
 
-void KRXSettingsFacade::migrateFromTo(const std::string&, const std::string&) {}
-
 std::string KRXSettingsFacade::resourceDisplayHeight() {
     int height = displayHeightClass(GXScreen::drawingBounds().size.height);
     auto screen = PFScreen::mainScreen();

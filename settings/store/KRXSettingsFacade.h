@@ -80,6 +80,11 @@ public:
     // KRXSettingsSaver, KRXSettingsMigration
     void addPathsToSaveTo(std::set<std::string>& paths) override;
     void migrateFromTo(const std::string& fromVersion, const std::string& toVersion) override;
+    // The steps of migrateFromTo, one per release that changed how the settings are kept; each
+    // runs when the settings come from a release older than its own.
+    void _migrateToMorwenFrom(const std::string& fromVersion);
+    void _migrateToDunmarraFrom(const std::string& fromVersion);
+    void _migrateToTyrrellFrom(const std::string& fromVersion);
 
     // Sound and music.
     bool UISoundsEnabled();

@@ -18,6 +18,7 @@ Nothing outside FOLDER is read or written.
 """
 
 import argparse
+import atexit
 import base64
 import json
 import os
@@ -341,6 +342,22 @@ def make_demo_clip():
     return make_clip(path(os.path.join("www", DEMO_PAGES.strip("/"), "clip.m4v")), 30, 550, "mp4")
 
 
+DEMO_TONE = "/channels/demo-3/tone.m4a"
+
+
+def make_demo_tone():
+    """The demo channel's audio page: a twenty-second tone, made once (at its first request)."""
+    tone = path(os.path.join("www", DEMO_TONE.strip("/")))
+    with CLIP_LOCK:
+        if os.path.exists(tone):
+            return tone
+        os.makedirs(os.path.dirname(tone), exist_ok=True)
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                        "-i", "sine=frequency=660:duration=20", "-c:a", "aac", "-f", "mp4", tone + ".tmp"], check=True)
+        os.replace(tone + ".tmp", tone)
+        return tone
+
+
 def make_retail_loop():
     """The store demo's movie: ten seconds."""
     return make_clip(path("retail-loop.mov"), 10, 440, "mov")
@@ -391,6 +408,65 @@ def make_demo_hls():
                             "-frames:v", "15", "-start_number", "0", os.path.join(frames + ".tmp", "%05d.jpg")],
                            check=True)
             os.replace(frames + ".tmp", frames)
+
+
+LIVE_TIMES = ("startTime", "startAirTime", "endAirTime", "scheduleStartTime", "scheduleEndTime")
+
+
+def live_schedule():
+    """The live channel's schedule (watchlist/live-schedule.json, its times in milliseconds from
+    the first programme's start), moved so that the first programme began ten minutes ago."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "watchlist", "live-schedule.json")) as f:
+        document = json.load(f)
+    start = int((time.time() - 600) * 1000)
+
+    def shifted(value):
+        if isinstance(value, list):
+            return [shifted(v) for v in value]
+        if isinstance(value, dict):
+            return {k: v + start if k in LIVE_TIMES and isinstance(v, int) else shifted(v) for k, v in value.items()}
+        return value
+    return shifted(document)
+
+
+LIVE_STREAM = {}
+
+
+def stop_live_stream():
+    process = LIVE_STREAM.get("process")
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+
+
+def make_live_hls():
+    """The Demo Pages live channel: test pattern and tone encoded as they are shown, written as an
+    HLS sliding window of five 2 s segments (live/live.m3u8, older segments deleted). The encoder
+    starts at the first request and runs until the stand-in stops, an hour at most (so one left
+    behind by a killed stand-in ends too; the next request starts another); the request waits for
+    the first playlist."""
+    folder = path(os.path.join("www", DEMO_PAGES.strip("/"), "live"))
+    playlist = os.path.join(folder, "live.m3u8")
+    with CLIP_LOCK:
+        process = LIVE_STREAM.get("process")
+        if process is None or process.poll() is not None:
+            os.makedirs(folder, exist_ok=True)
+            for name in os.listdir(folder):
+                os.remove(os.path.join(folder, name))
+            LIVE_STREAM["process"] = subprocess.Popen(
+                ["ffmpeg", "-nostdin", "-loglevel", "error", "-re",
+                 "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-f", "lavfi", "-i", "sine=frequency=660",
+                 "-t", "3600",
+                 "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "50", "-pix_fmt", "yuv420p",
+                 "-c:a", "aac", "-f", "hls", "-hls_time", "2", "-hls_list_size", "5", "-hls_flags", "delete_segments",
+                 playlist])
+            atexit.register(stop_live_stream)
+    deadline = time.time() + 20
+    while not os.path.exists(playlist) and time.time() < deadline:
+        time.sleep(0.1)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -679,6 +755,11 @@ class Handler(BaseHTTPRequestHandler):
             return self.demo_pages(route)
         if route.startswith(DUZURAZ_PAGES) or route.startswith(DEMO_TEMPLATES):
             return self.static_file(route, with_base=True)
+        if route.startswith("/channels/demo-"):
+            # The demo channels' pages link to each other and to their media by the service's address.
+            if route == DEMO_TONE:
+                make_demo_tone()
+            return self.static_file(route, with_base=True)
         self.static_file(route)
 
     def demo_pages(self, route):
@@ -693,6 +774,8 @@ class Handler(BaseHTTPRequestHandler):
             make_demo_clip()
         if route.startswith(DEMO_PAGES + "hls/") or route.startswith(DEMO_PAGES + "trickplay/"):
             make_demo_hls()
+        if route.startswith(DEMO_PAGES + "live/"):
+            make_live_hls()
         self.static_file(route, with_base=True)
 
     def beacon_status(self, s):
@@ -713,7 +796,8 @@ class Handler(BaseHTTPRequestHandler):
     def watchlist(self, route, w, raw=b""):
         """The watch-list service: its configuration and its routes, from the fixtures in
         watchlist/. Script "watchlist": {"config": fixture of the configuration (config.json),
-        "route": fixture of every route (decorate.json), "answers": {PATH: [{"status", "delay",
+        "route": fixture of every route (decorate.json; the live decorate routes answer
+        live-schedule.json moved to now unless "route" is given), "answers": {PATH: [{"status", "delay",
         "body"}, ...]} used in turn per path, the last one repeating; "body" replaces the fixture's
         bytes as they stand}. A play-activity report that no answer is scripted for is kept as
         activity/NNNN.pb and answered 204."""
@@ -739,6 +823,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.watchlist_settings(route, raw)
         if "body" in scripted:
             data = scripted["body"].encode()
+        elif route.startswith("/uts-api/live/") and "route" not in w:
+            data = json.dumps(live_schedule()).encode()
         else:
             name = w.get("config", "config.json") if route.endswith("/init/config") else w.get("route", "decorate.json")
             found = standin.file_inside(os.path.join(os.path.dirname(os.path.abspath(__file__)), "watchlist"), name)

@@ -15,7 +15,6 @@ class URL;
 }  // namespace pf
 
 inline constexpr const char* KRXScreenSaverArchiverTypeLocal = "KRXScreenSaverArchiverTypeLocal";
-inline constexpr const char* KRXScreenSaverArchiverTypeFlickr = "KRXScreenSaverArchiverTypeFlickr";
 inline constexpr const char* KRXScreenSaverArchiverTypeFeed = "KRXScreenSaverArchiverTypeFeed";
 inline constexpr const char* KRXScreenSaverArchiverTypeDefaultNaturePhotos = "KRXScreenSaverArchiverTypeDefaultNaturePhotos";
 inline constexpr const char* KRXScreenSaverArchiverTypeDefaultAnimalPhotos = "KRXScreenSaverArchiverTypeDefaultAnimalPhotos";
@@ -25,7 +24,6 @@ inline constexpr const char* KRXScreenSaverArchiverTypeSkyfold = "KRXScreenSaver
 
 // The archive's keys.
 inline constexpr const char* KRXScreenSaverArchiverType = "KRXScreenSaverArchiverType";
-inline constexpr const char* KRXScreenSaverArchiverCollectionArchive = "KRXScreenSaverArchiverCollectionArchive";
 inline constexpr const char* KRXScreenSaverArchiverServerID = "KRXScreenSaverArchiverServerID";
 inline constexpr const char* KRXScreenSaverArchiverCollectionName = "KRXScreenSaverArchiverCollectionName";
 inline constexpr const char* KRXScreenSaverArchiverCollectionID = "KRXScreenSaverArchiverCollectionID";

@@ -5,6 +5,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
+#include "system/setup/KRXPrivacyWelcomeHeader.h"
 #include "system/setup/KRXPrivacyWelcomeSelectionHandler.h"
 #include "system/setup/ZQBundle.h"
 #include "system/setup/ZQPrivacyFlow.h"
@@ -33,49 +34,6 @@ std::string stringEntry(const pf::Value& dictionary, const char* key) {
     const pf::Value& value = dictionary[key];
     return value.isString() ? value.stringValue() : std::string();
 }
-
-// The welcome's title and message with the privacy link under them.
-class WelcomeHeader final : public GXControl {
-public:
-    WelcomeHeader(pf::Ref<GXHeaderControl> header, pf::Ref<ZQPrivacyLinkView> link, float spacing)
-        : _header(std::move(header)), _link(std::move(link)), _spacing(spacing) {
-        addSubview(_header);
-        if (_link) addSubview(_link);
-        // Up from the list reaches the link.
-        setAcceptsFocus(_link != nullptr);
-    }
-
-    GXControl* initialFocus() override { return _link ? _link.get() : GXControl::initialFocus(); }
-
-    pf::Size sizeThatFits(pf::Size proposed) const override {
-        pf::Size header = _header->sizeThatFits(proposed);
-        if (!_link) return header;
-        pf::Size link = _link->sizeThatFits(proposed);
-        return pf::Size(std::max(header.width, link.width), header.height + _spacing + link.height);
-    }
-
-    void layoutSubcontrols() override {
-        pf::Rect area = bounds();
-        pf::Size header = _header->sizeThatFits(area.size);
-        // y runs up: the header at the top, the link below it.
-        _header->setFrame(pf::Rect(area.origin.x, area.origin.y + area.size.height - header.height, area.size.width,
-                                   header.height));
-        if (_link) {
-            pf::Size link = _link->sizeThatFits(area.size);
-            double top = area.origin.y + area.size.height - header.height - _spacing;
-            _link->setFrame(pf::Rect(std::round(area.origin.x + (area.size.width - link.width) / 2),
-                                     std::round(top - link.height), link.width, link.height));
-        }
-        GXControl::layoutSubcontrols();
-    }
-
-private:
-    ~WelcomeHeader() override = default;
-
-    pf::Ref<GXHeaderControl> _header;
-    pf::Ref<ZQPrivacyLinkView> _link;
-    float _spacing;
-};
 
 }  // namespace
 
@@ -143,7 +101,7 @@ void KRXPrivacyWelcomeController::_setupViews() {
         }
     }
     if (!_header) {
-        auto header = pf::make<GXHeaderControl>();
+        auto header = pf::make<KRXPrivacyWelcomeHeader>();
         auto white = PFColor::colorWithRGBA(1, 1, 1, 1);
         auto dimmed = PFColor::colorWithRGBA(1, 1, 1, 0.5);
         pf::Value titleStyle = GXTextAttributesForFontStyle(39, 1, white.get(), kAlignCentre, kWordWrap);
@@ -153,7 +111,10 @@ void KRXPrivacyWelcomeController::_setupViews() {
         header->setTitleWithAttributes(&title, &titleStyle);
         header->setSubtitleWithAttributes(&message, &subtitleStyle);
         header->setSubtitleSpacing(ZQPrivacyNormalisedHeight(12));
-        _header = pf::make<WelcomeHeader>(std::move(header), _linkView, float(KRXNormToHeight(ZQPrivacyNormalisedHeight(20))));
+        // The link sits under the title and message.
+        header->setBottomControl(_linkView);
+        header->setBottomControlSpacing(float(ZQPrivacyNormalisedHeight(20)));
+        _header = header;
         setSelectionHandler(pf::IRef<GXSelectionHandler>(pf::make<KRXPrivacyWelcomeSelectionHandler>()));
     }
     if (!_mediaMenu) {

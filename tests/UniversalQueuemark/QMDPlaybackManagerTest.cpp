@@ -6,11 +6,14 @@
 #include "UniversalQueuemark/QMKPlaybackSummary.h"
 #include "UniversalQueuemark/QMKServerConfiguration.h"
 #include "UniversalQueuemark/QMKSettingsStore.h"
+#include "UniversalQueuemark/QMULiveActivityEvent.h"
+#include "UniversalQueuemark/QMUMessageWireEnvelope.h"
 #include "platform/base/Digest.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/ProtoBuffer.h"
 #include "tests/UniversalQueuemark/QMKTestUser.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
@@ -148,14 +151,27 @@ TEST_F(QMDPlaybackManagerTest, AReportThatFailsTwiceKeepsItsFile) {
     EXPECT_EQ(reports(), 3u);
 }
 
-TEST_F(QMDPlaybackManagerTest, RefusalsDeleteTheFileAndLiveSummariesWriteNone) {
+TEST_F(QMDPlaybackManagerTest, RefusalsDeleteTheFileAndLiveSummariesAreReportedLive) {
     auto manager = pf::make<QMDPlaybackManager>(false);
     auto anonymous = summary("p")->fields();
     anonymous.channelID.reset();
     report(manager, pf::make<QMKPlaybackSummary>(anonymous), "QMDPlaybackManager: Discarding failed report");
     EXPECT_TRUE(pendingFiles().empty());
-    report(manager, summary("live", QMKPlaybackSummary::Live), "QMDPlaybackManager: Discarding failed report");
+    // A live summary goes to the live reporter, which tunes in with the stand-in's schedule.
+    auto live = summary("live", QMKPlaybackSummary::Live)->fields();
+    live.playbackState = QMKPlaybackSummary::Playing;
+    live.playbackRate = pf::Value(1);
+    live.serviceID = "svc";
+    report(manager, pf::make<QMKPlaybackSummary>(live), "QMDPlaybackManager: Successful playback report");
     EXPECT_TRUE(pendingFiles().empty());
+    ASSERT_EQ(reports(), 1u);
+    auto body = store.requestsTo(kPlayPath).back().body;
+    pf::ProtoReader reader(pf::Bytes(body.begin(), body.end()));
+    auto envelope = pf::make<QMUMessageWireEnvelope>();
+    ASSERT_TRUE(envelope->readFrom(reader));
+    ASSERT_EQ(envelope->liveActivityEventsCount(), 2u);
+    EXPECT_EQ(envelope->liveActivityEventsAtIndex(0)->cause(), QMULiveActivityEvent::Tune_In);
+    EXPECT_EQ(envelope->liveActivityEventsAtIndex(1)->content()->contentCanonicalId(), "umc.cmc.demo.news");
 }
 
 TEST_F(QMDPlaybackManagerTest, SettingsOlderThanTheirAgeArePulledFirst) {

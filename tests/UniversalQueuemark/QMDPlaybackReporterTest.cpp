@@ -1,5 +1,4 @@
 #include "UniversalQueuemark/QMDPlaybackReporter.h"
-#include "UniversalQueuemark/QMDLivePlaybackReporter.h"
 
 #include "UniversalQueuemark/MapEntry.h"
 #include "UniversalQueuemark/QMKPlayActivityDecorateOperation.h"
@@ -327,15 +326,6 @@ TEST_F(QMDPlaybackReporterTest, TheNowPlayingSwitch) {
             EXPECT_TRUE(logged("QMDPlaybackReporter: Error: Now playing not enabled in URL bag."));
         }
     }
-}
-
-TEST_F(QMDPlaybackReporterTest, TheLiveReporterRefusesUntilLiveReportingExists) {
-    auto outcome = std::make_shared<Outcome>();
-    auto live = pf::make<QMDLivePlaybackReporter>();
-    live->reportPlaybackCompletion(pf::make<QMKPlaybackSummary>(fields()),
-                                   [outcome](bool success, bool retry) { *outcome = {true, success, retry}; });
-    EXPECT_TRUE(outcome->called);
-    EXPECT_FALSE(outcome->success || outcome->shouldRetry);
 }
 
 }  // namespace

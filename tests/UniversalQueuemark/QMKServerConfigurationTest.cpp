@@ -101,7 +101,8 @@ TEST_F(QMKServerConfigurationTest, AFetchIsHeldWrittenPrivatelyAndServesTheGette
     EXPECT_FALSE(configuration->_needCacheRefresh());
     EXPECT_EQ(configuration->APIBaseURL().absoluteString(), store.url("/uts-api/"));
     std::vector<std::string> routes = configuration->serverRoutesDictionary().allKeys();
-    EXPECT_EQ(routes, (std::vector<std::string>{"activityDecorateLive", "activityPlay", "activityPlayablesDecorate"}));
+    EXPECT_EQ(routes, (std::vector<std::string>{"activityDecorateLive", "activityDecorateLiveEbs", "activityPlay",
+                                              "activityPlayablesDecorate"}));
     ASSERT_TRUE(configuration->serverRouteForKey("activityPlay"));
     EXPECT_EQ(configuration->serverRouteForKey("activityPlay")->HTTPMethod(), "POST");
     EXPECT_FALSE(configuration->serverRouteForKey("unknown"));

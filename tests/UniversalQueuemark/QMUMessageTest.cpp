@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,13 @@ pf::Ref<QMUErrorResponse> errorResponse(int32_t seconds) {
     auto reply = pf::make<QMUErrorResponse>();
     reply->setRetryPeriodInSeconds(seconds);
     return reply;
+}
+
+pf::Ref<QMULiveActivityEvent> liveEvent(const char* bundle, int32_t cause) {
+    auto event = pf::make<QMULiveActivityEvent>();
+    event->setBundleId(bundle);
+    event->setCause(cause);
+    return event;
 }
 
 struct ByteCase {
@@ -190,8 +199,68 @@ const ByteCase kByteCases[] = {
      "1: 18446744073709551615\n"),
 };
 
-TEST(QMUMessage, WritesTheBytesOfEachCaseAndReadsThemBack) {
-    for (const auto& c : kByteCases) {
+const ByteCase kLiveByteCases[] = {
+    row("live tune-in",
+     [] {
+         auto event = liveEvent("b", QMULiveActivityEvent::Tune_In);
+         auto channel = pf::make<QMULiveActivityEventChannel>();
+         channel->setChannelBrandId("c");
+         event->setChannel(channel);
+         return event;
+     },
+     "0A 01 62 22 03 12 01 63 30 01", "1: \"b\"\n4 {\n  2: \"c\"\n}\n6: 1\n"),
+    row("live programme start, a false done is written",
+     [] {
+         auto event = liveEvent("b", QMULiveActivityEvent::Event_Start);
+         auto content = pf::make<QMULiveActivityEventContent>();
+         content->setContentMediaLengthInMilliseconds(1800000);
+         content->setContentIsDone(false);
+         event->setContent(content);
+         return event;
+     },
+     "0A 01 62 2A 06 20 C0 EE 6D 28 00 30 03", "1: \"b\"\n5 {\n  4: 1800000\n  5: 0\n}\n6: 3\n"),
+    row("live event with an empty channel",
+     [] {
+         auto event = pf::make<QMULiveActivityEvent>();
+         event->setChannel(pf::make<QMULiveActivityEventChannel>());
+         return event;
+     },
+     "22 00", "4: \"\"\n"),
+    row("live event, every field in order",
+     [] {
+         auto event = liveEvent("b", QMULiveActivityEvent::Tune_Out);
+         event->setMillisecondsSinceEvent(5);
+         event->setProfileId("f");
+         auto channel = pf::make<QMULiveActivityEventChannel>();
+         channel->setChannelInternalLegId("l");
+         channel->setChannelExternalLiveServiceId("x");
+         channel->setChannelCanonicalId("s");
+         event->setChannel(channel);
+         auto content = pf::make<QMULiveActivityEventContent>();
+         content->setContentInternalLegId("g");
+         content->setContentExternalPlayableId("p");
+         content->setContentBrandId("c");
+         content->setContentCanonicalId("i");
+         event->setContent(content);
+         event->setExpectedStartTimeEpochMillis(7);
+         event->setCleanupTimeEpochMillis(8);
+         return event;
+     },
+     "0A 01 62 10 05 1A 01 66 22 09 0A 01 73 1A 01 78 22 01 6C 2A 0C 0A 01 69 12 01 63 1A 01 70 32 01 67 30 04 38 07 40 08",
+     "1: \"b\"\n2: 5\n3: \"f\"\n4 {\n  1: \"s\"\n  3: \"x\"\n  4: \"l\"\n}\n5 {\n  1: \"i\"\n  2: \"c\"\n  3: \"p\"\n  6: \"g\"\n}\n"
+     "6: 4\n7: 7\n8: 8\n"),
+    row("envelope with a live event is field 6",
+     [] {
+         auto e = pf::make<QMUMessageWireEnvelope>();
+         e->setVersion(1);
+         e->addLiveActivityEvents(liveEvent("b", QMULiveActivityEvent::Tune_In));
+         return e;
+     },
+     "08 01 32 05 0A 01 62 30 01", "1: 1\n6 {\n  1: \"b\"\n  6: 1\n}\n"),
+};
+
+void checkBytes(std::span<const ByteCase> cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto message = c.make();
         auto bytes = message->data();
@@ -206,6 +275,10 @@ TEST(QMUMessage, WritesTheBytesOfEachCaseAndReadsThemBack) {
         EXPECT_EQ(back->data(), bytes);
     }
 }
+
+TEST(QMUMessage, WritesTheBytesOfEachCaseAndReadsThemBack) { checkBytes(kByteCases); }
+
+TEST(QMULiveActivityEvent, WritesTheBytesOfEachCaseAndReadsThemBack) { checkBytes(kLiveByteCases); }
 
 TEST(QMUMessage, ReadingSkipsWhatTheClassDoesNotDefine) {
     // Headers with a field 5 in the middle keep the others and drop it.
@@ -405,6 +478,66 @@ TEST(QMUMessage, MediaTypeNamesAndPresence) {
     EXPECT_EQ(read7->dictionaryRepresentation()["media_type"].stringValue(), "(unknown: 7)");
 }
 
+TEST(QMULiveActivityEvent, CauseNamesPresenceReadingAndMerge) {
+    struct Case {
+        const char* text;
+        int32_t cause;
+    };
+    const Case names[] = {{"Tune_In", 1}, {"Event_End", 2}, {"Event_Start", 3}, {"Tune_Out", 4}, {"tune_out", 1}, {"", 1}};
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(QMULiveActivityEvent::StringAsCause(c.text), c.cause);
+        if (std::string(c.text) != "tune_out" && *c.text) {
+            EXPECT_EQ(QMULiveActivityEvent::causeAsString(c.cause), c.text);
+        }
+    }
+    EXPECT_EQ(QMULiveActivityEvent::causeAsString(0), "(unknown: 0)");
+
+    // No cause: Tune_In from the getter, nothing written, no key; a cleared bit hides the value.
+    auto event = pf::make<QMULiveActivityEvent>();
+    EXPECT_EQ(event->cause(), QMULiveActivityEvent::Tune_In);
+    event->setCause(QMULiveActivityEvent::Tune_Out);
+    event->setHasCause(false);
+    EXPECT_EQ(event->cause(), QMULiveActivityEvent::Tune_In);
+    EXPECT_TRUE(event->data().empty());
+    EXPECT_FALSE(event->dictionaryRepresentation().containsKey("cause"));
+
+    // A value outside the names is kept and named as unknown; nested messages are dictionaries.
+    bool ok = false;
+    auto read9 = read<QMULiveActivityEvent>(unhex("22 03 12 01 63 2A 02 28 00 30 09"), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(read9->cause(), 9);
+    auto dictionary = read9->dictionaryRepresentation();
+    EXPECT_EQ(dictionary["cause"].stringValue(), "(unknown: 9)");
+    EXPECT_EQ(dictionary["channel"]["channel_brand_id"].stringValue(), "c");
+    EXPECT_TRUE(dictionary["content"]["content_is_done"].isBool());
+
+    // A content message that runs short fails the event and stays in it.
+    auto cut = read<QMULiveActivityEvent>(unhex("0A 01 62 2A 05 0A 01 69 12 04"), &ok);
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(cut->content());
+    EXPECT_EQ(cut->content()->contentCanonicalId(), "i");
+
+    // Merging: the channel merges field by field; a content only the other has is taken over.
+    auto a = liveEvent("b", 1);
+    auto channelA = pf::make<QMULiveActivityEventChannel>();
+    channelA->setChannelBrandId("c");
+    a->setChannel(channelA);
+    auto b = pf::make<QMULiveActivityEvent>();
+    auto channelB = pf::make<QMULiveActivityEventChannel>();
+    channelB->setChannelCanonicalId("s");
+    b->setChannel(channelB);
+    auto content = pf::make<QMULiveActivityEventContent>();
+    content->setContentCanonicalId("i");
+    b->setContent(content);
+    a->mergeFrom(*b);
+    EXPECT_EQ(a->channel().get(), channelA.get());
+    EXPECT_EQ(a->channel()->channelBrandId(), "c");
+    EXPECT_EQ(a->channel()->channelCanonicalId(), "s");
+    ASSERT_TRUE(a->content());
+    EXPECT_EQ(a->content()->contentCanonicalId(), "i");
+}
+
 TEST(QMUMessage, DebugDictionaryAndDescription) {
     auto event = playEvent("b", "p", 1500);
     auto dictionary = event->dictionaryRepresentation();
@@ -461,7 +594,9 @@ TEST(QMUMessage, DamagedBytesReadSafely) {
         EXPECT_TRUE(back->isEqual(*envelope)) << hex(input);
         EXPECT_EQ(back->data(), written) << hex(input);
     };
-    for (const auto& c : kByteCases) {
+    std::vector<ByteCase> cases(std::begin(kByteCases), std::end(kByteCases));
+    cases.insert(cases.end(), std::begin(kLiveByteCases), std::end(kLiveByteCases));
+    for (const auto& c : cases) {
         auto original = unhex(c.bytes);
         for (size_t cut = 0; cut < original.size(); ++cut) check(pf::Bytes(original.begin(), original.begin() + cut));
         for (size_t at = 0; at < original.size(); ++at) {

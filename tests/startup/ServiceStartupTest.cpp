@@ -41,6 +41,7 @@
 #include "shell/mainmenu/GXBaseAppliance.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
 #include "photos/KRXHalvernAOSynchronizer.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -225,7 +226,19 @@ TEST_F(ServiceStartup, TheFavouritesListIsReadFromTheDefaultStore) {
     EXPECT_FALSE(manager->isHoldingUnreadableList());
 }
 
+// A receiver paired with the maker's remote: the remote's preferences are where its service reads
+// them, so the migration does not wait for the preferences tool.
+struct PairedReceiver final : KRXHIDSystemClientInterface {
+    std::string mcuVersion() override { return "01.00"; }
+    bool isPairedWithZeltoRemote() override { return true; }
+};
+
 TEST_F(ServiceStartup, AnOlderReleasesSettingsAreMigratedOnceWithTheKeyValueStoresCacheFile) {
+    PairedReceiver receiver;
+    KRXHIDSystemClientInterface::setShared(&receiver);
+    struct Uninstall {
+        ~Uninstall() { KRXHIDSystemClientInterface::setShared(nullptr); }
+    } uninstall;
     auto preferences = KRXPreferences::preferencesForDomain("com.zelto.dorvane");
     preferences->setObjectForKey(V("4.4.0"), "LastUpdatedFromKRX");
     const std::string legacy = ourApplicationSupportPath() + "/LMRSKeyStoreCache.db";

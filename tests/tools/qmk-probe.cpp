@@ -10,13 +10,26 @@
 //                               reports one on-demand play of CONTENT (CHANNEL's item, SECONDS long,
 //                               played to its end) and prints the requests, the report's status
 //                               and protoc --decode_raw of the body the stand-in kept
+//   qmk-probe topshelf FILE [HEIGHT]
+//                               reads a top-shelf JSON document and prints its shelf, its items
+//                               and their poster URLs at HEIGHT pixels (323 when not given)
+//   qmk-probe schedule FILE DATE
+//                               reads a live schedule (JSON, its "data" or the whole document) and
+//                               prints the event on the air at DATE (milliseconds since 1970, or
+//                               ISO 8601), the events adjacent to it and the next one
 
 #include "UniversalQueuemark/QMDPlaybackReporter.h"
 #include "UniversalQueuemark/QMKNetworkRequestOperation.h"
+#include "UniversalQueuemark/QMKEvent.h"
 #include "UniversalQueuemark/QMKPlaybackSummary.h"
+#include "UniversalQueuemark/QMKSchedule.h"
 #include "UniversalQueuemark/QMKServerConfiguration.h"
 #include "UniversalQueuemark/QMKServerConfigurationResponse.h"
 #include "UniversalQueuemark/QMKSupportDirectory.h"
+#include "UniversalQueuemark/TVAppTopShelfData.h"
+#include "UniversalQueuemark/TVAppTopShelfItem.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,6 +38,7 @@
 #include "platform/store/QVDevice.h"
 #include "platform/store/QVURLBag.h"
 #include "platform/base/Date.h"
+#include "platform/base/Format.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/fakestore/FakeStore.h"
@@ -35,13 +49,15 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
 
 int usage() {
     fprintf(stderr, "usage: qmk-probe sandbox config\n       qmk-probe sandbox route KEY [NAME=VALUE...]\n"
-                    "       qmk-probe sandbox report BUNDLE CONTENT CHANNEL SECONDS\n");
+                    "       qmk-probe sandbox report BUNDLE CONTENT CHANNEL SECONDS\n"
+                    "       qmk-probe topshelf FILE [HEIGHT]\n       qmk-probe schedule FILE DATE\n");
     return 2;
 }
 
@@ -131,9 +147,71 @@ int report(vtest::FakeStore& store, const char* bundle, const char* content, con
     return delivered && decoded.status == 0 ? 0 : 1;
 }
 
+std::optional<pf::Bytes> readFile(const char* file) {
+    auto bytes = pf::readFile(file);
+    if (!bytes) fprintf(stderr, "qmk-probe: cannot read %s\n", file);
+    return bytes;
+}
+
+const char* text(const std::optional<std::string>& value) { return value ? value->c_str() : "(none)"; }
+
+int topshelf(const char* file, const char* heightText) {
+    char* end = nullptr;
+    float height = heightText ? strtof(heightText, &end) : 323;
+    if (heightText && (!end || *end || !(height > 0))) return usage();
+    auto bytes = readFile(file);
+    if (!bytes) return 1;
+    auto data = TVAppTopShelfData::initWithJSONData(*bytes);
+    printf("shelf: %s (version %s, display %s)%s\n", text(data->title()), text(data->version()), text(data->displayType()),
+           data->parsed() ? "" : " -- parsing failed");
+    for (const auto& item : data->items()) {
+        auto poster = item->posterURLForImageHeight(height);
+        printf("item %s: %s [%s]\n  url: %s\n  poster at %g: %s\n", text(item->identifier()), text(item->title()),
+               text(item->type()), item->URL() ? item->URL().absoluteString().c_str() : "(none)", double(height),
+               poster ? poster->absoluteString().c_str() : "(none)");
+    }
+    return data->parsed() ? 0 : 1;
+}
+
+std::string describeEvent(const pf::Ref<QMKEvent>& event) {
+    if (!event) return "(none)";
+    auto ms = [](const std::optional<pf::Date>& date) {
+        return date ? pf::format("%lld", (long long)(date->timeIntervalSince1970() * 1000)) : std::string("(none)");
+    };
+    return pf::format("%@ %@..%@", event->canonicalID().value_or("(no id)"), ms(event->startDate()), ms(event->endDate()));
+}
+
+int schedule(const char* file, const char* dateText) {
+    std::optional<pf::Date> date = pf::Date::fromISO8601(dateText);
+    if (!date) {
+        char* end = nullptr;
+        double ms = strtod(dateText, &end);
+        if (!end || *end || end == dateText) return usage();
+        date = pf::Date::dateWithTimeIntervalSince1970(ms / 1000);
+    }
+    auto bytes = readFile(file);
+    if (!bytes) return 1;
+    auto json = pf::JSONObjectWithData(*bytes);
+    pf::Value dictionary = json ? *json : pf::Value();
+    if (dictionary["data"].isDictionary()) dictionary = dictionary["data"];
+    auto parsed = QMKSchedule::initWithDictionary(dictionary);
+    if (!parsed) {
+        printf("no schedule\n");
+        return 1;
+    }
+    printf("schedule of %s: %zu events\n", text(parsed->channelID()), parsed->events().size());
+    printf("on the air: %s\n", describeEvent(parsed->eventForDate(*date)).c_str());
+    for (const auto& event : parsed->adjacentEventsForDateFuzziness(*date, 2.0))
+        printf("adjacent: %s\n", describeEvent(event).c_str());
+    printf("next: %s\n", describeEvent(parsed->eventAfterDate(*date)).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && argc <= 4 && strcmp(argv[1], "topshelf") == 0) return topshelf(argv[2], argc == 4 ? argv[3] : nullptr);
+    if (argc == 4 && strcmp(argv[1], "schedule") == 0) return schedule(argv[2], argv[3]);
     const bool isConfig = argc == 3 && strcmp(argv[2], "config") == 0;
     const bool isRoute = argc >= 4 && strcmp(argv[2], "route") == 0;
     const bool isReport = argc == 7 && strcmp(argv[2], "report") == 0;

@@ -3,6 +3,7 @@
 class KRXBlockNotificationHandler;
 class KRXCarouselView;
 class KRXCarouselViewDataSource;
+class KRXRateControl;
 class KRXCarouselViewDelegate;
 class KRXCarouselViewUIDelegate;
 class KRXCarouselViewUIOpContext;

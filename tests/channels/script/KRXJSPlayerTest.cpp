@@ -218,11 +218,14 @@ TEST_F(KRXJSPlayerTest, SeeksAndTheOverlayReachThePresentedPlayer) {
     ASSERT_TRUE(scope.lastController());
     ASSERT_TRUE(run(context, "krx.player.playerSeekToTime(42);"));
     ASSERT_TRUE(runMainUntil([&] { return player->elapsed == 42; }));
-    // Until the script views install their maker, only null acts.
+    // Without the script views' maker, only null acts.
+    KRXJSPlayer::setOverlayViewMaker(nullptr);
     ASSERT_TRUE(run(context, "krx.player.overlay = {};"));
     EXPECT_FALSE(scope.lastController()->overlay.has_value());
     auto control = pf::make<GXControl>();
-    KRXJSPlayer::setOverlayViewMaker([control](JSContextRef, JSValueRef, JSValueRef*) { return control; });
+    KRXJSPlayer::setOverlayViewMaker([control](JSContextRef, JSValueRef, JSValueRef*) -> KRXJSPlayer::OverlayControl {
+        return [control] { return control; };
+    });
     ASSERT_TRUE(run(context, "krx.player.overlay = {};"));
     ASSERT_TRUE(scope.lastController()->overlay.has_value());
     EXPECT_EQ(scope.lastController()->overlay->size(), 1u);

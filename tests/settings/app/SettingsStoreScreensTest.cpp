@@ -29,6 +29,7 @@
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "tests/settings/app/SettingsCloudSignIn.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "ui/controls/GXButtonControl.h"
@@ -85,35 +86,6 @@ public:
     int32_t accessModeForMerchantIdentifier(const std::string&) override { return hideRadio ? 1 : 0; }
     bool hideMusic = false;
     bool hideRadio = false;
-};
-
-// The cloud account's sign-in: the account signed in now, and sign-in screens that are counted.
-class ScriptedCloudSignIn final : public GXAuthenticationManager {
-public:
-    class Authenticator final : public pf::Object, public GXAuthenticatorInterface {
-    public:
-        explicit Authenticator(int& made) : _made(made) {}
-        pf::Ref<GXAuthenticationController> makeAuthenticationController() override {
-            ++_made;
-            return pf::make<GXAuthenticationController>();
-        }
-
-    private:
-        int& _made;
-    };
-
-    ScriptedCloudSignIn() : GXAuthenticationManager(GXAccountType::halvern(), nullptr) {}
-    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override {
-        return pf::IRef<GXAuthenticatorInterface>(pf::make<Authenticator>(signInScreens));
-    }
-    pf::Ref<GXAccount> account;
-    int signInScreens = 0;
-
-protected:
-    pf::Ref<GXAccount> _currentAccount() override { return account; }
-    void _setCurrentAccount(GXAccount* newAccount) override { account = pf::Ref<GXAccount>(newAccount); }
-    pf::Ref<GXAccount> _basicAccount() override { return nullptr; }
-    void _accountRemoved(GXAccount*) override {}
 };
 
 // The store screens on the harness over the stand-in store: its two store fronts ("United

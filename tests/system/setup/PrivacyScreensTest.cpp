@@ -198,7 +198,7 @@ TEST_F(PrivacyWelcomeTest, OnlyAnApplianceThatNamesABundleGetsAWelcome) {
 TEST_F(PrivacyWelcomeTest, ContinueAcknowledgesAndTellsTheOpener) {
     auto welcome = pushWelcome();
     ASSERT_TRUE(welcome);
-    auto* header = dynamic_cast<GXHeaderControl*>(welcome->header()->subviews().front().get());
+    auto* header = dynamic_cast<GXHeaderControl*>(welcome->header());
     ASSERT_TRUE(header);
     EXPECT_EQ(header->title(), "NEWS_TITLE");
     EXPECT_EQ(header->subtitle(), "NEWS_MESSAGE");

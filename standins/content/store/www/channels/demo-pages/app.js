@@ -13,3 +13,66 @@ krx.player.loadRelatedPlayback = function(video, callback) {
   request.open("GET", "{base}/channels/demo-pages/up-next.xml");
   request.send();
 };
+
+// The "Screens" shelf of the root page: each poster asks for one thing and keeps the answer in
+// the channel's storage under "screens.answer".
+function screensAnswer(text) { krx.localStorage.setItem("screens.answer", text); }
+
+function showTextEntry() {
+  var entry = new krx.TextEntry();
+  entry.type = "emailAddress";
+  entry.title = "Sign In";
+  entry.instructions = "Enter the e-mail address of your account.";
+  entry.label = "E-mail";
+  entry.onSubmit = function(text) { screensAnswer("Text Entry: " + text); };
+  entry.onCancel = function() { screensAnswer("Text Entry: cancelled"); };
+  entry.show();
+}
+
+function showRating() {
+  var rating = new krx.RatingControl();
+  rating.title = "Rate Demo Pages";
+  rating.rating = 0.6;
+  rating.hasUserSetRating = false;
+  rating.rateText = "Rate";
+  rating.saveText = "Save";
+  rating.onRate = function(value) { screensAnswer("Rating: " + value); };
+  rating.onCancel = function() { screensAnswer("Rating: cancelled"); };
+  rating.show();
+}
+
+function showPIN() {
+  var pin = new krx.PINEntry();
+  pin.title = "Enter a Code";
+  pin.prompt = "Any four digits";
+  pin.userEditable = true;
+  pin.onSubmit = function(code) { screensAnswer("PIN: " + code); };
+  pin.onCancel = function() { screensAnswer("PIN: cancelled"); };
+  pin.show();
+}
+
+function showBrowser() {
+  function photo(id, name, size) {
+    return { type: "photo", id: id, caption: name,
+             assets: [{ width: size[0], height: size[1], src: "{base}/channels/demo-pages/" + name }] };
+  }
+  var browser = new krx.FullScreenMediaBrowser();
+  browser.type = "fullScreenOnly";
+  browser.onItemSelection = function(id) { screensAnswer("Browser: selected " + id); };
+  browser.onHide = function() { screensAnswer("Browser: closed on " + browser.selectedItemID); };
+  browser.show([photo("poster", "poster.png", [400, 600]), photo("header", "header.png", [1920, 720]),
+                photo("photo", "photo.png", [1920, 720])], 0);
+}
+
+function showMenu() {
+  var menu = new krx.PopupMenu();
+  menu.onCancel = function() { screensAnswer("Menu: closed"); };
+  var request = new XMLHttpRequest();
+  request.onreadystatechange = function() {
+    if (request.readyState != 4) return;
+    if (request.status == 200) menu.load(request.responseXML);
+    else screensAnswer("Menu: popup.xml answered " + request.status);
+  };
+  request.open("GET", "{base}/channels/demo-pages/popup.xml");
+  request.send();
+}

@@ -1,0 +1,77 @@
+#include "channels/script/KRXJSFullScreenMediaBrowser.h"
+
+#include "tests/channels/script/ScriptViewTestSupport.h"
+
+using namespace vtest;
+
+namespace {
+
+constexpr const char* kItems =
+    "var asset = {width: 10, height: 20, src: 'http://127.0.0.1/a.jpg'};"
+    "function photo(id) { return {type: 'photo', id: id, assets: [asset]}; }"
+    "var b = new krx.FullScreenMediaBrowser();";
+
+class KRXJSFullScreenMediaBrowserTest : public ScriptViewTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(run(context, kItems)); }
+    pf::Ref<KRXJSContext> context = make(KRXJSContext::kKRXJSContextConfigurationApplication);
+};
+
+// Every argument error of the browser raises its own text; nothing is shown.
+TEST_F(KRXJSFullScreenMediaBrowserTest, ArgumentErrorsRaiseTheirTexts) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"new krx.FullScreenMediaBrowser(1)", "FullScreenMediaBrowser constructor expected 0 arguments but got 1 number of arguments."},
+        {"b.show()", "show expects 2 arguments - items:array (required), initialSelection:number (optional)"},
+        {"b.show([], 0, 1)", "show expects 2 arguments - items:array (required), initialSelection:number (optional)"},
+        {"b.show([], '2')", "show expected initialiSelection to be a number but got a string"},
+        {"b.show(null)", "show expects items at argument 0"},
+        {"b.show({})", "show expected items to be an array but got a dictionary"},
+        {"b.show([3])", "show expected item[0] to be an object but got a integer"},
+        {"b.show([photo('a'), {type: 'song', id: 's'}])", "show expected an item to be one of photo, video but got a song"},
+        {"b.show([{type: 'song'}, {type: 'photo', id: 'p', assets: []}])",
+         "show expects a valid photo at index 1: photo.assets requires at least one asset"},
+        {"b.show([{type: 'video', id: 'v'}])",
+         "show expects a valid video at index 0: video.previewImages expected to be an array is missing"},
+        {"b.type = 'big'; b.show([])", "show expected type to be one of fullScreenOnly, commentsScreenOnly, defaultbut got a big"},
+        {"b.type = 4; b.show([])", "show expected type to be a string but got a integer"},
+        {"b.updateMetadata('a')", "updateMetadata expects 2 arguments - photoID:string (required), metadata:object (required)"},
+        {"b.updateMetadata(null, {})", "updateMetadata expects photoID"},
+        {"b.updateMetadata(1, {})", "updateMetadata expected photoID to be a string but got a integer"},
+        {"b.updateMetadata('a', null)", "updateMetadata expects metadata"},
+        {"b.updateMetadataLiked('a')",
+         "updateMetadataLiked expects 2 arguments - photoID:string (required), metadata-liked:object (required)"},
+        {"b.updateMetadataLiked(null, {})", "updateMetadataLiked expects photoID"},
+        {"b.updateMetadataLiked([], {})", "updateMetadataLiked expected photoID to be a string but got a array"},
+        {"b.updateMetadataLiked('a', undefined)", "updateMetadataLiked expects metadata-liked"},
+        {"b.hide(1)", "hide expects 0 arguments"},
+        {"b.selectedItemID = 'zz'", "selectedItemID property set with invalid ID"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(run(context, "b = new krx.FullScreenMediaBrowser();"));
+        EXPECT_EQ(raised(context, c.script), c.message) << c.script;
+    }
+}
+
+TEST_F(KRXJSFullScreenMediaBrowserTest, MetadataIsCheckedByTheItemValidators) {
+    EXPECT_EQ(raised(context, "b.updateMetadata('a', {liked: 'yes'})").rfind("updateMetadata has invalid metdata: ", 0), 0u)
+        << raised(context, "b.updateMetadata('a', {liked: 'yes'})");
+    EXPECT_EQ(raised(context, "b.updateMetadataLiked('a', {liked: 'yes'})").rfind("updateMetadataLiked has invalid metdata-liked: ", 0), 0u)
+        << raised(context, "b.updateMetadataLiked('a', {liked: 'yes'})");
+    EXPECT_EQ(raised(context, "b.updateMetadataLiked('a', {liked: 1})"), "");
+}
+
+TEST_F(KRXJSFullScreenMediaBrowserTest, SelectedIDsAreTheShownItems) {
+    ASSERT_TRUE(run(context, "b.show([photo('a'), photo('b')], 1);"));
+    EXPECT_EQ(raised(context, "b.selectedItemID = 'b'"), "");
+    EXPECT_EQ(raised(context, "b.selectedItemID = 'zz'"), "selectedItemID property set with invalid ID");
+    EXPECT_EQ(raised(context, "b.selectedItemID = null"), "selectedItemID property set with invalid ID");
+    // The same value again is no change at all.
+    EXPECT_EQ(raised(context, "b.selectedItemID = 'b'"), "");
+    EXPECT_EQ(json(context, "b.selectedItemID"), R"("b")");
+    EXPECT_EQ(json(context, "'FullScreenMediaBrowser' in krx"), "true");
+}
+
+}  // namespace
