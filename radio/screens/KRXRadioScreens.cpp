@@ -1,6 +1,7 @@
 #include "radio/screens/KRXRadioScreens.h"
 
 #include "channels/script/KRXMerchantAppliance.h"
+#include "radio/screens/KRXRadioCreateStationController.h"
 #include "radio/screens/KRXRadioNPView.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
 #include "radio/screens/KRXRadioTopShelfController.h"
@@ -16,6 +17,9 @@ public:
     }
     void switchToShowNowPlaying(GXController& navigationRoot) override {
         if (auto* root = dynamic_cast<KRXRadioNavigationBarController*>(&navigationRoot)) root->switchToShowNowPlayingController();
+    }
+    bool isCreateStationScreen(const GXController& controller) override {
+        return dynamic_cast<const KRXRadioCreateStationController*>(&controller) != nullptr;
     }
 };
 
