@@ -90,9 +90,12 @@ void KRXRadioStationPreviewController::_runItemsQuery() {
     query->setRange(KRXDataQueryMakeRange(0, _preferredNumberOfPreviewItems));
     _itemsQuery = query;
     if (!_dataClient) return;
-    pf::Ref<KRXRadioStationPreviewController> self(this);
+    // The answer must not keep the controller: released while asking, it stops and stays silent.
+    pf::Weak<KRXRadioStationPreviewController> weak(this);
     _dataClient->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
-        query, kTracksQueryPriority, pf::DispatchQueue::main(), [self, query = query] { self->_itemsQueryCompleted(query); });
+        query, kTracksQueryPriority, pf::DispatchQueue::main(), [weak, query = query] {
+            if (auto self = weak.strongRef()) self->_itemsQueryCompleted(query);
+        });
 }
 
 void KRXRadioStationPreviewController::_itemsQueryCompleted(const pf::Ref<KRXDataQuery>& query) {

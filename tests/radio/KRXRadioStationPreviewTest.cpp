@@ -12,7 +12,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "radio/service/KRXStoreGenreRadioStation.h"
-#include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/radio/RadioPreviewPlayer.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
 #include "tests/support/TestImages.h"
 #include "ui/controls/GXDecorativeControls.h"
@@ -31,42 +31,9 @@
 namespace {
 
 using V = pf::Value;
+using radiotest::PreviewPlayer;
 
-// A song player whose progress the test steps: it takes the track list it is given and moves on
-// only when the test says so.
-class PreviewPlayer final : public ScriptedPlayer {
-public:
-    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::song()}; }
-    static bool allowMultiplePlayers() { return true; }
-    static bool handlesVideoForType(const pf::Ref<GXMediaType>&) { return false; }
-
-    bool setMediaAtIndexInTrackList(int64_t i, const AssetList& l, pf::Ref<pf::Error>*) override {
-        list = l, index = i, item = l.at(size_t(i));
-        return true;
-    }
-    int64_t mediaIndex() const override { return index; }
-    void setIsPresentable(bool p) override { presentable = p; }
-    bool cueMediaWithError(pf::Ref<pf::Error>* error) override { return !refusesCue && GXMediaPlayer::cueMediaWithError(error); }
-    // The player reaching `seconds` into its current track.
-    void playTo(double seconds) {
-        elapsed = seconds;
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerHighFrequencyPlaybackProgressChanged, this);
-    }
-    // The player going on to its next track by itself (the current one ended).
-    void advance() {
-        index += 1, item = list.at(size_t(index)), elapsed = 0;
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, this);
-    }
-    int64_t index = 0;
-    bool refusesCue = false;
-};
-
-V trackFields(int64_t id, double duration, bool withPreview = true, V extra = V::dictionary()) {
-    V fields = V::dictionary({{"storeID", id}, {"title", "t" + std::to_string(id)}, {"duration", duration}});
-    if (withPreview) fields.setObjectForKey("http://127.0.0.1:9/p" + std::to_string(id) + ".m4a", "previewURL");
-    for (const auto& [key, value] : extra.dictionaryValue()) fields.setObjectForKey(value, key);
-    return fields;
-}
+using radiotest::trackFields;
 
 class KRXRadioStationPreview : public radiotest::RadioUtilitesTest {
 protected:
@@ -300,6 +267,28 @@ TEST_F(KRXRadioStationPreviewPane, TheMetadataStacksDownFromTheTopAndKeepsTheBot
     }
     metadata->setDescription("Words");
     EXPECT_EQ(metadata->descriptionControl()->attributedString()->attributesAtIndex(0)[pf::kTextFontSizeAttribute].doubleValue(), 19);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KRXRadioStationPreview, ReleasedWhileAskingForTracksItStaysSilent) {
+    auto controller = preview(20, 3);
+    controller->start();
+    pf::Ref<KRXDataQuery> query = controller->itemsQuery();
+    ASSERT_TRUE(query);
+    controller = nullptr;
+    EXPECT_EQ(query->status(), kKRXDataQueryStatusCancelled);
+    // Another preview asked for after it has its tracks and plays: the released one's answer,
+    // had it come, came first, and only the new preview's player plays.
+    auto next = preview(21, 3);
+    ASSERT_NO_FATAL_FAILURE(startAndLoad(*next));
+    ASSERT_TRUE(spinUntil([&] { return playerOf(*next)->state == kGXMediaPlayerStatePlaying; }));
+    size_t playing = 0;
+    for (const auto& player : players) playing += player->state == kGXMediaPlayerStatePlaying;
+    EXPECT_EQ(playing, 1u);
+    EXPECT_EQ(stops.size(), 0u);
 }
 
 }  // namespace
