@@ -9,8 +9,8 @@
 class GXControl;
 class GXMenuItem;
 
-// What the caption-style choosers share: their value rows, section headers and the two rules
-// that decide the check mark and the next video-override flag. Main thread.
+// What the caption-style screens share: the choosers' value rows, labelled section headers and
+// the two rules that decide the check mark and the next video-override flag. Main thread.
 
 // A value row of a chooser; checked rows carry the check mark.
 pf::Ref<GXMenuItem> SettingsCaptionChooserValueRow(const std::string& key, bool checked);
