@@ -533,10 +533,10 @@ TEST_F(SettingsAccessibilityCaptioningChooserTest, ABurstOfRendererNoticesGivesO
     EXPECT_EQ(checked(0), std::vector<int32_t>{3});
 }
 
-TEST_F(SettingsAccessibilityCaptioningChooserTest, ThePreviewDrawsTheSampleWithTheActiveStyle) {
+void expectSampleWithTheActiveStyle(const std::string& profile) {
     auto preview = pf::make<SettingsCaptionSubtitlePreviewView>();
     preview->updateCaptionPreview();
-    EXPECT_EQ(preview->text(), text("WQUSettingAccessibilityCaptionPreviewSampleSubtitleText"));
+    EXPECT_EQ(preview->text(), SettingsLocalizedString("WQUSettingAccessibilityCaptionPreviewSampleSubtitleText"));
     ASSERT_TRUE(preview->image()->image());
     const pf::Ref<pf::Image> plain = preview->image()->image()->image();
     EXPECT_EQ(plain->width(), int(GXScaleWidthToScreen(900)));
@@ -552,6 +552,27 @@ TEST_F(SettingsAccessibilityCaptioningChooserTest, ThePreviewDrawsTheSampleWithT
     const uint32_t pixel = styled->pixelAt(styled->width() / 2, styled->height() - 14);
     EXPECT_NE(pixel, plain->pixelAt(plain->width() / 2, plain->height() - 14));
     EXPECT_EQ((pixel >> 16) & 0xff, 0xffu) << std::hex << pixel;
+}
+
+TEST_F(SettingsAccessibilityCaptioningChooserTest, ThePreviewDrawsTheSampleWithTheActiveStyle) {
+    expectSampleWithTheActiveStyle(profile);
+}
+
+// The same on a 1080-line screen, where the sample is drawn larger.
+class SettingsAccessibilityCaptioningAt1080Test : public SettingsAccessibilityCaptioningChooserTest {
+protected:
+    SettingsAccessibilityCaptioningAt1080Test() { screenSize = {1920, 1080}; }
+};
+
+TEST_F(SettingsAccessibilityCaptioningAt1080Test, ThePreviewDrawsTheSampleWithTheActiveStyle) {
+    ASSERT_GT(GXScaleWidthToScreen(900), 900);
+    expectSampleWithTheActiveStyle(profile);
+}
+
+TEST_F(SettingsAccessibilityCaptioningAt1080Test, TheEditScreenShowsItsFourSections) {
+    show(pf::make<SettingsAccessibilityCaptioningEditStyleController>("Mine", profile));
+    EXPECT_EQ((std::vector<int32_t>{rows(0), rows(1), rows(2), rows(3)}), (std::vector<int32_t>{1, 3, 2, 3}));
+    EXPECT_EQ(item(1, 0)->rightJustifiedText(), "Helvetica");
 }
 
 }  // namespace
