@@ -3,6 +3,7 @@
 #include "settings/app/SettingsAccessibilityCaptioningStylesController.h"
 #include "settings/app/SettingsAccessibilityController.h"
 #include "settings/app/SettingsCaptionSubtitlePreviewView.h"
+#include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsScreens.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
@@ -58,6 +59,7 @@ protected:
         GXAccessibilityManager::sharedInstance()->setOptionMenuEnabled(false);
         KRXSettingsFacadeInterface::setShared(_previousFacade);
         SettingsScreens::registerScreen(SettingsAccessibilityController::kClassName, nullptr);
+        SettingsGeneralViewController::setAccessibilityImageProxy(nullptr);
         screen = nullptr;
         settingstest::SettingsScreenTest::TearDown();
     }
