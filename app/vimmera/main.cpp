@@ -77,6 +77,8 @@
 #include "settings/app/SettingsAudioVideoController.h"
 #include "settings/app/SettingsMelviraController.h"
 #include "settings/app/SettingsAccessibilityCaptioningCustomStylesController.h"
+#include "settings/app/SettingsAccessibilityCaptioningEditStyleController.h"
+#include "settings/app/SettingsAccessibilityController.h"
 #include "settings/app/SettingsAdTrackingOptionsViewController.h"
 #include "settings/app/SettingsAnalyticsViewController.h"
 #include "settings/app/SettingsAppViewController.h"
@@ -514,6 +516,9 @@ int main(int argc, char** argv) {
     (void)vimmera::loadMusicLibraryContent();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
+    // General's Accessibility screen, and the caption style editor that the custom caption styles open.
+    SettingsAccessibilityController::registerScreen();
+    SettingsAccessibilityCaptioningEditStyleController::installEditorMaker();
     // The audio and video category, with its language, HDMI and resolution choosers.
     SettingsAudioVideoController::registerScreen();
     // The wireless display category: the receiver, its security and the speakers.
