@@ -69,6 +69,7 @@
 #include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsNetworkSetupScreens.h"
 #include "settings/app/SettingsSetupScreens.h"
+#include "settings/app/SettingsSystemScreens.h"
 #include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
@@ -533,8 +534,10 @@ int main(int argc, char** argv) {
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.
     SettingsNetworkSetupScreens::registerAll();
-    // General's language, country and time-zone rows.
+    // General's language and country rows.
     SettingsSetupScreens::registerAll();
+    // General's reset and time-zone rows.
+    SettingsSystemScreens::registerAll();
     // The configuration profiles, which the start-up's profiles step starts watching.
     GXProfileManager::installStartupService();
     // The screen saver's settings: when it starts, its source and its themes.
