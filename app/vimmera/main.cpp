@@ -70,6 +70,7 @@
 #include "settings/app/SettingsNetworkSetupScreens.h"
 #include "settings/app/SettingsSetupScreens.h"
 #include "settings/app/SettingsSystemScreens.h"
+#include "system/softwareupdate/KRXSWURedownloadController.h"
 #include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
@@ -530,6 +531,8 @@ int main(int argc, char** argv) {
     SettingsSWUController::registerScreen();
     // The wait screen the update director shows while an update applies.
     KRXRebootWaitController::installScreenMaker();
+    // The progress screen the update director shows while an update downloads again.
+    KRXSWURedownloadController::installStartupService();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.
