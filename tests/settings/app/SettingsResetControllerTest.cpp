@@ -39,7 +39,7 @@ constexpr const char* kRestoreCounter = "com.zelto.vimmera.settings.restore";
 
 // The reset screen over General, with the real erase request in the test's box root and an update
 // director whose engine only records the events it is handed.
-class SettingsResetTest : public SettingsScreenTest {
+class SettingsResetControllerTest : public SettingsScreenTest {
 protected:
     void SetUp() override {
         SettingsScreenTest::SetUp();
@@ -103,7 +103,7 @@ protected:
     bool downloading = false;
 };
 
-TEST_F(SettingsResetTest, ThreeRowsAndALanguageChangeReturnsToGeneral) {
+TEST_F(SettingsResetControllerTest, ThreeRowsAndALanguageChangeReturnsToGeneral) {
     openReset();
     EXPECT_EQ(reset->menuView()->title(), text("WQUSettingReset"));
     EXPECT_EQ(reset->menuView()->menuDescription(), text("SettingsResetAndRestoreInfoText"));
@@ -127,7 +127,7 @@ TEST_F(SettingsResetTest, ThreeRowsAndALanguageChangeReturnsToGeneral) {
     EXPECT_EQ(top(), general.get()) << "\"SettingsCancel\" pops the screen";
 }
 
-TEST_F(SettingsResetTest, DecliningEitherConfirmationChangesNothing) {
+TEST_F(SettingsResetControllerTest, DecliningEitherConfirmationChangesNothing) {
     struct Case {
         const char* how;
         std::function<void()> steps;
@@ -161,7 +161,7 @@ TEST_F(SettingsResetTest, DecliningEitherConfirmationChangesNothing) {
     }
 }
 
-TEST_F(SettingsResetTest, ResetAllAsksForTheEraseShowsTheSpinnerAndRestarts) {
+TEST_F(SettingsResetControllerTest, ResetAllAsksForTheEraseShowsTheSpinnerAndRestarts) {
     openReset();
     int64_t before = counter(kResetAllCounter);
     list().selectRowAtIndexPath(*pf::IndexPath::make(0, SettingsResetController::kResetAllRow));
@@ -188,7 +188,7 @@ TEST_F(SettingsResetTest, ResetAllAsksForTheEraseShowsTheSpinnerAndRestarts) {
     EXPECT_EQ(shutDowns, std::vector<bool>{true});
 }
 
-TEST_F(SettingsResetTest, AFailedEraseIsCountedAndShownAndTheScreenStays) {
+TEST_F(SettingsResetControllerTest, AFailedEraseIsCountedAndShownAndTheScreenStays) {
     pf::ObliterationService::setUnavailableForTesting(true);
     openReset();
     int64_t failures = counter(kResetFailedCounter);
@@ -210,7 +210,7 @@ TEST_F(SettingsResetTest, AFailedEraseIsCountedAndShownAndTheScreenStays) {
     EXPECT_FALSE(eraseRequested());
 }
 
-TEST_F(SettingsResetTest, WithRestrictionsOnThePasscodeComesFirst) {
+TEST_F(SettingsResetControllerTest, WithRestrictionsOnThePasscodeComesFirst) {
     GXParentalControlManager::installStartupService();
     auto manager = GXParentalControlManager::sharedInstance();
     ASSERT_TRUE(manager->setPin("1234"));
@@ -225,7 +225,7 @@ TEST_F(SettingsResetTest, WithRestrictionsOnThePasscodeComesFirst) {
     EXPECT_TRUE(dynamic_cast<SettingsResetController*>(SettingsScreens::makeScreen("SettingsResetController").get()));
 }
 
-TEST_F(SettingsResetTest, ARestoreIsRefusedWhileAnUpdateRuns) {
+TEST_F(SettingsResetControllerTest, ARestoreIsRefusedWhileAnUpdateRuns) {
     struct Case {
         const char* name;
         bool checking;
@@ -255,7 +255,7 @@ TEST_F(SettingsResetTest, ARestoreIsRefusedWhileAnUpdateRuns) {
     }
 }
 
-TEST_F(SettingsResetTest, ARestoreRunsWhileItsScreenIsUpAndLeavesNoEraseFlag) {
+TEST_F(SettingsResetControllerTest, ARestoreRunsWhileItsScreenIsUpAndLeavesNoEraseFlag) {
     struct Case {
         const char* how;
         bool cancel;

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kWiFiDevice = "wlan0";
 
 // The time-zone screen over the test's zone table (the box in Paris) and a Wi-Fi radio that is off.
-class SettingsTimeZoneTest : public settingstest::SettingsScreenTest {
+class SettingsTimeZoneControllerTest : public settingstest::SettingsScreenTest {
 protected:
     void SetUp() override {
         settingstest::SettingsScreenTest::SetUp();
@@ -67,7 +67,7 @@ protected:
     pf::Ref<SettingsTimeZoneController> screen;
 };
 
-TEST_F(SettingsTimeZoneTest, TheManualRowIsRefusedWhileAutomaticSelectionIsOn) {
+TEST_F(SettingsTimeZoneControllerTest, TheManualRowIsRefusedWhileAutomaticSelectionIsOn) {
     struct Case {
         bool automatic;
         bool dimmed;
@@ -95,7 +95,7 @@ TEST_F(SettingsTimeZoneTest, TheManualRowIsRefusedWhileAutomaticSelectionIsOn) {
     }
 }
 
-TEST_F(SettingsTimeZoneTest, SwitchingStoresTheChoiceAndSwitchingOnPowersTheRadio) {
+TEST_F(SettingsTimeZoneControllerTest, SwitchingStoresTheChoiceAndSwitchingOnPowersTheRadio) {
     openScreen(false);
     list().selectRowAtIndexPath(*pf::IndexPath::make(0, SettingsTimeZoneController::kAutomaticRow));
     ui().settle();
@@ -114,7 +114,7 @@ TEST_F(SettingsTimeZoneTest, SwitchingStoresTheChoiceAndSwitchingOnPowersTheRadi
     EXPECT_FALSE(shownRow(1)->isDimmed());
 }
 
-TEST_F(SettingsTimeZoneTest, ASignificantTimeChangeShowsTheNewCity) {
+TEST_F(SettingsTimeZoneControllerTest, ASignificantTimeChangeShowsTheNewCity) {
     openScreen(false);
     ASSERT_EQ(shownRow(1)->rightJustifiedText(), "Paris");
     zone->zones.setTimeZone("Asia/Tokyo", [](const std::string&) {});
