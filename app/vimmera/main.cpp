@@ -70,6 +70,8 @@
 #include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsNetworkSetupScreens.h"
 #include "settings/app/SettingsSetupScreens.h"
+#include "settings/app/SettingsSystemScreens.h"
+#include "system/softwareupdate/KRXSWURedownloadController.h"
 #include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
@@ -539,12 +541,16 @@ int main(int argc, char** argv) {
     SettingsSWUController::registerScreen();
     // The wait screen the update director shows while an update applies.
     KRXRebootWaitController::installScreenMaker();
+    // The progress screen the update director shows while an update downloads again.
+    KRXSWURedownloadController::installStartupService();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.
     SettingsNetworkSetupScreens::registerAll();
-    // General's language, country and time-zone rows.
+    // General's language and country rows.
     SettingsSetupScreens::registerAll();
+    // General's reset and time-zone rows.
+    SettingsSystemScreens::registerAll();
     // The configuration profiles, which the start-up's profiles step starts watching.
     GXProfileManager::installStartupService();
     // The screen saver's settings: when it starts, its source and its themes.
