@@ -22,7 +22,9 @@
 // GXPanelControl holding the same children. Catalog agent: a loaded 200-item page through the
 // channel agent (document, screen, notification) against building its document alone. Scroller
 // pages: the screen of a 20-item scroller page dictionary (header, column, grid, scroll control)
-// against making its header and 20 items with the control factory alone.
+// against making its header and 20 items with the control factory alone. List pages: 200 focus
+// moves over a 500-row list-with-preview page against the same rows and previews made for a bare
+// media menu view.
 
 #include "Compare.h"
 
@@ -33,6 +35,8 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedDataSource.h"
 #include "channels/screens/KRXFeedScrollerController.h"
+#include "channels/screens/KRXListPreviewController.h"
+#include "ui/lists/GXMediaMenuView.h"
 #include "channels/screens/KRXImagePosterDecorator.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXResourceArchive.h"
@@ -731,3 +735,46 @@ void TwentyItemScrollerPage(benchmark::State& state) {
         1.5);
 }
 BENCHMARK(TwentyItemScrollerPage)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// List pages: 200 focus moves over a 500-row list-with-preview page (each row made, its inline
+// preview shown) against the same rows and previews made by the factory for a bare media menu
+// view, which the screen only looks up and hands on.
+void FocusMovesOverAListWithPreview(benchmark::State& state) {
+    pf::Value items = pf::Value::array();
+    for (int i = 0; i < 500; ++i) {
+        const std::string id = "r" + std::to_string(i);
+        items.append(pf::Value::dictionary(
+            {{"identifier", id},
+             {"menu-item", pf::Value::dictionary({{"type", "one-line-menu-item"}, {"identifier", id}, {"title", "Row " + id}})},
+             {"preview", pf::Value::dictionary({{"type", "long-description-preview"}, {"title", "Row " + id},
+                                                {"summary", "What row " + id + " is about."}})}}));
+    }
+    const pf::Value page = pf::Value::dictionary(
+        {{"identifier", "bench.list"},
+         {"page-type", pf::Value::dictionary({{"template-name", "generic-collection"}})},
+         {"items", items}});
+    const pf::Ref<GXMerchant> merchant = pf::make<GXMerchant>();
+    pf::Ref<KRXListPreviewController> screen = KRXListPreviewController::initWithDictionary(page);
+    auto bare = pf::make<GXMediaMenuView>();
+    int start = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            GXListView& list = *screen->mediaMenuView()->list();
+            for (int move = 0; move < 200; ++move) {
+                auto path = pf::IndexPath::make(0, (start + move) % 500);
+                benchmark::DoNotOptimize(screen->listMenuItemForRowAtIndexPath(list, *path));
+                screen->listDidFocusItemAtIndexPath(list, path.get());
+            }
+            start += 200;
+        },
+        [&] {
+            for (int move = 0; move < 200; ++move) {
+                const pf::Value& item = items[size_t((start + move) % 500)];
+                benchmark::DoNotOptimize(KRXFeedControlFactory::controlForDictionaryMerchant(item["menu-item"], merchant));
+                bare->setPreview(KRXFeedControlFactory::controlForDictionaryMerchant(item["preview"], merchant));
+            }
+        },
+        1.5);
+}
+BENCHMARK(FocusMovesOverAListWithPreview)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -28,6 +28,7 @@
 #include "platform/services/KRXStoreFront.h"
 #include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "channels/screens/KRXFeedActionCollectionController.h"
+#include "channels/screens/KRXImageViewController.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "media/engine/KRXMediaUtilities.h"
 #include "media/images/GXImageManager.h"
@@ -138,6 +139,7 @@
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/KRXListWatchedMarks.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/demo/KRXRetailDemoModeManager.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -375,6 +377,7 @@ int main(int argc, char** argv) {
     KRXCatalogApplianceController::installStartupService();
     // Store pages name their action-collection screen by class in the templates table.
     KRXFeedActionCollectionController::registerTemplateClass();
+    KRXImageViewController::registerTemplateClass();
     // Channel pages show photo batches and comment badges with the photo feature's views.
     installPhotoBatchViews();
     // Markup applications' documents become controls and template screens.
@@ -426,6 +429,8 @@ int main(int argc, char** argv) {
     KRXRedDotCachingTask::installStartupService();
     // Catalog screens load the media store's pages through the store's agent.
     KRXMusicStoreCatalogAgent::installStartupService();
+    // Store list pages of bought TV episodes mark them watched through the store's show records.
+    KRXListWatchedMarks::install();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
     // The wireless speakers: the players and the start-up step find the manager from now on.

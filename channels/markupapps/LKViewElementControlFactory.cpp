@@ -6,9 +6,12 @@
 #include "channels/markupapps/KRXAppEventDelegate.h"
 #include "channels/markupapps/KRXAppKitColor.h"
 #include "channels/markupapps/KRXAppLayoutNames.h"
+#include "channels/markupapps/KRXCarouselConfiguration.h"
+#include "channels/markupapps/KRXCarouselControllers.h"
 #include "channels/markupapps/KRXCollectionViewControllers.h"
 #include "channels/markupapps/KRXListTemplateController.h"
 #include "channels/markupapps/KRXMainTemplateController.h"
+#include "channels/markupapps/KRXShowcaseTemplateController.h"
 #include "channels/markupapps/KRXStackTemplateController.h"
 #include "channels/markupapps/KRXElementClassTable.h"
 #include "channels/markupapps/KRXHeaderConfiguration.h"
@@ -413,6 +416,10 @@ Control buildMainTemplate(const Element& element, const Control& control, bool) 
     return updatedController<KRXMainTemplateController>(element, control);
 }
 
+Control buildShowcaseTemplate(const Element& element, const Control& control, bool) {
+    return updatedController<KRXShowcaseTemplateController>(element, control);
+}
+
 Control buildShelf(const Element& element, const Control& control, bool) {
     return updatedController<KRXShelfViewController>(element, control);
 }
@@ -432,6 +439,27 @@ Control buildListTemplate(const Element& element, const Control& control, bool r
 
 Control buildList(const Element& element, const Control& control, bool rebuild) {
     return refreshedController<KRXListViewController>(element, control, rebuild);
+}
+
+// The carousel keeps the layout of its current controller while that is still allowed, else
+// takes the first allowed one; a carousel outside a showcase or stack template has none.
+Control buildCarousel(const Element& element, const Control& control, bool) {
+    auto config = KRXAppControlConfigurationFactory::sharedInstance()->carouselConfigurationForViewElement(element);
+    if (!config || config->allowedLayouts().empty()) return nullptr;
+    const auto& allowed = config->allowedLayouts();
+    std::string layout;
+    if (pf::dynamicCast<KRXCarouselViewController>(control)) layout = KRXAppCarouselLayoutOriginal;
+    else if (pf::dynamicCast<KRXOneupViewController>(control)) layout = KRXAppCarouselLayoutOneup;
+    else if (pf::dynamicCast<KRXCoverflowViewController>(control)) layout = KRXAppCarouselLayoutCoverflow;
+    if (layout.empty() || std::find(allowed.begin(), allowed.end(), layout) == allowed.end()) layout = allowed.front();
+    if (layout == KRXAppCarouselLayoutOriginal) return updatedController<KRXCarouselViewController>(element, control);
+    if (layout == KRXAppCarouselLayoutCoverflow) return updatedController<KRXCoverflowViewController>(element, control);
+    if (layout == KRXAppCarouselLayoutOneup) {
+        auto oneup = reuseOrMake<KRXOneupViewController>(control);
+        oneup->updateWithViewElementTransitionMode(element, config->oneupTransition());
+        return oneup;
+    }
+    return nullptr;
 }
 
 struct BuilderRow {
@@ -456,6 +484,8 @@ constexpr BuilderRow kBuilders[] = {
     {&LKStackTemplate::elementClass, &buildStackTemplate},
     {&LKGalleryTemplate::elementClass, &buildStackTemplate},
     {&LKMainTemplate::elementClass, &buildMainTemplate},
+    {&LKCarouselElement::elementClass, &buildCarousel},
+    {&LKShowcaseTemplate::elementClass, &buildShowcaseTemplate},
 };
 
 }  // namespace

@@ -32,28 +32,16 @@ pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary)
 
 }  // namespace
 
-pf::Ref<GXControl> F::_genericCollection(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_genericCollection(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_itemCollectionWithImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_itemCollectionWithImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_listByNavigation(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_listByNavigation(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_viewWithNavigationBar(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_viewWithNavigationBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_optionDialog(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_optionDialog(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_listScrollerSplit(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_listScrollerSplit(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptView(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_videoPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_audioPlayer(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_audioPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_shelfList(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_shelfList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_standings(KRXFeedElement& element) { return noMakerYet(element); }
@@ -61,14 +49,8 @@ pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYe
 pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_tabWithTitle(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_tabWithTitle(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_tumblerListHeader(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_tumblerListHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_addToFavoritesMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) { return noMakerYet(element); }
@@ -79,10 +61,6 @@ pf::Ref<GXControl> F::_baseballLineScoreWithBanners(KRXFeedElement& element) { r
 pf::Ref<GXControl> F::_baseballLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }

@@ -142,11 +142,13 @@ void KRXFeedController::updateWithFeedElement(KRXFeedRootElement& element) {
 
 void KRXFeedController::_updateWithPropertyListLoadType(const pf::Value& propertyList, int loadType) {
     pf::Ref<KRXFeedController> keep(this);
+    // A page of a kind the screen cannot show is refused before anything of it is kept, so the
+    // screen's page, refresh interval and rows stay as they were.
+    if (!_canHandleUpdateWithPropertyListLoadType(propertyList, loadType)) return;
     ++_reloadCount;
     setData(propertyList);
     _updateRefreshIntervalWithDelay(true);
-    if (_canHandleUpdateWithPropertyListLoadType(propertyList, loadType))
-        _handleUpdateWithPropertyListLoadType(propertyList, loadType);
+    _handleUpdateWithPropertyListLoadType(propertyList, loadType);
 }
 
 void KRXFeedController::_updateWithFeedElementLoadType(KRXFeedElement& element, int loadType) {
@@ -157,6 +159,7 @@ void KRXFeedController::_updateWithFeedElementLoadType(KRXFeedElement& element, 
         return;
     }
     pf::Ref<KRXFeedController> keep(this);
+    if (!_canHandleUpdateWithFeedElementLoadType(*root, loadType)) return;
     ++_reloadCount;
     setFeedElement(pf::Ref<KRXFeedRootElement>(root));
     pf::Ref<KRXFeedDocument> document = root->ownerDocument();
@@ -164,7 +167,7 @@ void KRXFeedController::_updateWithFeedElementLoadType(KRXFeedElement& element, 
     if (document) document->setFeedController(pf::IRef<KRXUpdatable>(this));
     _updateRefreshIntervalWithDelay(true);
     if (pf::Ref<KRXJSContext> context = pageContext()) context->endContextMenuSessionByDismissing(true);
-    if (_canHandleUpdateWithFeedElementLoadType(*root, loadType)) _handleUpdateWithFeedElementLoadType(*root, loadType);
+    _handleUpdateWithFeedElementLoadType(*root, loadType);
 }
 
 bool KRXFeedController::_canHandleUpdateWithPropertyListLoadType(const pf::Value&, int) { return true; }

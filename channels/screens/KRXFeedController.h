@@ -79,13 +79,14 @@ protected:
     virtual void _handleUpdateWithPropertyListLoadType(const pf::Value& propertyList, int loadType);
     virtual bool _canHandleUpdateWithFeedElementLoadType(KRXFeedRootElement& element, int loadType);
     virtual void _handleUpdateWithFeedElementLoadType(KRXFeedRootElement& element, int loadType);
+    // Stops the page's refresh task, as a screen's own navigation to another page does.
+    void _cancelUpdateTask();
 
 private:
     void _initWithMerchant(pf::Ref<GXMerchant> merchant);
     void _purchaseAcquired(pf::Notification* notification);
     void _updateRefreshIntervalWithDelay(bool delay);
     std::optional<double> refreshInterval() const;
-    void _cancelUpdateTask();
     pf::Ref<KRXJSContext> pageContext() const;
     void runVolatileReloadScript(const pf::Ref<KRXJSContext>& context);
     void swapInCatalogScreen();

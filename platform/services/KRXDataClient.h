@@ -53,6 +53,8 @@ public:
     virtual void connectionCompletedWithStatus(int32_t status);
 
     virtual bool supportsProperty(const std::string& property) const;
+    // Whether the client can group (order) its results by the property.
+    virtual bool groupingSupportsProperty(const std::string&) const { return false; }
     // The library behind the client shares photos beside its media.
     virtual bool hasSharedPhotos() const { return false; }
 

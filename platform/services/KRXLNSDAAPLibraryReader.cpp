@@ -104,6 +104,8 @@ pf::Ref<KRXDataType> typeForMediaKind(uint64_t kind) {
     case 0x4: return kKRXDataTypePodcast;
     case 0x40: return kKRXDataTypeTVShow;
     case 0x400: return kKRXDataTypeHomeVideo;
+    case 0x8002: return kKRXDataTypeMovieRental;
+    case 0x8040: return kKRXDataTypeTVShowRental;
     case 0x200000: return kKRXDataTypeLumoraU;
     default: return kKRXDataTypeSong;
     }
@@ -116,22 +118,41 @@ const KRXDMAPReader::Element* listing(const KRXDMAPReader& reader, const char* c
 
 pf::Value itemProperties(const KRXDMAPReader::Element& item) {
     pf::Value properties = pf::Value::dictionary({{kKRXDataPropertyID, item.integerOf("miid")}});
-    struct Text {
+    struct Field {
         const char* code;
         const char* property;
     };
-    for (const Text& text : {Text{"minm", kKRXDataPropertyName}, Text{"asar", kKRXDataPropertyArtistName},
-                             Text{"asal", kKRXDataPropertyCollectionName}, Text{"asgn", kKRXDataPropertyGenre}}) {
+    for (const Field& text : {Field{"minm", kKRXDataPropertyName}, Field{"asar", kKRXDataPropertyArtistName},
+                              Field{"asal", kKRXDataPropertyCollectionName}, Field{"asgn", kKRXDataPropertyGenre},
+                              Field{"aeSN", kKRXDataPropertyShowName}, Field{"asdt", kKRXDataPropertyDescription},
+                              Field{"aslc", kKRXDataPropertyLongDescription},
+                              Field{"aeCR", kKRXDataPropertyExtendedContentRating}}) {
         if (auto value = item.stringOf(text.code)) properties.setObjectForKey(pf::Value(*value), text.property);
     }
+    // Numbers written only when they are set; a missing one stays absent.
+    for (const Field& number : {Field{"astn", kKRXDataPropertyTrackNumber}, Field{"aeES", kKRXDataPropertyEpisodeNumber},
+                                Field{"aeSU", kKRXDataPropertySeasonNumber}, Field{"aspc", kKRXDataPropertyUserPlayCount},
+                                Field{"ascr", kKRXDataPropertyContentRating}, Field{"aeHD", kKRXDataPropertyIsHD}}) {
+        if (const auto* field = item.child(number.code); field && field->unsignedValue())
+            properties.setObjectForKey(pf::Value(int64_t(*field->unsignedValue())), number.property);
+    }
+    if (const auto* played = item.child("ashp"); played && played->unsignedValue())
+        properties.setObjectForKey(pf::Value(*played->unsignedValue() != 0), kKRXDataPropertyHasBeenPlayed);
     if (const auto* album = item.child("asai"); album && album->unsignedValue())
         properties.setObjectForKey(pf::Value(int64_t(*album->unsignedValue())), kKRXDataPropertyAlbumIDForItem);
+    // Times in milliseconds on the wire, seconds in the library.
     if (item.child("astm")) properties.setObjectForKey(pf::Value(double(item.integerOf("astm")) / 1000), kKRXDataPropertyDuration);
-    if (item.child("astn")) properties.setObjectForKey(pf::Value(item.integerOf("astn")), kKRXDataPropertyTrackNumber);
-    if (const auto* added = item.child("asda"); added && added->unsignedValue() && *added->unsignedValue())
-        properties.setObjectForKey(pf::Value(pf::Date::dateWithTimeIntervalSince1970(double(*added->unsignedValue()))),
-                                   kKRXDataPropertyDateAdded);
-    const auto* kind = item.child("aeMK");
+    if (const auto* bookmark = item.child("asbo"); bookmark && bookmark->unsignedValue())
+        properties.setObjectForKey(pf::Value(double(*bookmark->unsignedValue()) / 1000), kKRXDataPropertyBookmarkTime);
+    // Dates in seconds since 1970; zero is none.
+    for (const Field& date : {Field{"asda", kKRXDataPropertyDateAdded}, Field{"asdr", kKRXDataPropertyDateReleased}}) {
+        if (const auto* field = item.child(date.code); field && field->unsignedValue() && *field->unsignedValue())
+            properties.setObjectForKey(pf::Value(pf::Date::dateWithTimeIntervalSince1970(double(*field->unsignedValue()))),
+                                       date.property);
+    }
+    // The extended kind carries what the one-byte kind cannot (the rentals' kinds).
+    const auto* kind = item.child("aeMk");
+    if (!kind || !kind->unsignedValue() || !*kind->unsignedValue()) kind = item.child("aeMK");
     properties.setObjectForKey(pf::Value(typeForMediaKind(kind && kind->unsignedValue() ? *kind->unsignedValue() : 1)),
                                kKRXDataPropertyMediaType);
     return properties;

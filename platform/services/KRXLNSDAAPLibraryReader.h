@@ -18,7 +18,9 @@ class DispatchQueue;
 
 // Reads another computer's shared library over DAAP into an in-memory library: the server's
 // info, a session, the first database's items (name, artist, album, time, track, genre, date
-// added, media kind) and its containers with their items. Each request has a 10-second time-out
+// added, media kind, and what the video lists show: show name, season and episode, release
+// date, HD, played state, play count, bookmark, descriptions and content ratings) and its
+// containers with their items. Each request has a 10-second time-out
 // and ends once; every body goes through KRXDMAPReader's limits. A share without a music
 // playlist (special kind 6) has its base playlist stand for one over its songs. Logs name the
 // host and the path only.
@@ -28,7 +30,11 @@ public:
     // The item fields asked for.
     static constexpr const char* kItemMeta =
         "dmap.itemid,dmap.itemname,daap.songartist,daap.songalbum,daap.songalbumid,daap.songtime,"
-        "daap.songtracknumber,daap.songgenre,daap.songdateadded,com.zelto.lumora.mediakind";
+        "daap.songtracknumber,daap.songgenre,daap.songdateadded,com.zelto.lumora.mediakind,"
+        "com.zelto.lumora.extended-media-kind,com.zelto.lumora.series-name,com.zelto.lumora.episode-sort,"
+        "com.zelto.lumora.season-num,daap.songdatereleased,com.zelto.lumora.is-hd-video,daap.songhasbeenplayed,"
+        "daap.songuserplaycount,daap.songbookmark,daap.songdescription,daap.songlongcontentdescription,"
+        "daap.songcontentrating,com.zelto.lumora.content-rating";
 
     KRXLNSDAAPLibraryReader(std::string host, uint16_t port);
 

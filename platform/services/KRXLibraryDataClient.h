@@ -43,6 +43,8 @@ public:
     pf::Value resultsForQuery(const KRXDataQuery& query, size_t* totalCount = nullptr) const;
 
     bool supportsProperty(const std::string& property) const override;
+    // The library orders its results by any property.
+    bool groupingSupportsProperty(const std::string&) const override { return true; }
     // The library holds a photo database.
     bool hasSharedPhotos() const override;
 

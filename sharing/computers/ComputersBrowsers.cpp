@@ -1,32 +1,42 @@
 #include "sharing/computers/ComputersBrowsers.h"
 
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXImage.h"
+
+#include "sharing/computers/MoviesController.h"
 #include "sharing/computers/PhotoQueryController.h"
+#include "sharing/computers/ShowsController.h"
+#include "sharing/computers/RentalsController.h"
 
 pf::Ref<GXController> ComputersBrowsers::musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t,
                                                                            const std::string&, const std::string&) {
     return nullptr;
 }
 
-pf::Ref<GXController> ComputersBrowsers::rentalsControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t) {
-    return nullptr;
+pf::Ref<GXController> ComputersBrowsers::rentalsControllerWithDataClient(const pf::Ref<KRXDataClient>& client,
+                                                                         uint32_t dataClientType) {
+    return pf::make<RentalsController>(client, dataClientType);
 }
 
-pf::Ref<GXController> ComputersBrowsers::moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
-                                                                                 const pf::Ref<KRXDataClient>&,
-                                                                                 uint32_t) {
-    return nullptr;
+pf::Ref<GXController> ComputersBrowsers::moviesControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>& mediaType,
+                                                                                 const pf::Ref<KRXDataClient>& client,
+                                                                                 uint32_t dataClientType) {
+    return MoviesController::moviesControllerWithMediaType(mediaType, client, dataClientType);
 }
 
-pf::Ref<GXController> ComputersBrowsers::showsControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>&,
-                                                                                const pf::Ref<KRXDataClient>&,
-                                                                                uint32_t) {
-    return nullptr;
+pf::Ref<GXController> ComputersBrowsers::showsControllerWithMediaTypeDataClient(const pf::Ref<KRXDataType>& mediaType,
+                                                                                const pf::Ref<KRXDataClient>& client,
+                                                                                uint32_t dataClientType) {
+    return ShowsController::showsControllerWithMediaType(mediaType, client, dataClientType);
 }
 
-pf::Ref<GXController> ComputersBrowsers::showsControllerForShowWithID(const pf::Value&, const std::string&, bool,
-                                                                      const pf::Ref<KRXDataType>&,
-                                                                      const pf::Ref<KRXDataClient>&, uint32_t) {
-    return nullptr;
+pf::Ref<GXController> ComputersBrowsers::showsControllerForShowWithID(const pf::Value& albumID, const std::string& name,
+                                                                      bool unwatched,
+                                                                      const pf::Ref<KRXDataType>& mediaType,
+                                                                      const pf::Ref<KRXDataClient>& client,
+                                                                      uint32_t dataClientType) {
+    return ShowsController::showsControllerForShowWithID(albumID, name, unwatched, mediaType, client, dataClientType);
 }
 
 pf::Ref<GXController> ComputersBrowsers::songsControllerForAlbumWithID(const pf::Value&, const pf::Ref<KRXDataClient>&,

@@ -3,8 +3,9 @@
 #include "sharing/computers/ComputersBrowsersInterface.h"
 
 // The browsers of the Computers screens that this library makes: the photo list of a computer
-// (PhotoQueryController); the music and video browsers answer null here, and their rows push
-// nothing. The program's start-up installs a subclass that adds the screens of the layers above.
+// (PhotoQueryController) and the video browsers (rentals, movies and home videos, TV shows,
+// podcasts and Lumora U); the music browsers answer null here, and their rows push nothing. The
+// program's start-up installs a subclass that adds the screens of the layers above.
 class ComputersBrowsers : public ComputersBrowsersInterface {
 public:
 

@@ -1,6 +1,7 @@
 #include "shell/app/KRXChannelRuntime.h"
 
 #include "channels/markupapps/KRXAppMerchant.h"
+#include "channels/pages/KRXAudioAsset.h"
 #include "channels/pages/KRXSystemFeedResources.h"
 #include "channels/pages/KRXTrickPlayConfigurationLoader.h"
 #include "channels/script/KRXFeedMerchant.h"
@@ -36,6 +37,8 @@ void KRXInstallChannelRuntime() {
     KRXFeedImageLoader::installMaker();
     // Channel videos float their pages' buttons over the playback screen.
     KRXFeedFloatingButtonPanelControl::installMaker();
+    // The script player and the audio screen play a page's audio items as channel audio assets.
+    KRXAudioAsset::installMaker();
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXFeedMerchant>(std::move(info));

@@ -221,6 +221,15 @@ def podcast_page(identifier, s):
     return {"items": [podcast_item(identifier, podcast)]}
 
 
+def podcast_search_page(term, s):
+    """The podcast search: the podcasts of script "podcasts" whose title holds the term (any
+    case), in the order of their identifiers; none for an empty term."""
+    podcasts = s.get("podcasts", {})
+    found = [podcast_item(i, podcasts[i]) for i in sorted(podcasts)
+             if term and term.lower() in podcasts[i]["title"].lower()]
+    return {"items": found}
+
+
 def podcast_lookup_item(identifier, podcast, profile):
     item = {"id": int(identifier), "kind": "podcast", "name": podcast["title"], "displayName": podcast["title"],
             "url": podcast.get("page", ""),
@@ -340,6 +349,22 @@ def make_clip(clip, seconds, frequency, container):
 def make_demo_clip():
     """The demo video: thirty seconds."""
     return make_clip(path(os.path.join("www", DEMO_PAGES.strip("/"), "clip.m4v")), 30, 550, "mp4")
+
+
+DEMO_TONE = "/channels/demo-3/tone.m4a"
+
+
+def make_demo_tone():
+    """The demo channel's audio page: a twenty-second tone, made once (at its first request)."""
+    tone = path(os.path.join("www", DEMO_TONE.strip("/")))
+    with CLIP_LOCK:
+        if os.path.exists(tone):
+            return tone
+        os.makedirs(os.path.dirname(tone), exist_ok=True)
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                        "-i", "sine=frequency=660:duration=20", "-c:a", "aac", "-f", "mp4", tone + ".tmp"], check=True)
+        os.replace(tone + ".tmp", tone)
+        return tone
 
 
 def make_retail_loop():
@@ -580,6 +605,8 @@ class Handler(BaseHTTPRequestHandler):
             if route == "/lookup-unpersonalized":  # the non-personalised lookup answers JSON
                 return self.answer(json.dumps(results).encode(), content_type="application/json")
             return self.answer(results)
+        if route == "/search":
+            return self.answer(podcast_search_page(query.get("term", ""), s))
         if route == "/viewPodcast":
             held = s.get("podcastPageHolds", {}).get(query.get("id", ""))
             if held:
@@ -738,6 +765,11 @@ class Handler(BaseHTTPRequestHandler):
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
         if route.startswith(DUZURAZ_PAGES) or route.startswith(DEMO_TEMPLATES):
+            return self.static_file(route, with_base=True)
+        if route.startswith("/channels/demo-"):
+            # The demo channels' pages link to each other and to their media by the service's address.
+            if route == DEMO_TONE:
+                make_demo_tone()
             return self.static_file(route, with_base=True)
         self.static_file(route)
 

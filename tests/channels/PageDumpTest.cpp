@@ -149,9 +149,9 @@ DumpedFrame dumpedFrame(const std::string& dump, const std::string& control, siz
 TEST(PageDump, APageWithoutAScreenShowsItsPartsOneUnderAnother) {
     vtest::TestRoot box;
     const std::string path = box.pathFor("list.xml");
-    std::ofstream(path) << "<krx><body><listWithPreview id=\"l\"><header><simpleHeader><title>Films</title>"
+    std::ofstream(path) << "<krx><body><optionDialog id=\"l\"><header><simpleHeader><title>Films</title>"
                            "</simpleHeader></header><preview><keyedPreview/></preview><menu><sections/></menu>"
-                           "</listWithPreview></body></krx>";
+                           "</optionDialog></body></krx>";
     for (const auto& [height, width, screen] : {std::tuple{"720", 1280.0, 720.0}, {"1080", 1920.0, 1080.0}}) {
         const DumpRun dump = pagedump(std::string("--controls' '--height' '") + height + "' '" + path);
         ASSERT_EQ(dump.status, 0) << height;

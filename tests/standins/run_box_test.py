@@ -509,6 +509,28 @@ class RunBoxTest(unittest.TestCase):
         self.assertIn("/channels/demo-templates/app.js", requests)
         self.assertIn("/channels/demo-templates/background1.png", requests)
 
+    def test_the_showcase_events_open_the_demo_showcase_in_coverflow_then_one_up(self):
+        # tests/channels/markupapps/showcase.events: into "Demo Templates", along its menu bar to
+        # "Showcase", whose coverflow shows once its background came; Select on the first picture
+        # moves to the one-up view with its hint. The same walk without the last Select stays on
+        # the coverflow with the first picture's title.
+        with open(os.path.join(SOURCE, "tests", "channels", "markupapps", "showcase.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        self.assertIn("KRXShowcaseTemplateOneupView", dump, out)
+        self.assertIn("OneupDescriptiveText", dump, out)
+        stopped = events.replace("12 Select\n", "")
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(stopped)
+        self.assertEqual(status, 0, out)
+        self.assertIn("KRXShowcaseTemplateCoverflowView", dump, out)
+        self.assertIn('text="Picture 1"', dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/channels/demo-templates/showcasebg.png", requests)
+
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Movies into the grid (its first channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its

@@ -24,7 +24,11 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "sharing/computers/ComputersBrowsersInterface.h"
+#include "platform/services/KRXDataType.h"
+#include "sharing/computers/MoviesController.h"
 #include "sharing/computers/PhotoQueryController.h"
+#include "sharing/computers/RentalsController.h"
+#include "sharing/computers/ShowsController.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/lists/GXMediaMenuView.h"
 
@@ -54,7 +58,10 @@ TEST_F(MusicServicesTest, ASharedLibrarysMusicRowOpensTheMusicMainScreen) {
     EXPECT_EQ(screen->dataClientType(), 2u);
     EXPECT_EQ(screen->textEntryClient(), "com.zelto.vimmera.lansharemusic");
     EXPECT_TRUE(screen->controllerMenuItems().empty()) << "the default menu, filled when pushed";
-    EXPECT_FALSE(browsers->rentalsControllerWithDataClient(client, 2)) << "not built yet";
+    EXPECT_TRUE(pf::dynamicCast<RentalsController>(browsers->rentalsControllerWithDataClient(client, 2)))
+        << "the video browsers come with the same browsers";
+    EXPECT_TRUE(pf::dynamicCast<MoviesController>(browsers->moviesControllerWithMediaTypeDataClient(kKRXDataTypeMovie, client, 2)));
+    EXPECT_TRUE(pf::dynamicCast<ShowsController>(browsers->showsControllerWithMediaTypeDataClient(kKRXDataTypeTVShow, client, 2)));
     EXPECT_TRUE(pf::dynamicCast<PhotoQueryController>(browsers->photoQueryControllerWithModeDataServerID(0, pf::Value("den"))))
         << "the photo list comes with the same browsers";
     ComputersBrowsersInterface::setShared(nullptr);

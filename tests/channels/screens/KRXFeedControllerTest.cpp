@@ -252,8 +252,9 @@ TEST_F(FeedControllerTest, AnUpdateKeepsTheTaskOfTheSameIntervalAndReplacesOrCan
     screen->takesUpdates = false;
     screen->hooks.clear();
     screen->updateWithFeedElement(*page(""));
-    EXPECT_FALSE(screen->updateTask());
-    EXPECT_FALSE(registered(second.get()));
+    // A refused page is neither handled nor kept: the screen's page and its refresh stay.
+    EXPECT_EQ(screen->updateTask(), second.get());
+    EXPECT_TRUE(registered(second.get()));
     EXPECT_EQ(screen->hooks, std::vector<std::string>{"can element 2"}) << "a refused page is not handled";
 }
 

@@ -4,7 +4,10 @@
 // server whose client connects at once, answers as a computer's library does and keeps the
 // queries it is asked.
 
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
@@ -97,6 +100,24 @@ protected:
 private:
     mutable std::mutex _lock;
     std::vector<pf::Ref<KRXDataQuery>> _asked;
+};
+
+// Who plays what the screens play: the names of the items presented, in order; installed for its
+// lifetime.
+class PresentedItems final : public GXMediaPlayerManagerInterface {
+public:
+    PresentedItems() : _previous(shared()) { setShared(this); }
+    ~PresentedItems() { setShared(_previous); }
+    pf::Ref<GXMediaPlayer> activePlayer() override { return nullptr; }
+    pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
+    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
+    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value&) override {
+        names.push_back(item->valueForProperty(kKRXDataPropertyName).stringValue());
+    }
+    std::vector<std::string> names;
+
+private:
+    GXMediaPlayerManagerInterface* _previous;
 };
 
 // A special playlist: its kind, how many items it holds and, for movies, the kinds it lists.

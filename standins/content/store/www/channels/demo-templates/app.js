@@ -50,11 +50,23 @@ var documents = {
   Paged: function () {
     return "<stackTemplate>" + banner("Paged") + '<collectionList><grid isPaged="true" rowCount="2" columnCount="3">' +
            "<header><title>Eleven on pages</title></header>" + lockups(11, "n") + "</grid></collectionList></stackTemplate>";
+  },
+  // Coverflow first; Select on a picture shows it full screen, Menu comes back.
+  Showcase: function () {
+    var items = "";
+    for (var i = 0; i < 4; ++i) {
+      items += '<lockup id="c' + i + '"><img src="' + base + "showcase" + i + '.png" width="800" height="450"/>' +
+               '<fullscreenImg src="' + base + "showcasefull" + i + '.png" width="1920" height="1080"/>' +
+               "<title>Picture " + (i + 1) + "</title><description>The " + ["first", "second", "third", "fourth"][i] +
+               " of four pictures, in coverflow and one up.</description></lockup>";
+    }
+    return '<showcaseTemplate mode="showcase oneup">' + banner("Showcase") + '<background><img src="' + base +
+           'showcasebg.png" width="1920" height="1080"/></background><carousel>' + items + "</carousel></showcaseTemplate>";
   }
 };
 
 // Later menu bar items come after "Paged".
-var menu = ["Grid", "Shelf", "List", "Stack", "Gallery", "Paged"];
+var menu = ["Grid", "Shelf", "List", "Stack", "Gallery", "Paged", "Showcase"];
 
 function mainDocument() {
   var items = "";
