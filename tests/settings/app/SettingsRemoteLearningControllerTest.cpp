@@ -7,6 +7,7 @@
 #include "settings/app/SettingsRemoteLearningView.h"
 #include "shell/services/KRXHIDSystemClient.h"
 #include "tests/settings/app/SettingsAppTestSupport.h"
+#include "tests/settings/app/SettingsRemotesTestSupport.h"
 #include "tests/ui/doubles/RecordingSayline.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/controls/GXOptionDialog.h"
@@ -39,18 +40,15 @@ class SettingsRemoteLearningTest : public vtest::SettingsViewTest {
 protected:
     void SetUp() override {
         SettingsViewTest::SetUp();
-        system = pf::HIDEventSystem::create("fake");
-        ASSERT_TRUE(system);
-        fake = system->fakeReceiver();
-        fake->setRemoteInRange(true);
-        client = KRXHIDSystemClient::init(system);
+        receiverScope.emplace();
+        fake = receiverScope->fake;
+        client = receiverScope->client;
         ASSERT_TRUE(client);
-        KRXHIDSystemClientInterface::setShared(client.get());
     }
     void TearDown() override {
         screen = nullptr;
         ui().settle();
-        KRXHIDSystemClientInterface::setShared(nullptr);
+        receiverScope.reset();
         SettingsViewTest::TearDown();
     }
 
@@ -105,7 +103,7 @@ protected:
 
     int64_t counter(const char* key) { return pf::AggregateDictionary::shared().scalarValueForKey(key); }
 
-    pf::Ref<pf::HIDEventSystem> system;
+    std::optional<vtest::FakeReceiverScope> receiverScope;
     pf::Ref<pf::FakeInfraredReceiver> fake;
     pf::Ref<KRXHIDSystemClient> client;
     pf::Ref<SettingsRemoteLearningController> screen;

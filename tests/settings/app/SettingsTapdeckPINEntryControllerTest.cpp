@@ -5,6 +5,7 @@
 #include "sharing/library/VQLumoraNotifications.h"
 #include "sharing/server/KRXTapdeckManagerInterface.h"
 #include "tests/settings/app/SettingsAppTestSupport.h"
+#include "tests/settings/app/SettingsRemotesTestSupport.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 
@@ -15,29 +16,8 @@
 
 namespace {
 
-// The sharing server's manager as the remotes screens use it, recording what they ask.
-class RecordingTapdecks final : public KRXTapdeckManagerInterface {
-public:
-    pf::Ref<GXMediaPlayer> touchablePlayer() override { return nullptr; }
-    void start() override {}
-    pf::Value pairableTapdecks() override { return pf::Value(pairable); }
-    pf::Value pairedTapdecks() override { return pf::Value(paired); }
-    void pairWithTapdeckWithPIN(const std::string& serviceName, const std::string& pin) override {
-        calls.push_back("pair " + serviceName + " " + pin);
-    }
-    void removePairableTapdeck(const std::string& serviceName) override { calls.push_back("removePairable " + serviceName); }
-    bool removePairedTapdeck(const std::string& serviceName) override {
-        calls.push_back("removePaired " + serviceName);
-        return true;
-    }
-    pf::Value::Array pairable, paired;
-    std::vector<std::string> calls;
-};
-
-pf::Value tapdeck(const std::string& service, const std::string& name) {
-    return pf::Value::dictionary({{GXTapdeckServiceNameKey, service}, {GXTapdeckDisplayNameKey, name},
-                                  {GXTapdeckDeviceTypeKey, "iPhone"}});
-}
+using vtest::RecordingTapdecks;
+using vtest::tapdeck;
 
 // How the media core's callback posts the results: the service name, or a record holding it.
 void postResult(const char* name, const pf::Value& value) {
