@@ -76,6 +76,7 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsRemoteControlController.h"
 #include "settings/app/SettingsAudioVideoController.h"
 #include "settings/app/SettingsMelviraController.h"
 #include "settings/app/SettingsAccessibilityCaptioningCustomStylesController.h"
@@ -521,6 +522,7 @@ int main(int argc, char** argv) {
     // General's Accessibility screen, and the caption style editor that the custom caption styles open.
     SettingsAccessibilityController::registerScreen();
     SettingsAccessibilityCaptioningEditStyleController::installEditorMaker();
+    SettingsRemoteControlController::registerScreen();
     // The audio and video category, with its language, HDMI and resolution choosers.
     SettingsAudioVideoController::registerScreen();
     // The wireless display category: the receiver, its security and the speakers.
