@@ -1,16 +1,16 @@
 #pragma once
 
+#include "media/images/GXImageProxy.h"
 #include "platform/services/KRXBindingAdaptor.h"
+#include "radio/service/KRXRadioPlayer.h"
+#include "radio/service/KRXRadioPlayerVideoView.h"
+#include "ui/controls/GXImageControl.h"
+#include "ui/widgets/KRXRoundProgressView.h"
 #include "ui/core/controllers/GXViewController.h"
 
 #include <optional>
 #include <string>
 
-class GXImageControl;
-class GXImageProxy;
-class KRXRadioPlayer;
-class KRXRadioPlayerVideoView;
-class KRXRoundProgressView;
 namespace pf {
 class Notification;
 }

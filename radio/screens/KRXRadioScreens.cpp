@@ -1,8 +1,10 @@
 #include "radio/screens/KRXRadioScreens.h"
 
 #include "channels/script/KRXMerchantAppliance.h"
+#include "radio/screens/KRXRadioHistoryController.h"
 #include "radio/screens/KRXRadioNPView.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
+#include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/screens/KRXRadioTopShelfController.h"
 #include "radio/service/KRXRadioScreensInterface.h"
 
@@ -25,6 +27,7 @@ void KRXRadioScreensInstall() {
     static RadioScreens screens;
     KRXRadioScreensInterface::setShared(&screens);
     KRXRadioNowPlayingInstall();
+    KRXRadioSubScreens::setHistoryMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioHistoryController>()); });
     KRXMerchantAppliance::registerTopShelfControllerClass("KRXRadioTopShelfController", [](GXAppliance& appliance) {
         pf::Ref<pf::Object> object(dynamic_cast<pf::Object*>(&appliance));
         return pf::Ref<pf::Object>(pf::make<KRXRadioTopShelfController>(pf::IRef<GXAppliance>(object, &appliance)));
