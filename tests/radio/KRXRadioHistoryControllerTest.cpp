@@ -27,6 +27,12 @@
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/widgets/KRXActionButtonMenuItem.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/player/GXMusicContextMenuUtility.h"
+#include "music/menus/MusicContextMenuUtility.h"
+#include "platform/graphics/Image.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -51,13 +57,16 @@ V albumOffer() {
 
 class KRXRadioHistoryControllerTest : public radiotest::RadioMediaTest {
 protected:
-    void SetUp() override {
-        useSize(1920, 1080);
+    void SetUp() override { start(1920, 1080); }
+    void start(int width, int height) {
+        useSize(width, height);
         radiotest::useBuiltThemePictures(root().path());  // the rows' accessory pictures
         radiotest::RadioMediaTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(rig->connect());
+        started = true;
     }
     void TearDown() override {
+        if (!started) return;
         if (auto handler = KRXMusicStoreCatalogAgent::catalogHandler()) handler->setApplicationContext(V());
         // Screens left on the stack hold the rows' items, and with them the test's radio client.
         while (ui().stack().controllers().size() > 1) {
@@ -95,6 +104,16 @@ protected:
         ui().settle();
     }
     size_t requests(const char* requestClass) const { return radiotest::requestsOf(requestClass).size(); }
+    KRXActionButtonMenuItem* buttonRow(KRXRadioHistoryController& screen, int32_t r) {
+        return dynamic_cast<KRXActionButtonMenuItem*>(list(screen).visibleRowAtIndexPath(*pf::IndexPath::make(0, r)));
+    }
+    static pf::Value entry(const char* identifier) {
+        auto item = pf::make<GXMenuItem>();
+        item->setIdentifier(identifier);
+        return pf::Value(pf::Ref<pf::Object>(item));
+    }
+
+    bool started = false;
 };
 
 TEST_F(KRXRadioHistoryControllerTest, EachTabListsItsSectionsAndTheClearAllRowLast) {
@@ -241,20 +260,58 @@ TEST_F(KRXRadioHistoryControllerTest, FocusKeepsTheButtonsPlaceFromTheRight) {
     }
 }
 
-TEST_F(KRXRadioHistoryControllerTest, TheAlbumOfferOpensTheAlbumWithItsRowHighlighted) {
+// The store's flows as the store screens would run them: what was bought.
+class RecordingFlows final : public KRXMusicStoreCatalogFlows {
+public:
+    bool openItem(const pf::Value&, const pf::Value&) override { return true; }
+    bool startOfferAction(const pf::Value& offer, const pf::Value&) override {
+        bought.push_back(offer["KRXMusicStoreItemActionParams"].stringValue());
+        return true;
+    }
+    bool playOffer(const pf::Value&) override { return false; }
+    std::vector<std::string> bought;
+};
+
+TEST_F(KRXRadioHistoryControllerTest, EachButtonDoesWhatItsPlaceSays) {
     V withBoth = albumOffer();
-    withBoth.setObjectForKey(priced(), "offers");
-    useHistory(V::array({stationOf(17, V::array({played(4001, withBoth)}))}));
+    V buyOffer = V::array({V::dictionary({{"offerType", "buy"}, {"formattedPrice", "$0.99"}, {"buyParameters", "id=4001"}})});
+    withBoth.setObjectForKey(buyOffer, "offers");
+    useHistory(V::array({stationOf(17, V::array({played(4001, withBoth), played(4002, V::dictionary({{"offers", buyOffer}}))}))}));
+    RecordingFlows flows;
+    KRXMusicStoreCatalogAgent::catalogHandler()->setFlows(&flows);
     auto screen = show();
-    auto* buttons = dynamic_cast<KRXActionButtonMenuItem*>(list(*screen).visibleRowAtIndexPath(*pf::IndexPath::make(0, 0)));
-    ASSERT_NE(buttons, nullptr);
-    buttons->setActiveControl(buttons->actionButtons()[0].get());
-    screen->listDidSelectItemAtIndexPath(list(*screen), pf::IndexPath::make(0, 0).get());
-    V context = KRXMusicStoreCatalogAgent::catalogHandler()->applicationContext();
-    EXPECT_EQ(context[KRXCatalogApplicationContextHighlightCollectionOfferRow], V(true)) << context.description();
-    EXPECT_EQ(context[KRXCatalogApplicationContextApplication], V(KRXCatalogApplicationContextApplicationQuenby));
-    EXPECT_NE(context[KRXCatalogApplicationContextReportingParam].stringValue().find("quenbyhistory"), std::string::npos)
-        << context.description();
+    struct Case {
+        const char* name;
+        int32_t row;
+        int button;  // -1: the row itself
+        bool buys;
+        bool opensAlbum;
+    } cases[] = {
+        {"price only: index 0 buys", 1, 0, true, false},
+        {"both: index 0 opens the album offer", 0, 0, false, true},
+        {"both: index 1 buys", 0, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flows.bought.clear();
+        KRXMusicStoreCatalogAgent::catalogHandler()->setApplicationContext(V());
+        KRXActionButtonMenuItem* row = buttonRow(*screen, c.row);
+        ASSERT_NE(row, nullptr);
+        row->setActiveControl(c.button < 0 ? static_cast<GXControl*>(row->menuItem()) : row->actionButtons()[size_t(c.button)].get());
+        screen->listDidSelectItemAtIndexPath(list(*screen), pf::IndexPath::make(0, c.row).get());
+        ui().settle();
+        EXPECT_EQ(flows.bought.size(), c.buys ? 1u : 0u);
+        if (c.buys && !flows.bought.empty()) {
+            EXPECT_NE(flows.bought[0].find("quenbyhistory"), std::string::npos) << flows.bought[0];
+        }
+        V context = KRXMusicStoreCatalogAgent::catalogHandler()->applicationContext();
+        EXPECT_EQ(context[KRXCatalogApplicationContextHighlightCollectionOfferRow] == V(true), c.opensAlbum) << context.description();
+        if (c.opensAlbum) {
+            EXPECT_EQ(context[KRXCatalogApplicationContextApplication], V(KRXCatalogApplicationContextApplicationQuenby));
+            EXPECT_NE(context[KRXCatalogApplicationContextReportingParam].stringValue().find("quenbyhistory"), std::string::npos);
+        }
+    }
+    KRXMusicStoreCatalogAgent::catalogHandler()->setFlows(nullptr);
 }
 
 TEST_F(KRXRadioHistoryControllerTest, ClearingAsksWithTheTabsTextsAndSendsTheDelete) {
@@ -356,6 +413,54 @@ TEST_F(KRXRadioHistoryControllerTest, SelectingAPlayingRowStopsItAndAnAdPlaysFul
     EXPECT_FALSE(screen->isPresentingPlayerViewController());
 }
 
+TEST_F(KRXRadioHistoryControllerTest, AnotherRowKeepsTheFirstPreviewsDecisionToResume) {
+    std::string preview = clip("preview.m4a", 30);
+    useHistory(V::array({stationOf(17, V::array({played(6001, V::dictionary({{"previewURL", preview}})),
+                                                 played(6002, V::dictionary({{"previewURL", preview}}))}))}));
+    // The box's player plays the station: the first preview will hand it back afterwards.
+    player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    auto screen = show();
+    screen->listDidSelectItemAtIndexPath(list(*screen), pf::IndexPath::make(0, 0).get());
+    ASSERT_TRUE(screen->headlessPlayer());
+    pf::Ref<KRXRadioPlayer> first(screen->headlessPlayer());
+    const bool resume = first->resumeActivePlayerPlayback();
+    EXPECT_TRUE(resume);
+    screen->listDidSelectItemAtIndexPath(list(*screen), pf::IndexPath::make(0, 1).get());
+    ASSERT_TRUE(screen->headlessPlayer());
+    EXPECT_NE(screen->headlessPlayer(), first.get());
+    EXPECT_EQ(screen->headlessPlayer()->resumeActivePlayerPlayback(), resume) << "carried over";
+    EXPECT_FALSE(first->resumeActivePlayerPlayback()) << "the first no longer resumes it";
+    EXPECT_TRUE(buttonRow(*screen, 1)->menuItem()->progressAccessory());
+    ASSERT_TRUE(spinUntil([&] { return first->currentState() == std::optional<std::string>(KRXRadioPlayer::kCompletedState) ||
+                                       first->currentState() == std::optional<std::string>(KRXRadioPlayer::kIdleState); }));
+    ui().settle();
+    EXPECT_TRUE(screen->headlessPlayer()) << "the first one's end leaves the second playing";
+}
+
+TEST_F(KRXRadioHistoryControllerTest, TheContextMenuCreatesStationsAndViewsTheAlbumInTheStore) {
+    MusicContextMenuUtility::install();
+    V withBoth = albumOffer();
+    withBoth.setObjectForKey(priced(), "offers");
+    useHistory(V::array({stationOf(17, V::array({played(7001, withBoth)}))}));
+    auto screen = show();
+    EXPECT_TRUE(screen->providersForContextMenu().empty()) << "none without the list's focus";
+    list(*screen).selectRowAtIndexPath(*pf::IndexPath::make(0, 0));
+    ui().settle();
+    ASSERT_TRUE(buttonRow(*screen, 0));
+
+    size_t adds = requests("RadioAddStationRequest");
+    screen->handleContextMenuSelection(entry("CreateStationFromItem"));
+    EXPECT_TRUE(buttonRow(*screen, 0)->menuItem()->accessories().count(6)) << "the spinner while the station is made";
+    ASSERT_TRUE(spinUntil([&] { return requests("RadioAddStationRequest") > adds && !buttonRow(*screen, 0)->menuItem()->accessories().count(6); }));
+
+    screen->handleContextMenuSelection(entry("ViewAlbum"));
+    V context = KRXMusicStoreCatalogAgent::catalogHandler()->applicationContext();
+    EXPECT_EQ(context[KRXCatalogApplicationContextApplication], V(KRXCatalogApplicationContextApplicationQuenby));
+    EXPECT_NE(context[KRXCatalogApplicationContextReportingParam].stringValue().find("quenbystore"), std::string::npos)
+        << context.description();
+    GXMusicContextMenuUtility::registerUtilityFactory(nullptr);
+}
+
 TEST_F(KRXRadioHistoryControllerTest, TheInstalledMakerMakesTheHistoryTab) {
     KRXRadioSubScreens::setHistoryMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioHistoryController>()); });
     pf::Ref<GXController> made = KRXRadioSubScreens::makeHistoryController();
@@ -363,5 +468,29 @@ TEST_F(KRXRadioHistoryControllerTest, TheInstalledMakerMakesTheHistoryTab) {
     EXPECT_EQ(made->identifier(), "RadioHistory");
     KRXRadioSubScreens::setHistoryMaker(nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+// The History tab drawn to test-artifacts/ for a look by eye.
+class KRXRadioHistoryGallery : public KRXRadioHistoryControllerTest {
+protected:
+    void SetUp() override {}
+    void shoot(int width, int height, const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(start(width, height));
+        V withBoth = albumOffer();
+        withBoth.setObjectForKey(priced(), "offers");
+        useHistory(V::array({stationOf(17, V::array({played(8001, withBoth), played(8002, V::dictionary({{"offers", priced()}}))})),
+                             stationOf(18, V::array({played(8003, V::dictionary({{"offers", V::array({V::dictionary({{"offerType", "redownload"}})})}}))}))}));
+        auto screen = show();
+        ui().settle();
+        std::filesystem::create_directories("test-artifacts");
+        EXPECT_TRUE(ui().screenshot()->writePNGToFile("test-artifacts/" + name));
+    }
+};
+
+TEST_F(KRXRadioHistoryGallery, At1080) { shoot(1920, 1080, "radio-history-1080.png"); }
+TEST_F(KRXRadioHistoryGallery, At720) { shoot(1280, 720, "radio-history-720.png"); }
 
 }  // namespace
