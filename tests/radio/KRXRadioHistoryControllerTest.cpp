@@ -32,6 +32,7 @@
 #include "music/menus/MusicContextMenuUtility.h"
 #include "platform/graphics/Image.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -404,12 +405,19 @@ TEST_F(KRXRadioHistoryControllerTest, SelectingAPlayingRowStopsItAndAnAdPlaysFul
     EXPECT_TRUE(screen->providersForContextMenu().empty()) << "no context menu for an ad";
     screen->listDidSelectItemAtIndexPath(list(*screen), pf::IndexPath::make(0, 0).get());
     ui().settle();
-    ASSERT_TRUE(dynamic_cast<KRXRadioPlayerViewController*>(ui().stack().peekController()));
+    pf::Ref<GXController> adScreen(ui().stack().peekController());
+    ASSERT_TRUE(dynamic_cast<KRXRadioPlayerViewController*>(adScreen.get()));
     EXPECT_TRUE(screen->isPresentingPlayerViewController());
     ASSERT_TRUE(screen->headlessPlayer()) << "leaving for the ad's screen does not stop it";
+    // A screen that came over the ad's stays; only the ad's screen goes, from under it.
+    auto over = pf::make<GXController>();
+    ui().stack().pushController(over);
+    ui().settle();
     ASSERT_TRUE(spinUntil([&] { return !screen->headlessPlayer(); }));
     ui().settle();
-    EXPECT_EQ(ui().stack().peekController(), screen.get()) << "the ad's screen went with its end";
+    auto stack = ui().stack().controllers();
+    EXPECT_EQ(std::find(stack.begin(), stack.end(), adScreen), stack.end()) << "the ad's screen went with its end";
+    EXPECT_EQ(ui().stack().peekController(), over.get()) << "a screen it did not push stays";
     EXPECT_FALSE(screen->isPresentingPlayerViewController());
 }
 
