@@ -41,6 +41,7 @@ inline void uninstallRadioScreens() {
     KRXRadioSubScreens::setAddMaker(nullptr);
     KRXRadioSubScreens::setEditMaker(nullptr);
     GXMediaPlayerController::setAudioVisualizerMaker(nullptr);
+    KRXRadioSubScreens::setHistoryMaker(nullptr);
 }
 
 // The radio's entry points on screen: the UI headless under its manual clock, the fake store and
