@@ -5,6 +5,9 @@ class GXSlideshowSettingsController;
 class KRXFlickrCollection;
 class KRXFlickrMonitor;
 class KRXFlickrProviderForCollection;
+class KRXInternetPhotosAccount;
+class KRXInternetPhotosCollection;
+class KRXInternetPhotosMonitor;
 class GXPhotoBrowserCorkBoardControl;
 class GXPhotoCollectionDataSource;
 
