@@ -5,6 +5,7 @@ class GXSlideshowSettingsController;
 class KRXFlickrCollection;
 class KRXFlickrMonitor;
 class KRXFlickrProviderForCollection;
+class KRXFlickrAsset;
 class KRXFlickrAssetLoader;
 class KRXFlickrImageSizeOperaion;
 class KRXFlickrParameters;

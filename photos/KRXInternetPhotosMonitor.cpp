@@ -33,6 +33,9 @@ void eraseWeak(std::vector<pf::Weak<pf::Object>>& list, const pf::Object* object
 KRXInternetPhotosMonitor::KRXInternetPhotosMonitor() = default;
 KRXInternetPhotosMonitor::~KRXInternetPhotosMonitor() = default;
 
+pf::Ref<GXAsyncTaskContext> KRXInternetPhotosMonitor::taskContext() const { return nullptr; }
+pf::Ref<KRXBackgroundTask> KRXInternetPhotosMonitor::backgroundTask() const { return nullptr; }
+
 pf::Ref<KRXBackgroundTaskManager> KRXInternetPhotosMonitor::backgroundTaskManager() const {
     return KRXBackgroundTaskManager::sharedInstance();
 }

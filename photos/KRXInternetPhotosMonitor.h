@@ -105,8 +105,8 @@ public:
     virtual void cancelLoadThumbnailImageForAsset(pf::Object* asset) { (void)asset; }
     virtual void cancelLoadCoverArtImageForAsset(pf::Object* asset) { (void)asset; }
     virtual void cancelLoadFullSizeImageForAsset(pf::Object* asset) { (void)asset; }
-    virtual pf::Ref<GXAsyncTaskContext> taskContext() const { return nullptr; }
-    virtual pf::Ref<KRXBackgroundTask> backgroundTask() const { return nullptr; }
+    virtual pf::Ref<GXAsyncTaskContext> taskContext() const;
+    virtual pf::Ref<KRXBackgroundTask> backgroundTask() const;
 
     // Runs `operation` with `object` as a task of the monitor, unless a task of that identifier
     // is running: the request is then merged into it. An empty identifier does nothing.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -76,18 +77,20 @@ pf::Ref<KRXInternetPhotosCollection> collectionNamed(const std::string& identifi
     return pf::make<KRXInternetPhotosCollection>(pf::Value::dictionary({{"photosetID", identifier}}));
 }
 
-// A gate the tasks wait at, counting how often the work ran.
-struct Gate {
+// A gate the tasks wait at, counting how often the work ran. Tasks hold it, so that one still
+// waking after its test ended finds it alive.
+struct Gate : std::enable_shared_from_this<Gate> {
     std::mutex mutex;
     std::condition_variable changed;
     bool open = false;
     int runs = 0;
     GXAsyncTask::Operation operation() {
-        return [this](const pf::Value&) {
-            std::unique_lock lock(mutex);
-            ++runs;
-            changed.notify_all();
-            changed.wait(lock, [this] { return open; });
+        return [self = shared_from_this()](const pf::Value&) {
+            Gate* gate = self.get();
+            std::unique_lock lock(gate->mutex);
+            ++gate->runs;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [gate] { return gate->open; });
             return GXAsyncTask::voidReturnValue();
         };
     }
@@ -121,30 +124,30 @@ TEST(KRXInternetPhotosModelTest, DisplayNamesAreStoredWithoutSurroundingBlanks) 
 
 TEST(KRXInternetPhotosMonitorTest, ARequestForARunningTaskIsMergedIntoIt) {
     pf::Ref<CountingMonitor> monitor = pf::make<CountingMonitor>();
-    Gate gate;
-    monitor->queueTaskWithIdentifierSelectorObject("0x1-CollectionAssets", "load:", gate.operation(), {});
-    ASSERT_TRUE(gate.waitForRuns(1));
-    monitor->queueTaskWithIdentifierSelectorObject("0x1-CollectionAssets", "load:", gate.operation(), {});
-    monitor->queueTaskWithIdentifierSelectorObject("", "load:", gate.operation(), {});
-    gate.release();
+    auto gate = std::make_shared<Gate>();
+    monitor->queueTaskWithIdentifierSelectorObject("0x1-CollectionAssets", "load:", gate->operation(), {});
+    ASSERT_TRUE(gate->waitForRuns(1));
+    monitor->queueTaskWithIdentifierSelectorObject("0x1-CollectionAssets", "load:", gate->operation(), {});
+    monitor->queueTaskWithIdentifierSelectorObject("", "load:", gate->operation(), {});
+    gate->release();
     ASSERT_TRUE(runLoopUntil([&] { return !monitor->hasTaskWithIdentifier("0x1-CollectionAssets"); }));
-    EXPECT_EQ(gate.runs, 1);
+    EXPECT_EQ(gate->runs, 1);
 
     // Once the first completed, the identifier is free again.
-    monitor->queueTaskWithIdentifierSelectorObject("0x1-CollectionAssets", "load:", gate.operation(), {});
-    ASSERT_TRUE(gate.waitForRuns(2));
+    monitor->queueTaskWithIdentifierSelectorObject("0x1-CollectionAssets", "load:", gate->operation(), {});
+    ASSERT_TRUE(gate->waitForRuns(2));
     ASSERT_TRUE(runLoopUntil([&] { return !monitor->hasTaskWithIdentifier("0x1-CollectionAssets"); }));
 }
 
 TEST(KRXInternetPhotosMonitorTest, ACancelledTaskFreesItsIdentifierAtOnce) {
     pf::Ref<CountingMonitor> monitor = pf::make<CountingMonitor>();
-    Gate gate;
-    monitor->queueTaskWithIdentifierSelectorObject("term", "search:", gate.operation(), {});
-    ASSERT_TRUE(gate.waitForRuns(1));
+    auto gate = std::make_shared<Gate>();
+    monitor->queueTaskWithIdentifierSelectorObject("term", "search:", gate->operation(), {});
+    ASSERT_TRUE(gate->waitForRuns(1));
     monitor->cancelTaskWithIdentifier("term");
     EXPECT_FALSE(monitor->hasTaskWithIdentifier("term"));
     monitor->cancelTaskWithIdentifier("never-queued");
-    gate.release();
+    gate->release();
 }
 
 TEST(KRXInternetPhotosMonitorTest, ThePeriodicTaskIsRegisteredWhileSomethingIsMonitored) {

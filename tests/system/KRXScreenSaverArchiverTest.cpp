@@ -161,7 +161,7 @@ protected:
         KRXDefaultPhotos::setShared(&photos);
         GXParentalControlManagerInterface::setShared(&parental);
         KRXScreenSaverArchiver::installShared();
-        KRXFlickrMonitor::setShared(&monitor);
+        KRXFlickrMonitor::setShared(monitor.get());
         coordinator = pf::make<KRXMerchantCoordinator>();
         KRXMerchantCoordinator::setSingleton(coordinator);
         // A bundle of this version (vendor bags name the versions they serve) with the shipped
@@ -202,7 +202,7 @@ protected:
 
     vtest::BuiltInPhotos photos;
     vtest::ParentalModes parental;
-    MonitoredCollections monitor;
+    pf::Ref<MonitoredCollections> monitor = pf::make<MonitoredCollections>();
     pf::Ref<KRXMerchantCoordinator> coordinator;
     std::string bundle;
     std::vector<pf::Ref<KRXDataClient>> registered;
@@ -510,7 +510,7 @@ TEST_F(KRXScreenSaverArchiverTest, APhotoSharingSetIsStoredWithItsOwnInformation
     pf::Object* reopened = ready.seen[0].userInfo[KRXScreenSaverCollectionKey].objectValue().get();
     // Its photos are kept up to date while it is the source, through the service's own provider
     // (a photo-sharing photo is a kind of photo, but not the library's).
-    EXPECT_EQ(monitor.monitored, std::vector<pf::Object*>{reopened});
+    EXPECT_EQ(monitor->monitored, std::vector<pf::Object*>{reopened});
     RecordedPhotoProvider* provider = providerOf(ready.seen[0].userInfo);
     ASSERT_TRUE(provider);
     EXPECT_EQ(provider->maker, "sharing");
@@ -544,7 +544,7 @@ TEST_F(KRXScreenSaverArchiverTest, APhotoSharingSetThatCannotBeReopenedOrIsHidde
         EXPECT_EQ(ready.succeeded(0), c.succeeded);
         EXPECT_EQ(ready.collectionID(0), std::optional<std::string>(kKRXScreenSaverNaturePhotoCollectionID));
         EXPECT_EQ(storedArchive()["KRXScreenSaverArchiverType"], pf::Value(c.stored));
-        EXPECT_TRUE(monitor.monitored.empty());
+        EXPECT_TRUE(monitor->monitored.empty());
     }
 }
 
@@ -577,5 +577,5 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersPhotosComeWithTheLibrarysPhotoProvi
     EXPECT_EQ(provider->collection().get(), ready.seen[0].userInfo[KRXScreenSaverCollectionKey].objectValue().get());
     EXPECT_EQ(provider->factory, standardPhotoControls());
     EXPECT_FALSE(provider->vendPhotoDataOnly());
-    EXPECT_TRUE(monitor.monitored.empty());
+    EXPECT_TRUE(monitor->monitored.empty());
 }

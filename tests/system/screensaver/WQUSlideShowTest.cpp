@@ -273,8 +273,8 @@ TEST_F(SlideShowTest, EmptyOrMissingSourcesFallBackToTheBuiltInPhotos) {
 }
 
 TEST_F(SlideShowTest, AnEmptyPhotoSharingSetWaitsForItsPhotosWhileTheyLoad) {
-    LoadingMonitor monitor;
-    KRXFlickrMonitor::setShared(&monitor);
+    pf::Ref<LoadingMonitor> monitor = pf::make<LoadingMonitor>();
+    KRXFlickrMonitor::setShared(monitor.get());
     struct Case {
         const char* name;
         bool loads;
@@ -288,13 +288,13 @@ TEST_F(SlideShowTest, AnEmptyPhotoSharingSetWaitsForItsPhotosWhileTheyLoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        monitor.startsLoads = c.loads;
-        monitor.asked.clear();
+        monitor->startsLoads = c.loads;
+        monitor->asked.clear();
         auto set = pf::make<SharedSet>();
         auto provider = pf::make<SharedSetProvider>();
         activate();
         answer(set, provider);
-        EXPECT_EQ(monitor.asked, std::vector<pf::Object*>{set.get()});
+        EXPECT_EQ(monitor->asked, std::vector<pf::Object*>{set.get()});
         EXPECT_EQ(playing(), c.atOnce);
         EXPECT_EQ(saver->provider(), provider.get());
 
