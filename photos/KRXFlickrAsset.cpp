@@ -1,6 +1,7 @@
 #include "photos/KRXFlickrAsset.h"
 
 #include "media/model/GXMediaType.h"
+#include "photos/KRXFlickrImageProxy.h"
 #include "photos/KRXFlickrURLFactory.h"
 
 KRXFlickrAsset::KRXFlickrAsset(pf::Value assetInfo) : _assetInfo(std::move(assetInfo)) {
@@ -9,6 +10,7 @@ KRXFlickrAsset::KRXFlickrAsset(pf::Value assetInfo) : _assetInfo(std::move(asset
     setFullURL(KRXFlickrURLFactory::photoURLForPhotoInfoSuffix(_assetInfo, "_b"));
     if (_assetInfo["dateTaken"].isDate()) setDateTaken(_assetInfo["dateTaken"].dateValue());
     if (_assetInfo["title"].isString()) setTitle(_assetInfo["title"].stringValue());
+    _imageProxy = KRXFlickrImageProxy::imageProxyForAsset(this);
 }
 
 KRXFlickrAsset::~KRXFlickrAsset() = default;
@@ -24,3 +26,7 @@ std::optional<std::string> KRXFlickrAsset::flickrIdentifier() const {
 }
 
 pf::Ref<GXMediaType> KRXFlickrAsset::mediaType() const { return GXMediaType::flickrPhoto(); }
+
+pf::IRef<GXImageProxy> KRXFlickrAsset::imageProxy() const {
+    return pf::IRef<GXImageProxy>(pf::dynamicCast<KRXFlickrImageProxy>(_imageProxy));
+}

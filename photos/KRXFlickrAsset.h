@@ -18,10 +18,12 @@ public:
     std::optional<std::string> flickrIdentifier() const;
     bool isLocal() const override { return false; }
     pf::Ref<GXMediaType> mediaType() const override;
+    pf::IRef<GXImageProxy> imageProxy() const override;
 
 protected:
     ~KRXFlickrAsset() override;
 
 private:
     const pf::Value _assetInfo;
+    pf::Ref<pf::Object> _imageProxy;
 };

@@ -93,18 +93,17 @@ pf::Value source(const char* merchantID, const char* name, pf::Value collection,
 
 // A photo-sharing collection held in memory: rebuilt from what it archives, with one photo on the
 // loopback address.
-class SharedPhotoSet final : public GXPhotoMediaCollection, public KRXFlickrCollection {
+class SharedPhotoSet final : public KRXFlickrCollection {
 public:
-    explicit SharedPhotoSet(pf::Value info) : GXPhotoMediaCollection(info) {
-        if (info["photosetID"].isString()) setCollectionID(info["photosetID"].stringValue());
-        if (info["title"].isString()) setCollectionName(info["title"].stringValue());
+    explicit SharedPhotoSet(pf::Value info) : KRXFlickrCollection(info) {
         setMediaAssets({pf::IRef<GXMediaAsset>(pf::make<GXPhotoURLMediaAsset>(pf::URL::URLWithString("http://127.0.0.1:9/p.jpg")))});
     }
     static pf::Ref<pf::Object> rebuild(const pf::Value& info) {
         return info["photosetID"].isString() ? pf::make<SharedPhotoSet>(info) : nullptr;
     }
+    // The photo-sharing layer knows no such set any more.
+    static pf::Ref<pf::Object> gone(const pf::Value&) { return nullptr; }
     pf::Value archivableCollectionInfo() const override { return GXPhotoMediaCollection::archivableCollectionInfo(); }
-    std::vector<pf::Ref<GXMediaType>> mediaTypes() const override { return {GXMediaType::flickrPhoto()}; }
 };
 
 // A photo provider that keeps what it was made with.
@@ -530,12 +529,12 @@ TEST_F(KRXScreenSaverArchiverTest, APhotoSharingSetThatCannotBeReopenedOrIsHidde
         bool succeeded;
         const char* stored;
     } cases[] = {
-        {"no photo-sharing layer", false, 0, false, KRXScreenSaverArchiverTypeFlickr},
+        {"a set that cannot be reopened", false, 0, false, KRXScreenSaverArchiverTypeFlickr},
         {"hidden by parental controls", true, 1, true, KRXScreenSaverArchiverTypeDefaultNaturePhotos},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        KRXFlickrCollection::setMaker(c.rebuildable ? SharedPhotoSet::rebuild : nullptr);
+        KRXFlickrCollection::setMaker(c.rebuildable ? SharedPhotoSet::rebuild : SharedPhotoSet::gone);
         parental.categoryModes["flickr"] = c.parentalMode;
         sharedDorvanePreferences()->setObjectForKey(flickr, "ScreenSaverPrefKey");
         vtest::DataReadyRecorder ready;

@@ -52,9 +52,9 @@ public:
 };
 
 // A photo-sharing collection, empty until its photos are loaded.
-class SharedSet final : public GXPhotoMediaCollection, public KRXFlickrCollection {
+class SharedSet final : public KRXFlickrCollection {
 public:
-    SharedSet() : GXPhotoMediaCollection(pf::Value()) { setCollectionID(std::string("72157")); }
+    SharedSet() : KRXFlickrCollection(pf::Value::dictionary({{"photosetID", "72157"}})) {}
     pf::Value archivableCollectionInfo() const override { return pf::Value::dictionary({{"photosetID", "72157"}}); }
 };
 
