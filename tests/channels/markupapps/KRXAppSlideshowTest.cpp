@@ -234,3 +234,20 @@ TEST_F(KRXAppActivityIndicatorTest, ANewPromptIsSwappedInWhenShownAndOnlyKeptBef
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KRXAppSlideshowTest, ALoadingDocumentShowsItsIndicatorAndItsPromptAfterTheDelay) {
+    const size_t posted = ui().notificationsRecorded();
+    auto controller = show("<document><loadingTemplate><activityIndicator><title>Loading…</title></activityIndicator>"
+                           "</loadingTemplate></document>");
+    auto* indicator = dynamic_cast<KRXActivityIndicatorView*>(controller->view());
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(ui().notificationCount(KRXAppDocumentDidAppearNotification, posted), 1u);
+    EXPECT_TRUE(indicator->subviews().empty());
+    ui().advance(2.0);
+    ASSERT_EQ(indicator->subviews().size(), 1u);
+    EXPECT_EQ(indicator->subviews()[0].get(), indicator->waitPrompt());
+}
+
+}  // namespace
