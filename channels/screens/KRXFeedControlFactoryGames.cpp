@@ -1,10 +1,13 @@
-// The makers of sports rows: a game row from its element or page dictionary.
+// The makers of sports controls: a game row from its element or page dictionary, and the
+// standings page from its element.
 
 #include "channels/pages/KRXFeedImageTextImageMenuItemElement.h"
+#include "channels/pages/KRXFeedStandingsElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedImages.h"
 #include "channels/screens/KRXFeedMakerValues.h"
 #include "channels/screens/KRXGameMenuItem.h"
+#include "channels/screens/KRXStandingsController.h"
 #include "media/images/GXURLImageProxy.h"
 #include "platform/services/KRXImage.h"
 
@@ -63,4 +66,10 @@ pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) {
     data.rightText = KRXFeedStringForKey(dictionary, "right-text");
     data.dimmed = dictionary["dimmed"].boolValue(false);
     return makeGameRow(data);
+}
+
+pf::Ref<GXControl> F::_standings(KRXFeedElement& element) {
+    auto* standings = dynamic_cast<KRXFeedStandingsElement*>(&element);
+    if (!standings) return nullptr;
+    return KRXStandingsController::initWithFeedElement(pf::Ref<KRXFeedStandingsElement>(standings));
 }
