@@ -3,6 +3,7 @@
 
 #include "channels/pages/KRXFeedImageTextImageMenuItemElement.h"
 #include "channels/pages/KRXFeedStandingsElement.h"
+#include "channels/screens/KRXBrattleStandingsController.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedImages.h"
 #include "channels/screens/KRXFeedMakerValues.h"
@@ -72,4 +73,12 @@ pf::Ref<GXControl> F::_standings(KRXFeedElement& element) {
     auto* standings = dynamic_cast<KRXFeedStandingsElement*>(&element);
     if (!standings) return nullptr;
     return KRXStandingsController::initWithFeedElement(pf::Ref<KRXFeedStandingsElement>(standings));
+}
+
+// A page of exactly two tables that each carry a header row is the side-by-side screen; any other
+// standings dictionary is the strip of boxes.
+pf::Ref<GXControl> F::_standings(const pf::Value& dictionary) {
+    if (KRXBrattleStandingsController::isTwoTablePage(dictionary))
+        return KRXBrattleStandingsController::initWithDictionary(dictionary);
+    return KRXStandingsController::initWithDictionary(dictionary);
 }
