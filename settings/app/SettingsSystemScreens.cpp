@@ -1,6 +1,7 @@
 #include "settings/app/SettingsSystemScreens.h"
 
 #include "settings/app/SettingsComputersController.h"
+#include "settings/app/SettingsProfileViewController.h"
 #include "settings/app/SettingsResetController.h"
 #include "settings/app/SettingsScreens.h"
 #include "settings/app/SettingsTimeZoneController.h"
@@ -15,6 +16,10 @@ void registerAll() {
     // The root list's Computers entry.
     SettingsScreens::registerScreen("SettingsComputersController", []() -> pf::Ref<GXController> {
         return pf::make<SettingsComputersController>();
+    });
+    // General's profiles row.
+    SettingsScreens::registerScreen("SettingsProfileViewController", []() -> pf::Ref<GXController> {
+        return pf::make<SettingsProfileViewController>();
     });
 }
 
