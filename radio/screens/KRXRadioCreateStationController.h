@@ -48,6 +48,7 @@ public:
     void setExcludeStationsFromResults(bool exclude) { _excludeStationsFromResults = exclude; }
     const pf::Ref<KRXDataQuery>& searchQuery() const { return _searchQuery; }
     const std::vector<pf::Ref<KRXRadioSearchResultsSection>>& searchResults() const { return _searchResults; }
+    const SelectionHandler& selectionHandler() const { return _selectionHandler; }
     const pf::Ref<KRXImage>& defaultMenuItemImage() const { return _defaultMenuItemImage; }
     bool hasPendingImpressionsReport() const { return bool(_impressionsTimer); }
     // Null removes the description shown before any search.
