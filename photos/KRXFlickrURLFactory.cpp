@@ -58,7 +58,7 @@ bool KRXFlickrURLFactory::setRESTEndpoint(const std::string& baseURL) {
 }
 
 bool KRXFlickrURLFactory::setImageDomain(const std::string& domain) {
-    bool valid = allOf(domain, isDomainCharacter) && domain.front() != '.' && domain.front() != ':' &&
+    bool valid = !domain.empty() && allOf(domain, isDomainCharacter) && domain.front() != '.' && domain.front() != ':' &&
                  domain.find("..") == std::string::npos;
     std::lock_guard lock(settings().lock);
     settings().imageDomain = valid ? domain : std::string();

@@ -4,6 +4,7 @@
 #include "app/startup/AccountServices.h"
 #include "app/startup/MusicServices.h"
 #include "app/startup/WatchListServices.h"
+#include "app/startup/InternetPhotoServices.h"
 #include "app/startup/YouTubeServices.h"
 #include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
@@ -495,6 +496,8 @@ int main(int argc, char** argv) {
     WQUSlideshowScreenSaver::registerPlugin();
     // The YouTube channel's account class and authentication manager.
     vimmera::installYouTubeServices();
+    // The photo-sharing service's account class, settings and monitor.
+    vimmera::installInternetPhotoServices();
     // The watch-list client: play-activity reporting, its settings pull and the video player's stop.
     vimmera::installWatchListServices();
     // The other features' services, which the start-up phases start through their seams.

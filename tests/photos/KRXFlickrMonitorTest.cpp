@@ -1,6 +1,9 @@
 #include "photos/KRXFlickrMonitor.h"
 
 #include "photos/KRXFlickrAsset.h"
+#include "photos/KRXFlickrCollection.h"
+#include "photos/KRXFlickrProviderForCollection.h"
+#include "photos/KRXFlickrSearchAgent.h"
 #include "photos/KRXFlickrURLFactory.h"
 #include "photos/KRXInternetPhotosAccount.h"
 #include "photos/KRXInternetPhotosCollection.h"
@@ -345,4 +348,58 @@ TEST_F(KRXFlickrMonitorTest, SearchesAreTasksOfTheirOwnAndSavedTermsLiveInTheFil
     std::set<std::string> saved;
     monitor->addPathsToSaveTo(saved);
     EXPECT_EQ(saved, std::set<std::string>{path});
+}
+
+// The channel's search agent over the monitor: a term's photos come back as one provider of a
+// search collection titled with the term; a search that finds nothing or fails completes with no
+// provider; an agent reports only the terms it asked for.
+TEST_F(KRXFlickrMonitorTest, TheSearchAgentHandsBackOneProviderOfASearchCollectionOrNone) {
+    ASSERT_TRUE(madeCertificate);
+    KRXFlickrMonitor::setShared(monitor.get());
+    {
+        std::lock_guard lock(service.mutex());
+        service.replies["flickr.photos.search harbour"] =
+            "<rsp stat=\"ok\"><photos total=\"3\">" + photo("31") +
+            "<photo id=\"32\" server=\"2\" farm=\"3\" title=\"no secret\"/>" + photo("33") + "</photos></rsp>";
+        service.failing.insert("flickr.photos.search broken");
+    }
+    auto agent = pf::make<KRXFlickrSearchAgent>();
+    auto other = pf::make<KRXFlickrSearchAgent>();
+    std::map<std::string, pf::Value> completed;
+    size_t otherCompletions = 0;
+    auto center = pf::NotificationCenter::defaultCenter();
+    pf::Ref<pf::Object> observer = center->addObserverForNameObjectQueueUsingBlock(
+        KRXSearchAgentSearchCompleteNotification, agent.get(), nullptr, [&](pf::Notification* notification) {
+            completed[notification->userInfo()[KRXSearchAgentSearchTermKey].stringValue()] =
+                notification->userInfo()[KRXSearchAgentSearchResultSetKey];
+        });
+    pf::Ref<pf::Object> otherObserver = center->addObserverForNameObjectQueueUsingBlock(
+        KRXSearchAgentSearchCompleteNotification, other.get(), nullptr, [&](pf::Notification*) { ++otherCompletions; });
+
+    const struct Case {
+        const char* term;
+        size_t photos;  // 0: no provider
+    } cases[] = {{"harbour", 2}, {"nothing here", 0}, {"broken", 0}};
+    other->search("elsewhere");
+    for (const Case& c : cases) agent->search(c.term);
+    ASSERT_TRUE(runLoopUntil([&] { return completed.size() == std::size(cases) && otherCompletions == 1; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        const pf::Value::Array& providers = completed[c.term].arrayValue();
+        ASSERT_EQ(providers.size(), c.photos ? 1u : 0u);
+        if (!c.photos) continue;
+        auto* provider = dynamic_cast<KRXFlickrProviderForCollection*>(providers[0].objectValue().get());
+        ASSERT_TRUE(provider);
+        EXPECT_EQ(size_t(provider->dataCount()), c.photos) << "the photo without a secret is left out";
+        auto* collection = dynamic_cast<KRXFlickrCollection*>(provider->collection().get());
+        ASSERT_TRUE(collection);
+        EXPECT_EQ(collection->collectionID(), std::optional<std::string>(KRXFlickrSearchResultsCollectionID));
+        EXPECT_EQ(collection->collectionName(), std::optional<std::string>(c.term));
+    }
+    EXPECT_EQ(completed.count("elsewhere"), 0u) << "another agent's searches are not this one's";
+    EXPECT_EQ(otherCompletions, 1u);
+    EXPECT_EQ(requestsOf("flickr.photos.search"), std::size(cases) + 1) << "the provider does not search again";
+    center->removeObserver(observer.get());
+    center->removeObserver(otherObserver.get());
+    KRXFlickrMonitor::setShared(nullptr);
 }
