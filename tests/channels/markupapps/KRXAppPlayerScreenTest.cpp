@@ -239,4 +239,86 @@ TEST_F(KRXAppPlayerScreenTest, ScenesApplyToTheFirstVideoOnly) {
     EXPECT_EQ(screen->activeSceneIndex(), 0u);
 }
 
+const char* kEventsScript =
+    "function log(x) { kit.localStorage.setItem('log', (kit.localStorage.getItem('log') || '') + x + ';'); }"
+    "kit.onStart = function () {"
+    "  var doc = kit.parse('<document><playlist id=\"list\">"
+    "<video id=\"a\" src=\"https://127.0.0.1/a.m4v\"/><video id=\"b\" src=\"https://127.0.0.1/b.m4v\"/>"
+    "</playlist></document>');"
+    "  var list = doc.getElementsByTagName('playlist')[0];"
+    "  list.addEventListener('playbackbegin', function () { log('begin'); });"
+    "  list.addEventListener('playbackend', function () { log('end'); });"
+    "  var videos = doc.getElementsByTagName('video');"
+    "  for (var i = 0; i < videos.length; ++i) {"
+    "    videos[i].addEventListener('statechange', function (e) {"
+    "      log(e.target.getAttribute('id') + ':' + e.detail.state); });"
+    "  }"
+    "  kit.navigation.push(doc);"
+    "};";
+
+// The script of an application hears the player's states on the element that plays.
+class KRXAppPlayerEventsTest : public vtest::KRXAppTest {
+protected:
+    void SetUp() override {
+        KRXAppTest::SetUp();
+        KRXAppControlFactory::setShared(KRXAppMarkupControlFactory::sharedInstance().get());
+        scope = std::make_unique<ManagerScope>();
+        video = pf::make<VideoPlayer>();
+        scope->manager->registerPlayerClass<VideoPlayer>([this] { return pf::Ref<GXMediaPlayer>(video); });
+    }
+    void TearDown() override {
+        ui().stack()._removeAllControllersForTesting();
+        scope.reset();
+        KRXAppTest::TearDown();
+    }
+    std::string scriptLog(const pf::Ref<KRXAppController>& app) {
+        return app->appInfo()->localStorage()->getItem("log").value_or("");
+    }
+    void post(const char* name) { pf::NotificationCenter::defaultCenter()->postNotificationNameObject(name, video.get()); }
+
+    std::unique_ptr<ManagerScope> scope;
+    pf::Ref<VideoPlayer> video;
+};
+
+TEST_F(KRXAppPlayerEventsTest, StatesReachTheScriptAsCodesOnThePlayingElement) {
+    auto app = channelApp(kEventsScript);
+    ui().pushController(app);
+    ASSERT_TRUE(spinUntil([&] { return app->documents().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return video->list.size() == 2; })) << (app->documents()[0]->error() ? app->documents()[0]->error()->description() : "");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string heard;  // what the script heard afterwards, in all
+    };
+    auto state = [this](int32_t s) { return [this, s] { video->setStateWithError(s, nullptr); }; };
+    const Step steps[] = {
+        {"the first state begins the session, the element active first", state(kGXMediaPlayerStatePaused),
+         "begin;a:active;a:paused;"},
+        {"play", state(kGXMediaPlayerStatePlaying), "begin;a:active;a:paused;a:playing;"},
+        {"pause again: active only once", state(kGXMediaPlayerStatePaused),
+         "begin;a:active;a:paused;a:playing;a:paused;"},
+        {"second-speed fast-forward says nothing", state(kGXMediaPlayerStateFastForwardLevel2),
+         "begin;a:active;a:paused;a:playing;a:paused;"},
+        {"first-speed fast-forward", state(kGXMediaPlayerStateFastForwardLevel1),
+         "begin;a:active;a:paused;a:playing;a:paused;a:fastForwarding;"},
+        {"the next video: the first inactive, the second active", [this] {
+             video->moveToSecond();
+             video->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+         },
+         "begin;a:active;a:paused;a:playing;a:paused;a:fastForwarding;a:inactive;b:active;b:playing;"},
+        {"inactive once, never for an element not active", [this] {
+             post(GXMPWillStop);
+             post(GXMPWillStop);
+         },
+         "begin;a:active;a:paused;a:playing;a:paused;a:fastForwarding;a:inactive;b:active;b:playing;b:inactive;"},
+        {"the stop ends the session", state(kGXMediaPlayerStateStopped),
+         "begin;a:active;a:paused;a:playing;a:paused;a:fastForwarding;a:inactive;b:active;b:playing;b:inactive;end;"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_TRUE(spinUntil([&] { return scriptLog(app) == s.heard; })) << scriptLog(app);
+    }
+}
+
 }  // namespace
