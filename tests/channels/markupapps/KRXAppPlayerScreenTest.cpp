@@ -42,6 +42,15 @@ public:
     }
 };
 
+// A manager of its own whose video player is one VideoPlayer.
+struct VideoManager {
+    VideoManager() {
+        scope->manager->registerPlayerClass<VideoPlayer>([player = video] { return pf::Ref<GXMediaPlayer>(player); });
+    }
+    std::unique_ptr<ManagerScope> scope = std::make_unique<ManagerScope>();
+    pf::Ref<VideoPlayer> video = pf::make<VideoPlayer>();
+};
+
 const char* kVideo = "<video src=\"https://127.0.0.1/one.m4v\"><title>One</title></video>";
 
 std::string scene(int start, int end, const std::string& title) {
@@ -65,21 +74,20 @@ protected:
     }
     // A manager and video player of their own for each case.
     void freshPlayer() {
-        scope.reset();
-        scope = std::make_unique<ManagerScope>();
-        video = pf::make<VideoPlayer>();
-        scope->manager->registerPlayerClass<VideoPlayer>([this] { return pf::Ref<GXMediaPlayer>(video); });
+        videos.reset();
+        videos = std::make_unique<VideoManager>();
+        video = videos->video;
     }
     void TearDown() override {
         ui().stack()._removeAllControllersForTesting();
-        scope.reset();
+        videos.reset();
         KRXAppDocumentScreenTest::TearDown();
     }
     static KRXAppPlayerViewController* screenOf(const KRXAppDocumentController& controller) {
         return dynamic_cast<KRXAppPlayerViewController*>(controller.templateControl().get());
     }
     pf::Ref<KRXAppAVAsset> playing() const { return pf::dynamicCast<KRXAppAVAsset>(video->item.object()); }
-    std::unique_ptr<ManagerScope> scope;
+    std::unique_ptr<VideoManager> videos;
     pf::Ref<VideoPlayer> video;
 };
 
@@ -262,13 +270,12 @@ protected:
     void SetUp() override {
         KRXAppTest::SetUp();
         KRXAppControlFactory::setShared(KRXAppMarkupControlFactory::sharedInstance().get());
-        scope = std::make_unique<ManagerScope>();
-        video = pf::make<VideoPlayer>();
-        scope->manager->registerPlayerClass<VideoPlayer>([this] { return pf::Ref<GXMediaPlayer>(video); });
+        videos = std::make_unique<VideoManager>();
+        video = videos->video;
     }
     void TearDown() override {
         ui().stack()._removeAllControllersForTesting();
-        scope.reset();
+        videos.reset();
         KRXAppTest::TearDown();
     }
     std::string scriptLog(const pf::Ref<KRXAppController>& app) {
@@ -276,7 +283,7 @@ protected:
     }
     void post(const char* name) { pf::NotificationCenter::defaultCenter()->postNotificationNameObject(name, video.get()); }
 
-    std::unique_ptr<ManagerScope> scope;
+    std::unique_ptr<VideoManager> videos;
     pf::Ref<VideoPlayer> video;
 };
 
