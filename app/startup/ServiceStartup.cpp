@@ -15,6 +15,8 @@
 #include "podcasts/kvstore/KRXDiagnosticLogStore.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
+#include "podcasts/screens/KRXPodcastScreensInstall.h"
+#include "channels/screens/KRXFavoriteButtonMakerInterface.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
@@ -213,6 +215,8 @@ void installStartedServices() {
     KRXParvelPhotosFeaturesInterface::setShared(&s.photoFeatures);
     KRXDiagnosticLogStore::install();
     KRXStoreOfferPlayback::install();
+    // The podcasts channel's root screen and the favourite controls of channel pages.
+    KRXInstallPodcastScreens();
 }
 
 void installIPConfigurationService() {
@@ -246,6 +250,7 @@ void uninstallStartedServicesForTesting() {
     KRXPodcastManagerInterface::setShared(nullptr);
     KRXParvelPhotosFeaturesInterface::setShared(nullptr);
     KRXStoreOfferPlaybackInterface::setShared(nullptr);
+    KRXFavoriteButtonMakerInterface::setShared(nullptr);
     KRXPodcastManager::setSingleton(nullptr);
     s.keyValueStores.reset();
     KRXPushNotificationServer::sharedInstance()->stop();

@@ -2,17 +2,23 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "ui/core/controls/GXControl.h"
 
 #include <atomic>
 
-class GXControl;
 class GXMerchant;
 
-// Makes the add-to-favourites button of the store's channel pages for a merchant and the page's
-// "favorite" value. The podcast screens install it; without it no such button is made.
+// Makes the add-to-favourites controls of channel pages: the store's pages' button, for a merchant
+// and the page's "favorite" value, and the row that toggles a feed item's store favourite. The
+// podcast screens install it; without it neither is made.
 class KRXFavoriteButtonMakerInterface {
 public:
     virtual pf::Ref<GXControl> addToFavoritesButton(const pf::Ref<GXMerchant>& merchant, const pf::Value& favorite) = 0;
+    // The row for a feed item dictionary (its "item-id" names the favourite); none by default.
+    virtual pf::Ref<GXControl> addToFavoritesMenuItem(const pf::Value& feedItem) {
+        (void)feedItem;
+        return nullptr;
+    }
 
     // Not owned; may be none.
     static KRXFavoriteButtonMakerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

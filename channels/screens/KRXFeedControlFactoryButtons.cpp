@@ -216,6 +216,20 @@ pf::Ref<GXControl> F::_addToFavoritesActionButton(const pf::Value& dictionary) {
     return maker->addToFavoritesButton(merchant, dictionary["favorite"]);
 }
 
+// The row toggles a store favourite, which only dictionary pages name (by their "item-id").
+pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) {
+    _KRXLog(3, kKRXFeedParserLog, "Unsupported item type for this merchant data:%@", element.description());
+    return nullptr;
+}
+pf::Ref<GXControl> F::_addToFavoritesMenuItem(const pf::Value& dictionary) {
+    KRXFavoriteButtonMakerInterface* maker = KRXFavoriteButtonMakerInterface::shared();
+    if (!maker) {
+        _KRXLog(4, kKRXFeedParserLog, "No favourite row maker for %@", dictionary["type"].stringValue());
+        return nullptr;
+    }
+    return maker->addToFavoritesMenuItem(dictionary);
+}
+
 pf::Ref<GXControl> F::_mediaBadges(KRXFeedElement& element) {
     KRXStoreMediaBadges badges;
     if (auto* strip = dynamic_cast<KRXFeedMediaBadgesElement*>(&element)) {

@@ -6,3 +6,7 @@ class KRXStoreFavorite;
 class KRXWishListFavorite;
 class KRXFavoritesManager;
 class KRXFavoritesCatalogInterface;
+class KRXAddToFavoritesButtonControl;
+class KRXAddToFavoritesMenuItem;
+class KRXFavoriteUnavailableController;
+class KRXWishListSelectionHandler;

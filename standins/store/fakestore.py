@@ -221,6 +221,15 @@ def podcast_page(identifier, s):
     return {"items": [podcast_item(identifier, podcast)]}
 
 
+def podcast_search_page(term, s):
+    """The podcast search: the podcasts of script "podcasts" whose title holds the term (any
+    case), in the order of their identifiers; none for an empty term."""
+    podcasts = s.get("podcasts", {})
+    found = [podcast_item(i, podcasts[i]) for i in sorted(podcasts)
+             if term and term.lower() in podcasts[i]["title"].lower()]
+    return {"items": found}
+
+
 def podcast_lookup_item(identifier, podcast, profile):
     item = {"id": int(identifier), "kind": "podcast", "name": podcast["title"], "displayName": podcast["title"],
             "url": podcast.get("page", ""),
@@ -596,6 +605,8 @@ class Handler(BaseHTTPRequestHandler):
             if route == "/lookup-unpersonalized":  # the non-personalised lookup answers JSON
                 return self.answer(json.dumps(results).encode(), content_type="application/json")
             return self.answer(results)
+        if route == "/search":
+            return self.answer(podcast_search_page(query.get("term", ""), s))
         if route == "/viewPodcast":
             held = s.get("podcastPageHolds", {}).get(query.get("id", ""))
             if held:

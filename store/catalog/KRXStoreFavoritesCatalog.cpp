@@ -65,6 +65,17 @@ std::vector<pf::IRef<KRXBlueDotStoreFavorite>> KRXStoreFavoritesCatalog::storeFa
     return favorites;
 }
 
+int64_t KRXStoreFavoritesCatalog::redDotCountForStoreFavorite(const KRXStoreFavorite& favorite) {
+    return KRXBlueDotUtilities::redDotCountForStoreFavorite(BlueDotView(favorite));
+}
+
+int64_t KRXStoreFavoritesCatalog::watchedStateForEpisode(const pf::Ref<KRXEpisodeBlueDotParameters>& episode,
+                                                         const KRXStoreFavorite* favorite) {
+    if (!favorite) return KRXBlueDotUtilities::watchedStateForEpisodeWithSeasonIDWithStoreFavorite(episode, std::nullopt, nullptr);
+    BlueDotView view(*favorite);
+    return KRXBlueDotUtilities::watchedStateForEpisodeWithSeasonIDWithStoreFavorite(episode, std::nullopt, &view);
+}
+
 int64_t KRXStoreFavoritesCatalog::itemType(const pf::Value& item) { return KRXMusicStoreCatalogAgent::itemType(item); }
 
 std::optional<pf::Date> KRXStoreFavoritesCatalog::dateOfMostRecentEpisodeWithBlueDot(const KRXStoreFavorite& favorite) {

@@ -1,0 +1,11 @@
+#pragma once
+
+class KRXFavoritesController;
+class KRXFavoritesControlFactory;
+class KRXFavoritesProvider;
+class KRXFavoritesSelectionHandler;
+class KRXPodcastEmptyControl;
+class KRXPodcastFilteredStationController;
+class KRXPodcastStationController;
+class KRXPodcastStationsController;
+class PodcastsMainController;
