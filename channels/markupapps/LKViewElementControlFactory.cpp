@@ -7,6 +7,7 @@
 #include "channels/markupapps/KRXAppEventDelegate.h"
 #include "channels/markupapps/KRXAppKitColor.h"
 #include "channels/markupapps/KRXAppLayoutNames.h"
+#include "channels/markupapps/KRXAppPlayerViewController.h"
 #include "channels/markupapps/KRXAppSlideShowViewController.h"
 #include "channels/markupapps/KRXCarouselConfiguration.h"
 #include "channels/markupapps/KRXCarouselControllers.h"
@@ -434,6 +435,10 @@ Control buildShowcaseTemplate(const Element& element, const Control& control, bo
     return updatedController<KRXShowcaseTemplateController>(element, control);
 }
 
+Control buildPlaylist(const Element& element, const Control& control, bool) {
+    return updatedController<KRXAppPlayerViewController>(element, control);
+}
+
 Control buildSlideshow(const Element& element, const Control& control, bool) {
     return updatedController<KRXAppSlideShowViewController>(element, control);
 }
@@ -504,6 +509,7 @@ constexpr BuilderRow kBuilders[] = {
     {&LKMainTemplate::elementClass, &buildMainTemplate},
     {&LKCarouselElement::elementClass, &buildCarousel},
     {&LKShowcaseTemplate::elementClass, &buildShowcaseTemplate},
+    {&LKPlaylistElement::elementClass, &buildPlaylist},
     {&LKSlideshowElement::elementClass, &buildSlideshow},
     {&LKActivityIndicatorElement::elementClass, &buildActivityIndicator},
 };

@@ -553,6 +553,23 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(status, 0, out)
         self.assertIn("GXOstrelSlideshowControl", dump, out)
 
+    def test_the_media_events_play_the_demo_video_and_its_end_brings_back_the_main_template(self):
+        # tests/channels/markupapps/media.events: into "Demo Templates", along its menu bar to
+        # "Video", whose playlist plays the store's preview movie (the walk gets past its until
+        # line only while the clip plays); Menu stops it and the player's document leaves the
+        # stack, so the walk ends on the main template with its menu bar.
+        with open(os.path.join(SOURCE, "tests", "channels", "markupapps", "media.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        controllers = dump.split("Screen:")[0]
+        self.assertIn("KRXMainTemplateView", dump, dump)
+        self.assertNotIn("GXMediaPlayerController", controllers, dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/movies/preview_1280.m4v", requests)
+
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Movies into the grid (its first channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its

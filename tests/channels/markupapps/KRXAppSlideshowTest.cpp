@@ -1,4 +1,4 @@
-#include "tests/channels/markupapps/KRXAppTestSupport.h"
+#include "tests/channels/markupapps/KRXAppDocumentScreenTestSupport.h"
 
 #include "channels/markupapps/KRXActivityIndicatorView.h"
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
@@ -40,41 +40,23 @@ std::string slideshow(const std::string& attributes, const std::string& body) {
 }
 const char* kTwoPictures = "<img src=\"https://127.0.0.1/p/1.jpg\"/><img src=\"https://127.0.0.1/p/2.jpg\"/>";
 
-class KRXAppSlideshowTest : public vtest::KRXAppTest {
+class KRXAppSlideshowTest : public vtest::KRXAppDocumentScreenTest {
 protected:
     void SetUp() override {
-        KRXAppTest::SetUp();
-        KRXAppControlFactory::setShared(KRXAppMarkupControlFactory::sharedInstance().get());
+        KRXAppDocumentScreenTest::SetUp();
         scope = std::make_unique<ManagerScope>();
-        bgPlayer = pf::make<RecordingPlayer>();
-        info = pf::make<KRXAppInfo>(vtest::merchantInfo(pf::Value::dictionary({{"merchant", "m1"}, {"menu-title", "Flix"}})));
     }
     void TearDown() override {
         ui().stack()._removeAllControllersForTesting();
         scope.reset();
-        KRXAppTest::TearDown();
+        KRXAppDocumentScreenTest::TearDown();
     }
     void registerPhotoPlayer() { scope->manager->registerPlayerClass<PhotoPlayer>(); }
-    // The document of the text on the application's stack, above a screen it can leave to.
-    pf::Ref<KRXAppDocumentController> show(const std::string& text) {
-        ui().pushController(pf::make<GXViewController>());
-        auto controller = pf::make<KRXAppDocumentController>(info, document(text), bgPlayer);
-        ui().pushController(controller);
-        ui().runUntilIdle();
-        return controller;
-    }
     static KRXAppSlideShowViewController* slideshowOf(const KRXAppDocumentController& controller) {
         return dynamic_cast<KRXAppSlideShowViewController*>(controller.templateControl().get());
     }
-    bool onStack(const pf::Ref<KRXAppDocumentController>& controller) {
-        for (const auto& shown : ui().stack().controllers())
-            if (shown.get() == controller.get()) return true;
-        return false;
-    }
 
     std::unique_ptr<ManagerScope> scope;
-    pf::Ref<RecordingPlayer> bgPlayer;
-    pf::Ref<KRXAppInfo> info;
 };
 
 TEST_F(KRXAppSlideshowTest, TransitionAndTimePerSlideReachThePhotoPlayer) {

@@ -65,6 +65,18 @@ var documents = {
     return '<showcaseTemplate mode="showcase oneup">' + banner("Showcase") + '<background><img src="' + base +
            'showcasebg.png" width="1920" height="1080"/></background><carousel>' + items + "</carousel></showcaseTemplate>";
   },
+  // The store's 10 s preview movie full screen, in three scenes; its end comes back here.
+  Video: function () {
+    var scenes = "";
+    var times = [[0, 3], [3, 6], [6, 10]];
+    for (var i = 0; i < times.length; ++i) {
+      scenes += '<timelineEvent startTime="' + times[i][0] + '" endTime="' + times[i][1] + '"><relatedContent><lockup>' +
+                "<title>Scene " + (i + 1) + "</title><subtitle>" + times[i][0] + " to " + times[i][1] + " s</subtitle>" +
+                "</lockup></relatedContent></timelineEvent>";
+    }
+    return '<playlist><video src="{base}/movies/preview_1280.m4v"><title>Preview</title>' +
+           '<timeline timelineType="1">' + scenes + "</timeline></video></playlist>";
+  },
   // The demo pictures full screen through the box's photo player, pushed in every 5 s.
   Slideshow: function () {
     var pictures = "";
@@ -79,7 +91,7 @@ var documents = {
 };
 
 // Later menu bar items come after "Wait".
-var menu = ["Grid", "Shelf", "List", "Stack", "Gallery", "Paged", "Showcase", "Slideshow", "Wait"];
+var menu = ["Grid", "Shelf", "List", "Stack", "Gallery", "Paged", "Showcase", "Video", "Slideshow", "Wait"];
 
 function mainDocument() {
   var items = "";
