@@ -1,11 +1,13 @@
 #include "channels/markupapps/LKViewElementControlFactory.h"
 
+#include "channels/markupapps/KRXActivityIndicatorView.h"
 #include "channels/markupapps/KRXAppButtonMakerInterface.h"
 #include "channels/markupapps/KRXAppControlConfigurationFactory.h"
 #include "channels/markupapps/KRXAppControlFactory.h"
 #include "channels/markupapps/KRXAppEventDelegate.h"
 #include "channels/markupapps/KRXAppKitColor.h"
 #include "channels/markupapps/KRXAppLayoutNames.h"
+#include "channels/markupapps/KRXAppSlideShowViewController.h"
 #include "channels/markupapps/KRXCarouselConfiguration.h"
 #include "channels/markupapps/KRXCarouselControllers.h"
 #include "channels/markupapps/KRXCollectionViewControllers.h"
@@ -36,6 +38,7 @@
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
@@ -90,6 +93,17 @@ Control buildLoadingTemplate(const Element& element, const Control& control, boo
     if (!factory) return nullptr;
     return factory->controlForElementUsingControlForceRefresh(element->elementForProperty("activityIndicator"), control,
                                                               rebuild);
+}
+
+// A loading template's spinner: its prompt is the element's title, shown after the theme's delay.
+Control buildActivityIndicator(const Element& element, const Control& control, bool) {
+    auto indicator = reuseOrMake<KRXActivityIndicatorView>(control);
+    auto prompt = pf::make<GXWaitPromptControl>();
+    auto title = textOf(*element, "title");
+    prompt->setPrompt(convert(title, GXWaitPromptControl::themeAttributes()));
+    prompt->setAccessibilityLabel(title ? title->accessibilityText() : std::string());
+    indicator->setWaitPrompt(prompt);
+    return indicator;
 }
 
 Control buildDialogTemplate(const Element& element, const Control& control, bool) {
@@ -420,6 +434,10 @@ Control buildShowcaseTemplate(const Element& element, const Control& control, bo
     return updatedController<KRXShowcaseTemplateController>(element, control);
 }
 
+Control buildSlideshow(const Element& element, const Control& control, bool) {
+    return updatedController<KRXAppSlideShowViewController>(element, control);
+}
+
 Control buildShelf(const Element& element, const Control& control, bool) {
     return updatedController<KRXShelfViewController>(element, control);
 }
@@ -486,6 +504,8 @@ constexpr BuilderRow kBuilders[] = {
     {&LKMainTemplate::elementClass, &buildMainTemplate},
     {&LKCarouselElement::elementClass, &buildCarousel},
     {&LKShowcaseTemplate::elementClass, &buildShowcaseTemplate},
+    {&LKSlideshowElement::elementClass, &buildSlideshow},
+    {&LKActivityIndicatorElement::elementClass, &buildActivityIndicator},
 };
 
 }  // namespace

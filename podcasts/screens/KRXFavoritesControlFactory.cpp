@@ -79,11 +79,7 @@ pf::Ref<GXMenuItem> KRXFavoritesControlFactory::favoriteRowForItem(const pf::Val
     if (forcedHeight > 0) row->setForcedHeight(forcedHeight);
     row->setObject(pf::Value(pf::Ref<pf::Object>(record)));
     row->setSelectionHandler(std::move(handler));
-    if (pf::Ref<PFColor> tint = KRXMusicStoreUberConfig::configWithItemDict(item)->titleColor()) {
-        auto filter = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "tint");
-        filter->setValueForKey(pf::Value(pf::Ref<pf::Object>(tint)), "inputColor");
-        row->layer()->setFilters(pf::Value::array({pf::Value(pf::Ref<pf::Object>(filter))}));
-    }
+    KRXMusicStoreUberConfig::configWithItemDict(item)->tintControlWithTitleColor(*row);
     return row;
 }
 

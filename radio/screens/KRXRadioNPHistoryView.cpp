@@ -29,6 +29,7 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "radio/screens/KRXRadioAlbumPage.h"
 #include "radio/screens/KRXRadioNPSupport.h"
 #include "radio/screens/KRXRadioNPTrackInfoView.h"
 #include "radio/screens/KRXRadioNPView.h"
@@ -594,23 +595,9 @@ void KRXRadioNPHistoryView::_perform(const std::string& option, const pf::IndexP
 
 void KRXRadioNPHistoryView::_openAlbum(bool highlightOffer) {
     pf::Ref<KRXDataItem> entry = _selectedItem();
-    const std::string url = text(entry.get(), kKRXDataPropertyCollectionURL);
     std::string reporting =
         KRXRadioDataClient::purchaseReportingStringWithTrackStationBaseReportingString(nullptr, playingStation(), kStoreReporting);
-    pf::Value context = pf::Value::dictionary({{KRXCatalogApplicationContextApplication, KRXCatalogApplicationContextApplicationQuenby},
-                                               {KRXCatalogApplicationContextReportingParam, reporting}});
-    if (highlightOffer) context.setObjectForKey(true, KRXCatalogApplicationContextHighlightCollectionOfferRow);
-    if (auto handler = KRXMusicStoreCatalogAgent::catalogHandler()) handler->setApplicationContext(context);
-    KRXCatalogApplianceControllerInterface::Maker maker = KRXCatalogApplianceControllerInterface::maker();
-    pf::Ref<GXController> controller = maker ? maker() : nullptr;
-    auto* catalog = dynamic_cast<KRXCatalogApplianceControllerInterface*>(controller.get());
-    GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack();
-    if (!catalog || !stack || url.empty()) {
-        _KRXLog(5, "QUENBY", "no store page to open for the album %s", url.c_str());
-        return;
-    }
-    catalog->setStoreObjectFromMerchant(pf::make<QVURLRequestProperties>(pf::URL::URLWithString(url)), GXMerchant::lmrs());
-    stack->pushController(controller);
+    KRXRadioOpenAlbumPage(text(entry.get(), kKRXDataPropertyCollectionURL), reporting, highlightOffer);
 }
 
 void KRXRadioNPHistoryView::_addStation(const pf::IndexPath& path) {

@@ -1,8 +1,12 @@
 #include "radio/screens/KRXRadioScreens.h"
 
 #include "channels/script/KRXMerchantAppliance.h"
+#include "radio/screens/KRXRadioAddController.h"
+#include "radio/screens/KRXRadioCreateStationController.h"
+#include "radio/screens/KRXRadioHistoryController.h"
 #include "radio/screens/KRXRadioNPView.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
+#include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/screens/KRXRadioTopShelfController.h"
 #include "radio/service/KRXRadioScreensInterface.h"
 
@@ -17,6 +21,9 @@ public:
     void switchToShowNowPlaying(GXController& navigationRoot) override {
         if (auto* root = dynamic_cast<KRXRadioNavigationBarController*>(&navigationRoot)) root->switchToShowNowPlayingController();
     }
+    bool isCreateStationScreen(const GXController& controller) override {
+        return dynamic_cast<const KRXRadioCreateStationController*>(&controller) != nullptr;
+    }
 };
 
 }  // namespace
@@ -25,6 +32,8 @@ void KRXRadioScreensInstall() {
     static RadioScreens screens;
     KRXRadioScreensInterface::setShared(&screens);
     KRXRadioNowPlayingInstall();
+    KRXRadioSubScreens::setAddMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioAddController>()); });
+    KRXRadioSubScreens::setHistoryMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioHistoryController>()); });
     KRXMerchantAppliance::registerTopShelfControllerClass("KRXRadioTopShelfController", [](GXAppliance& appliance) {
         pf::Ref<pf::Object> object(dynamic_cast<pf::Object*>(&appliance));
         return pf::Ref<pf::Object>(pf::make<KRXRadioTopShelfController>(pf::IRef<GXAppliance>(object, &appliance)));

@@ -34,13 +34,17 @@ pf::Ref<KRXDataQuery> submitItemsQuery(const pf::Ref<KRXRadioDataClient>& client
     return query;
 }
 
+void showRadioIcon(GXMediaMenuView& view) {
+    auto icon = GXImageControl::imageControl();
+    icon->setImageProxy(pf::IRef<GXImageProxy>(KRXResourceImageProxy::imageProxyWithImageNameImageType("RadioIcon", "png")));
+    view.setPreview(icon);
+    view.setPreviewOffsetY(float(KRXNormFromHeight(kIconOffsetY, kDesign1080p)));
+}
+
 void showNoItemsView(KRXRadioHistoryControllerInterface& controller, const std::string& messageKey) {
     GXMediaMenuView* view = controller.mediaMenuView();
     if (!view) return;
-    auto icon = GXImageControl::imageControl();
-    icon->setImageProxy(pf::IRef<GXImageProxy>(KRXResourceImageProxy::imageProxyWithImageNameImageType("RadioIcon", "png")));
-    view->setPreview(icon);
-    view->setPreviewOffsetY(float(KRXNormFromHeight(kIconOffsetY, kDesign1080p)));
+    showRadioIcon(*view);
     view->setListErrorAttributes(localizedStoreString(messageKey), pf::Value());
 }
 

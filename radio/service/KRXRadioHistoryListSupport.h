@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class GXMediaMenuView;
 class KRXDataQuery;
 class KRXRadioDataClient;
 class KRXRadioHistoryControllerInterface;
@@ -16,6 +17,9 @@ namespace radiohistory {
 // priority 1 with its completion on the main queue. Answers the new query.
 pf::Ref<KRXDataQuery> submitItemsQuery(const pf::Ref<KRXRadioDataClient>& client, const pf::Ref<KRXDataQuery>& inFlight,
                                        const char* property, std::function<void(const pf::Ref<KRXDataQuery>&)> completion);
+
+// The radio icon in the preview pane, 61 lines (at 1080) below its place.
+void showRadioIcon(GXMediaMenuView& view);
 
 // The radio icon in the preview pane and the localized `messageKey` over the list.
 void showNoItemsView(KRXRadioHistoryControllerInterface& controller, const std::string& messageKey);

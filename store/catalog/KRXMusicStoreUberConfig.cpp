@@ -1,6 +1,9 @@
 #include "store/catalog/KRXMusicStoreUberConfig.h"
 
+#include "platform/graphics/LayerFilter.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFLayer.h"
+#include "ui/core/controls/GXControl.h"
 #include "ui/core/theme/GXColors.h"
 
 #include <cctype>
@@ -21,4 +24,12 @@ pf::Ref<PFColor> KRXMusicStoreUberConfig::titleColor() const {
     for (size_t i = 1; i < text.size(); ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return nullptr;
     return GXCreateColorFromHexString(std::string_view(text).substr(1));
+}
+
+void KRXMusicStoreUberConfig::tintControlWithTitleColor(GXControl& control) const {
+    pf::Ref<PFColor> tint = titleColor();
+    if (!tint) return;
+    auto filter = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "tint");
+    filter->setValueForKey(pf::Value(pf::Ref<pf::Object>(tint)), "inputColor");
+    control.layer()->setFilters(pf::Value::array({pf::Value(pf::Ref<pf::Object>(filter))}));
 }

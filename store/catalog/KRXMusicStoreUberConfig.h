@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+class GXControl;
 class PFColor;
 
 // How a store page dresses itself: its item's "uber" dictionary. Only the title colour is read.
@@ -14,6 +15,9 @@ public:
 
     // "title-color" as "#RRGGBB"; null when absent or written any other way.
     pf::Ref<PFColor> titleColor() const;
+    // Gives a row of the page the title colour: one multiply-colour filter named "tint" on its
+    // layer, so its text and icons take the colour. Nothing without a title colour.
+    void tintControlWithTitleColor(GXControl& control) const;
 
 private:
     ~KRXMusicStoreUberConfig() override;

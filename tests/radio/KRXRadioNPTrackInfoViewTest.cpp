@@ -10,6 +10,7 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
 #include "radio/screens/KRXRadioBadgeBackgroundImageControl.h"
+#include "tests/radio/RadioScreensTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAutoScrollingTextControl.h"
 #include "ui/controls/GXImageControl.h"
@@ -42,9 +43,7 @@ class KRXRadioNPTrackInfoViewTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
         useSize(1920, 1080);
-        std::string bundle = root().path() + "/Applications/Vimmera.app";
-        std::filesystem::create_directories(bundle);
-        std::filesystem::create_directory_symlink(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI", bundle + "/NewUI");
+        radiotest::useBuiltThemePictures(root().path());
     }
     void TearDown() override {
         if (board) board->setControls({});

@@ -1,16 +1,26 @@
 #pragma once
 
+#include "VimmeraBuildPaths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataProperties.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
 namespace radiotest {
+
+// Lays the build's theme pictures (NewUI) into the main bundle of the test's box root, so that
+// the theme's images load.
+inline void useBuiltThemePictures(const std::string& rootPath) {
+    std::string bundle = rootPath + "/Applications/Vimmera.app";
+    std::filesystem::create_directories(bundle);
+    std::filesystem::create_directory_symlink(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI", bundle + "/NewUI");
+}
 
 // A station as the screens see it, with only the fields a test names.
 inline pf::Ref<KRXDataCollection> stationWithArtwork(const std::string& artworkURL, pf::Value fields = pf::Value::dictionary()) {

@@ -8,6 +8,7 @@
 #include "platform/radio/RadioRecords.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
+#include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioScreensInterface.h"
 #include "radio/service/KRXRadioStation.h"
@@ -37,7 +38,10 @@ namespace radiotest {
 // saver in every test after.
 inline void uninstallRadioScreens() {
     KRXRadioScreensInterface::setShared(nullptr);
+    KRXRadioSubScreens::setAddMaker(nullptr);
+    KRXRadioSubScreens::setEditMaker(nullptr);
     GXMediaPlayerController::setAudioVisualizerMaker(nullptr);
+    KRXRadioSubScreens::setHistoryMaker(nullptr);
 }
 
 // The radio's entry points on screen: the UI headless under its manual clock, the fake store and

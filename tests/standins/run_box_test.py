@@ -531,6 +531,28 @@ class RunBoxTest(unittest.TestCase):
                                                                            "requests.log")).splitlines()]
         self.assertIn("/channels/demo-templates/showcasebg.png", requests)
 
+    def test_the_wait_events_show_the_demo_loading_template_and_its_tone_plays(self):
+        # tests/channels/markupapps/wait.events: into "Demo Templates", along its menu bar to
+        # "Wait", whose loading template shows its spinner and title once 2 s have passed; the
+        # main template's tone was fetched for its background audio. Ending at the slideshow
+        # instead (one item earlier), the photo player shows the pictures full screen.
+        with open(os.path.join(SOURCE, "tests", "channels", "markupapps", "wait.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        screen = dump[dump.index("KRXActivityIndicatorView"):]
+        self.assertIn("GXWaitPromptControl", screen, dump)
+        self.assertIn('text="Loading…"', screen, dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/channels/demo-templates/tone.m4a", requests)
+        slideshow = events.replace("10.5 Right\n", "").replace("12 until KRXAppDocumentDidAppearNotification\n", "")
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(slideshow)
+        self.assertEqual(status, 0, out)
+        self.assertIn("GXOstrelSlideshowControl", dump, out)
+
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Movies into the grid (its first channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its
@@ -539,7 +561,9 @@ class RunBoxTest(unittest.TestCase):
         # Down, the feed's at the end.
         events = STORE_FRONT + ("3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Right\n6.3 Select\n"
                                 "6.5 until WQUYTFavoritesUpdatedNotification\n10 Down\n10.5 Select\n"
-                                "11 until WQUYTFavoritesUpdatedNotification\n")
+                                "11 until WQUYTFavoritesUpdatedNotification\n"
+                                # The feed's rows are made once the answer taken has been handed on.
+                                "11.5 wait\n")
         # The hint shows only on a root's first run.
         self.use_fresh_root()
         status, out, dump, _ = self.events_run(events)

@@ -161,7 +161,8 @@ protected:
 
     void _setControlOrderArray(std::vector<std::string> order);
     void _addSortedControl(GXControl& control);
-    pf::Ref<GXImageControl> _imageControlWithImage(pf::Ref<KRXImage> image);
+    // Hooks through which a subclass gives the action button its own look.
+    virtual pf::Ref<GXImageControl> _imageControlWithImage(pf::Ref<KRXImage> image);
     void _setBackgroundHighlightImage(pf::Ref<KRXImage> image);
     void _setBottomBackgroundHighlightImage(pf::Ref<KRXImage> image);
     void _updateBackgroundDialogImages();
@@ -176,9 +177,9 @@ protected:
     pf::Value _attributesForSubtitle() const;
     pf::Value _attributesForTitle() const;
     void _updateSubtitleControl();
-    pf::Ref<KRXImage> _actionButtonSheenImage();
-    pf::Ref<KRXImage> _actionButtonBackgroundImage();
-    void _layoutActionSublayers();
+    virtual pf::Ref<KRXImage> _actionButtonSheenImage();
+    virtual pf::Ref<KRXImage> _actionButtonBackgroundImage();
+    virtual void _layoutActionSublayers();
     void _layoutDialogSublayers();
     void _layoutDashedSublayers();
 
