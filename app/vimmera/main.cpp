@@ -77,6 +77,7 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsBluetoothController.h"
 #include "settings/app/SettingsRemoteControlController.h"
 #include "settings/app/SettingsAudioVideoController.h"
 #include "settings/app/SettingsMelviraController.h"
@@ -526,6 +527,7 @@ int main(int argc, char** argv) {
     SettingsAccessibilityController::registerScreen();
     SettingsAccessibilityCaptioningEditStyleController::installEditorMaker();
     SettingsRemoteControlController::registerScreen();
+    SettingsBluetoothController::registerScreen();
     // The audio and video category, with its language, HDMI and resolution choosers.
     SettingsAudioVideoController::registerScreen();
     // The wireless display category: the receiver, its security and the speakers.
