@@ -125,13 +125,4 @@ void offMainThread(const std::function<void()>& block) {
     thread.join();
 }
 
-bool runMainUntil(const std::function<bool()>& condition) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= limit) return false;
-        pf::RunLoop::main()->runOnce(0.01);
-    }
-    return true;
-}
-
 }  // namespace vtest
