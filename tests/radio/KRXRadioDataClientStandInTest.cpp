@@ -6,7 +6,7 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/radio/RadioRecords.h"
-#include "tests/support/MainLoopWait.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(KRXRadioDataClientStandIns, AStartWithoutARadioStationFailsOnceAndAnnounces
                                                                        ++calls;
                                                                        EXPECT_EQ(status, 0);
                                                                    });
-    vtest::runMainUntil([&] { return calls != 0; });
+    vtest::runMainLoopUntil([&] { return calls != 0; });
     for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(client->currentPlayingStation());

@@ -12,7 +12,7 @@
 #include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStation.h"
 #include "tests/radio/RadioTestSupport.h"
-#include "tests/support/MainLoopWait.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
     void run(const pf::Ref<KRXDataQuery>& q) {
         bool done = false;
         client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(q, 0, pf::DispatchQueue::main(), [&] { done = true; });
-        vtest::runMainUntil([&] { return done; });
+        vtest::runMainLoopUntil([&] { return done; });
         ASSERT_TRUE(done);
     }
     V lastRequest(const char* requestClass) const { return radiotest::lastRequestOf(requestClass); }

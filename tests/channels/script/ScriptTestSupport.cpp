@@ -11,6 +11,7 @@
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/LoopbackCertificate.h"
+#include "tests/support/net/MainLoopWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -123,6 +124,10 @@ void offMainThread(const std::function<void()>& block) {
     });
     EXPECT_TRUE(runMainUntil([&] { return done.load(); }));
     thread.join();
+}
+
+bool runMainUntil(const std::function<bool()>& condition) {
+    return runMainLoopUntil(condition, 10);
 }
 
 }  // namespace vtest

@@ -6,7 +6,6 @@
 #include "channels/script/KRXJSStorage.h"
 #include "platform/base/Value.h"
 #include "tests/support/LoopbackHTTPServer.h"
-#include "tests/support/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/LogCapture.h"
 
@@ -62,6 +61,8 @@ private:
     std::unique_ptr<LoopbackHTTPServer> _http;
 };
 
+// Runs the main loop until the condition holds; false after ten seconds.
+bool runMainUntil(const std::function<bool()>& condition);
 // JSON.stringify of the expression's value in the context ("undefined" for undefined).
 std::string scriptJSON(const pf::Ref<KRXJSContext>& context, const std::string& expression);
 // Runs the block on a thread of its own while the main loop runs, as page building must.

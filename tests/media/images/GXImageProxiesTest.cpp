@@ -12,7 +12,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
 
-#include "tests/support/MainLoopWait.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
@@ -103,7 +103,7 @@ TEST(GXURLImageProxy, FileURLsAreReadOnlyFromTheShellsFoldersAndNeverCached) {
                 unavailable->push_back(pf::Thread::isMainThread());
         });
     EXPECT_FALSE(foreign->imageForImageSize(GXImageSizeDefault));
-    vtest::runMainUntil([&] { return !unavailable->empty(); });
+    vtest::runMainLoopUntil([&] { return !unavailable->empty(); });
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
     ASSERT_EQ(unavailable->size(), 1u);
     EXPECT_TRUE(unavailable->front()) << "announced on the main thread";

@@ -6,7 +6,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "tests/support/MainLoopWait.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include "tests/media/doubles/TestMediaObjects.h"
@@ -121,7 +121,7 @@ TEST(GXMediaPlayer, CuesInOnePassReachObserversOnce) {
     EXPECT_TRUE(player->cueMediaWithError(nullptr));
     EXPECT_TRUE(player->cueMediaWithError(nullptr));
     EXPECT_EQ(cued, 0);
-    vtest::runMainUntil([&] { return cued != 0; });
+    vtest::runMainLoopUntil([&] { return cued != 0; });
     EXPECT_EQ(cued, 1);
     center->removeObserver(token.get());
 }

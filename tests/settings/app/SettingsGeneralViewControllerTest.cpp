@@ -15,7 +15,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/services/KRXRetailDemoModeManagerInterface.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
-#include "tests/support/MainLoopWait.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/controls/GXRetailHiddenMenuItem.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/controllers/GXTextWithSpinnerController.h"
@@ -114,7 +114,7 @@ protected:
     // The shutdown request comes once both resets have answered, on threads of their own.
     bool waitForShutDown() {
         // Each turn waits for the main queue to be handed work.
-        vtest::runMainUntil([&] { return !shutDowns.empty(); });
+        vtest::runMainLoopUntil([&] { return !shutDowns.empty(); });
         return !shutDowns.empty();
     }
 

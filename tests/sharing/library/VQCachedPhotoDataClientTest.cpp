@@ -17,7 +17,7 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/screensaver/KRXScreenSaverCachedPhotos.h"
 #include "tests/sharing/SharingTestSupport.h"
-#include "tests/support/MainLoopWait.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 
@@ -57,7 +57,7 @@ protected:
         auto handled = std::make_shared<int>(0);
         VQCachedPhotoDataClient::cachedPhotoDataClient()->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
             query, 1, pf::DispatchQueue::main(), [handled] { ++*handled; });
-        vtest::runMainUntil([&] { return *handled != 0; });
+        vtest::runMainLoopUntil([&] { return *handled != 0; });
         EXPECT_EQ(*handled, 1);
         EXPECT_EQ(query->status(), expectedStatus);
         return query->results();

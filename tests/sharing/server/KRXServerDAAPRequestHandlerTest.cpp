@@ -188,7 +188,7 @@ TEST_F(KRXServerDAAPRequests, RadioStationsKeepTheirContainerNumbers) {
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataType.h"
 #include "tests/sharing/SharingTestSupport.h"
-#include "tests/support/MainLoopWait.h"
+#include "tests/support/net/MainLoopWait.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRa
         requests.push_back(request);
     }
     // The client runs its queries side by side, so the last asked can be the first answered.
-    vtest::runMainUntil([&] {
+    vtest::runMainLoopUntil([&] {
         return std::all_of(requests.begin(), requests.end(), [](const auto& r) { return !r->completions.empty(); });
     });
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -253,7 +253,7 @@ TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRa
     search->properties[15] = Request::Property(kKRXPropertyCriteriaList, 0, {}, list);
     search->properties[24] = Request::Property(kKRXPropertyByte, 3);
     deliver(handler.get(), search);
-    vtest::runMainUntil([&] { return !search->completions.empty(); });
+    vtest::runMainLoopUntil([&] { return !search->completions.empty(); });
     ASSERT_EQ(search->completions.size(), 1u);
     EXPECT_EQ(dmap(search->completions[0].body),
               "adbs{mstt=200 muty=0 mtco=2 mrco=2 mlcl{mlit{mikd=2 minm=\"Blue\"} mlit{mikd=2 minm=\"Dark Blue\"}}}");
