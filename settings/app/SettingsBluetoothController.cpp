@@ -240,6 +240,8 @@ void SettingsBluetoothController::_bluetoothIsAvailable(bool connectPairedDevice
                 pf::Ref<SettingsBluetoothController> self = weak.strongRef();
                 if (!self) return;
                 self->_scanForDevicesTimer = nullptr;
+                // The search ends here; the reset makes the next one announce every device again.
+                service().setScanning(false);
                 service().resetDeviceScanning();
                 self->_reloadListIfAppropriate();
             });

@@ -4,6 +4,7 @@
 #include "platform/base/IndexPath.h"
 #include "platform/bluetooth/InMemoryBluetoothService.h"
 #include "platform/network/InMemoryNetworkConfigurationStore.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "settings/app/KRXPINController.h"
 #include "tests/media/doubles/OnePlayerManager.h"
@@ -117,11 +118,25 @@ TEST_F(SettingsBluetoothTest, OpeningWithTheRadioOnMakesTheBoxFindableAndScans) 
     EXPECT_FLOAT_EQ(*screen->listHeightForItemAtIndexPath(list(), *pf::IndexPath::make(0, 0)), GXScaleHeightToScreen(52));
     EXPECT_FLOAT_EQ(*screen->listHeightForItemAtIndexPath(list(), *pf::IndexPath::make(1, 0)), GXScaleHeightToScreen(75));
 
+    // The search lasts its timer's 10000 s (the settling above used a few), then stops. The clock
+    // jumps there: the harness's own advance would stop at every frame on the way.
+    auto* clock = dynamic_cast<pf::ManualClock*>(pf::Clock::current().get());
+    ASSERT_NE(clock, nullptr);
+    clock->advance(9950);
+    ui().settle();
+    EXPECT_TRUE(bluetooth.isScanning());
+    clock->advance(60);
+    ui().settle();
+    EXPECT_FALSE(screen->scanTimerRunning());
+    EXPECT_FALSE(bluetooth.isScanning());
+    EXPECT_EQ(countCalls("scan off"), 1u);
+
     // Leaving switches it all off again.
     ui().stack().popController();
     screen = nullptr;
     ui().settle();
-    for (const char* call : {"pairable off", "scan off", "discoverable off"}) EXPECT_EQ(countCalls(call), 1u) << call;
+    for (const char* call : {"pairable off", "discoverable off"}) EXPECT_EQ(countCalls(call), 1u) << call;
+    EXPECT_EQ(countCalls("scan off"), 2u);
 }
 
 TEST_F(SettingsBluetoothTest, TheRadioSwitchesOnFromThePowerRowAndThenSearches) {
