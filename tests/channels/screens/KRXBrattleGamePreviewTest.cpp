@@ -18,6 +18,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/theme/GXTextAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +71,9 @@ pf::Value with(pf::Value dictionary, const std::function<void(pf::Value&)>& chan
     return dictionary;
 }
 
-pf::Ref<KRXImage> solid(int width, int height) {
+pf::Ref<KRXImage> solid(int width, int height, double red = 1, double green = 0, double blue = 0) {
     auto context = pf::GraphicsContext::bitmapContext(width, height, true);
-    context->setFillColor(PFColor::colorWithRGBA(1, 0, 0, 1).get());
+    context->setFillColor(PFColor::colorWithRGBA(red, green, blue, 1).get());
     context->fillRect({0, 0, double(width), double(height)});
     return KRXImage::imageWithCGImageRefPreserveAlpha(context->makeImage(), false);
 }
@@ -359,6 +360,44 @@ TEST_F(KRXBrattleGamePreviewTest, OnScreenTheCourtNarrowsTowardsItsFarEnd) {
     EXPECT_GT(halfwayRun, 0);
     EXPECT_LT(halfwayRun, nearRun);
     EXPECT_EQ(redRun(box.size.height - 2), 0);
+}
+
+TEST_F(KRXBrattleGamePreviewTest, ACardsTextsAreDrawnWithoutAShadow) {
+    auto card = KRXBrattlePlayerCardView::initWithDictionary(
+        pf::Value::dictionary({{"player-number", "23"}, {"player-name", "Wadsworth"}}));
+    card->background()->setImage(solid(126, 44, 1, 1, 1));
+    card->setFrame({200, 200, 126, 44});
+    // The same number in the same face, size and colour, with attributes that rule a shadow out.
+    auto plate = GXControl::control();
+    plate->setBackgroundColor(PFColor::colorWithRGBA(1, 1, 1, 1));
+    plate->setFrame({600, 200, 126, 44});
+    auto reference = GXTextControl::textControl();
+    reference->setTextWithAttributes(
+        "23", GXTextAttributesWithFontName(GXFontNameForStyle(2), 16, PFColor::colorWithRGBA(0.2, 0.2, 0.2, 1).get(), 0, 3));
+    reference->setFrame({34, 22, 86, 16});
+    plate->addSubview(reference);
+    auto screen = pf::make<GXViewController>();
+    auto root = GXControl::control();
+    root->setFrame({0, 0, 1280, 720});
+    root->addSubview(card);
+    root->addSubview(plate);
+    screen->setView(root);
+    ui().pushController(screen);
+    ui().settle();
+
+    const pf::Rect number = ui().pixelFrame(*card->playerNumber());
+    const pf::Rect expected = ui().pixelFrame(*reference);
+    ASSERT_EQ(number.size, expected.size);
+    auto image = ui().screenshot();
+    int differing = 0, inked = 0;
+    for (int y = 0; y < int(number.size.height); ++y)
+        for (int x = 0; x < int(number.size.width); ++x) {
+            const uint32_t seen = image->pixelAt(int(number.origin.x) + x, int(number.origin.y) + y);
+            differing += seen != image->pixelAt(int(expected.origin.x) + x, int(expected.origin.y) + y);
+            inked += (seen & 0xff) < 0x80;
+        }
+    EXPECT_GT(inked, 0) << "the number is drawn";
+    EXPECT_EQ(differing, 0);
 }
 
 // The card at both screen sizes: its parts by design lengths, and a long name cut inside it.
