@@ -6,10 +6,12 @@
 #include "platform/radio/RadioRecords.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataProperties.h"
+#include "radio/screens/KRXRadioNavigationBarController.h"
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/screens/KRXRadioStationEditController.h"
 #include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/service/KRXRadioMetricsController.h"
+#include "radio/service/KRXRadioScreensInterface.h"
 #include "radio/service/KRXRadioStationsDataSource.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
@@ -22,6 +24,7 @@
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/widgets/KRXActionButtonMenuItem.h"
+#include "ui/widgets/KRXNavigationBarController.h"
 #include "ui/widgets/KRXImagePreviewView.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +147,19 @@ TEST_F(KRXRadioEditStations, TheListHoldsTheExplicitRowWhenAllowedThenTheStation
         ui().settle();
         if (!c.stations) source->setPersonalStations(kept);
     }
+}
+
+TEST_F(KRXRadioEditStations, TheRadioRootsEditTabIsThisScreen) {
+    auto root = pf::dynamicCast<KRXRadioNavigationBarController>(KRXRadioScreensInterface::shared()->makeNavigationRoot());
+    ASSERT_TRUE(root);
+    ui().stack().pushController(root);
+    ui().settle();
+    auto edit = pf::dynamicCast<Screen>(pf::Ref<GXController>(root->editViewController()));
+    ASSERT_TRUE(edit);
+    root->navigationBarController()->setSelectedViewController(edit);
+    ui().settle();
+    EXPECT_EQ(edit->view(), edit->mediaMenuView());
+    EXPECT_EQ(*edit->listNumberOfRowsInSection(*edit->mediaMenuView()->list(), 1), 3);
 }
 
 TEST_F(KRXRadioEditStations, RowsShowTheStationsWithTheirIdentifiersAndOpenTheirSettings) {
