@@ -2,6 +2,7 @@
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/TextLine.h"
@@ -140,6 +141,9 @@ void GXTypesetter::_updateRenderingAttributes() {
     const pf::Value& offset = attributes[GXShadowOffsetKey];
     if (offset.isDictionary()) {
         _shadowOffset = {offset["width"].doubleValue(), offset["height"].doubleValue()};
+    } else if (auto boxed = pf::sizeFromValue(offset)) {
+        // Offsets come both ways: as a width and height, and as a boxed size.
+        _shadowOffset = {boxed->width, boxed->height};
     } else {
         auto font = attributes[pf::kTextFontAttribute].objectValueAs<pf::Font>();
         double size = font ? font->pointSize() : 0;

@@ -1,6 +1,7 @@
 #include "ui/core/text/GXTypesetter.h"
 
 #include "platform/graphics/AttributedString.h"
+#include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "ui/core/text/AttributedStringDrawing.h"
@@ -101,6 +102,17 @@ TEST_F(GXTypesetterTest, DefaultShadowFollowsThePointSize) {
               pf::Size(0, -3));
     EXPECT_EQ(pf::make<GXTypesetter>(*text("a", 0, 100), pf::Size{0, 0})->shadowOffset(),
               pf::Size(0, -5));
+}
+
+TEST_F(GXTypesetterTest, AGivenShadowOffsetHoldsInEitherForm) {
+    for (const pf::Value& offset : {pf::Value::dictionary({{"width", 0.0}, {"height", 0.0}}), pf::valueWithSize({}),
+                                    pf::valueWithSize({1, -2})}) {
+        auto string = text("a");
+        string->addAttributeInRange(GXShadowOffsetKey, offset, 0, 1);
+        auto setter = pf::make<GXTypesetter>(*string, pf::Size{0, 0});
+        ASSERT_TRUE(setter->lineAtIndex(0));
+        EXPECT_EQ(setter->shadowOffset(), pf::sizeFromValue(offset).value_or(pf::Size{0, 0}));
+    }
 }
 
 TEST_F(GXTypesetterTest, ItalicMarkupInAnyCase) {
