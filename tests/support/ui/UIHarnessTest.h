@@ -57,9 +57,12 @@ protected:
         pf::RunLoop::current()->perform([this, steps = std::move(steps)] { runModalSteps(steps); });
     }
     // As whileModal, for a dialog that an event still to be handled posts: the steps wait for its loop.
-    void onceModal(std::function<void()> steps) {
-        pf::RunLoop::current()->perform([this, steps = std::move(steps)]() mutable {
-            if (!GXDialog::isInModalLoop()) return onceModal(std::move(steps));
+    void onceModal(std::function<void()> steps) { onceModalWhen(nullptr, std::move(steps)); }
+    // As onceModal, for the one of several dialogs in a row that `ready` picks (none: the first):
+    // the steps wait until a modal loop runs and `ready` is true.
+    void onceModalWhen(std::function<bool()> ready, std::function<void()> steps) {
+        pf::RunLoop::current()->perform([this, ready = std::move(ready), steps = std::move(steps)]() mutable {
+            if (!GXDialog::isInModalLoop() || (ready && !ready())) return onceModalWhen(std::move(ready), std::move(steps));
             runModalSteps(steps);
         });
     }
