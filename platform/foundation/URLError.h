@@ -19,6 +19,7 @@ inline constexpr int64_t PFURLErrorNotConnectedToInternet = -1009;
 inline constexpr int64_t PFURLErrorBadServerResponse = -1011;
 inline constexpr int64_t PFURLErrorUserCancelledAuthentication = -1012;
 inline constexpr int64_t PFURLErrorCannotDecodeContentData = -1016;
+inline constexpr int64_t PFURLErrorDataLengthExceedsMaximum = -1103;
 inline constexpr int64_t PFURLErrorSecureConnectionFailed = -1200;
 inline constexpr int64_t PFURLErrorServerCertificateUntrusted = -1202;
 inline constexpr int64_t PFURLErrorClientCertificateRejected = -1205;

@@ -24,17 +24,28 @@ public:
     CompletionClient(URLLoader::Completion completion, Ref<DispatchQueue> queue)
         : _completion(std::move(completion)), _queue(std::move(queue)) {}
 
-    void taskDidReceiveResponse(URLTask&, const Ref<HTTPURLResponse>& response) override {
+    void taskDidReceiveResponse(URLTask& task, const Ref<HTTPURLResponse>& response) override {
         _response = response;
         _data.clear();
+        _limit = task.originalRequest().maximumBodyLength();
+        if (_limit && response && response->expectedContentLength() > 0 &&
+            uint64_t(response->expectedContentLength()) > _limit)
+            tooLong(task);
     }
-    void taskDidReceiveData(URLTask&, const Bytes& data) override {
+    void taskDidReceiveData(URLTask& task, const Bytes& data) override {
+        if (_tooLong) return;
+        if (_limit && _data.size() + data.size() > _limit) return tooLong(task);
         _data.insert(_data.end(), data.begin(), data.end());
     }
     void taskDidComplete(URLTask& task, const Ref<Error>& error) override {
         auto deliver = [task = Ref<URLTask>(&task), completion = std::move(_completion), data = std::move(_data),
-                        response = std::move(_response), error]() mutable {
-            if (task->isCancelled()) {
+                        response = std::move(_response), error, tooLong = _tooLong]() mutable {
+            if (tooLong) {
+                Value userInfo = Value::dictionary({{PFLocalizedDescriptionKey, "the body is longer than the request accepts"},
+                                                    {PFURLErrorKey, task->originalRequest().url().absoluteString()}});
+                completion({}, nullptr,
+                           Error::errorWithDomainCodeUserInfo(PFURLErrorDomain, PFURLErrorDataLengthExceedsMaximum, userInfo));
+            } else if (task->isCancelled()) {
                 Value userInfo = Value::dictionary({{PFLocalizedDescriptionKey, "cancelled"},
                                                     {PFURLErrorKey, task->originalRequest().url().absoluteString()}});
                 completion({}, nullptr, Error::errorWithDomainCodeUserInfo(PFURLErrorDomain, PFURLErrorCancelled, userInfo));
@@ -51,10 +62,19 @@ public:
     }
 
 private:
+    // Nothing more is kept, and the transfer is dropped.
+    void tooLong(URLTask& task) {
+        _tooLong = true;
+        _data.clear();
+        task.cancel();
+    }
+
     URLLoader::Completion _completion;
     Ref<DispatchQueue> _queue;
     Bytes _data;
     Ref<HTTPURLResponse> _response;
+    size_t _limit = 0;
+    bool _tooLong = false;
 };
 
 }  // namespace

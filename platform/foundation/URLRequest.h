@@ -4,6 +4,7 @@
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/URL.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,11 @@ public:
     // A PEM file of certificates trusted beside the system's (test servers); checks stay on.
     const std::string& extraTrustAnchorFile() const { return _extraTrustAnchors; }
     void setExtraTrustAnchorFile(std::string path) { _extraTrustAnchors = std::move(path); }
+    // A body longer than this (as announced or as received) ends the load with
+    // PFURLErrorDataLengthExceedsMaximum, for bodies from outside that must fit in memory; 0 for
+    // no bound.
+    size_t maximumBodyLength() const { return _maximumBodyLength; }
+    void setMaximumBodyLength(size_t bytes) { _maximumBodyLength = bytes; }
 
 private:
     pf::URL _url;
@@ -96,6 +102,7 @@ private:
     bool _decodesContent = true;
     std::optional<std::string> _httpProxy;
     std::string _extraTrustAnchors;
+    size_t _maximumBodyLength = 0;
 };
 
 }  // namespace pf

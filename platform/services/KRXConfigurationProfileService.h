@@ -53,6 +53,8 @@ inline constexpr const char* kKRXConfigurationProfileErrorDomain = "KRXConfigura
 inline constexpr int64_t kKRXProfileErrorUnsigned = 1;   // no signature that verifies
 inline constexpr int64_t kKRXProfileErrorMalformed = 2;  // no property list with a usable UUID
 inline constexpr int64_t kKRXProfileErrorWrite = 3;
+// Profile data larger than this is no profile; a reader of profile data from outside stops here.
+inline constexpr size_t kKRXMaxProfileBytes = 4 * 1024 * 1024;
 // Filter flag of the installed profiles (the only kind kept here).
 inline constexpr int kKRXProfileFilterInstalled = 1;
 // The purpose of the profile stored for the first-run set-up.

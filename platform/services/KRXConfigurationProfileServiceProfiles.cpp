@@ -21,8 +21,7 @@
 namespace KRXConfigurationProfileService {
 namespace {
 
-// Profile data larger than this is no profile.
-constexpr size_t kMaxProfileBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxProfileBytes = kKRXMaxProfileBytes;
 
 std::mutex& folderLock() {
     static std::mutex lock;

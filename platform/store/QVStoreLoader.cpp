@@ -60,6 +60,7 @@ pf::URLRequest QVURLRequestForProperties(const QVURLRequestProperties& propertie
     request.setAllHTTPHeaderFields(properties.httpHeaders());
     request.setCachePolicy(properties.cachePolicy());
     request.setTimeoutInterval(properties.timeoutInterval());
+    request.setMaximumBodyLength(properties.maximumBodyLength());
     if (formBody) {
         std::string body = pf::URL::queryStringFromDictionary(parameters);
         request.setHTTPBody(pf::Bytes(body.begin(), body.end()));

@@ -24,6 +24,7 @@ pf::Ref<QVMutableURLRequestProperties> QVURLRequestProperties::mutableCopy() con
     copy->setCachePolicy(_cachePolicy);
     copy->setTimeoutInterval(_timeoutInterval);
     copy->setMaximumRetryCount(_maximumRetryCount);
+    copy->setMaximumBodyLength(_maximumBodyLength);
     copy->setLumoraStoreRequest(_lumoraStoreRequest);
     return copy;
 }

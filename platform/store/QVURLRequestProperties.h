@@ -30,6 +30,8 @@ public:
     pf::URLRequestCachePolicy cachePolicy() const { return _cachePolicy; }
     double timeoutInterval() const { return _timeoutInterval; }
     int maximumRetryCount() const { return _maximumRetryCount; }
+    // The longest body the request accepts; 0 for no bound.
+    size_t maximumBodyLength() const { return _maximumBodyLength; }
     bool isLumoraStoreRequest() const { return _lumoraStoreRequest; }
 
     pf::Ref<QVMutableURLRequestProperties> mutableCopy() const;
@@ -47,6 +49,7 @@ protected:
     pf::URLRequestCachePolicy _cachePolicy = pf::URLRequestCachePolicy::UseProtocolCachePolicy;
     double _timeoutInterval = 60;
     int _maximumRetryCount = 0;
+    size_t _maximumBodyLength = 0;
     bool _lumoraStoreRequest = false;
 };
 
@@ -70,6 +73,7 @@ public:
     void setCachePolicy(pf::URLRequestCachePolicy policy) { _cachePolicy = policy; }
     void setTimeoutInterval(double seconds) { _timeoutInterval = seconds; }
     void setMaximumRetryCount(int count) { _maximumRetryCount = count; }
+    void setMaximumBodyLength(size_t bytes) { _maximumBodyLength = bytes; }
     void setLumoraStoreRequest(bool store) { _lumoraStoreRequest = store; }
 
 private:

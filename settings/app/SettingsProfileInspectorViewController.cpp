@@ -1,10 +1,14 @@
 #include "settings/app/SettingsProfileInspectorViewController.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "settings/app/SettingsMetadataView.h"
 #include "settings/app/SettingsPreviewView.h"
 #include "settings/app/SettingsStrings.h"
+#include "settings/app/SettingsUtilities.h"
+#include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/DateGXAdditions.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/lists/GXMediaMenuView.h"
@@ -37,6 +41,7 @@ SettingsProfileInspectorViewController::SettingsProfileInspectorViewController(p
 }
 
 SettingsProfileInspectorViewController::~SettingsProfileInspectorViewController() {
+    _stopWaitingForPasscode();
     if (GXListView* list = _menuView ? _menuView->list() : nullptr) {
         list->setDataSource(nullptr);
         list->setDelegate(nullptr);
@@ -95,9 +100,45 @@ bool SettingsProfileInspectorViewController::listDidSelectItemAtIndexPath(GXList
         return true;
     }
     GXSoundHandler::playSound(kSelectionSound);
+    if (SettingsUtilities::passcodeRequired()) _askForPasscodeThenRemove();
+    else _removeProfile();
+    return true;
+}
+
+void SettingsProfileInspectorViewController::_removeProfile() {
     pf::Ref<SettingsProfileInspectorViewController> protectedThis(this);
     // The list below follows the service's change announcement.
-    if (!profiles::removeProfileWithUUID(_profile.uuid)) return true;
+    if (!profiles::removeProfileWithUUID(_profile.uuid)) return;
     if (stack()) stack()->removeController(pf::Ref<GXController>(this));
-    return true;
+}
+
+void SettingsProfileInspectorViewController::_askForPasscodeThenRemove() {
+    _stopWaitingForPasscode();
+    // Fails closed: without a passcode screen nothing is removed.
+    auto* passcodes = GXParentalControlsPasscodeControllerInterface::shared();
+    pf::Ref<GXController> passcode =
+        passcodes ? passcodes->passcodeControllerWithTitlePromptModeHideDigitsUserInfo(
+                        GXLocalizedString("GXParentalControlsPasscodeEnterTitle"),
+                        GXLocalizedString("GXParentalControlsPasscodeEnterPrompt"), 0, true, pf::Value())
+                  : nullptr;
+    if (!passcode || !stack()) return;
+    pf::Weak<SettingsProfileInspectorViewController> weak(this);
+    auto center = pf::NotificationCenter::defaultCenter();
+    _passcodeObservers.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXPasscodeSuccessfullyEnteredNotification, passcode.get(), nullptr, [weak](pf::Notification*) {
+            if (auto self = weak.strongRef()) {
+                self->_stopWaitingForPasscode();
+                self->_removeProfile();
+            }
+        }));
+    _passcodeObservers.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXPasscodeEntryCanceledNotification, passcode.get(), nullptr, [weak](pf::Notification*) {
+            if (auto self = weak.strongRef()) self->_stopWaitingForPasscode();
+        }));
+    stack()->pushController(passcode);
+}
+
+void SettingsProfileInspectorViewController::_stopWaitingForPasscode() {
+    for (const auto& observer : _passcodeObservers) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+    _passcodeObservers.clear();
 }

@@ -6,13 +6,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class GXMediaMenuView;
 class SettingsMetadataView;
 class SettingsPreviewView;
 
-// One installed configuration profile: a row that removes it (refused for a locked profile) and
-// what it tells of itself. Main thread.
+// One installed configuration profile: a row that removes it (refused for a locked profile; after
+// the passcode while restrictions are on) and what it tells of itself. Main thread.
 class SettingsProfileInspectorViewController : public GXViewController,
                                                public GXListViewDataSource,
                                                public GXListViewDelegate {
@@ -38,9 +39,14 @@ protected:
 
 private:
     void _updateMetadata();
+    void _removeProfile();
+    // Removes the profile once the passcode is typed; nothing when the user leaves without it.
+    void _askForPasscodeThenRemove();
+    void _stopWaitingForPasscode();
 
     KRXConfigurationProfileService::Profile _profile;
     pf::Ref<GXMediaMenuView> _menuView;
     pf::Ref<SettingsPreviewView> _preview;
     pf::Ref<SettingsMetadataView> _infoView;
+    std::vector<pf::Ref<pf::Object>> _passcodeObservers;
 };

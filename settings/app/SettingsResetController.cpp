@@ -1,6 +1,5 @@
 #include "settings/app/SettingsResetController.h"
 
-#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
@@ -9,7 +8,7 @@
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsRestoreController.h"
 #include "settings/app/SettingsStrings.h"
-#include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
+#include "settings/app/SettingsUtilities.h"
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -69,13 +68,7 @@ SettingsResetController::~SettingsResetController() {
 }
 
 pf::Ref<GXController> SettingsResetController::makeGuarded() {
-    pf::Ref<GXController> screen = pf::make<SettingsResetController>();
-    auto* parental = GXParentalControlManagerInterface::shared();
-    if (!parental || !parental->accessControlEnabled()) return screen;
-    // Fails closed: without a passcode screen the reset screen does not open at all.
-    auto* passcodes = GXParentalControlsPasscodeControllerInterface::shared();
-    if (!passcodes) return nullptr;
-    return passcodes->passcodeEntryControllerGuardingHideDigits(screen, true);
+    return SettingsUtilities::guardedByPasscode(pf::make<SettingsResetController>());
 }
 
 std::string SettingsResetController::accessibilityLabel() const {

@@ -1,10 +1,12 @@
 #include "settings/app/SettingsSystemScreens.h"
 
 #include "settings/app/SettingsComputersController.h"
+#include "settings/app/SettingsProfileInstallationController.h"
 #include "settings/app/SettingsProfileViewController.h"
 #include "settings/app/SettingsResetController.h"
 #include "settings/app/SettingsScreens.h"
 #include "settings/app/SettingsTimeZoneController.h"
+#include "settings/app/SettingsUtilities.h"
 
 namespace SettingsSystemScreens {
 
@@ -20,6 +22,10 @@ void registerAll() {
     // General's profiles row.
     SettingsScreens::registerScreen("SettingsProfileViewController", []() -> pf::Ref<GXController> {
         return pf::make<SettingsProfileViewController>();
+    });
+    // The profile list's add confirmation; a profile changes the box, so restrictions guard it.
+    SettingsScreens::registerScreen("SettingsProfileInstallationController", [] {
+        return SettingsUtilities::guardedByPasscode(pf::make<SettingsProfileInstallationController>());
     });
 }
 

@@ -1,9 +1,12 @@
 #include "settings/app/SettingsUtilities.h"
 
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/base/Format.h"
 #include "platform/services/KRXImage.h"
 #include "settings/app/SettingsStrings.h"
 #include "settings/network/GXIPConfiguration.h"
+#include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
+#include "ui/core/controllers/GXController.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
 #include <arpa/inet.h>
@@ -137,6 +140,19 @@ int32_t nextModeFromPCAccessMode(int32_t mode, bool accessControlled) {
         case kPCAccessAsk: return kPCAccessHide;
         default: return kPCAccessShow;
     }
+}
+
+bool passcodeRequired() {
+    auto* parental = GXParentalControlManagerInterface::shared();
+    return parental && parental->accessControlEnabled();
+}
+
+pf::Ref<GXController> guardedByPasscode(pf::Ref<GXController> screen) {
+    if (!screen || !passcodeRequired()) return screen;
+    // Fails closed: without a passcode screen the guarded screen does not open at all.
+    auto* passcodes = GXParentalControlsPasscodeControllerInterface::shared();
+    if (!passcodes) return nullptr;
+    return passcodes->passcodeEntryControllerGuardingHideDigits(std::move(screen), true);
 }
 
 }  // namespace SettingsUtilities

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class GXController;
 class GXIPConfiguration;
 class KRXImage;
 
@@ -68,5 +69,12 @@ std::string localizedStringForPCAccessMode(int32_t mode);
 // One press: with restrictions on show → ask → hide → show; off, show and hide alternate and a
 // stored ask becomes hide. An unknown mode goes back to show.
 int32_t nextModeFromPCAccessMode(int32_t mode, bool accessControlled);
+
+// Whether restrictions are on, so that changes to the box wait for the passcode.
+bool passcodeRequired();
+// The screen itself while restrictions are off; else the passcode screen that shows it once the
+// passcode is typed. Null (nothing may open) when restrictions are on and no passcode screen can
+// be made. Main thread.
+pf::Ref<GXController> guardedByPasscode(pf::Ref<GXController> screen);
 
 }  // namespace SettingsUtilities

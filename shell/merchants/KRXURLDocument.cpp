@@ -225,6 +225,11 @@ int32_t KRXURLDocument::statusCode() const {
     return _URLResponse ? _URLResponse->statusCode() : 0;
 }
 
+pf::URL KRXURLDocument::responseURL() const {
+    std::lock_guard guard(_lock);
+    return _URLResponse ? _URLResponse->url() : pf::URL();
+}
+
 pf::URLRequest KRXURLDocument::URLRequest() const {
     std::lock_guard guard(_lock);
     return _URLRequest;

@@ -108,6 +108,8 @@ public:
     pf::Ref<pf::Error> error() const;
     // 0 unless an HTTP response arrived.
     int32_t statusCode() const;
+    // The URL that answered (after any redirects); null until a response arrived.
+    pf::URL responseURL() const;
     pf::URLRequest URLRequest() const;
 
     pf::Value metadataForKey(const std::string& key) const;

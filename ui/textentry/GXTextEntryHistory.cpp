@@ -129,6 +129,14 @@ GXTextEntryHistory::~GXTextEntryHistory() {
     sqlite3_close_v2(_db);
 }
 
+void GXTextEntryHistory::reopenForTesting() {
+    sqlite3_close_v2(_db);
+    _db = nullptr;
+    _triedOpening = false;
+    _hasFile = false;
+    invalidateCache();
+}
+
 std::string GXTextEntryHistory::storeFilePath() {
     return ourApplicationSupportPath() + "/" + kStoreDirectory + "/" + kStoreFile;
 }

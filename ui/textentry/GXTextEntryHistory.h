@@ -77,6 +77,9 @@ public:
         database();
         return _hasFile;
     }
+    // Tests only: closes the store, so that the next use opens the one of the application-support
+    // folder of now (a test's own box root). Registrations are the store's, so they go with it.
+    void reopenForTesting();
 
 private:
     GXTextEntryHistory();

@@ -513,6 +513,39 @@ TEST(URLLoader, RefusesResponsesItCannotRead) {
     }
 }
 
+// A body beyond the request's bound ends the load, whether its length was announced or not; a body
+// within it, or a request without one, loads whole.
+TEST(URLLoader, ABodyBeyondTheRequestsBoundEndsTheLoad) {
+    const std::string body(1000, 'x');
+    LoopbackHTTPServer server([&](const HTTPRequestRecord& r) {
+        HTTPReply reply;
+        if (r.target == "/unannounced") reply.raw = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body;
+        else reply.body = body;
+        return reply;
+    });
+    struct Case {
+        const char* path;
+        size_t bound;
+        int64_t code;
+    };
+    const Case cases[] = {
+        {"/announced", 999, pf::PFURLErrorDataLengthExceedsMaximum},
+        {"/unannounced", 999, pf::PFURLErrorDataLengthExceedsMaximum},
+        {"/announced", 1000, 0},
+        {"/unannounced", 1000, 0},
+        {"/announced", 0, 0},
+    };
+    Ref<URLLoader> loader = freshLoader();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " " << c.bound);
+        URLRequest request = requestFor(server.url(c.path));
+        request.setMaximumBodyLength(c.bound);
+        Result result = load(*loader, request);
+        EXPECT_EQ(result.code(), c.code);
+        EXPECT_EQ(result.body, c.code ? std::string() : body);
+    }
+}
+
 TEST(URLLoader, TheSharedLoaderUsesTheCacheThatIsSharedWhenALoadStarts) {
     LoopbackHTTPServer server([](const HTTPRequestRecord&) {
         HTTPReply reply;

@@ -16,7 +16,12 @@
 #include "sharing/library/KRXLanshareAccountCreationController.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
 #include "tests/settings/setup/SetupChooserTestSupport.h"
+#include "tests/media/doubles/OnePlayerManager.h"
+#include "tests/media/doubles/PlayableAssets.h"
+#include "tests/support/LibraryClients.h"
 #include "tests/support/dnssd/FakeDNSSD.h"
+#include "tests/support/dnssd/PrivateAvahiDaemon.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXDialog.h"
@@ -34,9 +39,12 @@ using settingstest::SettingsScreenTest;
 constexpr const char* kGroup = "G-1";
 
 // The Lanshare screens over the real Lanshare manager, a Lanshare account kept by the account
-// manager and a scripted DNS-SD network.
+// manager and a scripted DNS-SD network (unless a fixture brings a real one).
 class SettingsComputersControllerTest : public SettingsScreenTest {
 protected:
+    explicit SettingsComputersControllerTest(bool scripted = true) {
+        if (scripted) _scripted = std::make_unique<vtest::FakeDNSSD>();
+    }
     void SetUp() override {
         SettingsScreenTest::SetUp();
         accounts = pf::make<VQLumoraLanshareAuthenticationManager>();
@@ -75,7 +83,9 @@ protected:
         ui().settle();
     }
 
-    vtest::FakeDNSSD dnssd;
+    vtest::FakeDNSSD& dnssd() { return *_scripted; }
+
+    std::unique_ptr<vtest::FakeDNSSD> _scripted;
     pf::Ref<GXAuthenticationManager> accounts;
     pf::Ref<GXAccount> account;
     pf::Ref<SettingsComputersController> screen;
@@ -198,6 +208,8 @@ TEST_F(SettingsComputersControllerTest, TheServiceScreenOffersThreeTestsAndShows
 // The tests of the service screen over the scripted network.
 class SettingsComputersDiagnosticsBrowserControllerTest : public SettingsComputersControllerTest {
 protected:
+    explicit SettingsComputersDiagnosticsBrowserControllerTest(bool scripted = true)
+        : SettingsComputersControllerTest(scripted) {}
     static std::vector<uint8_t> txt(const std::vector<std::string>& entries) {
         std::vector<uint8_t> bytes;
         for (const auto& entry : entries) {
@@ -231,16 +243,16 @@ protected:
 };
 
 TEST_F(SettingsComputersDiagnosticsBrowserControllerTest, BrowsingAllListsEveryServiceObject) {
-    dnssd.addRemote(computer("Den", {"hG=G-1"}, {4, 7}));
-    dnssd.addRemote(computer("Attic", {"hG=G-2"}));
-    dnssd.addRemote(computer("Shed", {}));
+    dnssd().addRemote(computer("Den", {"hG=G-1"}, {4, 7}));
+    dnssd().addRemote(computer("Attic", {"hG=G-2"}));
+    dnssd().addRemote(computer("Shed", {}));
     runTest(SettingsComputersDiagnosticsBrowserController::kBrowseAll);
     auto rows = browser->rowTexts();
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<std::string>{"Attic", "Den", "Den", "Shed"})) << "Lanshare off lists them all";
     EXPECT_FALSE(spinning());
 
-    dnssd.removeRemoteSighting("Den", "_lanshare._tcp", {7, vtest::FakeDNSSD::Family::IPv4});
+    dnssd().removeRemoteSighting("Den", "_lanshare._tcp", {7, vtest::FakeDNSSD::Family::IPv4});
     ui().runUntilIdle();
     rows = browser->rowTexts();
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Den"), 1) << "only that interface's row goes";
@@ -255,9 +267,9 @@ TEST_F(SettingsComputersDiagnosticsBrowserControllerTest, BrowsingTheGroupListsO
     const Case cases[] = {{"Lanshare on", true, {"Den"}}, {"Lanshare off", false, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dnssd.addRemote(computer("Den", {"hG=G-1"}));
-        dnssd.addRemote(computer("Attic", {"hG=G-2"}));
-        dnssd.addRemote(computer("Shed", {"other=1"}));
+        dnssd().addRemote(computer("Den", {"hG=G-1"}));
+        dnssd().addRemote(computer("Attic", {"hG=G-2"}));
+        dnssd().addRemote(computer("Shed", {"other=1"}));
         if (c.lanshareOn) signIn(true);
         runTest(SettingsComputersDiagnosticsBrowserController::kBrowseGroup);
         ui().advance(1);
@@ -267,7 +279,7 @@ TEST_F(SettingsComputersDiagnosticsBrowserControllerTest, BrowsingTheGroupListsO
         ui().stack()._removeAllControllersForTesting();
         ui().settle();
         browser = nullptr;
-        for (const char* name : {"Den", "Attic", "Shed"}) dnssd.removeRemote(name, "_lanshare._tcp");
+        for (const char* name : {"Den", "Attic", "Shed"}) dnssd().removeRemote(name, "_lanshare._tcp");
         if (account) GXAccountManager::sharedInstance()->removeAccount(account.get());
         account = nullptr;
         sharedDorvanePreferences()->setObjectForKey(pf::Value(), kKRXLanshareGroupIDPreference);
@@ -276,10 +288,10 @@ TEST_F(SettingsComputersDiagnosticsBrowserControllerTest, BrowsingTheGroupListsO
 
 TEST_F(SettingsComputersDiagnosticsBrowserControllerTest, AFailedResolutionClearsTheSpinner) {
     signIn(true);
-    dnssd.addRemote(computer("Den", {"hG=G-1"}));
+    dnssd().addRemote(computer("Den", {"hG=G-1"}));
     // Every answer takes longer than the resolution may: the find arrives, its resolution times out.
     constexpr double kSlow = 2 * SettingsComputersDiagnosticsBrowserController::kResolveTimeout;
-    dnssd.setReplyDelay(kSlow);
+    dnssd().setReplyDelay(kSlow);
     runTest(SettingsComputersDiagnosticsBrowserController::kBrowseGroup);
     ui().advance(kSlow + 0.5);
     ASSERT_EQ(browser->resolvingCount(), 1u);
@@ -288,6 +300,119 @@ TEST_F(SettingsComputersDiagnosticsBrowserControllerTest, AFailedResolutionClear
     EXPECT_EQ(browser->resolvingCount(), 0u);
     EXPECT_FALSE(spinning());
     EXPECT_TRUE(browser->rowTexts().empty());
+}
+
+// A player whose media is the given item.
+class PlayingPlayer final : public GXMediaPlayer {
+public:
+    pf::IRef<GXMediaAsset> media() const override { return asset; }
+    pf::IRef<GXMediaAsset> asset;
+};
+
+// Leaving the state test closes the library connections of every computer, but not that of the
+// library the player is playing from, nor the clients that are no libraries.
+TEST_F(SettingsComputersDiagnosticsBrowserControllerTest, LeavingTheStateTestDisconnectsAllButThePlayingLibrary) {
+    using Connect = vtest::ConnectingLibraryClient::Connect;
+    struct Computer {
+        pf::Ref<KRXDataServer> server;
+        pf::Ref<KRXDataClient> library, photos;
+    };
+    auto computer = [](const char* name, uint32_t libraryType, uint32_t serverType) {
+        Computer made{pf::make<KRXDataServer>(name, pf::Value(std::string(name)), serverType), nullptr, nullptr};
+        made.library = pf::make<vtest::ConnectingLibraryClient>(name, libraryType, pf::make<KRXDataLibrary>(), Connect::now);
+        made.photos = pf::make<vtest::ConnectingLibraryClient>(name, kKRXDataClientTypePhotoApp, pf::make<KRXDataLibrary>(),
+                                                               Connect::now);
+        made.server->registerDataClient(made.library);
+        made.server->registerDataClient(made.photos);
+        made.server->setServerStatus(kKRXDataServerStatusAvailable);
+        return made;
+    };
+    struct Case {
+        const char* name;
+        bool denPlaying;
+        std::vector<int32_t> libraries;  // Den, Attic (a newer sharing version), a channel's feed server
+    };
+    const Case cases[] = {
+        {"nothing playing", false, {kKRXDataClientStatusNotConnected, kKRXDataClientStatusNotConnected, kKRXDataClientStatusConnected}},
+        {"playing from Den", true, {kKRXDataClientStatusConnected, kKRXDataClientStatusNotConnected, kKRXDataClientStatusConnected}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Computer> computers = {computer("Den", kKRXDataClientTypeSharedLibrary, kKRXDataServerTypeLibrary),
+                                           computer("Attic", 6, kKRXDataServerTypeLibrary),
+                                           computer("Feed", kKRXDataClientTypeSharedLibrary, kKRXDataServerTypeChannel)};
+        for (const Computer& one : computers) {
+            KRXDataServer::addServer(one.server);
+            one.library->connect();
+            one.photos->connect();
+        }
+        ui().runUntilIdle();
+        auto player = pf::make<PlayingPlayer>();
+        if (c.denPlaying)
+            player->asset = pf::IRef<GXMediaAsset>(
+                pf::make<DataBackedAsset>(GXMediaType::song(), pf::make<KRXDataItem>(computers[0].library)));
+        OnePlayerManager<PlayingPlayer> players(player);
+        runTest(SettingsComputersDiagnosticsBrowserController::kShowStates);
+        ui().stack().removeController(pf::Ref<GXController>(browser));
+        ui().settle();
+        std::vector<int32_t> libraries;
+        for (const Computer& one : computers) {
+            libraries.push_back(one.library->status());
+            EXPECT_EQ(one.photos->status(), kKRXDataClientStatusConnected) << one.server->name();
+        }
+        EXPECT_EQ(libraries, c.libraries);
+        for (const Computer& one : computers) KRXDataServer::removeServer(one.server);
+        browser = nullptr;
+    }
+}
+
+// The two browsing tests against a real mDNS daemon of the test's own, with computers of two groups
+// and one that names none published beside it.
+class SettingsComputersDiagnosticsOnAvahiTest : public SettingsComputersDiagnosticsBrowserControllerTest {
+protected:
+    SettingsComputersDiagnosticsOnAvahiTest() : SettingsComputersDiagnosticsBrowserControllerTest(false) {}
+    void SetUp() override {
+        SettingsComputersDiagnosticsBrowserControllerTest::SetUp();
+        VTEST_START_PRIVATE_AVAHI(daemon);
+    }
+    vtest::PrivateAvahiDaemon daemon;
+};
+
+TEST_F(SettingsComputersDiagnosticsOnAvahiTest, TheGroupTestListsOnlyTheGroupsComputers) {
+    for (const std::vector<std::string>& publish :
+         {std::vector<std::string>{"avahi-publish", "-s", "Den", "_lanshare._tcp", "3689", "hG=G-1"},
+          std::vector<std::string>{"avahi-publish", "-s", "Attic", "_lanshare._tcp", "3690", "hG=G-2"},
+          std::vector<std::string>{"avahi-publish", "-s", "Shed", "_lanshare._tcp", "3691", "other=1"}})
+        ASSERT_GT(daemon.startPeer(publish), 0);
+    signIn(true);
+    struct Case {
+        SettingsComputersDiagnosticsBrowserController::State state;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {{SettingsComputersDiagnosticsBrowserController::kBrowseAll, {"Attic", "Den", "Shed"}},
+                          {SettingsComputersDiagnosticsBrowserController::kBrowseGroup, {"Den"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        runTest(c.state);
+        auto listed = [&] {
+            std::vector<std::string> rows = browser->rowTexts();
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());  // one row per interface
+            return rows;
+        };
+        // The group test is done once every computer found has been resolved and judged; the
+        // browse-all case before it has the daemon know all three, whose finds then come together.
+        EXPECT_TRUE(vtest::runMainLoopUntil(
+            [&] {
+                ui().runUntilIdle();
+                return listed() == c.listed && browser->resolvingCount() == 0 && !spinning();
+            },
+            30))
+            << testing::PrintToString(listed());
+        ui().stack().removeController(pf::Ref<GXController>(browser));
+        ui().settle();
+        browser = nullptr;
+    }
 }
 
 TEST(SettingsComputersDiagnosticsImages, TheLibraryStateGivesTheRowsPicture) {

@@ -7,8 +7,11 @@
 #include "settings/app/SettingsScreens.h"
 #include "settings/app/SettingsSystemScreens.h"
 #include "settings/network/GXProfileManager.h"
+#include "settings/parental/GXParentalControlManager.h"
+#include "settings/parental/GXParentalControlsPasscodeController.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
 #include "tests/settings/network/ProfileSigningSupport.h"
+#include "tests/settings/parental/PasscodePictures.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/core/controllers/GXDialog.h"
@@ -90,6 +93,14 @@ protected:
             ui().settle();
             return screen->installedProfiles().size() == count;
         });
+    }
+
+    // The list, and the inspector its one profile row opens (null when something failed).
+    pf::Ref<SettingsProfileInspectorViewController> openInspectorOfTheOnlyProfile() {
+        openList();
+        if (!screen || !waitForRows(1)) return nullptr;
+        select(list(), 1, 0);
+        return pf::Ref<SettingsProfileInspectorViewController>(dynamic_cast<SettingsProfileInspectorViewController*>(top()));
     }
 
     vtest::ProfileSigner signing{root()};
@@ -232,11 +243,7 @@ TEST_F(SettingsProfileViewControllerTest, RemovingFromTheInspectorIsRefusedForAL
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         install(named("P-1", "Office", c.locked));
-        openList();
-        ASSERT_TRUE(waitForRows(1));
-        select(list(), 1, 0);
-        auto inspector = pf::Ref<SettingsProfileInspectorViewController>(
-            dynamic_cast<SettingsProfileInspectorViewController*>(top()));
+        pf::Ref<SettingsProfileInspectorViewController> inspector = openInspectorOfTheOnlyProfile();
         ASSERT_TRUE(inspector);
         EXPECT_EQ(inspector->menuView()->title(), "Office");
         GXListView& rows = *inspector->menuView()->list();
@@ -258,6 +265,52 @@ TEST_F(SettingsProfileViewControllerTest, RemovingFromTheInspectorIsRefusedForAL
         for (auto& controller : ui().stack().controllers()) ui().stack().removeController(controller);
         ui().settle();
     }
+}
+
+// With restrictions on, removing waits for the passcode: leaving the passcode screen keeps the
+// profile, the right passcode removes it and leaves the inspector.
+TEST_F(SettingsProfileViewControllerTest, WithRestrictionsOnRemovingAsksForThePasscode) {
+    vtest::writePasscodePictures(root().path() + "/Applications/Vimmera.app");
+    GXParentalControlManager::installStartupService();
+    auto manager = GXParentalControlManager::sharedInstance();
+    ASSERT_TRUE(manager->setPin("1234"));
+    manager->setAccessControlEnabled(true);
+    struct Case {
+        const char* name;
+        std::optional<std::string> passcode;  // none: Menu on the passcode screen
+        bool removed;
+    };
+    const Case cases[] = {{"left without the passcode", std::nullopt, false}, {"the passcode", "1234", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        install(named("P-1", "Office"));
+        pf::Ref<SettingsProfileInspectorViewController> inspector = openInspectorOfTheOnlyProfile();
+        ASSERT_TRUE(inspector);
+        select(*inspector->menuView()->list(), 0, 0);
+        auto* passcode = dynamic_cast<GXParentalControlsPasscodeController*>(top());
+        ASSERT_TRUE(passcode);
+        EXPECT_EQ(passcode->mode(), GXParentalControlsPasscodeController::kModeEnter);
+        EXPECT_TRUE(profiles::profileWithUUID("P-1").has_value()) << "nothing goes before the passcode";
+        if (c.passcode) {
+            for (char digit : *c.passcode) {
+                for (int turns = 0; turns < digit - '0'; ++turns) ui().press(kGXRemoteUpButton);
+                ui().press(kGXRemoteRightButton);
+            }
+            ui().press(kGXRemoteSelectButton);
+        } else {
+            ui().press(kGXRemoteMenuButton);
+        }
+        ui().settle();
+        EXPECT_EQ(profiles::profileWithUUID("P-1").has_value(), !c.removed);
+        EXPECT_EQ(top(), c.removed ? static_cast<GXController*>(screen.get()) : inspector.get());
+        if (!c.removed) {
+            ASSERT_TRUE(profiles::removeProfileWithUUID("P-1"));
+        }
+        for (auto& controller : ui().stack().controllers()) ui().stack().removeController(controller);
+        ui().settle();
+    }
+    (void)manager->setPin(std::nullopt);
+    GXParentalControlManagerInterface::setShared(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/vimmera/UIHarness.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopObserver.h"
 #include "platform/graphics/AnimationScheduler.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/TestRoot.h"
@@ -63,8 +64,28 @@ protected:
             runModalSteps(steps);
         });
     }
+    // As onceModal, for the one of several dialogs in a row that `ready` picks: the steps run once a
+    // modal loop is about to wait with `ready` true. Watched from the loop itself, not as a queued
+    // block, which could sit behind the block that opened the dialog and never run while it is up.
+    void onceModalWhen(std::function<bool()> ready, std::function<void()> steps) {
+        auto fired = std::make_shared<bool>(false);
+        auto waiter = pf::make<pf::RunLoopObserver>(
+            pf::RunLoopObserver::BeforeWaiting, true,
+            [this, fired, ready = std::move(ready), steps = std::move(steps)](uint32_t) {
+                if (*fired || !GXDialog::isInModalLoop() || !ready()) return;
+                *fired = true;
+                runModalSteps(steps);
+            });
+        pf::RunLoop::current()->addObserver(waiter.get(), pf::kRunLoopDefaultMode);
+        _modalWaiters.push_back(waiter);
+    }
 
     void TearDown() override {
+        for (const auto& waiter : _modalWaiters) {
+            pf::RunLoop::current()->removeObserver(waiter.get(), pf::kRunLoopDefaultMode);
+            waiter->invalidate();
+        }
+        _modalWaiters.clear();
         if (_harness && HasFailure()) writeArtifacts();
         // Layers of this test's screens may outlive it (a screen or cursor something still
         // holds); their animations would keep every later harness drawing frames, and stepping
@@ -129,6 +150,7 @@ private:
     int _width = 1280;
     int _height = 720;
     double _clockStart = 0;
+    std::vector<pf::Ref<pf::RunLoopObserver>> _modalWaiters;
     std::unique_ptr<UIHarness> _harness;
 };
 
