@@ -1,12 +1,17 @@
 #include "radio/screens/KRXRadioScreens.h"
 
 #include "channels/script/KRXMerchantAppliance.h"
+#include "channels/script/KRXNativeMerchant.h"
+#include "platform/services/KRXDataClient.h"
 #include "radio/screens/KRXRadioHistoryController.h"
 #include "radio/screens/KRXRadioNPView.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
 #include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/screens/KRXRadioTopShelfController.h"
+#include "radio/screens/VQInternetRadioController.h"
 #include "radio/service/KRXRadioScreensInterface.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -28,6 +33,11 @@ void KRXRadioScreensInstall() {
     KRXRadioScreensInterface::setShared(&screens);
     KRXRadioNowPlayingInstall();
     KRXRadioSubScreens::setHistoryMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioHistoryController>()); });
+    KRXNativeMerchant::setRadioScreens(
+        {[](const GXController& controller) { return typeid(controller) == typeid(VQInternetRadioController); },
+         [](const pf::Ref<KRXDataClient>& client, uint32_t clientType) {
+             return pf::Ref<GXController>(pf::make<VQInternetRadioController>(client, clientType));
+         }});
     KRXMerchantAppliance::registerTopShelfControllerClass("KRXRadioTopShelfController", [](GXAppliance& appliance) {
         pf::Ref<pf::Object> object(dynamic_cast<pf::Object*>(&appliance));
         return pf::Ref<pf::Object>(pf::make<KRXRadioTopShelfController>(pf::IRef<GXAppliance>(object, &appliance)));
