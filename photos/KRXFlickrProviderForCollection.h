@@ -1,21 +1,43 @@
 #pragma once
 
 #include "media/model/GXPhotoProviderForCollection.h"
+#include "photos/KRXFlickrProvider.h"
 
 #include <atomic>
 
-// Makes the provider of a photo-sharing collection's photos (one that answers the photo-provider
-// interface). The photo-sharing layer installs its maker with setMaker(); until then none is made.
-class KRXFlickrProviderForCollection {
+class KRXFlickrCollection;
+
+// The photos of one photo-sharing collection, loaded when the provider is made; the screen saver
+// and the photo browser show it through the photo-provider interface.
+class KRXFlickrProviderForCollection final : public KRXFlickrProvider, public GXPhotoProviderForCollection {
 public:
+    explicit KRXFlickrProviderForCollection(pf::Ref<KRXFlickrCollection> collection);
+    // None unless the object is a photo-sharing collection. Tests may install a maker of their own.
     using Maker = pf::IRef<GXPhotoProviderForCollection> (*)(const pf::Ref<pf::Object>& collection);
-    static pf::IRef<GXPhotoProviderForCollection> providerForCollection(const pf::Ref<pf::Object>& collection) {
-        Maker maker = makerSlot().load(std::memory_order_acquire);
-        return maker && collection ? maker(collection) : nullptr;
-    }
+    static pf::IRef<GXPhotoProviderForCollection> providerForCollection(const pf::Ref<pf::Object>& collection);
     static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }
 
+    int32_t dataCount() const override { return KRXFlickrProvider::dataCount(); }
+    pf::Value dataAtIndex(int32_t index) const override { return KRXFlickrProvider::dataAtIndex(index); }
+    std::optional<std::string> hashForDataAtIndex(int32_t index) const override {
+        return KRXFlickrProvider::hashForDataAtIndex(index);
+    }
+    pf::IRef<GXControlFactory> controlFactory() const override { return KRXFlickrProvider::controlFactory(); }
+
+    pf::Ref<pf::Object> collection() const override;
+    bool canHaveZeroData() const override { return true; }
+    bool vendPhotoDataOnly() const override { return true; }
+    void setVendPhotoDataOnly(bool) override {}
+
+protected:
+    std::vector<pf::Value> rows() const override;
+    std::optional<std::string> rowIdentity(const pf::Value& row) const override;
+    bool reactsToObject(pf::Object* object) const override;
+
 private:
+    ~KRXFlickrProviderForCollection() override;
+    const pf::Ref<KRXFlickrCollection> _collection;
+
     static std::atomic<Maker>& makerSlot() {
         static std::atomic<Maker> slot{nullptr};
         return slot;

@@ -3,6 +3,7 @@
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"
 #include "mediacore/net/LMHTTPClient.h"
+#include "photos/KRXFlickrURLFactory.h"
 #include "platform/accounts/SystemAccountStore.h"
 #include "platform/assets/ASCatalogue.h"
 #include "platform/assets/ASConstants.h"
@@ -75,6 +76,7 @@ void applyServicePreferences() {
         KRXInstallableResourceManager::setExtraTrustAnchorFile(anchors);
         pf::MediaLoadContext::setExtraTrustAnchorFile(anchors);
         YTServiceConfiguration::setExtraTrustAnchorFile(anchors);
+        KRXFlickrURLFactory::setTrustAnchorFile(anchors);
         _KRXLog(3, kKRXSystemLog, "services: trusting the root's anchors %@", anchors);
     }
 

@@ -4,6 +4,7 @@
 #include "app/startup/AccountServices.h"
 #include "app/startup/MusicServices.h"
 #include "app/startup/WatchListServices.h"
+#include "app/startup/InternetPhotoServices.h"
 #include "app/startup/YouTubeServices.h"
 #include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
@@ -70,13 +71,19 @@
 #include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsNetworkSetupScreens.h"
 #include "settings/app/SettingsSetupScreens.h"
+#include "settings/app/SettingsSystemScreens.h"
+#include "system/softwareupdate/KRXSWURedownloadController.h"
 #include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
+#include "settings/app/SettingsBluetoothController.h"
+#include "settings/app/SettingsRemoteControlController.h"
 #include "settings/app/SettingsAudioVideoController.h"
 #include "settings/app/SettingsMelviraController.h"
 #include "settings/app/SettingsAccessibilityCaptioningCustomStylesController.h"
+#include "settings/app/SettingsAccessibilityCaptioningEditStyleController.h"
+#include "settings/app/SettingsAccessibilityController.h"
 #include "settings/app/SettingsAdTrackingOptionsViewController.h"
 #include "settings/app/SettingsAnalyticsViewController.h"
 #include "settings/app/SettingsAppViewController.h"
@@ -490,6 +497,8 @@ int main(int argc, char** argv) {
     WQUSlideshowScreenSaver::registerPlugin();
     // The YouTube channel's account class and authentication manager.
     vimmera::installYouTubeServices();
+    // The photo-sharing service's account class, settings and monitor.
+    vimmera::installInternetPhotoServices();
     // The watch-list client: play-activity reporting, its settings pull and the video player's stop.
     vimmera::installWatchListServices();
     // The other features' services, which the start-up phases start through their seams.
@@ -514,6 +523,11 @@ int main(int argc, char** argv) {
     (void)vimmera::loadMusicLibraryContent();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
+    // General's Accessibility screen, and the caption style editor that the custom caption styles open.
+    SettingsAccessibilityController::registerScreen();
+    SettingsAccessibilityCaptioningEditStyleController::installEditorMaker();
+    SettingsRemoteControlController::registerScreen();
+    SettingsBluetoothController::registerScreen();
     // The audio and video category, with its language, HDMI and resolution choosers.
     SettingsAudioVideoController::registerScreen();
     // The wireless display category: the receiver, its security and the speakers.
@@ -534,12 +548,16 @@ int main(int argc, char** argv) {
     SettingsSWUController::registerScreen();
     // The wait screen the update director shows while an update applies.
     KRXRebootWaitController::installScreenMaker();
+    // The progress screen the update director shows while an update downloads again.
+    KRXSWURedownloadController::installStartupService();
     // Restrictions and the main-menu screen, and the code-entry screen the pairing screens use.
     SettingsRestrictionsScreens::registerAll();
     // General's network row: the wireless network chooser.
     SettingsNetworkSetupScreens::registerAll();
-    // General's language, country and time-zone rows.
+    // General's language and country rows.
     SettingsSetupScreens::registerAll();
+    // General's reset and time-zone rows.
+    SettingsSystemScreens::registerAll();
     // The configuration profiles, which the start-up's profiles step starts watching.
     GXProfileManager::installStartupService();
     // The screen saver's settings: when it starts, its source and its themes.

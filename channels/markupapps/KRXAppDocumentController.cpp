@@ -94,6 +94,11 @@ void KRXAppDocumentController::finishConfiguringWithUpdate(bool update) {
     }
 }
 
+void KRXAppDocumentController::showErrorAlert(const pf::Ref<pf::Error>& error) {
+    pf::Ref<GXControl> alert = _alertViewWithError(error);
+    if (alert) setView(alert);
+}
+
 pf::Ref<GXControl> KRXAppDocumentController::_alertViewWithError(const pf::Ref<pf::Error>& error) const {
     return alertForAppInfoError(_appInfo.get(), error);
 }

@@ -13,6 +13,8 @@ inline constexpr const char* KRXAppDocumentErrorDomain = "KRXAppDocumentErrorDom
 inline constexpr int64_t kKRXAppDocumentErrorNoControl = 1;
 // The shell's document schema is missing or unusable, so no document is shown.
 inline constexpr int64_t kKRXAppDocumentErrorNoSchema = 2;
+// A media screen (slideshow, playlist, store item) found nothing it could play or show.
+inline constexpr int64_t kKRXAppDocumentErrorNothingToShow = 3;
 
 // Posted when a document's template screen is shown; object: the document controller.
 inline constexpr const char* KRXAppDocumentDidAppearNotification = "KRXAppDocumentDidAppearNotification";
@@ -49,6 +51,9 @@ public:
     // The alert an application shows when it cannot: the channel's name in the text, the error's
     // description only on internal builds and for the user's own sites; none without any text.
     static pf::Ref<GXAlertController> alertForAppInfoError(const KRXAppInfo* appInfo, const pf::Ref<pf::Error>& error);
+    // For a screen that has nothing to show after all: the document shows that alert instead of
+    // staying blank, and Menu leaves it as any document.
+    void showErrorAlert(const pf::Ref<pf::Error>& error);
 
 private:
     ~KRXAppDocumentController() override;

@@ -1,14 +1,20 @@
 #include "channels/markupapps/LKViewElementControlFactory.h"
 
+#include "channels/markupapps/KRXActivityIndicatorView.h"
 #include "channels/markupapps/KRXAppButtonMakerInterface.h"
 #include "channels/markupapps/KRXAppControlConfigurationFactory.h"
 #include "channels/markupapps/KRXAppControlFactory.h"
 #include "channels/markupapps/KRXAppEventDelegate.h"
 #include "channels/markupapps/KRXAppKitColor.h"
 #include "channels/markupapps/KRXAppLayoutNames.h"
+#include "channels/markupapps/KRXAppPlayerViewController.h"
+#include "channels/markupapps/KRXAppSlideShowViewController.h"
+#include "channels/markupapps/KRXCarouselConfiguration.h"
+#include "channels/markupapps/KRXCarouselControllers.h"
 #include "channels/markupapps/KRXCollectionViewControllers.h"
 #include "channels/markupapps/KRXListTemplateController.h"
 #include "channels/markupapps/KRXMainTemplateController.h"
+#include "channels/markupapps/KRXShowcaseTemplateController.h"
 #include "channels/markupapps/KRXStackTemplateController.h"
 #include "channels/markupapps/KRXElementClassTable.h"
 #include "channels/markupapps/KRXHeaderConfiguration.h"
@@ -33,6 +39,7 @@
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
@@ -87,6 +94,17 @@ Control buildLoadingTemplate(const Element& element, const Control& control, boo
     if (!factory) return nullptr;
     return factory->controlForElementUsingControlForceRefresh(element->elementForProperty("activityIndicator"), control,
                                                               rebuild);
+}
+
+// A loading template's spinner: its prompt is the element's title, shown after the theme's delay.
+Control buildActivityIndicator(const Element& element, const Control& control, bool) {
+    auto indicator = reuseOrMake<KRXActivityIndicatorView>(control);
+    auto prompt = pf::make<GXWaitPromptControl>();
+    auto title = textOf(*element, "title");
+    prompt->setPrompt(convert(title, GXWaitPromptControl::themeAttributes()));
+    prompt->setAccessibilityLabel(title ? title->accessibilityText() : std::string());
+    indicator->setWaitPrompt(prompt);
+    return indicator;
 }
 
 Control buildDialogTemplate(const Element& element, const Control& control, bool) {
@@ -413,6 +431,18 @@ Control buildMainTemplate(const Element& element, const Control& control, bool) 
     return updatedController<KRXMainTemplateController>(element, control);
 }
 
+Control buildShowcaseTemplate(const Element& element, const Control& control, bool) {
+    return updatedController<KRXShowcaseTemplateController>(element, control);
+}
+
+Control buildPlaylist(const Element& element, const Control& control, bool) {
+    return updatedController<KRXAppPlayerViewController>(element, control);
+}
+
+Control buildSlideshow(const Element& element, const Control& control, bool) {
+    return updatedController<KRXAppSlideShowViewController>(element, control);
+}
+
 Control buildShelf(const Element& element, const Control& control, bool) {
     return updatedController<KRXShelfViewController>(element, control);
 }
@@ -432,6 +462,27 @@ Control buildListTemplate(const Element& element, const Control& control, bool r
 
 Control buildList(const Element& element, const Control& control, bool rebuild) {
     return refreshedController<KRXListViewController>(element, control, rebuild);
+}
+
+// The carousel keeps the layout of its current controller while that is still allowed, else
+// takes the first allowed one; a carousel outside a showcase or stack template has none.
+Control buildCarousel(const Element& element, const Control& control, bool) {
+    auto config = KRXAppControlConfigurationFactory::sharedInstance()->carouselConfigurationForViewElement(element);
+    if (!config || config->allowedLayouts().empty()) return nullptr;
+    const auto& allowed = config->allowedLayouts();
+    std::string layout;
+    if (pf::dynamicCast<KRXCarouselViewController>(control)) layout = KRXAppCarouselLayoutOriginal;
+    else if (pf::dynamicCast<KRXOneupViewController>(control)) layout = KRXAppCarouselLayoutOneup;
+    else if (pf::dynamicCast<KRXCoverflowViewController>(control)) layout = KRXAppCarouselLayoutCoverflow;
+    if (layout.empty() || std::find(allowed.begin(), allowed.end(), layout) == allowed.end()) layout = allowed.front();
+    if (layout == KRXAppCarouselLayoutOriginal) return updatedController<KRXCarouselViewController>(element, control);
+    if (layout == KRXAppCarouselLayoutCoverflow) return updatedController<KRXCoverflowViewController>(element, control);
+    if (layout == KRXAppCarouselLayoutOneup) {
+        auto oneup = reuseOrMake<KRXOneupViewController>(control);
+        oneup->updateWithViewElementTransitionMode(element, config->oneupTransition());
+        return oneup;
+    }
+    return nullptr;
 }
 
 struct BuilderRow {
@@ -456,6 +507,11 @@ constexpr BuilderRow kBuilders[] = {
     {&LKStackTemplate::elementClass, &buildStackTemplate},
     {&LKGalleryTemplate::elementClass, &buildStackTemplate},
     {&LKMainTemplate::elementClass, &buildMainTemplate},
+    {&LKCarouselElement::elementClass, &buildCarousel},
+    {&LKShowcaseTemplate::elementClass, &buildShowcaseTemplate},
+    {&LKPlaylistElement::elementClass, &buildPlaylist},
+    {&LKSlideshowElement::elementClass, &buildSlideshow},
+    {&LKActivityIndicatorElement::elementClass, &buildActivityIndicator},
 };
 
 }  // namespace

@@ -99,7 +99,7 @@ std::span<const KRXFeedControlTypeRow> KRXFeedControlFactory::registryTable() {
     {{"videoPlayer", nullptr}, &F::_videoPlayer, &F::_videoPlayer, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"audioPlayer", nullptr}, &F::_audioPlayer, &F::_audioPlayer, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"shelfList", nullptr}, &F::_shelfList, &F::_shelfList, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
-    {{"standings", nullptr}, &F::_standings, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
+    {{"standings", nullptr}, &F::_standings, &F::_standings, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"scrollingText", nullptr}, &F::_scrollingText, &F::_scrollingText, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"mediaBrowser", nullptr}, &F::_mediaBrowser, &F::_mediaBrowser, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"grid", nullptr}, &F::_grid, &F::_grid, nullptr, nullptr, 0, nullptr, nullptr, nullptr},

@@ -187,6 +187,7 @@ private:
     static pf::Ref<GXControl> _shelfList(KRXFeedElement& element);
     static pf::Ref<GXControl> _shelfList(const pf::Value& dictionary);
     static pf::Ref<GXControl> _standings(KRXFeedElement& element);
+    static pf::Ref<GXControl> _standings(const pf::Value& dictionary);
     static pf::Ref<GXControl> _scrollingText(KRXFeedElement& element);
     static pf::Ref<GXControl> _scrollingText(const pf::Value& dictionary);
     static pf::Ref<GXControl> _mediaBrowser(KRXFeedElement& element);

@@ -44,13 +44,11 @@ pf::Ref<GXControl> F::_scriptView(const pf::Value& dictionary) { return noMakerY
 pf::Ref<GXControl> F::_videoPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_shelfList(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_shelfList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_standings(KRXFeedElement& element) { return noMakerYet(element); }
+
 pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) { return noMakerYet(element); }

@@ -14,11 +14,7 @@ std::atomic<BluetoothService*> installed{nullptr};
 }  // namespace
 
 BluetoothService& BluetoothService::shared() {
-    static auto* unavailable = [] {
-        auto* service = new InMemoryBluetoothService();
-        service->setAvailable(false);
-        return service;
-    }();
+    static auto* unavailable = new InMemoryBluetoothService(false);
     BluetoothService* service = installed.load();
     return service ? *service : *unavailable;
 }

@@ -14,6 +14,10 @@ namespace pf {
 // adapter (it logs what it is asked, never a PIN), and the one tests script. Main thread.
 class InMemoryBluetoothService final : public BluetoothService {
 public:
+    InMemoryBluetoothService() = default;
+    // Made unavailable from the start, announcing nothing (the fallback of shared(), which an
+    // observer's call back into shared() must not find half made).
+    explicit InMemoryBluetoothService(bool available) : _available(available) {}
     ~InMemoryBluetoothService() override;
     void setAvailable(bool available);
     // A device comes into range (announced once while scanning).

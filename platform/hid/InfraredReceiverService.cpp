@@ -61,6 +61,9 @@ Value InfraredReceiverService::copyProperty(std::string_view key) {
     if (key == kIRPropertySILState) return _silState.empty() ? Value() : Value(_silState);
     if (key == kIRPropertyDisplayAsleep) return Value(_displayAsleep);
     if (key == kIRPropertyRemotes) return remotesValue();
+    // The uuid the last commit gave, so that the committer can name or delete what it made
+    // before it reads the list again.
+    if (key == kIRPropertyRemoteCommit) return _committedUUID.empty() ? Value() : Value(_committedUUID);
     return {};
 }
 
@@ -212,6 +215,7 @@ bool InfraredReceiverService::commitRemote() {
     _learning.reset();
     if (_capturedFor.empty()) _captured.reset();
     remote.uuid = UUID::random().UUIDString();
+    _committedUUID = remote.uuid;
     _remotes.push_back(std::move(remote));
     save();
     return true;

@@ -28,6 +28,7 @@ inline constexpr const char* kIRPropertyRemoteInit = "com.zelto.VimmeraIR.remote
 inline constexpr const char* kIRPropertyRemoteStartLearning = "com.zelto.VimmeraIR.remote.startLearning";
 inline constexpr const char* kIRPropertyRemoteDoneLearning = "com.zelto.VimmeraIR.remote.doneLearning";
 inline constexpr const char* kIRPropertyRemoteName = "com.zelto.VimmeraIR.remote.name";
+// Written to commit the learning remote; read, the uuid of the last remote committed.
 inline constexpr const char* kIRPropertyRemoteCommit = "com.zelto.VimmeraIR.remote.commit";
 inline constexpr const char* kIRPropertyRemoteDelete = "com.zelto.VimmeraIR.remote.delete";
 // Where the receiver keeps what survives a restart: the current user's values for any host.
@@ -120,6 +121,7 @@ private:
     std::optional<Wait> _wait;
     std::optional<Button> _captured;
     std::string _capturedFor;  // the remote the wait was for; empty: the learning one
+    std::string _committedUUID;
     std::string _silState;
     bool _displayAsleep = false;
 };

@@ -23,6 +23,10 @@ inline constexpr const char* kRadioStationsFile = "RadioStationsFile";  // the r
 inline constexpr const char* kMusicLibraryFile = "MusicLibraryFile";  // the cloud music library's content
 inline constexpr const char* kVideoServiceURL = "VideoServiceURL";      // https base URL of the YouTube channel's
                                                                         // video service
+inline constexpr const char* kPhotoShareRESTURL = "PhotoShareRESTURL";  // https base URL of the photo-sharing
+                                                                        // service ("/services/rest/" appended)
+inline constexpr const char* kPhotoShareImageDomain = "PhotoShareImageDomain";  // its static image domain, host
+                                                                        // and optional port, no leading dot
 inline constexpr const char* kRetailDemoMovieBaseURL = "RetailDemoMovieBaseURL";  // https folder of the store
                                                                         // demo's attract-loop movies, ending in "/"
 

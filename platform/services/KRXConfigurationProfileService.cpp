@@ -47,4 +47,9 @@ bool isSettingLockedDownByRestrictions(const std::string& setting) {
     return false;
 }
 
+int effectiveValueForUIProfileInstallation() {
+    std::optional<bool> allowed = effectiveBoolValueForSetting(kKRXSettingAllowUIConfigurationProfileInstallation);
+    return allowed == false ? kKRXSettingValueNo : kKRXSettingValueYes;
+}
+
 }  // namespace KRXConfigurationProfileService

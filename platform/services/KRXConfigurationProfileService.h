@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/Value.h"
 
@@ -57,15 +58,43 @@ inline constexpr int kKRXProfileFilterInstalled = 1;
 // The purpose of the profile stored for the first-run set-up.
 inline constexpr int kKRXStoredProfilePurposeSetup = 1;
 
+// The installation of profiles from the user interface: allowed unless the setting below is an
+// explicit no, whose effective value is then kKRXSettingValueNo.
+inline constexpr const char* kKRXSettingAllowUIConfigurationProfileInstallation = "allowUIConfigurationProfileInstallation";
+inline constexpr int kKRXSettingValueYes = 1;
+inline constexpr int kKRXSettingValueNo = 2;
+int effectiveValueForUIProfileInstallation();
+
+// What the profile data says (PayloadDisplayName, PayloadRemovalDisallowed, PayloadDescription,
+// PayloadOrganization; a payload's PayloadRequiresRestart), with what the service recorded at
+// install: the verified signer's common name and the install date.
 struct Profile {
     std::string uuid;
     std::vector<std::string> wiFiSSIDs;
+    std::string displayName;  // the UUID when the profile names itself not
+    bool locked = false;
+    std::optional<std::string> signerSummary;  // none for a profile that is not signed
+    std::optional<std::string> description;
+    std::optional<std::string> organization;
+    pf::Date installDate;
+    // One line per payload type, in the order first met: the type's payload display names (or
+    // the type itself), joined by ", ".
+    std::vector<std::string> payloadSummaries;
+    bool needsRestart = false;
 };
 
 std::string profilesFolder();
 // In UUID order.
 std::vector<Profile> installedProfiles(int filterFlags);
-[[nodiscard]] bool installProfileData(const pf::Bytes& data, pf::Ref<pf::Error>* error);
+// `installedUUID`, when given, receives the installed profile's UUID.
+[[nodiscard]] bool installProfileData(const pf::Bytes& data, pf::Ref<pf::Error>* error,
+                                      std::string* installedUUID = nullptr);
+// Parses and verifies without installing; none (and the error install would give) otherwise.
+std::optional<Profile> inspectProfileData(const pf::Bytes& data, pf::Ref<pf::Error>* error);
+std::optional<Profile> profileWithUUID(const std::string& uuid);
+// Announces the list's change like an install; false when no such profile is installed or it
+// could not be removed.
+[[nodiscard]] bool removeProfileWithUUID(const std::string& uuid, pf::Ref<pf::Error>* error = nullptr);
 // Takes the oldest profile data off the installation queue; none when it is empty.
 std::optional<pf::Bytes> takeHeadOfInstallationQueue();
 // The cloud configuration's details, or null on a box that is not supervised.

@@ -154,12 +154,12 @@ bool ObliterationService::performPendingErase(std::string* report) {
 
 int32_t mobile_obliterate(const pf::Value& options) {
     if (pf::unavailable.load()) {
-        _KRXLog(3, kKRXSystemLog, "Cannot load the erase facility");
+        _KRXLog(3, kKRXSystemLog, "mobile_obliterate: the erase library failed to load");
         return -1;
     }
     std::string reason;
     if (!pf::ObliterationService::requestErase(options, &reason)) {
-        _KRXLog(3, kKRXSystemLog, "The erase facility refused the request: %@", reason);
+        _KRXLog(3, kKRXSystemLog, "mobile_obliterate: the erase entry refused the request: %@", reason);
         return -1;
     }
     return 0;

@@ -3,6 +3,8 @@
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
 #include "platform/services/KRXDataClient.h"
+#include "radio/screens/KRXRadioAddController.h"
+#include "radio/screens/KRXRadioCreateStationController.h"
 #include "radio/screens/KRXRadioHistoryController.h"
 #include "radio/screens/KRXRadioNPView.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
@@ -24,6 +26,9 @@ public:
     void switchToShowNowPlaying(GXController& navigationRoot) override {
         if (auto* root = dynamic_cast<KRXRadioNavigationBarController*>(&navigationRoot)) root->switchToShowNowPlayingController();
     }
+    bool isCreateStationScreen(const GXController& controller) override {
+        return dynamic_cast<const KRXRadioCreateStationController*>(&controller) != nullptr;
+    }
 };
 
 }  // namespace
@@ -32,6 +37,7 @@ void KRXRadioScreensInstall() {
     static RadioScreens screens;
     KRXRadioScreensInterface::setShared(&screens);
     KRXRadioNowPlayingInstall();
+    KRXRadioSubScreens::setAddMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioAddController>()); });
     KRXRadioSubScreens::setHistoryMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioHistoryController>()); });
     KRXNativeMerchant::setRadioScreens(
         {[](const GXController& controller) { return typeid(controller) == typeid(VQInternetRadioController); },

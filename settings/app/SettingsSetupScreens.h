@@ -1,6 +1,6 @@
 #pragma once
 
-// The set-up screens made known at start-up: General's language, country and time-zone rows,
+// The set-up screens made known at start-up: General's language and country rows,
 // and what the pairing screens below the Settings application need of it. Main thread, once.
 namespace SettingsSetupScreens {
 

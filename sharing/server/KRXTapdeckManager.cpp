@@ -88,6 +88,17 @@ void KRXTapdeckManager::installStartupService() {
     struct Service final : KRXTapdeckManagerInterface {
         pf::Ref<GXMediaPlayer> touchablePlayer() override { return KRXTapdeckManager::touchablePlayer(); }
         void start() override { (void)KRXTapdeckManager::sharedInstance(); }
+        pf::Value pairableTapdecks() override { return KRXTapdeckManager::sharedInstance()->pairableTapdecks(); }
+        pf::Value pairedTapdecks() override { return KRXTapdeckManager::sharedInstance()->pairedTapdecks(); }
+        void pairWithTapdeckWithPIN(const std::string& serviceName, const std::string& pin) override {
+            KRXTapdeckManager::sharedInstance()->pairWithTapdeckWithPIN(serviceName, pin);
+        }
+        void removePairableTapdeck(const std::string& serviceName) override {
+            KRXTapdeckManager::sharedInstance()->removePairableTapdeck(serviceName);
+        }
+        bool removePairedTapdeck(const std::string& serviceName) override {
+            return KRXTapdeckManager::sharedInstance()->removePairedTapdeck(serviceName);
+        }
     };
     static Service service;
     KRXTapdeckManagerInterface::setShared(&service);

@@ -162,9 +162,10 @@ void KRXHIDSystemClient::resetLearningRemote() { (void)setPropertyForKeyError(""
 
 void KRXHIDSystemClient::startLearningUsagePageUsageCodeForRemoteUUID(uint32_t usagePage, uint32_t usageCode,
                                                                       const std::string& uuid) {
-    (void)setPropertyForKeyError(
-        pf::Value::dictionary({{"usagePage", usagePage}, {"usageCode", usageCode}, {"uuid", uuid}}),
-        pf::kIRPropertyRemoteStartLearning);
+    // The receiver takes a missing uuid, not an empty one, as the remote being learned.
+    pf::Value request = pf::Value::dictionary({{"usagePage", usagePage}, {"usageCode", usageCode}});
+    if (!uuid.empty()) request.setObjectForKey(uuid, "uuid");
+    (void)setPropertyForKeyError(request, pf::kIRPropertyRemoteStartLearning);
 }
 
 void KRXHIDSystemClient::saveLearning() {
@@ -174,9 +175,13 @@ void KRXHIDSystemClient::saveLearning() {
 
 void KRXHIDSystemClient::cancelLearning() { (void)setPropertyForKeyError(false, pf::kIRPropertyRemoteDoneLearning); }
 
-void KRXHIDSystemClient::commitLearningRemote() {
-    (void)setPropertyForKeyError("", pf::kIRPropertyRemoteCommit);
+std::optional<std::string> KRXHIDSystemClient::commitLearningRemote() {
+    const bool committed = setPropertyForKeyError("", pf::kIRPropertyRemoteCommit);
     rereadRemotes();
+    if (!committed) return std::nullopt;
+    pf::Value uuid = _propertyForKeyError(pf::kIRPropertyRemoteCommit);
+    if (!uuid.isString()) return std::nullopt;
+    return uuid.stringValue();
 }
 
 // Events

@@ -5,6 +5,7 @@
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pf {
@@ -72,7 +73,7 @@ public:
                                                       const std::string& uuid) override;
     void saveLearning() override;
     void cancelLearning() override;
-    void commitLearningRemote() override;
+    std::optional<std::string> commitLearningRemote() override;
 
     // The error, when asked for, is always none.
     pf::Value _propertyForKeyError(const std::string& key, pf::Ref<pf::Error>* error = nullptr);

@@ -43,6 +43,11 @@ KRXSWUDownloadController::~KRXSWUDownloadController() {
     for (auto& observer : _observers) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
 }
 
+void KRXSWUDownloadController::stopObservingUpdates() {
+    for (auto& observer : _observers) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+    _observers.clear();
+}
+
 void KRXSWUDownloadController::observe(const char* name, void (KRXSWUDownloadController::*handler)(pf::Notification*)) {
     pf::Weak<KRXSWUDownloadController> weak(this);
     _observers.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(

@@ -53,6 +53,8 @@ public:
 
 protected:
     ~KRXSWUDownloadController() override;
+    // The screen follows no more update notifications (a subclass leaving for good).
+    void stopObservingUpdates();
 
 private:
     void observe(const char* name, void (KRXSWUDownloadController::*handler)(pf::Notification*));

@@ -70,6 +70,12 @@ void KRXSWUProgressView::setPercentComplete(float percent) {
     }
 }
 
+void KRXSWUProgressView::resetPercentComplete() {
+    _lastProgressPercentage = 0;
+    _lastAXProgressPercentage = 0;
+    _progress->setPercentage(0);
+}
+
 std::string KRXSWUProgressView::accessibilityLabel() const {
     if (_lastProgressPercentage > 0) {
         char buffer[256];

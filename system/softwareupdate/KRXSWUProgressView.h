@@ -19,6 +19,8 @@ public:
     void setText(const std::string& text);
     // A percentage from 0 to 100.
     void setPercentComplete(float percent);
+    // Back to an empty bar, for a screen whose operation stopped (setPercentComplete never moves back).
+    void resetPercentComplete();
     const std::string& secondaryProgressImagePath() const { return _secondaryProgressImagePath; }
 
     std::string accessibilityLabel() const override;

@@ -44,7 +44,7 @@ protected:
     KRXJSFlickrTest() {
         KRXJSInstallFlickrObject();
         KRXScreenSaverArchiverInterface::setShared(&archiver);
-        KRXFlickrMonitor::setShared(&monitor);
+        KRXFlickrMonitor::setShared(monitor.get());
     }
     ~KRXJSFlickrTest() override {
         KRXScreenSaverArchiverInterface::setShared(nullptr);
@@ -56,7 +56,7 @@ protected:
             "ScreenSaverPrefKey");
     }
     Archiver archiver;
-    Monitor monitor;
+    pf::Ref<Monitor> monitor = pf::make<Monitor>();
 };
 
 TEST_F(KRXJSFlickrTest, OnlyThePhotoSharingChannelHasTheObject) {

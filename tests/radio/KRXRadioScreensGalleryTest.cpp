@@ -5,7 +5,9 @@
 #include "radio/screens/KRXRadioNavigationBarController.h"
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/screens/KRXRadioStationControl.h"
+#include "radio/screens/KRXRadioAddController.h"
 #include "radio/screens/KRXRadioStationsController.h"
+#include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/screens/KRXRadioTopShelfController.h"
 #include "radio/screens/KRXStackItemControl.h"
 #include "radio/service/KRXRadioScreensInterface.h"
@@ -95,8 +97,38 @@ protected:
         shoot(name);
     }
 
+    // The Add tab's screen over two genre groups of the stand-in.
+    void addScreen(const std::string& name) {
+        pf::RadioServiceStandIn::shared().editFixture([](V& fixture) {
+            auto genre = [](int64_t id, const char* title) {
+                return V::dictionary({{"id", id}, {"name", title}, {"station-dict", V::dictionary({{"station-hash", "h17"}})}});
+            };
+            V genres = fixture["genres"];
+            genres.setObjectForKey(V::dictionary({{"name", "Genres"}, {"grouped-children", V::array({V::array({genre(7, "Jazz"), genre(8, "Blues")}),
+                                                                                                     V::array({genre(9, "Rock"), genre(10, "Pop")})})}}),
+                                   "0");
+            fixture.setObjectForKey(genres, "genres");
+        });
+        auto add = pf::dynamicCast<KRXRadioAddController>(KRXRadioSubScreens::makeAddController());
+        ASSERT_TRUE(add);
+        ui().stack().pushController(add);
+        ASSERT_TRUE(spinUntil([&] { return add->mediaMenuView() != nullptr; }));
+        ui().settle();
+        shoot(name);
+    }
+
     vtest::ArtServer art;
 };
+
+TEST_F(KRXRadioScreensGalleryTest, AddStationAt1080) {
+    ASSERT_NO_FATAL_FAILURE(start(1920, 1080));
+    addScreen("radio-add-1080.png");
+}
+
+TEST_F(KRXRadioScreensGalleryTest, AddStationAt720) {
+    ASSERT_NO_FATAL_FAILURE(start(1280, 720));
+    addScreen("radio-add-720.png");
+}
 
 TEST_F(KRXRadioScreensGalleryTest, StationsAt1080) {
     ASSERT_NO_FATAL_FAILURE(start(1920, 1080));

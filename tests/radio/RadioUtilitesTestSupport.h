@@ -38,6 +38,8 @@ namespace radiotest {
 // saver in every test after.
 inline void uninstallRadioScreens() {
     KRXRadioScreensInterface::setShared(nullptr);
+    KRXRadioSubScreens::setAddMaker(nullptr);
+    KRXRadioSubScreens::setEditMaker(nullptr);
     GXMediaPlayerController::setAudioVisualizerMaker(nullptr);
     KRXRadioSubScreens::setHistoryMaker(nullptr);
 }

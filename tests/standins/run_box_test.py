@@ -509,6 +509,61 @@ class RunBoxTest(unittest.TestCase):
         self.assertIn("/channels/demo-templates/app.js", requests)
         self.assertIn("/channels/demo-templates/background1.png", requests)
 
+    def test_the_showcase_events_open_the_demo_showcase_in_coverflow_then_one_up(self):
+        # tests/channels/markupapps/showcase.events: into "Demo Templates", along its menu bar to
+        # "Showcase", whose coverflow shows once its background came; Select on the first picture
+        # moves to the one-up view with its hint. The same walk without the last Select stays on
+        # the coverflow with the first picture's title.
+        with open(os.path.join(SOURCE, "tests", "channels", "markupapps", "showcase.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        self.assertIn("KRXShowcaseTemplateOneupView", dump, out)
+        self.assertIn("OneupDescriptiveText", dump, out)
+        stopped = events.replace("12 Select\n", "")
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(stopped)
+        self.assertEqual(status, 0, out)
+        self.assertIn("KRXShowcaseTemplateCoverflowView", dump, out)
+        self.assertIn('text="Picture 1"', dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/channels/demo-templates/showcasebg.png", requests)
+
+    def test_the_wait_events_show_the_demo_loading_template_and_its_tone_plays(self):
+        # tests/channels/markupapps/wait.events: into "Demo Templates", along its menu bar to
+        # "Wait", whose loading template shows its spinner and title once 2 s have passed; the
+        # main template's tone was fetched for its background audio.
+        with open(os.path.join(SOURCE, "tests", "channels", "markupapps", "wait.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        screen = dump[dump.index("KRXActivityIndicatorView"):]
+        self.assertIn("GXWaitPromptControl", screen, dump)
+        self.assertIn('text="Loading…"', screen, dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/channels/demo-templates/tone.m4a", requests)
+
+    def test_the_media_events_play_the_demo_video_and_its_end_brings_back_the_main_template(self):
+        # tests/channels/markupapps/media.events: into "Demo Templates", along its menu bar to
+        # "Video", whose playlist plays the store's preview movie (the walk gets past its until
+        # line only while the clip plays); Menu stops it and the player's document leaves the
+        # stack, so the walk ends on the main template with its menu bar.
+        with open(os.path.join(SOURCE, "tests", "channels", "markupapps", "media.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        controllers = dump.split("Screen:")[0]
+        self.assertIn("KRXMainTemplateView", dump, dump)
+        self.assertNotIn("GXMediaPlayerController", controllers, dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/movies/preview_1280.m4v", requests)
+
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
         # A new root's main menu: down from Movies into the grid (its first channel), past the
         # edit hint, across to the YouTube channel (the fifth), into its root and down to its
@@ -517,7 +572,9 @@ class RunBoxTest(unittest.TestCase):
         # Down, the feed's at the end.
         events = STORE_FRONT + ("3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Right\n6.3 Select\n"
                                 "6.5 until WQUYTFavoritesUpdatedNotification\n10 Down\n10.5 Select\n"
-                                "11 until WQUYTFavoritesUpdatedNotification\n")
+                                "11 until WQUYTFavoritesUpdatedNotification\n"
+                                # The feed's rows are made once the answer taken has been handed on.
+                                "11.5 wait\n")
         # The hint shows only on a root's first run.
         self.use_fresh_root()
         status, out, dump, _ = self.events_run(events)

@@ -93,18 +93,17 @@ pf::Value source(const char* merchantID, const char* name, pf::Value collection,
 
 // A photo-sharing collection held in memory: rebuilt from what it archives, with one photo on the
 // loopback address.
-class SharedPhotoSet final : public GXPhotoMediaCollection, public KRXFlickrCollection {
+class SharedPhotoSet final : public KRXFlickrCollection {
 public:
-    explicit SharedPhotoSet(pf::Value info) : GXPhotoMediaCollection(info) {
-        if (info["photosetID"].isString()) setCollectionID(info["photosetID"].stringValue());
-        if (info["title"].isString()) setCollectionName(info["title"].stringValue());
+    explicit SharedPhotoSet(pf::Value info) : KRXFlickrCollection(info) {
         setMediaAssets({pf::IRef<GXMediaAsset>(pf::make<GXPhotoURLMediaAsset>(pf::URL::URLWithString("http://127.0.0.1:9/p.jpg")))});
     }
     static pf::Ref<pf::Object> rebuild(const pf::Value& info) {
         return info["photosetID"].isString() ? pf::make<SharedPhotoSet>(info) : nullptr;
     }
+    // The photo-sharing layer knows no such set any more.
+    static pf::Ref<pf::Object> gone(const pf::Value&) { return nullptr; }
     pf::Value archivableCollectionInfo() const override { return GXPhotoMediaCollection::archivableCollectionInfo(); }
-    std::vector<pf::Ref<GXMediaType>> mediaTypes() const override { return {GXMediaType::flickrPhoto()}; }
 };
 
 // A photo provider that keeps what it was made with.
@@ -161,7 +160,7 @@ protected:
         KRXDefaultPhotos::setShared(&photos);
         GXParentalControlManagerInterface::setShared(&parental);
         KRXScreenSaverArchiver::installShared();
-        KRXFlickrMonitor::setShared(&monitor);
+        KRXFlickrMonitor::setShared(monitor.get());
         coordinator = pf::make<KRXMerchantCoordinator>();
         KRXMerchantCoordinator::setSingleton(coordinator);
         // A bundle of this version (vendor bags name the versions they serve) with the shipped
@@ -202,7 +201,7 @@ protected:
 
     vtest::BuiltInPhotos photos;
     vtest::ParentalModes parental;
-    MonitoredCollections monitor;
+    pf::Ref<MonitoredCollections> monitor = pf::make<MonitoredCollections>();
     pf::Ref<KRXMerchantCoordinator> coordinator;
     std::string bundle;
     std::vector<pf::Ref<KRXDataClient>> registered;
@@ -510,7 +509,7 @@ TEST_F(KRXScreenSaverArchiverTest, APhotoSharingSetIsStoredWithItsOwnInformation
     pf::Object* reopened = ready.seen[0].userInfo[KRXScreenSaverCollectionKey].objectValue().get();
     // Its photos are kept up to date while it is the source, through the service's own provider
     // (a photo-sharing photo is a kind of photo, but not the library's).
-    EXPECT_EQ(monitor.monitored, std::vector<pf::Object*>{reopened});
+    EXPECT_EQ(monitor->monitored, std::vector<pf::Object*>{reopened});
     RecordedPhotoProvider* provider = providerOf(ready.seen[0].userInfo);
     ASSERT_TRUE(provider);
     EXPECT_EQ(provider->maker, "sharing");
@@ -530,12 +529,12 @@ TEST_F(KRXScreenSaverArchiverTest, APhotoSharingSetThatCannotBeReopenedOrIsHidde
         bool succeeded;
         const char* stored;
     } cases[] = {
-        {"no photo-sharing layer", false, 0, false, KRXScreenSaverArchiverTypeFlickr},
+        {"a set that cannot be reopened", false, 0, false, KRXScreenSaverArchiverTypeFlickr},
         {"hidden by parental controls", true, 1, true, KRXScreenSaverArchiverTypeDefaultNaturePhotos},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        KRXFlickrCollection::setMaker(c.rebuildable ? SharedPhotoSet::rebuild : nullptr);
+        KRXFlickrCollection::setMaker(c.rebuildable ? SharedPhotoSet::rebuild : SharedPhotoSet::gone);
         parental.categoryModes["flickr"] = c.parentalMode;
         sharedDorvanePreferences()->setObjectForKey(flickr, "ScreenSaverPrefKey");
         vtest::DataReadyRecorder ready;
@@ -544,7 +543,7 @@ TEST_F(KRXScreenSaverArchiverTest, APhotoSharingSetThatCannotBeReopenedOrIsHidde
         EXPECT_EQ(ready.succeeded(0), c.succeeded);
         EXPECT_EQ(ready.collectionID(0), std::optional<std::string>(kKRXScreenSaverNaturePhotoCollectionID));
         EXPECT_EQ(storedArchive()["KRXScreenSaverArchiverType"], pf::Value(c.stored));
-        EXPECT_TRUE(monitor.monitored.empty());
+        EXPECT_TRUE(monitor->monitored.empty());
     }
 }
 
@@ -577,5 +576,5 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersPhotosComeWithTheLibrarysPhotoProvi
     EXPECT_EQ(provider->collection().get(), ready.seen[0].userInfo[KRXScreenSaverCollectionKey].objectValue().get());
     EXPECT_EQ(provider->factory, standardPhotoControls());
     EXPECT_FALSE(provider->vendPhotoDataOnly());
-    EXPECT_TRUE(monitor.monitored.empty());
+    EXPECT_TRUE(monitor->monitored.empty());
 }

@@ -71,6 +71,8 @@ public:
     bool focusDirectlyOnControl(GXControl* control) override;
     void bindSelectedIndexBindingToObjectWithKeyPathOptions(pf::Object& object, const std::string& keyPath,
                                                             const pf::Value& options);
+    // Whether a name is bound, and unbinding it, for those who bound the selection.
+    KRXBindingAdaptor& bindingAdaptor();
 
     void reload();
     void removeItemAtIndex(int32_t index);
@@ -138,7 +140,6 @@ private:
     void _moveControlAtIndexToIndex(int32_t from, int32_t to);
     bool isOutsideFocusableRange(int32_t index) const;
     bool isEventOpPending() const;
-    KRXBindingAdaptor& bindingAdaptor();
 
     bool _delegateFlagsHasDidFocusItemAtIndexPath = false;
     bool _swipeControlsCursor = true;

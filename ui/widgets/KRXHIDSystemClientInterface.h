@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The infrared receiver's side of the HID service: its firmware version as two dot-separated
@@ -44,7 +45,8 @@ public:
         (void)remote;
     }
 
-    // Learning a remote, in this order: reset, a start per button, save or cancel, commit.
+    // Learning a remote, in this order: reset, a start per button, save or cancel, commit. An
+    // empty uuid learns for the remote not yet committed.
     virtual void resetLearningRemote() {}
     virtual void startLearningUsagePageUsageCodeForRemoteUUID(uint32_t usagePage, uint32_t usageCode,
                                                               const std::string& uuid) {
@@ -54,7 +56,8 @@ public:
     }
     virtual void saveLearning() {}
     virtual void cancelLearning() {}
-    virtual void commitLearningRemote() {}
+    // The committed remote's uuid; none when nothing was committed.
+    virtual std::optional<std::string> commitLearningRemote() { return std::nullopt; }
 
     // A property of the receiver written as it stands (the settings migrator's commands).
     virtual bool setPropertyForKey(const pf::Value& value, const std::string& key) {

@@ -99,12 +99,10 @@ TEST_F(KRXAppControlFactoryTest, BuildersReuseAControlOfTheirClass) {
 }
 
 TEST_F(KRXAppControlFactoryTest, KindsWithoutABuilderKeepTheirCurrentControl) {
-    document = markupDocument("<loadingTemplate><activityIndicator><title>Wait</title></activityIndicator></loadingTemplate>");
+    document = markupDocument("<stackTemplate><timeline/></stackTemplate>");
     auto current = pf::make<GXControl>();
-    EXPECT_EQ(control(findElement(document, "activityIndicator"), current), current);
-    EXPECT_FALSE(control(findElement(document, "activityIndicator")));
-    // The loading template hands its activity element the same current control.
-    EXPECT_EQ(control(document->templateElement(), current, true), current);
+    EXPECT_EQ(control(findElement(document, "timeline"), current), current);
+    EXPECT_FALSE(control(findElement(document, "timeline")));
     EXPECT_FALSE(control(nullptr, current));
 }
 

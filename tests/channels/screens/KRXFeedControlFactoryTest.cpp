@@ -71,7 +71,7 @@ TEST_F(FeedControlFactoryRegistry, TheTableRegistersItsKeysInOrderAndSpellingsSh
     EXPECT_TRUE(F::recordForTypeKey("moviePoster")->heightElement);
     EXPECT_EQ(F::recordForTypeKey("superShowcasePoster")->controlClass, "GXAdornedPosterControl");
     EXPECT_EQ(F::recordForTypeKey("adornedShelf")->controlClass, "GXAdornedMediaShelfView");
-    for (const char* elementOnly : {"scroller", "search", "authentication", "standings", "photo", "video"})
+    for (const char* elementOnly : {"scroller", "search", "authentication", "photo", "video"})
         EXPECT_FALSE(F::recordForTypeKey(elementOnly)->createDictionary) << elementOnly;
     EXPECT_TRUE(F::recordForTypeKey("dialog")->createDictionary);
 }
@@ -87,7 +87,7 @@ TEST_F(FeedControlFactoryRegistry, ItemsThatNameNoKnownMakerGiveNothingAndSayWhy
     std::vector<Case> cases;
     for (const char* unknown : {"combo-menu-item", "dashed-action-button", "hockeyLineScorePreview",
                                 "addToFavorites", "progress-bar", "scroller", "search", "authentication",
-                                "standings", "photo", "video"}) {
+                                "photo", "video"}) {
         pf::Value item = pf::Value::dictionary();
         item.setObjectForKey(unknown, "type");
         cases.push_back({item, std::string("3 Unhandled type key '") + unknown + "'"});

@@ -300,7 +300,8 @@ TEST(LKViewElementFactory, EveryRegisteredNameIsInTheSchema) {
         // A template is refused where an element stands, and an element where the template does.
         std::string misplaced = isTemplate ? "<document><stackTemplate><" + name + "/></stackTemplate></document>"
                                            : "<document><" + name + "/></document>";
-        if (name != LKElementKeyHead) {
+        // A slideshow stands in both places: inside a template, or as a document's template.
+        if (name != LKElementKeyHead && name != LKElementKeySlideshow) {
             auto wrong = parse(misplaced);
             ASSERT_TRUE(wrong) << name;
             EXPECT_FALSE(schema->validateDocumentError(*wrong, nullptr)) << name;

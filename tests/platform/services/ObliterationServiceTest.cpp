@@ -1,8 +1,10 @@
 #include "platform/services/ObliterationService.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/services/LockdownService.h"
 #include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +91,41 @@ TEST(Obliteration, TheHomeFolderIsNeverErased) {
     EXPECT_TRUE(fs::exists(root.pathFor("home-file")));
 }
 
-TEST(Obliteration, WithoutTheFacilityNothingIsAskedFor) {
-    vtest::TestRoot root;
-    pf::ObliterationService::setUnavailableForTesting(true);
-    EXPECT_EQ(mobile_obliterate(request({})), -1);
-    pf::ObliterationService::setUnavailableForTesting(false);
-    EXPECT_FALSE(fs::exists(pf::boxPath(pf::ObliterationService::kRequestPath)));
+TEST(Obliteration, TheEntryWritesTheRequestOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        bool unavailable;
+        pf::Value options;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"facility missing", true, request({}), -1},
+        {"request refused", false, request({"/var/../../etc/passwd"}), -1},
+        {"valid request", false, request({}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtest::TestRoot root;
+        LogRecorder log(kKRXSystemLog);
+        pf::ObliterationService::setUnavailableForTesting(c.unavailable);
+        EXPECT_EQ(mobile_obliterate(c.options), c.result);
+        pf::ObliterationService::setUnavailableForTesting(false);
+        auto failures = log.messagesStartingWith("mobile_obliterate: ");
+        std::string path = pf::boxPath(pf::ObliterationService::kRequestPath);
+        if (c.result != 0) {
+            EXPECT_EQ(failures.size(), 1u);
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
+        EXPECT_TRUE(failures.empty());
+        auto data = pf::readRegularFileNoFollow(path, 1 << 20);
+        ASSERT_TRUE(data);
+        pf::Value written = pf::propertyListWithData(*data);
+        EXPECT_EQ(written["ObliterationType"].stringValue(), "ObliterateDataPartition");
+        EXPECT_TRUE(written["DisplayProgressBar"].isBool() && written["DisplayProgressBar"].boolValue());
+        EXPECT_TRUE(written["ExclusionPaths"].isArray());
+        EXPECT_TRUE(written["ExclusionPaths"].arrayValue().empty());
+    }
 }
 
 TEST(Lockdown, KeepsTheNameUnderTheBoxRootAndRefusesAnEmptyOne) {

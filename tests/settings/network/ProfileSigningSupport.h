@@ -38,6 +38,11 @@ public:
             {{"PayloadUUID", uuid},
              {"PayloadContent",
               pf::Value::array({pf::Value::dictionary({{"PayloadType", "wifi"}, {"SSID_STR", ssid}})})}});
+        return sign(plist, signer);
+    }
+    // The property list (which names its PayloadUUID) signed by `signer` (empty: not signed).
+    pf::Bytes sign(const pf::Value& plist, const std::string& signer) {
+        const std::string uuid = plist["PayloadUUID"].isString() ? plist["PayloadUUID"].stringValue() : "nameless";
         auto data = pf::dataWithPropertyList(plist, pf::PropertyListFormat::XML);
         const std::string in = _work + "/" + uuid + ".plist", out = _work + "/" + uuid + ".der";
         EXPECT_TRUE(pf::writeFileAtomically(in, *data));

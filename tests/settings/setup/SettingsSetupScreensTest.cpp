@@ -1,4 +1,6 @@
 #include "settings/app/SettingsSetupScreens.h"
+#include "settings/app/SettingsSystemScreens.h"
+#include "settings/app/SettingsTimeZoneController.h"
 
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsScreens.h"
@@ -21,9 +23,11 @@ protected:
         settingstest::SettingsScreenTest::SetUp();
         zone = std::make_unique<setuptest::ZoneScope>(root().pathFor("zoneinfo"));
         SettingsSetupScreens::registerAll();
+        SettingsSystemScreens::registerAll();
     }
     void TearDown() override {
-        for (const char* name : {"KRXLanguageChooserController", "KRXLocaleChooserController", "SettingsTimeZoneController"})
+        for (const char* name : {"KRXLanguageChooserController", "KRXLocaleChooserController", "SettingsTimeZoneController",
+                                 "SettingsResetController"})
             SettingsScreens::registerScreen(name, nullptr);
         zone.reset();
         settingstest::SettingsScreenTest::TearDown();
@@ -47,7 +51,7 @@ TEST_F(SettingsSetupScreensTest, GeneralsRowsOpenTheChoosersAndTheZoneRowNamesTh
     } cases[] = {
         {SettingsGeneralViewController::kLanguageRow, [](GXController* c) { return dynamic_cast<KRXLanguageChooserController*>(c); }},
         {SettingsGeneralViewController::kRegionRow, [](GXController* c) { return dynamic_cast<KRXLocaleChooserController*>(c); }},
-        {SettingsGeneralViewController::kTimeZoneRow, [](GXController* c) { return dynamic_cast<KRXTimeZoneChooserController*>(c); }},
+        {SettingsGeneralViewController::kTimeZoneRow, [](GXController* c) { return dynamic_cast<SettingsTimeZoneController*>(c); }},
     };
     for (const Case& c : cases) {
         list.selectRowAtIndexPath(*pf::IndexPath::make(0, c.row));

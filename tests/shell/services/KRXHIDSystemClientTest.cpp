@@ -311,3 +311,20 @@ TEST_F(KRXHIDSystemClientTest, ALowBatteryPopUpIsShownOnceADay) {
 }
 
 }  // namespace
+
+// A new remote learned through the client alone: the empty uuid means the remote being learned,
+// and the commit answers the uuid the receiver gave it.
+TEST_F(KRXHIDSystemClientTest, ANewRemoteIsLearnedAndCommittedUnderTheUUIDTheCommitAnswers) {
+    client->resetLearningRemote();
+    client->startLearningUsagePageUsageCodeForRemoteUUID(1, 0x8C, "");
+    EXPECT_EQ(lastWrite().second, pf::Value::dictionary({{"usagePage", 1}, {"usageCode", 0x8C}}));
+    fake->receiveLearningCode(0x1234);
+    ui().settle();
+    client->saveLearning();
+    auto uuid = client->commitLearningRemote();
+    ASSERT_TRUE(uuid);
+    ASSERT_EQ(client->remotes().count(), 1u);
+    EXPECT_EQ(client->remotes()[size_t(0)]["uuid"], pf::Value(*uuid));
+    EXPECT_EQ(client->remotes()[size_t(0)]["buttons"].count(), 1u);
+    EXPECT_EQ(client->commitLearningRemote(), std::nullopt);  // nothing learning any more
+}

@@ -52,9 +52,9 @@ public:
 };
 
 // A photo-sharing collection, empty until its photos are loaded.
-class SharedSet final : public GXPhotoMediaCollection, public KRXFlickrCollection {
+class SharedSet final : public KRXFlickrCollection {
 public:
-    SharedSet() : GXPhotoMediaCollection(pf::Value()) { setCollectionID(std::string("72157")); }
+    SharedSet() : KRXFlickrCollection(pf::Value::dictionary({{"photosetID", "72157"}})) {}
     pf::Value archivableCollectionInfo() const override { return pf::Value::dictionary({{"photosetID", "72157"}}); }
 };
 
@@ -273,8 +273,8 @@ TEST_F(SlideShowTest, EmptyOrMissingSourcesFallBackToTheBuiltInPhotos) {
 }
 
 TEST_F(SlideShowTest, AnEmptyPhotoSharingSetWaitsForItsPhotosWhileTheyLoad) {
-    LoadingMonitor monitor;
-    KRXFlickrMonitor::setShared(&monitor);
+    pf::Ref<LoadingMonitor> monitor = pf::make<LoadingMonitor>();
+    KRXFlickrMonitor::setShared(monitor.get());
     struct Case {
         const char* name;
         bool loads;
@@ -288,13 +288,13 @@ TEST_F(SlideShowTest, AnEmptyPhotoSharingSetWaitsForItsPhotosWhileTheyLoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        monitor.startsLoads = c.loads;
-        monitor.asked.clear();
+        monitor->startsLoads = c.loads;
+        monitor->asked.clear();
         auto set = pf::make<SharedSet>();
         auto provider = pf::make<SharedSetProvider>();
         activate();
         answer(set, provider);
-        EXPECT_EQ(monitor.asked, std::vector<pf::Object*>{set.get()});
+        EXPECT_EQ(monitor->asked, std::vector<pf::Object*>{set.get()});
         EXPECT_EQ(playing(), c.atOnce);
         EXPECT_EQ(saver->provider(), provider.get());
 

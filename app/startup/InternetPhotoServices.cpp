@@ -1,0 +1,48 @@
+#include "app/startup/InternetPhotoServices.h"
+
+#include "accounts/GXAccountClass.h"
+#include "accounts/GXAccountManager.h"
+#include "photos/KRXFlickrManagedAccount.h"
+#include "photos/KRXFlickrMonitor.h"
+#include "photos/KRXFlickrURLFactory.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/prefs/ServicePreferences.h"
+#include "platform/services/KRXLog.h"
+
+#include <string>
+
+namespace vimmera {
+
+namespace {
+
+std::string servicePreference(const char* key) {
+    pf::Value value = pf::PreferenceStore::sharedInstance()->copyAppValue(key, pf::services::kDomain);
+    return value.isString() ? value.stringValue() : std::string();
+}
+
+}  // namespace
+
+void installInternetPhotoServices() {
+    GXAccountManager::registerAccountClassName(KRXFlickrManagedAccount::kArchiveClassName,
+                                               GXAccountClass::of<KRXFlickrManagedAccount>());
+
+    std::string endpoint = servicePreference(pf::services::kPhotoShareRESTURL);
+    if (!endpoint.empty()) {
+        if (KRXFlickrURLFactory::setRESTEndpoint(endpoint))
+            _KRXLog(3, kKRXSystemLog, "photo sharing: service %@", endpoint);
+        else
+            _KRXLog(3, kKRXSystemLog, "photo sharing: the service URL must be https: %@", endpoint);
+    }
+    std::string domain = servicePreference(pf::services::kPhotoShareImageDomain);
+    if (!domain.empty() && !KRXFlickrURLFactory::setImageDomain(domain))
+        _KRXLog(3, kKRXSystemLog, "photo sharing: not an image domain: %@", domain);
+    // The key itself never reaches a log line.
+    if (auto key = KRXFlickrURLFactory::applicationKeyFromRoot())
+        KRXFlickrURLFactory::setApplicationKey(*key);
+    else
+        _KRXLog(3, kKRXSystemLog, "photo sharing: no application key, the channel is not offered");
+
+    KRXFlickrMonitor::setSingleton(pf::make<KRXFlickrMonitor>());
+}
+
+}  // namespace vimmera

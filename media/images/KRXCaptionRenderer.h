@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/base/Geometry.h"
+#include "platform/base/Object.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class PFColor;
+namespace pf {
+class GraphicsContext;
+class Notification;
+}  // namespace pf
+
+// Draws subtitle text the way the active caption-style profile asks: its font, size, text colour
+// and opacity, the window box behind the caption block, the highlight box behind the characters
+// and the text edge. Posts KRXCaptionRendererNeedsLayoutNotification (this renderer as the object)
+// whenever the caption appearance changes, so that what it drew can be drawn again. Draws on any
+// thread; the notice comes on the main thread.
+class KRXCaptionRenderer final : public pf::Object {
+public:
+    static constexpr const char* kNeedsLayoutNotification = "KRXCaptionRendererNeedsLayoutNotification";
+    // Text of relative size 1 is this many drawing units high.
+    static constexpr double kBaseFontSize = 36;
+
+    // The profile's values, with the defaults of the unset ones filled in.
+    struct Appearance {
+        std::string fontName;
+        double relativeSize = 1;
+        pf::Ref<PFColor> textColor, windowColor, highlightColor;
+        double textOpacity = 1, windowOpacity = 0.5, highlightOpacity = 0;
+        int64_t edgeStyle = 5;
+    };
+    static Appearance appearanceOfProfile(const std::string& profile);
+
+    KRXCaptionRenderer();
+
+    // Draws `text` as one caption line at the bottom of `rect`, centred at `textPosition` percent
+    // of the rectangle's width (clamped so that the line stays inside).
+    void drawSubtitleInContextRect(const std::string& text, pf::GraphicsContext& context, pf::Rect rect,
+                                   double textPosition) const;
+
+private:
+    ~KRXCaptionRenderer() override;
+    void captionAppearanceChanged(pf::Notification* notification);
+};

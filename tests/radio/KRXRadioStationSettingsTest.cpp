@@ -1,0 +1,361 @@
+#include "radio/screens/KRXRadioStationEditController.h"
+
+#include "platform/radio/RadioServiceStandIn.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "radio/screens/KRXRadioCreateStationController.h"
+#include "radio/screens/KRXRadioScreens.h"
+#include "radio/screens/KRXRadioStationPreviewView.h"
+#include "radio/service/KRXRadioMetricsController.h"
+#include "radio/service/KRXRadioStationsDataSource.h"
+#include "tests/radio/RadioScreensTestSupport.h"
+#include "tests/radio/RadioUtilitesTestSupport.h"
+#include "ui/controls/GXDecorativeControls.h"
+#include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/core/theme/GXScaling.h"
+#include "ui/lists/GXListView.h"
+#include "ui/lists/GXMediaMenuView.h"
+#include "ui/lists/GXMenuItem.h"
+#include "ui/textentry/GXTextEntryControl.h"
+#include "ui/textentry/GXTextEntryController.h"
+#include "ui/textentry/GXTextFieldControl.h"
+#include "ui/widgets/KRXActionButtonMenuItem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using V = pf::Value;
+using Screen = KRXRadioStationEditController;
+
+class DetailMetrics final : public pf::Object, public KRXRadioMetricsController {
+public:
+    void reportViewedEditStationDetailPageForStation(const pf::Ref<KRXDataCollection>&) override { ++viewed; }
+    static inline int viewed = 0;
+};
+
+V likeItem(int64_t storeID, const std::string& title) {
+    return V::dictionary({{"storeID", storeID}, {"type", 1}, {"seedMetadata", V::dictionary({{"title", title}, {"subtitle", "Artist"}})}});
+}
+
+class KRXRadioStationSettings : public radiotest::RadioUtilitesTest {
+protected:
+    void SetUp() override {
+        DetailMetrics::viewed = 0;
+        KRXRadioMetricsController::setMaker([] { return pf::IRef<KRXRadioMetricsController>(pf::make<DetailMetrics>()); });
+        radiotest::RadioUtilitesTest::SetUp();
+        KRXRadioScreensInstall();
+        ASSERT_NO_FATAL_FAILURE(rig->connect());
+    }
+    void TearDown() override {
+        while (ui().stack().controllers().size() > 1) ui().stack().popController();
+        ui().settle();
+        screen = nullptr;
+        radiotest::uninstallRadioScreens();
+        radiotest::RadioUtilitesTest::TearDown();
+        KRXRadioMetricsController::setMaker(nullptr);
+    }
+    // Station 17 of the service, with the settings a case gives it.
+    pf::Ref<KRXRadioStation> settingsStation(bool likes, bool name, bool mix, int64_t songMix = 2, const std::string& seed = "") {
+        V editable = V::array();
+        if (name) editable.append("name");
+        if (mix) editable.append("mix-type");
+        V extra = V::dictionary({{"editableFields", editable}, {"likesEnabled", likes}, {"songMixType", songMix}});
+        if (!seed.empty()) extra.setObjectForKey(seed, "coreSeedName");
+        return station(17, extra);
+    }
+    void storeLikes(V likes, V bans) {
+        pf::RadioServiceStandIn::shared().editFixture([&](V& fixture) {
+            fixture.setObjectForKey(V::dictionary({{"17", V::dictionary({{"likes", likes}, {"bans", bans}})}}), "likes");
+        });
+    }
+    void push(pf::Ref<KRXDataCollection> edited) {
+        screen = pf::make<Screen>(edited);
+        ui().pushController(screen);
+        ui().runUntilIdle();
+    }
+    void pushAndLoad(pf::Ref<KRXDataCollection> edited, bool likes = true) {
+        ASSERT_NO_FATAL_FAILURE(push(edited));
+        ASSERT_TRUE(spinUntil([&] { return screen->view() == screen->mediaMenuView() && (!likes || !screen->stationLikesBans().isNull()); }));
+        ui().settle();
+    }
+    GXListView& list() { return *screen->mediaMenuView()->list(); }
+    std::vector<V> sent(const std::string& requestClass) {
+        std::vector<V> found;
+        std::vector<V> journal = pf::RadioServiceStandIn::shared().journal();
+        for (size_t at = _journalMark; at < journal.size(); ++at)
+            if (journal[at]["class"].stringValue() == requestClass) found.push_back(journal[at]);
+        return found;
+    }
+    std::string rowText(int32_t section, int32_t row) {
+        auto control = *screen->listMenuItemForRowAtIndexPath(list(), *pf::IndexPath::make(section, row));
+        if (auto* wrapped = dynamic_cast<KRXActionButtonMenuItem*>(control.get())) return wrapped->menuItem()->text();
+        auto* item = dynamic_cast<GXMenuItem*>(control.get());
+        return item ? item->text() : std::string();
+    }
+    void focus(int32_t section, int32_t row) {
+        list().selectRowAtIndexPath(*pf::IndexPath::make(section, row));
+        ui().settle();
+    }
+
+    void markJournal() { _journalMark = pf::RadioServiceStandIn::shared().journal().size(); }
+
+    pf::Ref<Screen> screen;
+    size_t _journalMark = 0;
+};
+
+TEST_F(KRXRadioStationSettings, SectionsAndRowsFollowWhatTheStationAllows) {
+    struct Case {
+        const char* name;
+        bool likes, editName, editMix;
+        std::string seed;
+        std::vector<Screen::SectionType> sections;
+        std::vector<int32_t> rows;
+        bool deleteDivider;
+    };
+    using S = Screen::SectionType;
+    for (const auto& c : {
+             Case{"likes off", false, true, true, "", {S::kSectionStation, S::kSectionDelete}, {2, 1}, true},
+             Case{"nothing to edit", false, false, false, "", {S::kSectionStation, S::kSectionDelete}, {0, 1}, false},
+             Case{"mix only", false, false, true, "", {S::kSectionStation, S::kSectionDelete}, {1, 1}, true},
+             Case{"no likes stored", true, false, false, "", {S::kSectionStation, S::kSectionPlayMore, S::kSectionNeverPlay, S::kSectionDelete}, {0, 1, 1, 1}, true},
+             Case{"a seed and stored lists", true, true, false, "Seed Artist", {S::kSectionStation, S::kSectionPlayMore, S::kSectionNeverPlay, S::kSectionDelete}, {1, 3, 2, 1}, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        markJournal();
+        storeLikes(c.seed.empty() ? V::array() : V::array({likeItem(501, "Liked")}), c.seed.empty() ? V::array() : V::array({likeItem(601, "Banned")}));
+        ASSERT_NO_FATAL_FAILURE(push(settingsStation(c.likes, c.editName, c.editMix, 2, c.seed)));
+        if (!c.likes) {
+            // Nothing to load: the artwork is there at once and the service is not asked.
+            EXPECT_EQ(screen->view(), screen->mediaMenuView());
+            EXPECT_TRUE(dynamic_cast<KRXRadioStationPreviewView*>(screen->mediaMenuView()->preview()));
+            EXPECT_FALSE(screen->likesQuery());
+        }
+        ASSERT_TRUE(spinUntil([&] { return screen->view() == screen->mediaMenuView() && (!c.likes || !screen->stationLikesBans().isNull()); }));
+        ui().settle();
+        EXPECT_EQ(sent("RadioGetLikesRequest").size(), c.likes ? 1u : 0u);
+        EXPECT_EQ(screen->sectionTypes(), c.sections);
+        ASSERT_EQ(*screen->numberOfSectionsInList(list()), int32_t(c.rows.size()));
+        for (int32_t section = 0; section < int32_t(c.rows.size()); ++section)
+            EXPECT_EQ(*screen->listNumberOfRowsInSection(list(), section), c.rows[size_t(section)]) << section;
+        EXPECT_FALSE(*screen->listSectionHeaderForSection(list(), 0));
+        int32_t last = int32_t(c.rows.size()) - 1;
+        EXPECT_EQ(bool(*screen->listSectionHeaderForSection(list(), last)), c.deleteDivider);
+        EXPECT_EQ(rowText(last, 0), "RadioStationDeleteButton");
+        if (c.likes) {
+            auto playMore = pf::dynamicCast<GXHorizontalDividerControl>(*screen->listSectionHeaderForSection(list(), 1));
+            auto neverPlay = pf::dynamicCast<GXHorizontalDividerControl>(*screen->listSectionHeaderForSection(list(), 2));
+            ASSERT_TRUE(playMore && neverPlay);
+            EXPECT_EQ(playMore->label(), "RadioEditPlayMore");
+            EXPECT_EQ(neverPlay->label(), "RadioEditNeverPlay");
+            int32_t addRow = c.rows[1] - 1;
+            EXPECT_EQ(rowText(1, addRow), "RadioEditAddArtistSongGenre");
+            EXPECT_FLOAT_EQ(*screen->listHeightForItemAtIndexPath(list(), *pf::IndexPath::make(1, addRow)), GXScaleHeightToScreen(52));
+            if (addRow > 0) {
+                EXPECT_FLOAT_EQ(*screen->listHeightForItemAtIndexPath(list(), *pf::IndexPath::make(1, 0)), GXScaleHeightToScreen(75));
+            }
+        }
+        ui().stack().popController();
+        ui().settle();
+    }
+    EXPECT_EQ(DetailMetrics::viewed, 5);
+}
+
+TEST_F(KRXRadioStationSettings, TheSeedStaysAndATrashCanRemovesAnItemUnlessTheServiceRefuses) {
+    storeLikes(V::array({likeItem(501, "Liked")}), V::array());
+    ASSERT_NO_FATAL_FAILURE(pushAndLoad(settingsStation(true, false, false, 2, "Seed Artist")));
+    // The seed row is a plain row; choosing it has no action.
+    auto seedRow = *screen->listMenuItemForRowAtIndexPath(list(), *pf::IndexPath::make(1, 0));
+    EXPECT_FALSE(dynamic_cast<KRXActionButtonMenuItem*>(seedRow.get()));
+    ui().clearRecords();
+    EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list(), pf::IndexPath::make(1, 0).get()));
+    EXPECT_EQ(ui().soundsPlayed(), std::vector<int32_t>{18});
+
+    // The liked row shows its trash can only while focused; its row rather than its can: no action.
+    focus(1, 1);
+    auto* liked = dynamic_cast<KRXActionButtonMenuItem*>(list().visibleRowAtIndexPath(*pf::IndexPath::make(1, 1)));
+    ASSERT_TRUE(liked && liked->actionButton());
+    EXPECT_FALSE(liked->actionButton()->isHidden());
+    focus(1, 0);
+    EXPECT_TRUE(liked->actionButton()->isHidden());
+    focus(1, 1);
+    liked = dynamic_cast<KRXActionButtonMenuItem*>(list().visibleRowAtIndexPath(*pf::IndexPath::make(1, 1)));
+    ASSERT_TRUE(liked);
+
+    struct Case { const char* name; bool refused; size_t rowsAfter; };
+    for (const auto& c : {Case{"refused", true, 3u}, Case{"accepted", false, 2u}}) {
+        SCOPED_TRACE(c.name);
+        focus(1, 1);
+        liked = dynamic_cast<KRXActionButtonMenuItem*>(list().visibleRowAtIndexPath(*pf::IndexPath::make(1, 1)));
+        ASSERT_TRUE(liked);
+        liked->setActiveControl(liked->actionButton());
+        markJournal();
+        if (c.refused) pf::RadioServiceStandIn::shared().scriptOutcome("RadioLikeRequest", V::dictionary({{"status", 3}, {"errorCode", 1}}));
+        EXPECT_TRUE(screen->listDidSelectItemAtIndexPath(list(), pf::IndexPath::make(1, 1).get()));
+        // Shown at once.
+        EXPECT_EQ(*screen->listNumberOfRowsInSection(list(), 1), 2);
+        ASSERT_TRUE(spinUntil([&] { return !sent("RadioLikeRequest").empty(); }));
+        EXPECT_EQ(sent("RadioLikeRequest")[0]["itemID"].intValue(), 501);
+        EXPECT_EQ(sent("RadioLikeRequest")[0]["likeStatus"].intValue(), 0);
+        if (c.refused) {
+            ASSERT_TRUE(spinUntil([&] { return !sent("RadioGetLikesRequest").empty() && *screen->listNumberOfRowsInSection(list(), 1) == 3; }));
+        }
+        ui().settle();
+        EXPECT_EQ(size_t(*screen->listNumberOfRowsInSection(list(), 1)), c.rowsAfter);
+    }
+}
+
+TEST_F(KRXRadioStationSettings, TheMixStepsAndIsSentOnlyWhenItDiffersAfterFifteenSecondsOrOnLeaving) {
+    struct Case { const char* name; int64_t start; int steps; bool leave; std::vector<std::string> shown; int64_t sentMix; };
+    for (const auto& c : {
+             Case{"one step", 2, 1, false, {"RadioEditStationMixVariety"}, 1},
+             Case{"round trip", 2, 3, false, {"RadioEditStationMixVariety", "RadioEditStationMixDiscovery", "RadioEditStationMixHits"}, 0},
+             Case{"left early", 1, 1, true, {"RadioEditStationMixDiscovery"}, 3},
+             Case{"none of the three", 0, 2, false, {"", ""}, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(pushAndLoad(settingsStation(false, false, true, c.start), false));
+        markJournal();
+        ui().captureLog({"QUENBY"}, 5);
+        ui().clearRecords();
+        focus(0, 0);
+        for (int step = 0; step < c.steps; ++step) {
+            ui().press(kGXRemoteSelectButton);
+            ui().settle();
+            auto* row = dynamic_cast<GXMenuItem*>(list().visibleRowAtIndexPath(*pf::IndexPath::make(0, 0)));
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->rightJustifiedText(), c.shown[size_t(step)]) << step;
+        }
+        if (c.leave) {
+            ui().stack().popController();
+        } else {
+            ui().advance(14.9);
+            EXPECT_TRUE(sent("RadioUpdateStationRequest").empty());
+            ui().advance(0.2);
+        }
+        ui().runUntilIdle();
+        if (c.sentMix) {
+            ASSERT_TRUE(spinUntil([&] { return !sent("RadioUpdateStationRequest").empty(); }));
+            EXPECT_EQ(sent("RadioUpdateStationRequest")[0]["songMixType"].intValue(), c.sentMix);
+            bool logged = false;
+            for (const auto& line : ui().logLines())
+                logged |= line.message.rfind("Requesting to update mix type to [", 0) == 0 && line.message.find("for statopn [") != std::string::npos;
+            EXPECT_TRUE(logged);
+        } else {
+            ui().settle();
+            EXPECT_TRUE(sent("RadioUpdateStationRequest").empty());
+        }
+        if (!c.leave) ui().stack().popController();
+        ui().settle();
+    }
+}
+
+TEST_F(KRXRadioStationSettings, RenamingSendsOnlyANewNameClosesTheScreenAndTakesBackARefusal) {
+    struct Case { const char* name; std::string typed; bool refused; bool sends; std::string shownAfter; };
+    for (const auto& c : {
+             Case{"empty", "", false, false, "Station 17"},
+             Case{"unchanged", "Station 17", false, false, "Station 17"},
+             Case{"new", "Evening", false, true, "Evening"},
+             Case{"refused", "Evening", true, true, "Station 17"},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(pushAndLoad(settingsStation(false, true, false), false));
+        markJournal();
+        if (c.refused) pf::RadioServiceStandIn::shared().scriptOutcome("RadioUpdateStationRequest", V::dictionary({{"status", 3}, {"errorCode", 1}}));
+        focus(0, 0);
+        ui().press(kGXRemoteSelectButton);
+        ui().settle();
+        GXTextEntryController* entry = screen->stationNameController();
+        ASSERT_TRUE(entry);
+        ASSERT_EQ(ui().stack().peekController(), entry);
+        EXPECT_EQ(entry->editor()->textLengthLimit(), 50);
+        entry->textField()->setString(c.typed);
+        screen->textDidEndEditing(*entry->textField());
+        ui().settle();
+        EXPECT_EQ(ui().stack().peekController(), screen.get());
+        EXPECT_FALSE(screen->stationNameController());
+        if (c.sends) {
+            ASSERT_TRUE(spinUntil([&] { return !sent("RadioUpdateStationRequest").empty(); }));
+            EXPECT_EQ(sent("RadioUpdateStationRequest")[0]["name"].stringValue(), c.typed);
+        }
+        ASSERT_TRUE(spinUntil([&] { return screen->stationName() == c.shownAfter; }));
+        ui().settle();
+        if (!c.sends) {
+            EXPECT_TRUE(sent("RadioUpdateStationRequest").empty());
+        }
+        auto* row = dynamic_cast<GXMenuItem*>(list().visibleRowAtIndexPath(*pf::IndexPath::make(0, 0)));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->rightJustifiedText(), c.shownAfter);
+        ui().stack().popController();
+        ui().settle();
+    }
+}
+
+TEST_F(KRXRadioStationSettings, AFailedOrStaleLoadKeepsTheListsAndTheWaitPromptComesAfterOneAndAHalfSeconds) {
+    storeLikes(V::array({likeItem(501, "Liked")}), V::array({likeItem(601, "Banned")}));
+    pf::RadioServiceStandIn::shared().scriptOutcome("RadioGetLikesRequest", V::dictionary({{"delay", 3}}));
+    ASSERT_NO_FATAL_FAILURE(push(settingsStation(true, false, false)));
+    ui().advance(1.4);
+    EXPECT_FALSE(dynamic_cast<GXWaitPromptControl*>(screen->view()));
+    ui().advance(0.2);
+    auto* prompt = dynamic_cast<GXWaitPromptControl*>(screen->view());
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->promptText(), "LoadingDataFromZelto");
+    ui().advance(3);
+    ASSERT_TRUE(spinUntil([&] { return !screen->stationLikesBans().isNull(); }));
+    EXPECT_EQ(*screen->listNumberOfRowsInSection(list(), 1), 2);
+
+    // A search result's seed is added; the lists come back a second after, and here that load fails.
+    markJournal();
+    ASSERT_TRUE(screen->listDidSelectItemAtIndexPath(list(), pf::IndexPath::make(2, 1).get()));
+    ui().settle();
+    auto search = pf::dynamicCast<KRXRadioCreateStationController>(pf::Ref<GXController>(ui().stack().peekController()));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->searchType(), KRXRadioCreateStationController::kSearchTypeNeverPlay);
+    EXPECT_TRUE(search->excludeStationsFromResults());
+    auto result = radiotest::stationWithArtwork("", V::dictionary({{kKRXDataPropertyStationSeeds, V::array({V::dictionary({{"id", 777}, {"type", 2}})})}}));
+    EXPECT_EQ(Screen::seedTrackFromStationDict(result),
+              V::dictionary({{kKRXDataPropertyID, 777}, {kKRXDataPropertyStationItemType, 2}, {kKRXDataPropertyStationItemIsSeed, true}}));
+    EXPECT_TRUE(Screen::seedTrackFromStationDict(radiotest::stationWithArtwork("")).isNull());
+    pf::RadioServiceStandIn::shared().scriptOutcome("RadioGetLikesRequest", V::dictionary({{"status", 3}, {"errorCode", 1}}));
+    ASSERT_TRUE(search->selectionHandler());
+    search->selectionHandler()(result);
+    ui().runUntilIdle();
+    // Back on this screen, waiting while the change goes out.
+    EXPECT_EQ(ui().stack().peekController(), screen.get());
+    EXPECT_TRUE(dynamic_cast<GXWaitPromptControl*>(screen->view()));
+    ASSERT_TRUE(spinUntil([&] { return !sent("RadioLikeRequest").empty(); }));
+    EXPECT_EQ(sent("RadioLikeRequest")[0]["itemID"].intValue(), 777);
+    EXPECT_EQ(sent("RadioLikeRequest")[0]["likeStatus"].intValue(), -1);
+    EXPECT_TRUE(sent("RadioGetLikesRequest").empty());
+    ui().advance(1.1);
+    ASSERT_TRUE(spinUntil([&] { return !sent("RadioGetLikesRequest").empty() && screen->view() == screen->mediaMenuView(); }));
+    // The failed load left the lists as they were.
+    EXPECT_EQ(*screen->listNumberOfRowsInSection(list(), 1), 2);
+    EXPECT_EQ(*screen->listNumberOfRowsInSection(list(), 2), 2);
+}
+
+TEST_F(KRXRadioStationSettings, DeletingTheStationElsewhereRemovesThisScreenAndItsRenameScreen) {
+    auto source = KRXRadioStationsDataSource::stationsDataSourceWithObserver();
+    if (source->status() != KRXRadioStationsDataSource::kStatusLoaded) source->reloadData();
+    ASSERT_TRUE(spinUntil([&] { return source->status() == KRXRadioStationsDataSource::kStatusLoaded; }));
+    ASSERT_FALSE(source->personalStations()->empty());
+    pf::Ref<KRXDataCollection> mine = source->personalStations()->front();
+    ASSERT_NO_FATAL_FAILURE(push(mine));
+    ui().settle();
+    // Opened by hand: the station of the service may not allow renaming.
+    auto entry = GXTextEntryController::initWithTextEntryStyle(5);
+    ui().stack().pushController(entry);
+    ui().settle();
+    size_t before = ui().stack().controllers().size();
+    KRXRadioStationsDataSource::deletePersonalStation(mine);
+    ASSERT_TRUE(spinUntil([&] { return ui().stack().controllers().size() < before; }));
+    ui().settle();
+    for (const auto& controller : ui().stack().controllers()) EXPECT_NE(controller.get(), screen.get());
+}
+
+}  // namespace
