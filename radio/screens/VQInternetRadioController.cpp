@@ -111,8 +111,11 @@ void VQInternetRadioController::wasPushed() {
 }
 
 void VQInternetRadioController::wasExhumed() {
+    const int32_t fetching = _fetchingStationsForIndex;
     _fetchingStationsForIndex = -1;
     GXDataQueryController::wasExhumed();
+    // A reply that came while another screen was on top left its row's spinner.
+    _reloadCategoryRow(fetching);
 }
 
 pf::Ref<KRXDataQuery> VQInternetRadioController::newDataQuery() {
@@ -263,19 +266,40 @@ bool VQInternetRadioController::gxEventAction(GXEvent& event) {
     return GXDataQueryController::gxEventAction(event);
 }
 
-void VQInternetRadioController::_submit(const pf::Ref<KRXDataQuery>& query,
-                                        pf::Ref<KRXDataQuery> VQInternetRadioController::*slot,
-                                        void (VQInternetRadioController::*done)(KRXDataQuery&)) {
+void VQInternetRadioController::_submit(const pf::Ref<KRXDataQuery>& query, QuerySlot slot, QueryDone done) {
     if (this->*slot) (this->*slot)->cancelProcessing();
     this->*slot = query;
+    std::erase_if(_waitingStationQueries, [slot](const WaitingQuery& waiting) { return waiting.slot == slot; });
+    if (query->queryType() == kKRXDataQueryTypeItems && _stationQueryInClient) {
+        _waitingStationQueries.push_back({query, slot, done});
+        return;
+    }
+    _send(query, slot, done);
+}
+
+void VQInternetRadioController::_send(const pf::Ref<KRXDataQuery>& query, QuerySlot slot, QueryDone done) {
+    if (query->queryType() == kKRXDataQueryTypeItems) _stationQueryInClient = query;
     pf::Weak<VQInternetRadioController> weak(this);
+    // The handler runs once, when the client lets go of the query: at its reply, or at once for a
+    // query cancelled before the client started it.
     _tunerDataClient->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
         query, 1, pf::DispatchQueue::main(), [weak, query, slot, done] {
             pf::Ref<VQInternetRadioController> self = weak.strongRef();
+            if (!self) return;
+            const bool freesClient = self->_stationQueryInClient == query;
+            if (freesClient) self->_stationQueryInClient = nullptr;
             // A cancelled or replaced query, or a reply while another screen is on top, does nothing.
-            if (!self || (self.get()->*slot) != query || !self->topOfStack()) return;
-            (self.get()->*done)(*query);
+            if ((self.get()->*slot) == query && self->topOfStack()) (self.get()->*done)(*query);
+            if (freesClient) self->_sendWaitingStationQuery();
         });
+}
+
+void VQInternetRadioController::_sendWaitingStationQuery() {
+    while (!_stationQueryInClient && !_waitingStationQueries.empty()) {
+        WaitingQuery next = _waitingStationQueries.front();
+        _waitingStationQueries.erase(_waitingStationQueries.begin());
+        if ((this->*next.slot) == next.query) _send(next.query, next.slot, next.done);
+    }
 }
 
 void VQInternetRadioController::_performStationsQueryForListWithIndexPathWithFollowUpAction(GXListView& list,
@@ -293,7 +317,10 @@ void VQInternetRadioController::_performStationsQueryForListWithIndexPathWithFol
         return;
     }
     const pf::Value category = _categories[size_t(path.row())];
+    // A row whose stations are no longer wanted loses its spinner.
+    const int32_t previous = _fetchingStationsForIndex;
     _fetchingStationsForIndex = path.row();
+    if (previous != path.row()) _reloadCategoryRow(previous);
     if (GXControl* row = list.visibleRowAtIndexPath(path))
         if (auto* item = dynamic_cast<GXMenuItem*>(row)) {
             item->removeAccessoryOfType(kGXMenuItemAccessoryMenuArrow);
@@ -318,11 +345,19 @@ void VQInternetRadioController::_reloadList() {
     if (GXListView* list = mediaMenuView()->list()) list->reload();
 }
 
+// The row is made again at once: a whole-list reload waits for a layout, which a screen pushed over
+// this one in the same turn never lets happen.
+void VQInternetRadioController::_reloadCategoryRow(int32_t row) {
+    GXListView* list = mediaMenuView()->list();
+    if (list && row >= 0) list->reloadItemAtIndexPath(*pf::IndexPath::make(kCategoriesSection, row));
+}
+
 void VQInternetRadioController::_stationsQueryComplete(KRXDataQuery& query) {
     pf::Ref<KRXDataQuery> hold(&query);
     _stationQuery = nullptr;
+    const int32_t fetched = _fetchingStationsForIndex;
     _fetchingStationsForIndex = -1;
-    _reloadList();
+    _reloadCategoryRow(fetched);
     if (query.status() != kKRXDataQueryStatusFinished) {
         _KRXLog(3, kLog, "InternetRadio: station query failed");
         if (pf::Ref<pf::Error> error = errorWithGXError(kNoContentError)) push(GXAlertController::alertForError(*error));
@@ -361,8 +396,20 @@ void VQInternetRadioController::_getFavoriteCategoryFromString(const std::string
             &VQInternetRadioController::_favoriteCategoryReply);
 }
 
+// A lookup that failed says nothing about the favourite: offering to remove it then would lose a
+// station the directory still has, so the user hears of the failure instead.
+void VQInternetRadioController::_favoriteLookupFailed() {
+    _KRXLog(3, kLog, "InternetRadio: favorite lookup failed");
+    if (pf::Ref<pf::Error> error = errorWithGXError(kNoContentError)) push(GXAlertController::alertForError(*error));
+}
+
 void VQInternetRadioController::_favoriteCategoryReply(KRXDataQuery& query) {
     pf::Ref<KRXDataQuery> hold(&query);
+    if (query.status() != kKRXDataQueryStatusFinished) {
+        _favoriteCategoryQuery = nullptr;
+        _favoriteLookupFailed();
+        return;
+    }
     _favoriteCategoryQueryComplete(query.results());
 }
 
@@ -387,6 +434,11 @@ void VQInternetRadioController::_getStationInCategory(const pf::Ref<KRXDataColle
 
 void VQInternetRadioController::_favoriteStationReply(KRXDataQuery& query) {
     pf::Ref<KRXDataQuery> hold(&query);
+    if (query.status() != kKRXDataQueryStatusFinished) {
+        _favoriteStationQuery = nullptr;
+        _favoriteLookupFailed();
+        return;
+    }
     _favoriteStationQueryComplete(query.results());
 }
 

@@ -31,6 +31,8 @@ public:
     KRXDataQuery* stationQuery() const { return _stationQuery.get(); }
     KRXDataQuery* favoriteCategoryQuery() const { return _favoriteCategoryQuery.get(); }
     KRXDataQuery* favoriteStationQuery() const { return _favoriteStationQuery.get(); }
+    // Whether a station query waits for the client to let go of the one it holds.
+    bool isStationQueryWaiting() const { return !_waitingStationQueries.empty(); }
 
     void wasPushed() override;
     void wasExhumed() override;
@@ -71,13 +73,19 @@ private:
     void _favoritesChanged(pf::Notification* notification);
     void _nowPlayingStateChanged(pf::Notification* notification);
     void _handleContextMenuSelection(const pf::Value& sender);
+    using QuerySlot = pf::Ref<KRXDataQuery> VQInternetRadioController::*;
+    using QueryDone = void (VQInternetRadioController::*)(KRXDataQuery&);
     // Replaces the slot's query (cancelling the old) and submits the new one; its reply reaches
     // `done` only while the screen lives, is on top and still holds that query in the slot.
-    void _submit(const pf::Ref<KRXDataQuery>& query, pf::Ref<KRXDataQuery> VQInternetRadioController::*slot,
-                 void (VQInternetRadioController::*done)(KRXDataQuery&));
+    void _submit(const pf::Ref<KRXDataQuery>& query, QuerySlot slot, QueryDone done);
+    void _send(const pf::Ref<KRXDataQuery>& query, QuerySlot slot, QueryDone done);
+    // The client's station slot is free again: the first station query still wanted goes.
+    void _sendWaitingStationQuery();
     void _favoriteCategoryReply(KRXDataQuery& query);
     void _favoriteStationReply(KRXDataQuery& query);
+    void _favoriteLookupFailed();
     void _reloadList();
+    void _reloadCategoryRow(int32_t row);
     int32_t _rowCount(int32_t section) const;
 
     pf::IRef<GXMediaAsset> _nowPlayingStation;
@@ -87,4 +95,14 @@ private:
     int32_t _fetchingStationsForIndex = -1;
     pf::Ref<KRXInternetRadioFavorite> _selectedFavorite;
     pf::Ref<KRXDataQuery> _categoryQuery, _stationQuery, _favoriteCategoryQuery, _favoriteStationQuery;
+    // The directory client answers one station query at a time and refuses the next while one
+    // waits for the directory, a cancelled one included: the station query it still holds, and
+    // those asked for meanwhile, which wait here for its slot.
+    pf::Ref<KRXDataQuery> _stationQueryInClient;
+    struct WaitingQuery {
+        pf::Ref<KRXDataQuery> query;
+        QuerySlot slot;
+        QueryDone done;
+    };
+    std::vector<WaitingQuery> _waitingStationQueries;
 };
