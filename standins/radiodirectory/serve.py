@@ -69,7 +69,9 @@ def main():
                             tls=(os.path.join(args.dir, "server.pem"), os.path.join(args.dir, "server.key")))
     port = server.server_address[1]
     print("https://127.0.0.1:%d/dir" % port)
-    print(os.path.join(args.dir, "ca.pem"), flush=True)
+    if not args.tls_in_folder:
+        print(os.path.join(args.dir, "ca.pem"))
+    sys.stdout.flush()
     standin.write_port(args.dir, port)
     standin.serve_until_signal(server)
 
