@@ -7,6 +7,7 @@
 
 #include "VimmeraBuildPaths.h"
 #include "media/model/GXMediaType.h"
+#include "media/playback-ui/GXMusicNowPlayingControl.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "mediacore/radiotuner/RadioTunerServices.h"
@@ -197,6 +198,13 @@ protected:
         return false;
     }
     GXController* top() { return ui().stack().peekController(); }
+    // A presented audio player shows its now-playing view over the screens; Menu leaves it.
+    void leavePlayer() {
+        ASSERT_NE(dynamic_cast<GXMusicNowPlayingControl*>(ui().focusedControl()), nullptr);
+        ui().press(kGXRemoteMenuButton);
+        ui().settle();
+        ASSERT_TRUE(screen->mediaMenuView()->_listIsFocused());
+    }
     std::string text(const char* key) {
         std::string shown = localizedStoreString(key);
         EXPECT_NE(shown, key) << "no English text for " << key;
@@ -372,7 +380,20 @@ TEST_F(VQInternetRadioScreensTest, FavouritesAreFoundAgainOrReportedGone) {
     ui().press(kGXRemoteSelectButton);
     ASSERT_TRUE(until([&] { return !player->list.empty(); }));
     EXPECT_EQ(player->titles(), std::vector<std::string>{"Rock Hits"});
+    ui().settle();
+    ASSERT_NO_FATAL_FAILURE(leavePlayer());
 
+    // A lookup that fails, here because the directory client goes while the station is asked
+    // for, shows the error and leaves the favourite alone.
+    list().selectRowAtIndexPath(*pf::IndexPath::make(1, 0));
+    ui().settle();
+    ui().press(kGXRemoteSelectButton);
+    ASSERT_NE(screen->favoriteStationQuery(), nullptr);
+    client->disconnect();
+    ASSERT_TRUE(until([&] { return top() != screen.get(); }));
+    EXPECT_NE(dynamic_cast<GXAlertController*>(top()), nullptr);
+    EXPECT_TRUE(logged("InternetRadio: favorite lookup failed"));
+    EXPECT_EQ(favorites->radioFavorites().size(), 2u);
 }
 
 TEST_F(VQInternetRadioScreensTest, TypeAheadSearchesTheSelectionsSectionFirst) {
@@ -405,7 +426,7 @@ TEST_F(VQInternetRadioScreensTest, TypeAheadSearchesTheSelectionsSectionFirst) {
     EXPECT_EQ(list().selectedIndexPath()->section(), 2);
 }
 
-TEST_F(VQInternetRadioScreensTest, AStationPlayingGivesTheNowPlayingRow) {
+TEST_F(VQInternetRadioScreensTest, AStationPlayingGivesTheNowPlayingRowAndPlayResumesIt) {
     ASSERT_NO_FATAL_FAILURE(showRoot());
     // The audio player takes one of Rock's stations.
     selectCategory("Rock", kGXRemotePlay);
@@ -414,12 +435,17 @@ TEST_F(VQInternetRadioScreensTest, AStationPlayingGivesTheNowPlayingRow) {
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
     ASSERT_TRUE(until([&] { return screen->nowPlayingStation() != nullptr; }));
     ui().settle();
+    ASSERT_NO_FATAL_FAILURE(leavePlayer());
     EXPECT_EQ(rowTexts(0), std::vector<std::string>{text("MusicNowPlayingMenuItem")});
     EXPECT_EQ(rowOf("NowPlayingID"), 0);
 
-    // Selecting it shows the player rather than asking the directory.
+    // Play on it resumes the player; selecting it shows the player rather than asking the
+    // directory.
     list().selectRowAtIndexPath(*pf::IndexPath::make(0, 0));
     ui().settle();
+    player->statesSet.clear();
+    ui().press(kGXRemotePlay);
+    EXPECT_EQ(player->statesSet, std::vector<int32_t>{kGXMediaPlayerStatePlaying});
     ui().press(kGXRemoteSelectButton);
     EXPECT_EQ(screen->stationQuery(), nullptr);
 }
