@@ -1,6 +1,8 @@
 #include "radio/screens/KRXRadioScreens.h"
 
 #include "channels/script/KRXMerchantAppliance.h"
+#include "channels/script/KRXNativeMerchant.h"
+#include "platform/services/KRXDataClient.h"
 #include "radio/screens/KRXRadioAddController.h"
 #include "radio/screens/KRXRadioCreateStationController.h"
 #include "radio/screens/KRXRadioEditViewController.h"
@@ -9,7 +11,10 @@
 #include "radio/screens/KRXRadioNavigationBarController.h"
 #include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/screens/KRXRadioTopShelfController.h"
+#include "radio/screens/VQInternetRadioController.h"
 #include "radio/service/KRXRadioScreensInterface.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -36,6 +41,11 @@ void KRXRadioScreensInstall() {
     KRXRadioSubScreens::setAddMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioAddController>()); });
     KRXRadioSubScreens::setEditMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioEditViewController>()); });
     KRXRadioSubScreens::setHistoryMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioHistoryController>()); });
+    KRXNativeMerchant::setRadioScreens(
+        {[](const GXController& controller) { return typeid(controller) == typeid(VQInternetRadioController); },
+         [](const pf::Ref<KRXDataClient>& client, uint32_t clientType) {
+             return pf::Ref<GXController>(pf::make<VQInternetRadioController>(client, clientType));
+         }});
     KRXMerchantAppliance::registerTopShelfControllerClass("KRXRadioTopShelfController", [](GXAppliance& appliance) {
         pf::Ref<pf::Object> object(dynamic_cast<pf::Object*>(&appliance));
         return pf::Ref<pf::Object>(pf::make<KRXRadioTopShelfController>(pf::IRef<GXAppliance>(object, &appliance)));

@@ -2,13 +2,14 @@
 """The stand-in internet-radio station directory: https on 127.0.0.1, answering each request by
 its "tuning_id" from the fixtures beside this file.
 
-    serve.py --dir FOLDER [--port N]
+    serve.py --dir FOLDER [--port N] [--tls-in-folder]
 
 tuning_id=1 answers root.xml (the genre list), tuning_id=N answers stations-N.xml (that genre's
 stations), anything else 404. A fixture that declares encoding="UTF-8" goes out as "text/xml";
 the others as "text/xml; charset=ISO-8859-1". The CA it makes with openssl (FOLDER/ca.pem) signs
-its certificate; it prints the directory's URL and the CA's path, writes FOLDER/port once it
-answers and stops on SIGTERM. Try it with the radiodir tool:
+its certificate; with --tls-in-folder it makes none and serves with the FOLDER/server.pem and
+server.key laid out for it (scripts/run-box: under the root's own CA). It prints the directory's
+URL and the CA's path, writes FOLDER/port once it answers and stops on SIGTERM. Try it with the radiodir tool:
 
     build/tests/mediacore/radiodir URL --trust FOLDER/ca.pem [--genre 2]
 """
@@ -60,13 +61,17 @@ class DirectoryHandler(BaseHTTPRequestHandler):
 def main():
     parser = argparse.ArgumentParser()
     standin.add_arguments(parser)
+    parser.add_argument("--tls-in-folder", action="store_true")
     args = standin.parse(parser)
-    standin.make_test_certificates(args.dir, "Radio directory stand-in CA")
+    if not args.tls_in_folder:
+        standin.make_test_certificates(args.dir, "Radio directory stand-in CA")
     server = standin.server(DirectoryHandler, args.port,
                             tls=(os.path.join(args.dir, "server.pem"), os.path.join(args.dir, "server.key")))
     port = server.server_address[1]
     print("https://127.0.0.1:%d/dir" % port)
-    print(os.path.join(args.dir, "ca.pem"), flush=True)
+    if not args.tls_in_folder:
+        print(os.path.join(args.dir, "ca.pem"))
+    sys.stdout.flush()
     standin.write_port(args.dir, port)
     standin.serve_until_signal(server)
 

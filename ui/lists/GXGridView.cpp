@@ -836,7 +836,7 @@ bool GXGridView::_handleEventInDisplayMode(GXEvent& event) {
     if (action == kGXRemotePlayPauseButton || action == kGXRemotePlay) {
         if (GXControl::gxEventAction(event)) return true;
         int32_t selected = selectedIndex();
-        if (delegate() && selected != GXNotFound && didPlayItemAtIndex(selected)) return true;
+        if (hasItemDelegate() && selected != GXNotFound && didPlayItemAtIndex(selected)) return true;
         return GXControl::gxEventAction(event);
     }
     if (action == kGXRemoteContextMenu) {

@@ -193,6 +193,8 @@ public:
     virtual int32_t targetIndexForMove(int32_t from, int32_t proposed);
     virtual bool didSelectItemAtIndex(int32_t index);
     virtual bool didPlayItemAtIndex(int32_t index);
+    // Whether someone is told of the items' select and play (a list tells its list delegate).
+    virtual bool hasItemDelegate() const { return bool(delegate()); }
 
     // Overrides of the control.
     void layoutSubcontrols() override;

@@ -136,6 +136,7 @@ public:
     void didUnFocusItemAtIndex(int32_t index) override;
     bool didSelectItemAtIndex(int32_t index) override;
     bool didPlayItemAtIndex(int32_t index) override;
+    bool hasItemDelegate() const override { return bool(listDelegate()); }
 
     std::string accessibilityLabel() const override;
     bool isAccessibilityElement() const override;
