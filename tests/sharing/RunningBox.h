@@ -57,8 +57,9 @@ public:
 // the cloud library filled from the fixture and connected.
 class RunningBox {
 public:
-    // With `videos`, the fixture's videos and their special playlists join the songs.
-    explicit RunningBox(int tracks, bool videos = false) {
+    // With `videos`, the fixture's videos and their special playlists join the songs. Without
+    // `loopbackOnly` the server listens on every address (only inside a private network).
+    explicit RunningBox(int tracks, bool videos = false, bool loopbackOnly = true) {
         std::string bundle = root.pathFor("bundle");
         EXPECT_TRUE(pf::createDirectory(bundle, true));
         std::ofstream(bundle + "/Info.plist")
@@ -66,7 +67,7 @@ public:
                "<string>7.1.0</string></dict></plist>\n";
         pf::Bundle::setMainBundlePath(bundle);
         ShCoreSharingServices::shared().settings().port = 0;
-        ShCoreSharingServices::shared().settings().loopbackOnly = true;
+        ShCoreSharingServices::shared().settings().loopbackOnly = loopbackOnly;
         context = VQLumoraContext::lumoraContext();
         cloud = KRXCloudDataClient::cloudDataClient();
         fixture = shtest::DAAPLibraryFixture::fill(*cloud->library(), tracks);
