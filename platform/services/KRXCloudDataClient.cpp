@@ -16,6 +16,7 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXDataType.h"
 #include "platform/services/KRXMainThread.h"
 
 namespace {
@@ -62,11 +63,23 @@ void addItemFields(KRXDMAPBuffer& buffer, const KRXDataObject& object) {
     if (count.isInteger()) buffer.addInt32DataToAdd("mimc", int32_t(count.intValue()));
 }
 
+// How a field's value goes on the wire when it is not written as it is kept.
+enum class FieldForm { plain, milliseconds, date, mediaKind };
+
+FieldForm formOfField(const KRXCloudDAAPField& field) {
+    const std::string_view property = field.property;
+    // Times are kept in seconds and sent in milliseconds.
+    if (property == kKRXDataPropertyDuration || property == kKRXDataPropertyBookmarkTime) return FieldForm::milliseconds;
+    if (field.type == 10) return FieldForm::date;
+    if (property == kKRXDataPropertyMediaType) return FieldForm::mediaKind;
+    return FieldForm::plain;
+}
+
 // A field a query names, found once per reply rather than once per item.
 struct NamedField {
     const KRXCloudDAAPField* field;
     std::string property;  // the key the object's values are kept under
-    bool isDuration;
+    FieldForm form;
 };
 
 // The fields a query names, in its order (a DAAP client reads exactly what it asked for), and
@@ -81,11 +94,13 @@ NamedFields namedFields(const std::vector<std::string>& properties) {
     const auto& catalogue = KRXCloudDAAPFields();
     NamedFields named;
     named.fields.reserve(properties.size());
-    for (const auto& property : properties) {
-        auto field = std::find_if(catalogue.begin(), catalogue.end(),
-                                  [&](const KRXCloudDAAPField& f) { return property == f.property; });
-        if (field == catalogue.end()) continue;
-        named.fields.push_back({&*field, property, property == kKRXDataPropertyDuration});
+    for (size_t at = 0; at < properties.size(); ++at) {
+        const std::string& property = properties[at];
+        // The media kind is one property under two names (the one-byte kind and the extended
+        // one); a query naming both asks for it twice and gets each field once.
+        if (std::find(properties.begin(), properties.begin() + at, property) != properties.begin() + at) continue;
+        for (const KRXCloudDAAPField& field : catalogue)
+            if (property == field.property) named.fields.push_back({&field, property, formOfField(field)});
     }
     named.byProperty.resize(named.fields.size());
     for (size_t i = 0; i < named.byProperty.size(); ++i) named.byProperty[i] = i;
@@ -121,18 +136,29 @@ void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const Na
         }
         if (value->isNull()) continue;
         const char* code = field.field->code;
+        int64_t number = 0;
+        switch (field.form) {
+        case FieldForm::milliseconds: number = int64_t(value->doubleValue() * 1000); break;
+        case FieldForm::date:
+            // Seconds since 1970 in four bytes; a value that is no date is not sent.
+            if (!value->isDate()) continue;
+            number = int64_t(uint32_t(value->dateValue().timeIntervalSince1970()));
+            break;
+        case FieldForm::mediaKind: {
+            uint32_t kind = KRXDAAPMediaKindForDataType(value->objectValueAs<KRXDataType>().get());
+            if (!kind) continue;
+            // The one-byte kind carries the base kind of what it cannot hold (a rental's).
+            number = field.field->type == 1 ? int64_t(kind & 0xFF) : int64_t(kind);
+            break;
+        }
+        case FieldForm::plain: number = value->intValue(); break;
+        }
         switch (field.field->type) {
         case 9: buffer.addStrDataToAdd(code, value->stringValue()); break;  // "" unless a string
-        case 1: buffer.addInt8DataToAdd(code, int8_t(value->intValue())); break;
-        case 3: buffer.addInt16DataToAdd(code, int16_t(value->intValue())); break;
-        case 7: buffer.addInt64DataToAdd(code, value->intValue()); break;
-        default:
-            // Durations are kept in seconds and sent in milliseconds.
-            if (field.isDuration)
-                buffer.addInt32DataToAdd(code, int32_t(value->doubleValue() * 1000));
-            else
-                buffer.addInt32DataToAdd(code, int32_t(value->intValue()));
-            break;
+        case 1: buffer.addInt8DataToAdd(code, int8_t(number)); break;
+        case 3: buffer.addInt16DataToAdd(code, int16_t(number)); break;
+        case 7: buffer.addInt64DataToAdd(code, number); break;
+        default: buffer.addInt32DataToAdd(code, int32_t(number)); break;
         }
     }
 }
@@ -164,6 +190,23 @@ const std::vector<KRXCloudDAAPField>& KRXCloudDAAPFields() {
         {"daap.songartistid", "asri", 7, kKRXDataPropertyArtistIDForMedia},
         {"daap.songuserrating", "asur", 1, kKRXDataPropertyUserRating},
         {"dmap.containeritemid", "mcti", 5, kKRXDataPropertyPlaylistItemID},
+        // What the video lists read.
+        {"daap.songdateadded", "asda", 10, kKRXDataPropertyDateAdded},
+        {"daap.songdatereleased", "asdr", 10, kKRXDataPropertyDateReleased},
+        {"com.zelto.lumora.mediakind", "aeMK", 1, kKRXDataPropertyMediaType},
+        {"com.zelto.lumora.extended-media-kind", "aeMk", 5, kKRXDataPropertyMediaType},
+        {"com.zelto.lumora.series-name", "aeSN", 9, kKRXDataPropertyShowName},
+        {"com.zelto.lumora.episode-sort", "aeES", 5, kKRXDataPropertyEpisodeNumber},
+        {"com.zelto.lumora.season-num", "aeSU", 5, kKRXDataPropertySeasonNumber},
+        {"com.zelto.lumora.is-hd-video", "aeHD", 1, kKRXDataPropertyIsHD},
+        {"daap.songhasbeenplayed", "ashp", 1, kKRXDataPropertyHasBeenPlayed},
+        {"daap.songuserplaycount", "aspc", 5, kKRXDataPropertyUserPlayCount},
+        {"daap.songbookmark", "asbo", 5, kKRXDataPropertyBookmarkTime},
+        {"daap.songlongcontentdescription", "aslc", 9, kKRXDataPropertyLongDescription},
+        {"daap.songcontentrating", "ascr", 1, kKRXDataPropertyContentRating},
+        {"com.zelto.lumora.content-rating", "aeCR", 9, kKRXDataPropertyExtendedContentRating},
+        // The kind of a special playlist, by which another computer lists a share's rows.
+        {"com.zelto.lumora.special-playlist", "aePS", 1, kKRXDataPropertyPlaylistKind},
     };
     return *fields;
 }

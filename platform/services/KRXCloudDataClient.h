@@ -10,7 +10,7 @@
 class KRXAcquisitionProperties;
 
 // One field a DAAP reply of the cloud library can carry: the DAAP name, its four-character
-// code, its DMAP type (1 int8, 3 int16, 5 int32, 7 int64, 9 string) and the library property
+// code, its DMAP type (1 int8, 3 int16, 5 int32, 7 int64, 9 string, 10 date) and the library property
 // it is written from. The media core keeps the same codes in its own property table.
 struct KRXCloudDAAPField {
     const char* daapName;

@@ -76,3 +76,21 @@ bool KRXDataType::includes(const KRXDataType* kind) const {
     }
     return false;
 }
+
+uint32_t KRXDAAPMediaKindForDataType(const KRXDataType* type) {
+    if (!type) return 0;
+    struct Kind {
+        const KRXDataType* type;
+        uint32_t number;
+    };
+    // Exact kinds first: a video podcast is a podcast too, and numbered as the video one.
+    for (const Kind& kind : {Kind{kKRXDataTypeSong.get(), 1}, Kind{kKRXDataTypeMovie.get(), 2},
+                             Kind{kKRXDataTypeMovieRental.get(), 0x8002}, Kind{kKRXDataTypeTVShow.get(), 64},
+                             Kind{kKRXDataTypeTVShowRental.get(), 0x8040}, Kind{kKRXDataTypeHomeVideo.get(), 0x400},
+                             Kind{kKRXDataTypeVideoPodcast.get(), 36}, Kind{kKRXDataTypeMusicVideo.get(), 32},
+                             Kind{kKRXDataTypeLumoraU.get(), 0x200000}, Kind{kKRXDataTypeLumoraUVideo.get(), 0x200002},
+                             Kind{kKRXDataTypeAudioBook.get(), 8}, Kind{kKRXDataTypeAlbumExtras.get(), 0x10001}}) {
+        if (type == kind.type) return kind.number;
+    }
+    return kKRXDataTypePodcast->includes(type) ? 4 : 0;
+}

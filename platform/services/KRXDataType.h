@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 
+#include <cstdint>
 #include <string>
 
 // A kind of media (song, movie, photo …). Kinds are compared by identity: every kind exists once,
@@ -53,3 +54,7 @@ extern const pf::Ref<KRXDataType> kKRXDataTypeVideo;
 extern const pf::Ref<KRXDataType> kKRXDataTypeVideoClip;
 extern const pf::Ref<KRXDataType> kKRXDataTypeVideoExtras;
 extern const pf::Ref<KRXDataType> kKRXDataTypeVideoPodcast;
+
+// The DAAP media kind a shared library sends for items of this kind (1 song, 2 movie, 0x40 TV
+// show, 0x400 home video, the rentals 0x8002 and 0x8040 …); 0 for a kind it has no number for.
+uint32_t KRXDAAPMediaKindForDataType(const KRXDataType* type);

@@ -71,8 +71,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-bool isKind(const pf::Value& type, const pf::Ref<KRXDataType>& kind) { return type.objectValue().get() == kind.get(); }
-
 bool isRadioItem(const GXMediaAsset* media) { return KRXServerUtilites::radioDataItemForAsset(media) != nullptr; }
 
 // The library item behind an asset and the client type of its library (1 when it has none).
@@ -105,22 +103,6 @@ uint64_t unsignedProperty(const KRXDataItem* item, const char* property) {
 pf::Ref<KRXLNSDataServerID> lanshareServerID(const KRXDataClient* client) {
     pf::Ref<KRXDataServer> server = client ? client->dataServer() : nullptr;
     return server ? server->serverID().objectValueAs<KRXLNSDataServerID>() : nullptr;
-}
-
-uint32_t mediaKindForLibraryType(const pf::Value& type) {
-    if (isKind(type, kKRXDataTypeSong)) return 1;
-    if (isKind(type, kKRXDataTypeMovie)) return 2;
-    if (isKind(type, kKRXDataTypeMovieRental)) return 0x8002;
-    if (isKind(type, kKRXDataTypeTVShow)) return 64;
-    if (isKind(type, kKRXDataTypeTVShowRental)) return 0x8040;
-    if (isKind(type, kKRXDataTypeVideoPodcast)) return 36;
-    if (auto kind = type.objectValueAs<KRXDataType>(); kind && kKRXDataTypePodcast->includes(kind.get())) return 4;
-    if (isKind(type, kKRXDataTypeMusicVideo)) return 32;
-    if (isKind(type, kKRXDataTypeLumoraU)) return 0x200000;
-    if (isKind(type, kKRXDataTypeLumoraUVideo)) return 0x200002;
-    if (isKind(type, kKRXDataTypeAudioBook)) return 8;
-    if (isKind(type, kKRXDataTypeAlbumExtras)) return 0x10001;
-    return 0;
 }
 
 uint32_t mediaKindForMediaType(const GXMediaAsset& media) {
@@ -437,7 +419,8 @@ uint32_t KRXServerDACPRequestHandler::mediaKindForMedia(const GXMediaAsset* medi
     if (!media) return 0;
     NowPlayingItem item = nowPlayingItemFor(media);
     if (item.item && ((item.clientType & kSharedLibraryBit) || item.clientType == kCloudClientType))
-        if (uint32_t kind = mediaKindForLibraryType(item.item->valueForProperty(kKRXDataPropertyMediaType))) return kind;
+        if (uint32_t kind = KRXDAAPMediaKindForDataType(
+                item.item->valueForProperty(kKRXDataPropertyMediaType).objectValueAs<KRXDataType>().get())) return kind;
     return mediaKindForMediaType(*media);
 }
 

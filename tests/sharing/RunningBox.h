@@ -15,6 +15,7 @@
 #include "platform/services/KRXDataLibrary.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "tests/sharing/DAAPLibraryFixture.h"
+#include "tests/platform/dnssd/DNSSDTestSupport.h"
 #include "tests/sharing/SharingTestSupport.h"
 #include "tests/support/TestRoot.h"
 #include "VimmeraBuildPaths.h"
@@ -56,7 +57,9 @@ public:
 // the cloud library filled from the fixture and connected.
 class RunningBox {
 public:
-    explicit RunningBox(int tracks) {
+    // With `videos`, the fixture's videos and their special playlists join the songs. Without
+    // `loopbackOnly` the server listens on every address (only inside a private network).
+    explicit RunningBox(int tracks, bool videos = false, bool loopbackOnly = true) {
         std::string bundle = root.pathFor("bundle");
         EXPECT_TRUE(pf::createDirectory(bundle, true));
         std::ofstream(bundle + "/Info.plist")
@@ -64,10 +67,11 @@ public:
                "<string>7.1.0</string></dict></plist>\n";
         pf::Bundle::setMainBundlePath(bundle);
         ShCoreSharingServices::shared().settings().port = 0;
-        ShCoreSharingServices::shared().settings().loopbackOnly = true;
+        ShCoreSharingServices::shared().settings().loopbackOnly = loopbackOnly;
         context = VQLumoraContext::lumoraContext();
         cloud = KRXCloudDataClient::cloudDataClient();
         fixture = shtest::DAAPLibraryFixture::fill(*cloud->library(), tracks);
+        if (videos) fixture.addVideos(*cloud->library());
         cloud->connect();
         // The first sync's library change is over before the server starts, so that clients
         // begin at the server's first revision.
@@ -185,6 +189,21 @@ public:
 private:
     int _requests = 0;
 };
+
+// Another computer's library as DNS-SD sees it: "_daap._tcp" on 127.0.0.1 at `port`, under that
+// machine name and ID (TXT "MID=0x…").
+inline void addLoopbackShare(vtest::FakeDNSSD& dns, const std::string& instance, const std::string& machineName,
+                             const std::string& machineID, uint16_t port) {
+    vtest::FakeDNSSD::Instance share;
+    share.name = instance;
+    share.type = "_daap._tcp";
+    share.sightings = {{3, vtest::FakeDNSSD::Family::IPv4}};
+    share.host = instance + ".local.";
+    share.port = port;
+    share.txt = dnssdtest::txt({"Machine Name=" + machineName, "MID=" + machineID, "Version=196620"});
+    share.ipv4 = {127, 0, 0, 1};
+    dns.addRemote(share);
+}
 
 // The quotes, parentheses and operators of a criteria expression are its syntax and go as they
 // are; blanks and other bytes are percent-encoded.

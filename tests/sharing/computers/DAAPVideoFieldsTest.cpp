@@ -8,10 +8,12 @@
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
+#include "tests/sharing/RunningBox.h"
 #include "tests/support/LoopbackHTTPServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,4 +159,98 @@ TEST(DAAPVideoFields, WhatTheBoxsServerWritesOfAVideoReadsBackUnchanged) {
     // A field the item does not have stays absent rather than zero.
     EXPECT_TRUE(contents.items[0][kKRXDataPropertyEpisodeNumber].isNull());
     EXPECT_TRUE(contents.items[0][kKRXDataPropertyHasBeenPlayed].isNull());
+}
+
+namespace {
+
+// What the library the box shares holds of one item, as the video lists read it.
+struct Kept {
+    const char* property;
+    pf::Value value;
+};
+
+// Reads the box's share through the Lanshare DAAP client while the main loop answers it.
+pf::Ref<KRXDataLibrary> readShare(shtest::RunningBox& box, pf::Ref<pf::Error>* error) {
+    auto reader = pf::make<KRXLNSDAAPLibraryReader>("127.0.0.1", box.port);
+    pf::Ref<KRXDataLibrary> library;
+    std::atomic<bool> done{false};
+    std::thread reading([&] {
+        library = reader->readLibrarySynchronously(error);
+        done = true;
+    });
+    shtest::RunningBox::pumpUntil([&] { return done.load(); });
+    reading.join();
+    return library;
+}
+
+const pf::Value* itemNamed(const KRXDataLibrary::Contents& contents, const std::string& name) {
+    for (const auto& item : contents.items)
+        if (item[kKRXDataPropertyName] == pf::Value(name)) return &item;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DAAPVideoFields, WhatTheBoxsSharingServerSendsOfAVideoReadsBackUnchanged) {
+    if (!shtest::inFreshProcess()) return;
+    shtest::RunningBox box(3);
+    ASSERT_NE(box.port, 0);
+    const std::vector<Kept> fields = {
+        {kKRXDataPropertyShowName, pf::Value("Harbour Lights")},
+        {kKRXDataPropertyEpisodeNumber, pf::Value(int64_t(3))},
+        {kKRXDataPropertySeasonNumber, pf::Value(int64_t(2))},
+        {kKRXDataPropertyDateReleased, pf::Value(pf::Date::dateWithTimeIntervalSince1970(1600000000))},
+        {kKRXDataPropertyDateAdded, pf::Value(pf::Date::dateWithTimeIntervalSince1970(1700000000))},
+        {kKRXDataPropertyIsHD, pf::Value(true)},
+        {kKRXDataPropertyHasBeenPlayed, pf::Value(true)},
+        {kKRXDataPropertyUserPlayCount, pf::Value(int64_t(4))},
+        {kKRXDataPropertyBookmarkTime, pf::Value(90.5)},
+        {kKRXDataPropertyLongDescription, pf::Value("Two keepers, one lamp and a winter of storms.")},
+        {kKRXDataPropertyContentRating, pf::Value(int64_t(2))},
+        {kKRXDataPropertyExtendedContentRating, pf::Value("mpaa|PG|200|")},
+        {kKRXDataPropertyDuration, pf::Value(2700.0)},
+        {kKRXDataPropertyGenre, pf::Value("Drama")},
+    };
+    pf::Value episode = pf::Value::dictionary(
+        {{kKRXDataPropertyName, "Storm Watch"}, {kKRXDataPropertyMediaType, kKRXDataTypeTVShowRental}});
+    for (const Kept& field : fields) episode.setObjectForKey(field.value, field.property);
+    (void)box.cloud->library()->addItem(std::move(episode));
+    // Each kind the lists tell apart, on an item of its own; one whose played state is false.
+    struct Kind {
+        const char* name;
+        pf::Ref<KRXDataType> type;
+    };
+    const std::vector<Kind> kinds = {{"A Movie", kKRXDataTypeMovie},          {"A Home Video", kKRXDataTypeHomeVideo},
+                                     {"A Movie Rental", kKRXDataTypeMovieRental}, {"A TV Episode", kKRXDataTypeTVShow},
+                                     {"A Podcast", kKRXDataTypePodcast},      {"A Lesson", kKRXDataTypeLumoraU}};
+    for (const Kind& kind : kinds)
+        (void)box.cloud->library()->addItem(pf::Value::dictionary({{kKRXDataPropertyName, kind.name},
+                                                                   {kKRXDataPropertyMediaType, kind.type},
+                                                                   {kKRXDataPropertyHasBeenPlayed, false}}));
+
+    pf::Ref<pf::Error> error;
+    auto library = readShare(box, &error);
+    ASSERT_TRUE(library) << (error ? error->description() : "");
+    const auto contents = library->contents();
+    const pf::Value* read = itemNamed(contents, "Storm Watch");
+    ASSERT_TRUE(read);
+    EXPECT_EQ((*read)[kKRXDataPropertyMediaType], pf::Value(kKRXDataTypeTVShowRental));
+    for (const Kept& field : fields) {
+        SCOPED_TRACE(field.property);
+        EXPECT_EQ((*read)[field.property], field.value);
+    }
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const pf::Value* item = itemNamed(contents, kind.name);
+        ASSERT_TRUE(item);
+        EXPECT_EQ((*item)[kKRXDataPropertyMediaType], pf::Value(kind.type));
+        EXPECT_EQ((*item)[kKRXDataPropertyHasBeenPlayed], pf::Value(false));
+        // A field the item does not have stays absent rather than zero.
+        EXPECT_TRUE((*item)[kKRXDataPropertyEpisodeNumber].isNull());
+        EXPECT_TRUE((*item)[kKRXDataPropertyDateReleased].isNull());
+    }
+    // The fixture's songs stay songs.
+    const pf::Value* song = itemNamed(contents, box.fixture.tracks[1].title);
+    ASSERT_TRUE(song);
+    EXPECT_EQ((*song)[kKRXDataPropertyMediaType], pf::Value(kKRXDataTypeSong));
 }

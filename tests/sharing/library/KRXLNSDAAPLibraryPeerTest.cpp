@@ -57,15 +57,7 @@ TEST(KRXLNSDAAPLibraryPeers, DNSSDListsOtherComputersButNeverTheBoxItself) {
     vtest::FakeDNSSD dns;
     shtest::RunningBox box(200);
     ASSERT_NE(box.port, 0);
-    vtest::FakeDNSSD::Instance den;
-    den.name = "den-share";
-    den.type = "_daap._tcp";
-    den.sightings = {{3, vtest::FakeDNSSD::Family::IPv4}};
-    den.host = "den.local.";
-    den.port = uint16_t(box.port);
-    den.txt = dnssdtest::txt({"Machine Name=Den Library", "MID=0x4660", "Version=196620"});
-    den.ipv4 = {127, 0, 0, 1};
-    dns.addRemote(den);
+    shtest::addLoopbackShare(dns, "den-share", "Den Library", "0x4660", uint16_t(box.port));
     // The box advertises its own library too.
     ASSERT_EQ(ShServerAdvertise(box.context, 1, true), 0);
 
