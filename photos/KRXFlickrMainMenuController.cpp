@@ -32,6 +32,7 @@
 #include "ui/lists/GXControlMediator.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMediatorProvider.h"
+#include "ui/lists/GXMenuSavedState.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXProviderGroup.h"
 #include "ui/textentry/GXTextEntryController.h"
@@ -169,6 +170,17 @@ float KRXFlickrMainMenuController::listVerticalOffset() {
 }
 
 int64_t KRXFlickrMainMenuController::defaultIndex() const { return list() && list()->dataCount() > 1 ? 1 : 0; }
+
+void KRXFlickrMainMenuController::controlWasActivated() {
+    GXMediaMenuController::controlWasActivated();
+    if (_shownOnce) return;
+    _shownOnce = true;
+    // The list makes its rows at its first activation, after the push chose the default row: the
+    // default is chosen again then, unless the list brought back a selection saved for it.
+    const std::string owner = list()->identifier();
+    if (owner.empty() || GXMenuSavedState::selectionInfoForOwnerKey(owner)[GXMenuSavedStateSelection].stringValue().empty())
+        list()->setSelection(defaultIndex());
+}
 
 std::string KRXFlickrMainMenuController::accessibilityLabel() const { return store("Flickr"); }
 

@@ -53,6 +53,7 @@ public:
     bool isNetworkDependent() override { return true; }
     std::string accessibilityLabel() const override;
     bool gxEventAction(GXEvent& event) override;
+    void controlWasActivated() override;
 
     void textDidChange(GXTextFieldControl&) override {}
     void textDidEndEditing(GXTextFieldControl& field) override;
@@ -84,6 +85,7 @@ private:
     pf::Ref<KRXFlickrProvider> _savedAccountsProvider;
     pf::Ref<KRXFlickrProviderForSavedSearches> _savedSearchesProvider;
     bool _searching = false;
+    bool _shownOnce = false;
     std::optional<std::string> _activeSearchTerm;
     std::optional<std::string> _contactBeingChecked;
     std::optional<std::string> _accountToSelect;

@@ -190,7 +190,7 @@ TEST_F(KRXFlickrScreensTest, TheRootListsItsRowsThenTheSavedContactsAndSearches)
     monitor->saveSearchTerm("harbour");
     auto menu = pushRoot();
     ASSERT_EQ(menu->list()->dataCount(), 5);
-    EXPECT_EQ(menu->defaultIndex(), 1) << "the search row";
+    EXPECT_EQ(menu->list()->selection(), 1) << "the search row";
     auto text = [&](int32_t index) {
         auto* item = dynamic_cast<GXMenuItem*>(menu->list()->rowAtIndex(index));
         return item ? item->text() : std::string("(no row)");

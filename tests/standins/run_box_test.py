@@ -638,6 +638,24 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(get("/4321/5001_a1b2c3_s.jpg", "farm1.photoshare.localhost:%d" % port)[0], 200)
         self.assertEqual(get("/4321/5001_a1b2c3_s.jpg")[0], 404, "images only on the farm hosts")
 
+    def test_the_photo_sharing_events_search_the_stand_in_and_browse_the_photos_found(self):
+        # The walk tests/photos/photoshare.events plays by hand: the main menu's Flickr entry opens
+        # the channel's root, whose Search finds the stand-in's three harbour photos.
+        with open(os.path.join(SOURCE, "tests", "photos", "photoshare.events")) as f:
+            events = f.read()
+        # The grid's edit hint shows only on a root's first run.
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        stack = dump.split("Screen:")[0]
+        self.assertIn("GXPhotoBrowserController", stack, dump)
+        self.assertIn("KRXFlickrMainMenuController", stack)
+        self.assertIn('text="harbour', dump)
+        self.assertIn('"Save Search"', dump)
+        calls = [json.loads(line) for line in read(os.path.join(self.folder("photoshare"), "requests.log")).splitlines()]
+        searches = [c["query"] for c in calls if c["query"].get("method") == "flickr.photos.search"]
+        self.assertEqual([q.get("text") for q in searches], ["harbour"], calls)
+
     def test_the_trailers_events_list_the_stores_movies_and_play_the_first_ones_trailer(self):
         # The walk tests/store/trailers.events plays by hand: Movies' top shelf has the store's
         # top movies, Movies opens on Top Movies listing that page's titles, its Trailers category
