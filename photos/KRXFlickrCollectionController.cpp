@@ -72,6 +72,11 @@ std::string KRXFlickrCollectionController::userName() const {
 
 int64_t KRXFlickrCollectionController::defaultIndex() const { return list() && list()->dataCount() > 2 ? 2 : 0; }
 
+void KRXFlickrCollectionController::controlWasActivated() {
+    GXMediaMenuController::controlWasActivated();
+    flickrscreens::selectDefaultRowOnFirstShow(*this, _shownOnce);
+}
+
 bool KRXFlickrCollectionController::gxEventAction(GXEvent& event) {
     if (flickrscreens::consumesPlayInChooserMode(_mode, event)) return true;
     return GXMediaMenuController::gxEventAction(event);

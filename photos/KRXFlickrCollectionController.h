@@ -34,6 +34,7 @@ public:
     int64_t defaultIndex() const override;
     bool isNetworkDependent() override { return true; }
     bool gxEventAction(GXEvent& event) override;
+    void controlWasActivated() override;
 
     bool _handleCollectionSelection(GXControl& control);
     bool _handleAddSelection(GXControl& control);
@@ -46,6 +47,7 @@ private:
     void _accountDataChanged(pf::Notification* notification);
 
     const int32_t _mode;
+    bool _shownOnce = false;
     pf::Ref<pf::Object> _dataSetToken;
     const pf::Ref<KRXInternetPhotosAccount> _account;
     pf::Ref<KRXFlickrProviderForAccount> _accountProvider;

@@ -32,7 +32,6 @@
 #include "ui/lists/GXControlMediator.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMediatorProvider.h"
-#include "ui/lists/GXMenuSavedState.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXProviderGroup.h"
 #include "ui/textentry/GXTextEntryController.h"
@@ -173,13 +172,7 @@ int64_t KRXFlickrMainMenuController::defaultIndex() const { return list() && lis
 
 void KRXFlickrMainMenuController::controlWasActivated() {
     GXMediaMenuController::controlWasActivated();
-    if (_shownOnce) return;
-    _shownOnce = true;
-    // The list makes its rows at its first activation, after the push chose the default row: the
-    // default is chosen again then, unless the list brought back a selection saved for it.
-    const std::string owner = list()->identifier();
-    if (owner.empty() || GXMenuSavedState::selectionInfoForOwnerKey(owner)[GXMenuSavedStateSelection].stringValue().empty())
-        list()->setSelection(defaultIndex());
+    flickrscreens::selectDefaultRowOnFirstShow(*this, _shownOnce);
 }
 
 std::string KRXFlickrMainMenuController::accessibilityLabel() const { return store("Flickr"); }

@@ -11,6 +11,7 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXMediaMenuController.h"
 #include "ui/lists/GXListControl.h"
+#include "ui/lists/GXMenuSavedState.h"
 #include "ui/core/controls/GXBlockSelectionHandler.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -120,6 +121,14 @@ pf::Ref<pf::Object> showRowsThenProvider(GXMenuController& screen, const pf::IRe
     screen.list()->setProviders(std::move(providers));
     if (provider) screen.list()->setNameForProvider(divider, provider.get());
     return token;
+}
+
+void selectDefaultRowOnFirstShow(GXMenuController& screen, bool& shown) {
+    if (shown) return;
+    shown = true;
+    const std::string owner = screen.list()->identifier();
+    if (owner.empty() || GXMenuSavedState::selectionInfoForOwnerKey(owner)[GXMenuSavedStateSelection].stringValue().empty())
+        screen.list()->setSelection(screen.defaultIndex());
 }
 
 pf::Ref<GXController> rootOnStack(GXControllerStack* stack) {

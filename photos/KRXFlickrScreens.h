@@ -90,6 +90,9 @@ pf::Ref<pf::Object> showRowsThenProvider(GXMenuController& screen, const pf::IRe
                                          const pf::IRef<GXProvider>& provider, const std::optional<std::string>& divider,
                                          std::function<bool(GXControl&)> selected,
                                          std::function<void(pf::Notification*)> changed);
+// The list makes its rows at its first activation, after the push chose the default row: the
+// default is chosen again then, unless the list brought back a selection saved for it.
+void selectDefaultRowOnFirstShow(GXMenuController& screen, bool& shown);
 // The account a row stands for.
 pf::Ref<KRXInternetPhotosAccount> accountOfRow(GXControl& row);
 

@@ -9,6 +9,8 @@
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoBrowserController.h"
 #include "photos/GXPhotoBrowserHeaderControl.h"
+#include "media/images/GXImageProxy.h"
+#include "photos/KRXFlickrAsset.h"
 #include "photos/KRXFlickrCollection.h"
 #include "photos/KRXFlickrManagedAccount.h"
 #include "photos/KRXFlickrMonitor.h"
@@ -26,6 +28,8 @@
 #include "tests/ui/doubles/SoundRecorder.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/controls/GXBlockSelectionHandler.h"
+#include "ui/core/theme/GXScaling.h"
 #include "ui/core/controllers/GXTextWithSpinnerController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -372,4 +376,104 @@ TEST_F(KRXFlickrScreensTest, ContactToContactKeepsFiveContactsScreensBelowTheNew
     ASSERT_EQ(after.size(), before.size() - 1);
     EXPECT_TRUE(after[0]->isLabelled(flickrscreens::kRootLabel));
     EXPECT_EQ(after[1], before[3]) << "the oldest user and contacts screens are gone";
+}
+
+// The rows and previews of the channel's factory: users and collections as 75-point rows (a user's
+// display name under the name, a collection's photo count, the key photo or the loading
+// picture), a user's latest photos as a menu screen's preview; other data go to the photo factory.
+TEST_F(KRXFlickrScreensTest, TheFactoryMakesRowsAndPreviewsOfUsersAndCollectionsOnly) {
+    auto factory = KRXFlickrControlFactory::controlFactory();
+    auto handler = pf::make<GXBlockSelectionHandler>();
+    factory->setSelectionHandler(pf::IRef<GXSelectionHandler>(handler));
+    auto list = GXListControl::listControl();
+    auto screen = pf::make<GXMediaMenuController>();
+
+    auto album = pf::make<KRXFlickrCollection>(pf::Value::dictionary(
+        {{"photosetID", "72157"}, {"title", "Boats"}, {"primaryPhotoInfo", pf::Value::dictionary({{"id", "11"}})}}));
+    std::vector<pf::IRef<GXMediaAsset>> photos;
+    for (const char* id : {"10", "11"})
+        photos.emplace_back(KRXFlickrAsset::assetWithAssetInfo(
+            pf::Value::dictionary({{"id", id}, {"secret", "ab"}, {"farm", "3"}, {"server", "2"}})));
+    album->setMediaAssets(photos);
+    auto empty = pf::make<KRXFlickrCollection>(pf::Value::dictionary({{"photosetID", "72158"}, {"title", "Empty"}}));
+    auto ann = KRXInternetPhotosAccount::account();
+    ann->setAccountName("ann");
+    ann->setDisplayName("Ann Lee");
+    ann->setLastModifiedCollection(album);
+    auto bea = KRXInternetPhotosAccount::account();
+    bea->setAccountName("bea");
+
+    const struct Case {
+        const char* what;
+        pf::Ref<pf::Object> datum;
+        const char* text;
+        const char* detail;
+        const char* count;
+        bool keyPhoto;
+    } rows[] = {
+        {"a user with a display name and photos", ann, "ann", "Ann Lee", "", true},
+        {"a user with nothing loaded yet", bea, "bea", "", "", false},
+        {"a collection with photos", album, "Boats", "", "(2)", true},
+        {"an empty collection", empty, "Empty", "", "", false},
+    };
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.what);
+        pf::Ref<GXControl> made = factory->controlForData(pf::Value(c.datum), nullptr, list.get());
+        auto* row = dynamic_cast<GXMenuItem*>(made.get());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text(), c.text);
+        EXPECT_EQ(row->detailedText(), c.detail);
+        EXPECT_EQ(row->rightJustifiedText(), c.count);
+        EXPECT_EQ(row->selectionHandler().get(), static_cast<GXSelectionHandler*>(handler.get()));
+        EXPECT_TRUE(row->displayInfoLoader());
+        EXPECT_EQ(bool(row->imageProxy()), c.keyPhoto) << "the key photo's thumbnail, else the loading picture";
+        if (c.keyPhoto) {
+            EXPECT_EQ(row->imageProxy()->object(), photos[1].object()) << "the set's primary photo, not its first";
+        }
+        EXPECT_FLOAT_EQ(factory->heightForControlForData(pf::Value(c.datum), list.get()),
+                        GXScaleHeightToScreen(KRXFlickrControlFactory::kRowHeight));
+    }
+    EXPECT_TRUE(factory->controlForData(pf::Value(pf::Ref<pf::Object>(ann)), nullptr, screen.get())) << "a user's preview";
+    EXPECT_FALSE(factory->controlForData(pf::Value(pf::Ref<pf::Object>(album)), nullptr, screen.get()))
+        << "a collection has no preview of this factory";
+    EXPECT_FALSE(dynamic_cast<GXMenuItem*>(factory->controlForData(pf::Value(photos[0].object()), nullptr, list.get()).get()))
+        << "a photo is the photo factory's";
+}
+
+// A user's screen adds an unsaved user and returns to the root on that user's row; for a saved
+// user it asks before removing, and only the second button removes.
+TEST_F(KRXFlickrScreensTest, AUsersScreenAddsTheUserOrRemovesThemAfterAsking) {
+    auto menu = pushRoot();
+    auto cleo = KRXInternetPhotosAccount::account();
+    cleo->setAccountName("cleo");
+    cleo->setAccountID("3@N00");
+    auto user = KRXFlickrCollectionController::initWithModeForAccount(flickrscreens::kModeBrowse, cleo);
+    ui().pushController(user);
+    ui().settle();
+    auto rowText = [&](GXMenuController& screen, int64_t index) {
+        auto* item = dynamic_cast<GXMenuItem*>(screen.list()->rowAtIndex(index));
+        return item ? item->text() : std::string("(no row)");
+    };
+    EXPECT_EQ(rowText(*user, 0), GXLocalizedString("FlickrAddSpecificContact"));
+    EXPECT_TRUE(user->_handleAddSelection(row(*user, 0)));
+    ASSERT_TRUE(spinUntil([&] { return ui().stack().peekController() == menu.get() && selectedRowText(*menu) == "cleo"; }));
+    auto stored = [] { return GXAccountManager::sharedInstance()->accountWithNameOfType("cleo", GXAccountType::flickr().get()); };
+    EXPECT_TRUE(stored());
+
+    auto saved = KRXFlickrCollectionController::initWithModeForAccount(flickrscreens::kModeBrowse, cleo);
+    ui().pushController(saved);
+    ui().settle();
+    EXPECT_EQ(rowText(*saved, 0), GXLocalizedString("FlickrRemoveContact"));
+    for (bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "Remove" : "Cancel");
+        whileModal([&] {
+            EXPECT_NE(ui().dump().find("RemoveConfirmation"), std::string::npos);
+            if (remove) ui().press(kGXRemoteDownButton);
+            ui().press(kGXRemoteSelectButton);
+        });
+        EXPECT_TRUE(saved->_handleRemoveSelection(row(*saved, 0)));
+        ui().settle();
+        EXPECT_EQ(ui().stack().peekController() == saved.get(), !remove);
+        EXPECT_EQ(bool(stored()), !remove);
+    }
 }
