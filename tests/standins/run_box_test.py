@@ -639,13 +639,14 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(get("/4321/5001_a1b2c3_s.jpg")[0], 404, "images only on the farm hosts")
 
     def test_the_photo_sharing_events_search_the_stand_in_and_browse_the_photos_found(self):
-        # The walk tests/photos/photoshare.events plays by hand: the main menu's Flickr entry opens
-        # the channel's root, whose Search finds the stand-in's three harbour photos.
+        # The walk tests/photos/photoshare.events plays by hand: a new root's set-up, then the main
+        # menu's Flickr entry opens the channel's root, whose Search finds the stand-in's three
+        # harbour photos.
         with open(os.path.join(SOURCE, "tests", "photos", "photoshare.events")) as f:
             events = f.read()
-        # The grid's edit hint shows only on a root's first run.
         self.use_fresh_root()
-        status, out, dump, _ = self.events_run(events)
+        self.quiet_store_messages()
+        status, out, dump, _ = self.events_run(events, set_up=False)
         self.assertEqual(status, 0, out)
         stack = dump.split("Screen:")[0]
         self.assertIn("GXPhotoBrowserController", stack, dump)
