@@ -5,16 +5,24 @@
 #include "channels/script/KRXAppAVAsset.h"
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerTypes.h"
+#include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "platform/markupkit/LKPlayerStateChangeInfo.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXLog.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
+#include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -33,6 +41,9 @@ constexpr double kScenePopupSeconds = 3.0;
 // How close to a scene's start or end fast-forward and rewind count as having reached it.
 constexpr double kSceneEdgeSeconds = 5.0;
 constexpr const char* kIsActiveKey = "IsActive";
+// Where the store's item keeps the application asset it was acquired for, so that the player's
+// streaming asset leads back to it.
+constexpr const char* kDataItemAppAVAssetKey = "DataItemAppAVAssetKey";
 
 int64_t stateCode(int32_t state) {
     switch (state) {
@@ -55,13 +66,15 @@ bool isBackward(int32_t state) {
            (state >= kGXMediaPlayerStateSlowRewindLevel1 && state <= kGXMediaPlayerStateSlowRewindLevel3);
 }
 
-// A store item is a video that names an offer of the store in one of its assets.
-bool isStoreItem(const LKMediaElement& item) {
-    if (item.elementType() != kVideoElementType) return false;
-    for (const auto& child : item.children())
-        if (pf::dynamicCast<LKAssetElement>(child) && !child->attributeValueForName("actionParams").value_or("").empty())
-            return true;
-    return false;
+// A store item is a video that names an offer of the store in one of its assets: the first such
+// asset is its store asset.
+pf::Ref<LKAssetElement> storeAssetOf(const LKMediaElement& item) {
+    if (item.elementType() != kVideoElementType) return nullptr;
+    for (const auto& child : item.children()) {
+        auto asset = pf::dynamicCast<LKAssetElement>(child);
+        if (asset && !asset->attributeValueForName("actionParams").value_or("").empty()) return asset;
+    }
+    return nullptr;
 }
 
 bool hasAsset(const LKMediaElement& item) {
@@ -96,16 +109,95 @@ std::vector<pf::Ref<LKTimelineEventElement>> sceneEvents(const KRXAppAVAsset& as
     return events;
 }
 
-// The scene's texts go to the asset, which the player's information shows; set even when empty,
-// so that one scene's text never stays on the next.
-void writeScene(const LKTimelineEventElement& event, KRXAppAVAsset& asset) {
+std::string imageURLOf(const LKViewElement& lockup) {
+    auto image = pf::dynamicCast<LKImageElement>(lockup.elementForProperty("image"));
+    return image ? image->url().absoluteString() : std::string();
+}
+
+pf::Value suppressedNotifications() {
+    return pf::Value::dictionary(
+        {{kKRXDataItemSuppressItemUpdatedNotification, true}, {kKRXDataItemSuppressPropertySetNotification, true}});
+}
+
+// The scene's texts and times go to the store's item (what the player's information reads of a
+// store video) and its texts to the asset. The item keeps what it had for a text the scene lacks;
+// the asset's are set even when empty, so that one scene's text never stays on the next.
+void writeScene(const LKTimelineEventElement& event, KRXAppAVAsset& asset, KRXDataItem* dataItem) {
     auto lockup = sceneLockup(event);
     if (!lockup) return;
-    asset.setSceneTitle(textOf(*lockup, "title"));
-    asset.setSceneSummary(textOf(*lockup, "subtitle"));
-    asset.setSceneDescription(textOf(*lockup, "descriptionText"));
-    auto image = pf::dynamicCast<LKImageElement>(lockup->elementForProperty("image"));
-    asset.setSceneImageURL(image ? image->url().absoluteString() : std::string());
+    const std::string title = textOf(*lockup, "title");
+    const std::string subtitle = textOf(*lockup, "subtitle");
+    const std::string description = textOf(*lockup, "descriptionText");
+    const std::string imageURL = imageURLOf(*lockup);
+    if (dataItem) {
+        const KRXAppScene scene = KRXAppSceneOfEvent(event);
+        dataItem->beginUpdateTransaction();
+        if (!title.empty()) dataItem->setValueForProperty(title, kKRXDataPropertyMovieSceneName);
+        if (!subtitle.empty()) dataItem->setValueForProperty(subtitle, kKRXDataPropertyMovieSceneSummary);
+        if (!description.empty()) dataItem->setValueForProperty(description, kKRXDataPropertyDescription);
+        if (!imageURL.empty()) dataItem->setValueForProperty(imageURL, kKRXDataPropertyArtworkURL);
+        if (scene.offset > 0 || scene.duration > 0) {
+            dataItem->setValueForProperty(scene.offset, kKRXDataPropertySceneStartTime);
+            dataItem->setValueForProperty(scene.end(), kKRXDataPropertySceneEndTime);
+        }
+        dataItem->commitUpdateTransactionWithOptions(suppressedNotifications());
+    }
+    asset.setSceneTitle(title);
+    asset.setSceneSummary(subtitle);
+    asset.setSceneDescription(description);
+    asset.setSceneImageURL(imageURL);
+}
+
+// The store's item identifier as a number; none for a string that is not one.
+pf::Value storeItemIdentifier(const std::string& text) {
+    const char* end = text.data() + text.size();
+    int64_t whole = 0;
+    auto [wholeEnd, wholeError] = std::from_chars(text.data(), end, whole);
+    if (wholeError == std::errc() && wholeEnd == end && !text.empty()) return pf::Value(whole);
+    double real = 0;
+    auto [realEnd, realError] = std::from_chars(text.data(), end, real);
+    if (realError == std::errc() && realEnd == end && !text.empty() && std::isfinite(real)) return pf::Value(real);
+    return pf::Value();
+}
+
+// What the store's acquisition screen is asked to acquire for a store item: the texts of its
+// first scene when it has scenes, else its own, each empty when missing.
+pf::Value storeOffer(const KRXAppAVAsset& asset, const LKAssetElement& storeAsset) {
+    std::string title, subtitle, description, imageURL;
+    auto timeline = asset.scenesTimeline();
+    if (timeline) {
+        auto events = timeline->elementsForProperty("events");
+        auto first = events.empty() ? nullptr : pf::dynamicCast<LKTimelineEventElement>(events.front());
+        auto lockup = first ? sceneLockup(*first) : nullptr;
+        if (lockup) {
+            title = textOf(*lockup, "title");
+            subtitle = textOf(*lockup, "subtitle");
+            description = textOf(*lockup, "descriptionText");
+            imageURL = imageURLOf(*lockup);
+        }
+        if (title.empty()) title = asset.title().value_or("");
+        if (description.empty()) description = asset.mediaDescription().value_or("");
+    } else {
+        title = asset.title().value_or("");
+        subtitle = asset.sceneSummary().value_or("");
+        description = asset.mediaDescription().value_or("");
+        imageURL = asset.imageURL().value_or("");
+    }
+    pf::Value parent = pf::Value::dictionary({{"description", description}});
+    // An identifier that is no number is left out rather than sent as something else.
+    pf::Value identifier = storeItemIdentifier(storeAsset.attributeValueForName("adamID").value_or("0"));
+    if (!identifier.isNull()) parent.setObjectForKey(identifier, "item-id");
+    return pf::Value::dictionary({
+        {"title", title},
+        {"subtitle", subtitle},
+        {"type", "dorvane-item-store-offer"},
+        {"rating", pf::Value::dictionary({{"label", ""}})},
+        {"artwork-urls", pf::Value::array({pf::Value::dictionary({{"url", imageURL}})})},
+        {"KRXMusicStoreParentRef", parent},
+        {"KRXMusicStoreItemActionStoreOffer", "HDRDL"},
+        {"KRXMusicStoreItemActionType", int64_t(4)},
+        {"KRXMusicStoreItemActionParams", storeAsset.attributeValueForName("actionParams").value_or("")},
+    });
 }
 
 GXMediaPlayer* senderPlayer(pf::Notification* notification) {
@@ -123,8 +215,15 @@ KRXAppPlayerViewController::KRXAppPlayerViewController() = default;
 
 KRXAppPlayerViewController::~KRXAppPlayerViewController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
-    // Leaving while the video still plays ends its playback too.
-    if (_playerHooksConfigured) {
+    if (auto acquisition = _acquisitionController.strongRef()) {
+        // Leaving while the store's screen still runs takes it away too, once the stack that
+        // frees this screen is done.
+        pf::RunLoop::main()->perform([weak = pf::Weak<GXController>(acquisition.get())] {
+            auto controller = weak.strongRef();
+            if (controller && controller->stack()) controller->stack()->removeController(controller);
+        });
+    } else if (_playerHooksConfigured) {
+        // Leaving while the video still plays ends its playback too.
         if (auto player = GXMediaPlayerManager::sharedInstance()->activePlayer())
             player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     }
@@ -147,18 +246,82 @@ void KRXAppPlayerViewController::updateWithViewElement(const pf::Ref<LKViewEleme
 
 void KRXAppPlayerViewController::loadWithCompletion(std::function<void()> completion) {
     if (completion) completion();
-    if (!_avItems.empty() && isStoreItem(*_avItems.front())) {
-        // No store purchase screen is reachable from here: say so rather than stay blank.
+    if (!_avItems.empty() && _avItems.front()) {
+        if (auto storeAsset = storeAssetOf(*_avItems.front())) {
+            _acquireStoreItem(_avItems.front(), *storeAsset);
+            return;
+        }
+    }
+    _playItems(_avItems);
+}
+
+void KRXAppPlayerViewController::_acquireStoreItem(const pf::Ref<LKMediaElement>& item,
+                                                   const LKAssetElement& storeAsset) {
+    KRXAppStoreAcquisitionInterface* store = KRXAppStoreAcquisitionInterface::shared();
+    auto* stack = GXApplicationStackManager::sharedInstance()->stack();
+    if (!store || !stack) {
+        // Without the store's screens the item cannot be had: say so rather than stay blank.
         _showNothingToPlay("Store items cannot be acquired here");
         return;
     }
-    _playItems(_avItems);
+    auto asset = pf::make<KRXAppAVAsset>(item);
+    pf::Weak<KRXAppPlayerViewController> weakThis(this);
+    auto controller = store->acquisitionControllerForOffer(
+        storeOffer(*asset, storeAsset), true, pf::IWeak<KRXMusicStoreAcquisitionControllerDelegate>(this), [weakThis] {
+            // The store's screen is freed while its stack takes it off: the document follows
+            // once that is done.
+            pf::RunLoop::main()->perform([weakThis] {
+                if (auto self = weakThis.strongRef()) self->_acquisitionControllerFreed();
+            });
+        });
+    if (!controller) {
+        _showNothingToPlay("The store cannot acquire this item");
+        return;
+    }
+    _lumoraAssetBeingAcquired = asset;
+    _acquisitionController = controller.get();
+    stack->pushController(controller);
+}
+
+void KRXAppPlayerViewController::_acquisitionControllerFreed() {
+    _acquisitionController = nullptr;
+    // Freed before it presented the player: cancelled or failed, and nothing plays.
+    if (!_lumoraAssetBeingAcquired) return;
+    _lumoraAssetBeingAcquired = nullptr;
+    _removeDocument();
+}
+
+pf::Value KRXAppPlayerViewController::acquisitionControllerWillPresentPlayerWithItemPlayerOptions(
+    GXController&, const pf::Ref<KRXDataItem>& item, const pf::Value& options) {
+    pf::Value presented = options.isDictionary() ? options : pf::Value::dictionary();
+    presented.setObjectForKey(true, "ignoreParentalControlSettings");
+    pf::Ref<KRXAppAVAsset> asset = std::move(_lumoraAssetBeingAcquired);
+    if (!asset) return presented;
+    if (item) item->setObjectForKey(pf::Value(asset), kDataItemAppAVAssetKey);
+    const auto events = sceneEvents(*asset);
+    if (events.empty()) {
+        _configurePlayerHooks(true, false);
+        return presented;
+    }
+    if (item) {
+        // Scenes are chosen here, not by chapter or resume point.
+        item->beginUpdateTransaction();
+        item->setValueForProperty(false, kKRXDataPropertyBookmarksEnabled);
+        item->setObjectForKey(false, kKRXDataPropertyShouldShowChapters);
+        item->commitUpdateTransactionWithOptions(suppressedNotifications());
+    }
+    presented.setObjectForKey(true, "resumeMenuDisabled");
+    presented.setObjectForKey(KRXAppSceneOfEvent(*events.front()).offset, "startTime");
+    _activeSceneIndex = 0;
+    writeScene(*events.front(), *asset, item.get());
+    _configurePlayerHooks(true, true);
+    return presented;
 }
 
 void KRXAppPlayerViewController::_playItems(const std::vector<pf::Ref<LKMediaElement>>& items) {
     GXMediaPlayer::AssetList assets;
     for (const auto& item : items) {
-        if (!item || item->elementType() != kVideoElementType || !hasAsset(*item) || isStoreItem(*item)) continue;
+        if (!item || item->elementType() != kVideoElementType || !hasAsset(*item) || storeAssetOf(*item)) continue;
         assets.push_back(pf::IRef<GXMediaAsset>(pf::make<KRXAppAVAsset>(item)));
     }
     if (assets.empty()) {
@@ -204,15 +367,23 @@ void KRXAppPlayerViewController::_configurePlayerHooks(bool on, bool handleScene
     _playerHooksConfigured = on;
 }
 
-pf::Ref<KRXAppAVAsset> KRXAppPlayerViewController::_currentAppAsset() const {
+KRXAppPlayerViewController::CurrentMedia KRXAppPlayerViewController::_currentMedia() const {
     auto player = GXMediaPlayerManager::sharedInstance()->activePlayer();
-    if (!player) return nullptr;
+    if (!player) return {};
     auto media = player->media();
-    return media ? pf::dynamicCast<KRXAppAVAsset>(media.object()) : nullptr;
+    if (!media) return {};
+    if (auto streaming = pf::dynamicCast<GXStreamingMediaAsset>(media.object())) {
+        // A store video plays as the store's item, which keeps the asset it was acquired for.
+        pf::Ref<KRXDataItem> item = streaming->mediaItemRef();
+        if (!item) return {};
+        auto asset = item->objectForKey(kDataItemAppAVAssetKey).objectValueAs<KRXAppAVAsset>();
+        return asset ? CurrentMedia{asset, item} : CurrentMedia{};
+    }
+    return {pf::dynamicCast<KRXAppAVAsset>(media.object()), nullptr};
 }
 
 pf::Ref<LKMediaElement> KRXAppPlayerViewController::currentAVMediaElementForPlayer(LKAppDOMPlayer*) {
-    auto asset = _currentAppAsset();
+    auto asset = _currentMedia().asset;
     return asset ? asset->avElement() : nullptr;
 }
 
@@ -272,12 +443,12 @@ void KRXAppPlayerViewController::_sendPlayerStateChange(GXMediaPlayer& player, i
     send(code);
 }
 
-void KRXAppPlayerViewController::_selectNewScene(GXMediaPlayer& player, KRXAppAVAsset& asset, bool forward) {
-    const auto events = sceneEvents(asset);
+void KRXAppPlayerViewController::_selectNewScene(GXMediaPlayer& player, const CurrentMedia& media, bool forward) {
+    const auto events = sceneEvents(*media.asset);
     if (!forward && _activeSceneIndex == 0) return;
     const size_t next = forward ? _activeSceneIndex + 1 : _activeSceneIndex - 1;
     if (next >= events.size()) return;
-    writeScene(*events[next], asset);
+    writeScene(*events[next], *media.asset, media.dataItem.get());
     _activeSceneIndex = next;
     player.setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
     player.setElapsedTime(KRXAppSceneOfEvent(*events[next]).offset);
@@ -287,9 +458,9 @@ void KRXAppPlayerViewController::_selectNewScene(GXMediaPlayer& player, KRXAppAV
 
 void KRXAppPlayerViewController::_playerProgressChanged(pf::Notification* notification) {
     GXMediaPlayer* player = senderPlayer(notification);
-    auto asset = _currentAppAsset();
-    if (!player || !asset) return;
-    const auto events = sceneEvents(*asset);
+    const CurrentMedia media = _currentMedia();
+    if (!player || !media.asset) return;
+    const auto events = sceneEvents(*media.asset);
     if (_activeSceneIndex >= events.size()) return;
     pf::Ref<KRXAppPlayerViewController> keep(this);
     const double t = player->elapsedTime();
@@ -300,7 +471,7 @@ void KRXAppPlayerViewController::_playerProgressChanged(pf::Notification* notifi
     if (isForward(state)) {
         if (t + kSceneEdgeSeconds <= scene.end()) return;
         if (hasSuccessor) {
-            _selectNewScene(*player, *asset, true);
+            _selectNewScene(*player, media, true);
         } else if (!_lastSceneStateChangedToPlaying) {
             player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
             _lastSceneStateChangedToPlaying = true;
@@ -309,23 +480,23 @@ void KRXAppPlayerViewController::_playerProgressChanged(pf::Notification* notifi
         _lastSceneStateChangedToPlaying = false;
         if (t > scene.offset + kSceneEdgeSeconds) return;
         if (_activeSceneIndex > 0) {
-            _selectNewScene(*player, *asset, false);
+            _selectNewScene(*player, media, false);
         } else {
             player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
             player->setElapsedTime(scene.offset);
         }
     } else if (state == kGXMediaPlayerStatePlaying) {
         if (t <= scene.end()) return;
-        if (hasSuccessor) _selectNewScene(*player, *asset, true);
+        if (hasSuccessor) _selectNewScene(*player, media, true);
         else player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     }
 }
 
 void KRXAppPlayerViewController::_playerTimeSkipped(pf::Notification* notification) {
     GXMediaPlayer* player = senderPlayer(notification);
-    auto asset = _currentAppAsset();
-    if (!player || !asset) return;
-    const auto events = sceneEvents(*asset);
+    const CurrentMedia media = _currentMedia();
+    if (!player || !media.asset) return;
+    const auto events = sceneEvents(*media.asset);
     if (events.empty()) return;
     const double t = player->elapsedTime();
     if (_activeSceneIndex < events.size() && KRXAppSceneOfEvent(*events[_activeSceneIndex]).contains(t)) return;
@@ -335,7 +506,7 @@ void KRXAppPlayerViewController::_playerTimeSkipped(pf::Notification* notificati
         const KRXAppScene scene = KRXAppSceneOfEvent(*events[i]);
         if (scene.contains(t)) {
             _activeSceneIndex = i;
-            writeScene(*events[i], *asset);
+            writeScene(*events[i], *media.asset, media.dataItem.get());
             return;
         }
         // Whole seconds: a near tie goes to the earlier scene.
@@ -351,7 +522,7 @@ void KRXAppPlayerViewController::_playerTimeSkipped(pf::Notification* notificati
     if (*candidate == _activeSceneIndex && scene.contains(_lastElapsedTime)) time = _lastElapsedTime;
     player->setElapsedTime(time);
     _activeSceneIndex = *candidate;
-    writeScene(*events[*candidate], *asset);
+    writeScene(*events[*candidate], *media.asset, media.dataItem.get());
 }
 
 void KRXAppPlayerViewController::_removeDocument() {

@@ -49,8 +49,6 @@ pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYe
 pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_headToHeadBanner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageWithLabels(KRXFeedElement& element) { return noMakerYet(element); }

@@ -9,6 +9,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
+#include "ui/controls/GXAsyncImageControl.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
@@ -54,6 +55,12 @@ pf::Ref<GXURLImageProxy> imageProxyForURLString(const pf::Value& string) {
         return nullptr;
     }
     return GXURLImageProxy::proxyWithURL(url);
+}
+
+pf::Ref<GXAsyncImageControl> KRXFeedImageControlForURLString(const pf::Value& string) {
+    pf::Ref<GXURLImageProxy> proxy = imageProxyForURLString(string);
+    if (!proxy) return GXAsyncImageControl::imageControlWithImage(nullptr);
+    return GXAsyncImageControl::imageControlWithImageProxy(pf::IRef<GXImageProxy>(proxy));
 }
 
 pf::Ref<GXURLImageProxy> imageProxyForImageSpec(const pf::Value& spec) {

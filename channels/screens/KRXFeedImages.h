@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class GXAsyncImageControl;
 class GXURLImageProxy;
 class KRXImage;
 
@@ -16,6 +17,9 @@ class KRXImage;
 
 pf::Ref<GXURLImageProxy> imageProxyForURLString(const pf::Value& string);
 pf::Ref<GXURLImageProxy> imageProxyForImageSpec(const pf::Value& spec);
+// A control that loads the picture of a URL string once it is on screen; without a usable URL it
+// stays empty, so a layout that places it never has to ask.
+pf::Ref<GXAsyncImageControl> KRXFeedImageControlForURLString(const pf::Value& string);
 // Only what is on the box already: a permitted file, or a picture in the image cache. Nothing is
 // fetched, so that building a page never waits; pages mark the others required.
 pf::Ref<KRXImage> imageForImageSpec(const pf::Value& spec, bool useThemeForFiles = false);

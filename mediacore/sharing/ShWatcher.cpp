@@ -44,7 +44,6 @@ ShDeadline ShBurstLog::flush(ShDeadline now) {
         if (now < due) return due;
         for (int kind = 0; kind < kShBurstKindCount; ++kind) {
             counts[kind] = _counts[kind];
-            _logged[kind] += _counts[kind];
             _counts[kind] = 0;
         }
     }
@@ -62,6 +61,9 @@ ShDeadline ShBurstLog::flush(ShDeadline now) {
         separator = ", ";
     }
     _KRXLog(3, kKRXSystemLog, "%s", line);
+    // Counted once the line is out, so whoever reads the count finds the line written.
+    std::lock_guard guard(_lock);
+    for (int kind = 0; kind < kShBurstKindCount; ++kind) _logged[kind] += counts[kind];
     return ShDeadline();
 }
 

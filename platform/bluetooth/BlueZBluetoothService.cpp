@@ -87,27 +87,9 @@ BlueZBluetoothService::BlueZBluetoothService() {
                         g_variant_get(parameters, "(&s@a{sv}as)", &interface, &changed, nullptr);
                         std::string name = interface;
                         if (name == kAdapter && path == _adapter) {
-                            if (GVariant* powered = g_variant_lookup_value(changed, "Powered", G_VARIANT_TYPE_BOOLEAN)) {
-                                int state = g_variant_get_boolean(powered) ? kBluetoothPowerOn : kBluetoothPowerOff;
-                                g_variant_unref(powered);
-                                if (state != _powerState) {
-                                    _powerState = state;
-                                    post(kBluetoothPowerChangedNotification, nullptr, state);
-                                }
-                            }
+                            adapterChanged(changed);
                         } else if (name == kDevice) {
-                            if (Known* known = byPath(path)) {
-                                known->device.paired = DBusValues::boolean(changed, "Paired", known->device.paired);
-                                known->device.connected = DBusValues::boolean(changed, "Connected", known->device.connected);
-                                BluetoothDevice& device = known->device;
-                                device.type = DBusValues::string(changed, "Icon", device.type);
-                                if (GVariant* cls = g_variant_lookup_value(changed, "Class", G_VARIANT_TYPE_UINT32)) {
-                                    device.deviceType = bluetoothDeviceTypeForClassIcon(g_variant_get_uint32(cls), device.type);
-                                    g_variant_unref(cls);
-                                } else if (device.type == "input-keyboard") {
-                                    device.deviceType = kBluetoothDeviceTypeKeyboard;
-                                }
-                            }
+                            deviceChanged(path, changed);
                         }
                         g_variant_unref(changed);
                     });
@@ -125,6 +107,7 @@ BlueZBluetoothService::BlueZBluetoothService() {
             if (_adapter.empty()) {
                 _adapter = path;
                 _powerState = DBusValues::boolean(adapter, "Powered") ? kBluetoothPowerOn : kBluetoothPowerOff;
+                _discovering = DBusValues::boolean(adapter, "Discovering");
             }
             g_variant_unref(adapter);
         }
@@ -194,8 +177,56 @@ void BlueZBluetoothService::deviceSeen(const std::string& path, GVariant* proper
         _devices.push_back(Known{path, deviceFromProperties(properties)});
     }
     Known* known = byPath(path);
-    if (known->device.paired || !_announced.insert(known->device.address).second) return;
-    post(kBluetoothDeviceDiscoveredNotification, &known->device);
+    // Found while no scan of ours runs, it is announced when one starts: a device the daemon
+    // knew before a screen asked would otherwise count as told to nobody.
+    if (!_scanRequested || known->device.paired || !_announced.insert(known->device.address).second) return;
+    const BluetoothDevice found = known->device;
+    post(kBluetoothDeviceDiscoveredNotification, &found);
+}
+
+void BlueZBluetoothService::adapterChanged(GVariant* changed) {
+    if (GVariant* powered = g_variant_lookup_value(changed, "Powered", G_VARIANT_TYPE_BOOLEAN)) {
+        int state = g_variant_get_boolean(powered) ? kBluetoothPowerOn : kBluetoothPowerOff;
+        g_variant_unref(powered);
+        if (state != _powerState) {
+            _powerState = state;
+            post(kBluetoothPowerChangedNotification, nullptr, state);
+        }
+    }
+    if (GVariant* discovering = g_variant_lookup_value(changed, "Discovering", G_VARIANT_TYPE_BOOLEAN)) {
+        bool now = g_variant_get_boolean(discovering);
+        g_variant_unref(discovering);
+        if (now != _discovering) {
+            _discovering = now;
+            post(kBluetoothDiscoveryStateChangedNotification, nullptr);
+            if (!now) post(kBluetoothDiscoveryStoppedNotification, nullptr);
+        }
+    }
+}
+
+void BlueZBluetoothService::deviceChanged(const std::string& path, GVariant* changed) {
+    Known* known = byPath(path);
+    if (!known) return;
+    BluetoothDevice& device = known->device;
+    const BluetoothDevice before = device;
+    device.paired = DBusValues::boolean(changed, "Paired", device.paired);
+    device.connected = DBusValues::boolean(changed, "Connected", device.connected);
+    device.name = DBusValues::string(changed, "Alias", device.name);
+    device.type = DBusValues::string(changed, "Icon", device.type);
+    if (GVariant* cls = g_variant_lookup_value(changed, "Class", G_VARIANT_TYPE_UINT32)) {
+        device.deviceType = bluetoothDeviceTypeForClassIcon(g_variant_get_uint32(cls), device.type);
+        g_variant_unref(cls);
+    } else if (device.type == "input-keyboard") {
+        device.deviceType = kBluetoothDeviceTypeKeyboard;
+    }
+    // Copies: an observer may call back into the service and change the list.
+    const BluetoothDevice now = device;
+    if (now.name != before.name || now.type != before.type || now.deviceType != before.deviceType)
+        post(kBluetoothDeviceUpdatedNotification, &now);
+    if (now.paired != before.paired || now.connected != before.connected) {
+        post(kBluetoothDeviceChangedNotification, &now);
+        if (before.paired && !now.paired) post(kBluetoothDeviceUnpairedNotification, &now);
+    }
 }
 
 int BlueZBluetoothService::powerState() { return _powerState; }
@@ -251,14 +282,6 @@ void BlueZBluetoothService::scanForConnectableDevices(uint32_t deviceClass) {
     // Discovery takes no class of device: every device found is announced, its type tells.
     _KRXLog(5, kKRXSystemLog, "Bluetooth: scanning for connectable devices (class %d)", int(deviceClass));
     setScanning(true);
-}
-
-bool BlueZBluetoothService::isScanning() {
-    if (_adapter.empty()) return false;
-    GVariant* discovering = _bus->property(kBlueZ, _adapter, kAdapter, "Discovering");
-    bool scanning = DBusValues::boolean(discovering);
-    if (discovering) g_variant_unref(discovering);
-    return scanning;
 }
 
 std::vector<BluetoothDevice> BlueZBluetoothService::pairedDevices() {
@@ -354,6 +377,10 @@ void BlueZBluetoothService::finishPairing(const std::string& address, const std:
         reject(waiting->second, "pairing ended");
         _pinRequests.erase(waiting);
     }
+    if (auto waiting = _confirmations.find(address); waiting != _confirmations.end()) {
+        reject(waiting->second, "pairing ended");
+        _confirmations.erase(waiting);
+    }
     if (!_pinAsked.erase(address)) return;
     Known* known = byAddress(address);
     BluetoothDevice device = known ? known->device : BluetoothDevice{address, "", "", false, false};
@@ -417,6 +444,8 @@ void BlueZBluetoothService::agentCall(const std::string& method, GVariant* param
     }
     if (method == "RequestConfirmation") {
         if (!known || !_pairing.count(known->device.address)) return reject(invocation, "not pairing this device");
+        // Its end is announced as a PIN pairing's: the passkey screen waits for it.
+        _pinAsked.insert(known->device.address);
         guint32 passkey = 0;
         g_variant_get(parameters, "(&ou)", nullptr, &passkey);
         if (auto earlier = _confirmations.find(known->device.address); earlier != _confirmations.end()) reject(earlier->second, "replaced");

@@ -31,7 +31,8 @@ public:
     void setConnectable(bool on) override { setAdapterSwitch("Connectable", on); }
     void setDiscoverable(bool on) override { setAdapterSwitch("Discoverable", on); }
     void setScanning(bool on) override;
-    bool isScanning() override;
+    // As the adapter last told: the screens read it on every redraw.
+    bool isScanning() override { return _discovering; }
     void resetDeviceScanning() override;
     void scanForConnectableDevices(uint32_t deviceClass) override;
     std::vector<BluetoothDevice> pairedDevices() override;
@@ -51,6 +52,8 @@ private:
     };
     void refreshDevices();
     void deviceSeen(const std::string& path, GVariant* properties);
+    void adapterChanged(GVariant* changed);
+    void deviceChanged(const std::string& path, GVariant* changed);
     Known* byAddress(const std::string& address);
     Known* byPath(const std::string& path);
     void setAdapterSwitch(const char* name, bool on);
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<DBusClient> _bus;
     std::string _adapter;
     int _powerState = kBluetoothPowerOff;
+    bool _discovering = false;
     std::vector<Known> _devices;
     std::set<std::string> _announced;
     bool _scanRequested = false;  // by us: discovery may run for other programs too

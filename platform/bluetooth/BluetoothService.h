@@ -26,9 +26,23 @@ inline constexpr const char* kBluetoothDeviceDisconnectionFailedNotification =
 // The user info also carries "battery", the device's charge in percent.
 inline constexpr const char* kBluetoothDeviceBatteryChangedNotification = "PFBluetoothDeviceBatteryChangedNotification";
 inline constexpr const char* kBluetoothDeviceRemovedNotification = "PFBluetoothDeviceRemovedNotification";
-// A pairing in which the device asked for a PIN has ended; the failure carries "error".
+// A pairing in which the device asked for a PIN, or for its passkey to be confirmed, has ended;
+// the failure carries "error".
 inline constexpr const char* kBluetoothPINPairingSucceededNotification = "PFBluetoothPINPairingSucceededNotification";
 inline constexpr const char* kBluetoothPINPairingFailedNotification = "PFBluetoothPINPairingFailedNotification";
+// What a known device is (its name or type) was learned or has changed: a device first seen
+// without its class of device may turn out a keyboard only now.
+inline constexpr const char* kBluetoothDeviceUpdatedNotification = "PFBluetoothDeviceUpdatedNotification";
+// A known device's state (paired, connected) has changed, by whatever cause: a keyboard that
+// reconnects by itself tells it only so.
+inline constexpr const char* kBluetoothDeviceChangedNotification = "PFBluetoothDeviceChangedNotification";
+// A device still known is no longer paired (its bond was dropped without it being forgotten);
+// posted after the device changed notification of the same change.
+inline constexpr const char* kBluetoothDeviceUnpairedNotification = "PFBluetoothDeviceUnpairedNotification";
+// The adapter started or stopped discovering; isScanning() tells which. Discovery stopped
+// follows the change when it ended (ours or another program's, or the radio going off).
+inline constexpr const char* kBluetoothDiscoveryStateChangedNotification = "PFBluetoothDiscoveryStateChangedNotification";
+inline constexpr const char* kBluetoothDiscoveryStoppedNotification = "PFBluetoothDiscoveryStoppedNotification";
 
 // Power states: off, changing, on.
 inline constexpr int kBluetoothPowerOff = 0;
@@ -81,7 +95,8 @@ public:
     virtual void setScanning(bool on) = 0;
     virtual bool isScanning() = 0;
     // Forgets which devices were announced, as of the next scan that starts: that scan announces
-    // each again (a scan running now goes on as it was).
+    // each again (a scan running now goes on as it was). Devices are announced only while a scan
+    // runs; one found before is announced when the next starts.
     virtual void resetDeviceScanning() = 0;
     // Scans for devices that accept connections, of the given class of device (0 for any).
     virtual void scanForConnectableDevices(uint32_t deviceClass) = 0;

@@ -69,6 +69,7 @@ void InMemoryBluetoothService::answer(const Outcome& outcome, std::string error)
 void InMemoryBluetoothService::setAvailable(bool available) {
     if (_available == available) return;
     _available = available;
+    if (!available) setScanningState(false);
     post(kBluetoothAvailabilityChangedNotification, nullptr);
 }
 
@@ -80,6 +81,8 @@ void InMemoryBluetoothService::setPowered(bool powered) {
     RunLoop::main()->perform([this, powered, alive = _alive] {
         if (!*alive) return;
         _powerState = powered ? kBluetoothPowerOn : kBluetoothPowerOff;
+        // A radio going off ends its discovery first, as an adapter does.
+        if (!powered) setScanningState(false);
         post(kBluetoothPowerChangedNotification, nullptr, _powerState);
     });
 }
@@ -99,9 +102,16 @@ void InMemoryBluetoothService::scanForConnectableDevices(uint32_t deviceClass) {
     startOrStopScan(true);
 }
 
+void InMemoryBluetoothService::setScanningState(bool on) {
+    if (_scanning == on) return;
+    _scanning = on;
+    post(kBluetoothDiscoveryStateChangedNotification, nullptr);
+    if (!on) post(kBluetoothDiscoveryStoppedNotification, nullptr);
+}
+
 void InMemoryBluetoothService::startOrStopScan(bool on) {
     bool starts = on && !_scanning;
-    _scanning = on && _available && isPowered();
+    setScanningState(on && _available && isPowered());
     if (!_scanning) return;
     if (starts && _resetPending) {
         _announced.clear();
@@ -122,6 +132,36 @@ void InMemoryBluetoothService::announceNearby() {
 void InMemoryBluetoothService::addNearbyDevice(BluetoothDevice device) {
     _devices.push_back(std::move(device));
     announceNearby();
+}
+
+void InMemoryBluetoothService::updateDevice(const BluetoothDevice& described) {
+    BluetoothDevice* device = find(described.address);
+    if (!device || (device->name == described.name && device->type == described.type &&
+                    device->deviceType == described.deviceType))
+        return;
+    device->name = described.name;
+    device->type = described.type;
+    device->deviceType = described.deviceType;
+    const BluetoothDevice now = *device;
+    post(kBluetoothDeviceUpdatedNotification, &now);
+}
+
+void InMemoryBluetoothService::dropPairing(const std::string& address) {
+    BluetoothDevice* device = find(address);
+    if (!device || !device->paired) return;
+    device->paired = false;
+    device->connected = false;
+    const BluetoothDevice now = *device;
+    post(kBluetoothDeviceChangedNotification, &now);
+    post(kBluetoothDeviceUnpairedNotification, &now);
+}
+
+void InMemoryBluetoothService::setState(BluetoothDevice& device, bool paired, bool connected) {
+    if (device.paired == paired && device.connected == connected) return;
+    device.paired = paired;
+    device.connected = connected;
+    const BluetoothDevice now = device;
+    post(kBluetoothDeviceChangedNotification, &now);
 }
 
 std::vector<BluetoothDevice> InMemoryBluetoothService::pairedDevices() {
@@ -152,7 +192,7 @@ void InMemoryBluetoothService::pair(const std::string& address, Done done) {
         if (pin != _pins.end()) _pins.erase(pin);  // one use
     }
     if (error.empty()) {
-        device->paired = true;
+        setState(*device, true, device->connected);
         post(kBluetoothDevicePairedNotification, device);
     } else {
         post(kBluetoothPairingFailedNotification, device, -1, error);
@@ -178,7 +218,7 @@ void InMemoryBluetoothService::connect(const std::string& address, Done done) {
         post(kBluetoothDeviceConnectionFailedNotification, device ? device : &unknown, -1, "not paired");
         return finishLater(std::move(done), "not paired");
     }
-    device->connected = true;
+    setState(*device, true, true);
     post(kBluetoothDeviceConnectedNotification, device);
     finishLater(std::move(done), "");
 }
@@ -198,8 +238,7 @@ bool InMemoryBluetoothService::typeOnDevice(const std::string& address, const st
         answer(done, "authentication failed");
         return true;
     }
-    device->paired = true;
-    device->connected = true;
+    setState(*device, true, true);
     post(kBluetoothPINPairingSucceededNotification, device);
     post(kBluetoothDevicePairedNotification, device);
     post(kBluetoothDeviceConnectedNotification, device);
@@ -216,7 +255,7 @@ void InMemoryBluetoothService::disconnect(const std::string& address, Done done)
         post(kBluetoothDeviceDisconnectionFailedNotification, &unknown, -1, "no such device");
         return finishLater(std::move(done), "no such device");
     }
-    device->connected = false;
+    setState(*device, device->paired, false);
     post(kBluetoothDeviceDisconnectedNotification, device);
     finishLater(std::move(done), "");
 }

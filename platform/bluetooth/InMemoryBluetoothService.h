@@ -22,6 +22,12 @@ public:
     void setAvailable(bool available);
     // A device comes into range (announced once while scanning).
     void addNearbyDevice(BluetoothDevice device);
+    // What a known device is comes to be known or changes (its name, type, deviceType):
+    // announced as an update when it differs.
+    void updateDevice(const BluetoothDevice& described);
+    // The device drops its bond (it was reset or paired elsewhere) and stays in range, unpaired
+    // and not connected.
+    void dropPairing(const std::string& address);
     // The PIN a device expects; pairing with another PIN fails.
     void setExpectedPIN(const std::string& address, const std::string& pin) { _expectedPINs[address] = pin; }
     // A silent adapter answers nothing: its requests end by their time-out.
@@ -63,6 +69,10 @@ private:
     void finishLater(Done done, std::string error) { answer(open(std::move(done)), std::move(error)); }
     void announceNearby();
     void startOrStopScan(bool on);
+    // Announces a start or end of discovery.
+    void setScanningState(bool on);
+    // Announces a change of the device's state.
+    void setState(BluetoothDevice& device, bool paired, bool connected);
 
     bool _available = true;
     bool _silent = false;

@@ -3,7 +3,6 @@
 #include "media/model/GXKRXDataImageProxy.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Timer.h"
-#include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -14,25 +13,21 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
 #include "radio/screens/KRXRadioCreateStationController.h"
+#include "radio/screens/KRXRadioScreenParts.h"
 #include "radio/screens/KRXRadioStoreGenreController.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXHeaderControl.h"
-#include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"
-#include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMediaPreviewControlFactory.h"
 #include "ui/lists/GXMenuItem.h"
-#include "ui/widgets/KRXImagePreviewView.h"
 #include "ui/widgets/KRXImageUtilities.h"
-#include "ui/widgets/KRXResourceImageProxy.h"
 
 #include <cstdlib>
 
@@ -41,7 +36,6 @@ constexpr int32_t kGenresPriority = 1;
 constexpr int32_t kAccessoryMenuArrow = 1;
 constexpr float kRowHeight = 52;
 constexpr int32_t kDesign1080p = 2;
-constexpr int32_t kDesign720p = 1;
 constexpr int32_t kUnavailableAlertType = 2;
 }  // namespace
 
@@ -90,10 +84,7 @@ void KRXRadioAddController::_startQueryThenShowSpinnerIfNeeded() {
 
 void KRXRadioAddController::_showSpinner() {
     _spinnerTimer = nullptr;
-    auto prompt = pf::make<GXWaitPromptControl>();
-    prompt->setPrompt(pf::AttributedString::withString(localizedStoreString("LoadingDataFromZelto"),
-                                                       GXThemeInfo::sharedTheme()->waitSpinnerPromptAttributes()));
-    setView(prompt);
+    setView(KRXRadioLoadingPrompt());
 }
 
 void KRXRadioAddController::_setupStoreView() {
@@ -220,13 +211,7 @@ void KRXRadioAddController::_showPreviewForIndexPath(const pf::IndexPath* path) 
     if (!menu || !path) return;
     pf::Ref<GXControl> preview;
     if (path->section() == 0) {
-        auto image = pf::make<KRXImagePreviewView>();
-        image->setTextWidth(KRXNormFromWidth(600, kDesign720p));
-        image->setTextYOffset(KRXNormFromHeight(-65, kDesign720p));
-        image->setImageProxy(pf::IRef<GXImageProxy>(KRXResourceImageProxy::imageProxyWithImageNameImageType("RadioIcon", "png")));
-        image->setInstructionTextWithAttributes(localizedStoreString("RadioCreateStationDescription"),
-                                                GXTextAttributesForFontStyle(20, 0, GXColorGray50(), 2, 1));
-        preview = image;
+        preview = KRXRadioIconPreviewWithInstruction(localizedStoreString("RadioCreateStationDescription"));
     } else if (pf::Ref<KRXDataCollection> genre = _stationForRowAtIndexPath(*path)) {
         preview = GXMediaPreviewControlFactory::factory()->previewControlForImageProxy(
             pf::IRef<GXImageProxy>(GXKRXDataImageProxy::imageProxyWithMediaObject(genre)));

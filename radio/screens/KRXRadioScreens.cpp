@@ -3,6 +3,7 @@
 #include "channels/script/KRXMerchantAppliance.h"
 #include "radio/screens/KRXRadioAddController.h"
 #include "radio/screens/KRXRadioCreateStationController.h"
+#include "radio/screens/KRXRadioEditViewController.h"
 #include "radio/screens/KRXRadioHistoryController.h"
 #include "radio/screens/KRXRadioNPView.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
@@ -33,6 +34,7 @@ void KRXRadioScreensInstall() {
     KRXRadioScreensInterface::setShared(&screens);
     KRXRadioNowPlayingInstall();
     KRXRadioSubScreens::setAddMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioAddController>()); });
+    KRXRadioSubScreens::setEditMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioEditViewController>()); });
     KRXRadioSubScreens::setHistoryMaker([] { return pf::Ref<GXController>(pf::make<KRXRadioHistoryController>()); });
     KRXMerchantAppliance::registerTopShelfControllerClass("KRXRadioTopShelfController", [](GXAppliance& appliance) {
         pf::Ref<pf::Object> object(dynamic_cast<pf::Object*>(&appliance));

@@ -6,7 +6,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
-#include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -17,6 +16,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "radio/screens/KRXRadioCreateStationController.h"
+#include "radio/screens/KRXRadioScreenParts.h"
 #include "radio/screens/KRXRadioStationPreviewView.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
@@ -25,7 +25,6 @@
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXHeaderControl.h"
-#include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -468,10 +467,7 @@ void KRXRadioStationEditController::_setupMediaMenuView() {
 
 void KRXRadioStationEditController::_showSpinner() {
     _spinnerTimer = nullptr;
-    auto prompt = pf::make<GXWaitPromptControl>();
-    prompt->setPrompt(pf::AttributedString::withString(localizedStoreString("LoadingDataFromZelto"),
-                                                       GXThemeInfo::sharedTheme()->waitSpinnerPromptAttributes()));
-    setView(prompt);
+    setView(KRXRadioLoadingPrompt());
 }
 
 // ---- Renaming ---------------------------------------------------------------------------------

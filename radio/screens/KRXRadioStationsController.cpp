@@ -1,10 +1,10 @@
 #include "radio/screens/KRXRadioStationsController.h"
 
 #include "platform/foundation/Timer.h"
-#include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataProperties.h"
+#include "radio/screens/KRXRadioScreenParts.h"
 #include "radio/screens/KRXRadioStationControl.h"
 #include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/service/KRXRadioDataClient.h"
@@ -12,10 +12,8 @@
 #include "radio/service/KRXRadioStationsDataSource.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "ui/controls/GXAlertControl.h"
-#include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/theme/GXThemeInfo.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 namespace {
@@ -125,10 +123,7 @@ void KRXRadioStationsController::_stopSpinnerTimer() {
 
 void KRXRadioStationsController::_showSpinner() {
     _spinnerTimer = pf::Weak<pf::Timer>();
-    auto prompt = pf::make<GXWaitPromptControl>();
-    prompt->setPrompt(pf::AttributedString::withString(localizedStoreString("LoadingDataFromZelto"),
-                                                       GXThemeInfo::sharedTheme()->waitSpinnerPromptAttributes()));
-    setView(prompt);
+    setView(KRXRadioLoadingPrompt());
 }
 
 // The data source.

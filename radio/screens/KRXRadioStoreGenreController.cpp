@@ -5,9 +5,6 @@
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Timer.h"
-#include "platform/graphics/GraphicsClock.h"
-#include "platform/graphics/PFBasicAnimation.h"
-#include "platform/graphics/TimingFunction.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -16,6 +13,7 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
+#include "radio/screens/KRXRadioScreenParts.h"
 #include "radio/screens/KRXRadioStationPreviewView.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
@@ -38,7 +36,6 @@ constexpr int32_t kStationsPriority = 1;
 constexpr float kRowHeight = 52;
 constexpr int32_t kNothingToPreviewSound = 18;
 constexpr int32_t kNoStationsError = 300;
-constexpr double kAddButtonFadeDelay = 0.05;
 
 pf::IRef<GXImageProxy> proxyOf(const pf::Ref<KRXDataObject>& object) {
     return pf::IRef<GXImageProxy>(GXKRXDataImageProxy::imageProxyWithMediaObject(object));
@@ -202,35 +199,14 @@ std::optional<float> KRXRadioStoreGenreController::listHeightForItemAtIndexPath(
 
 bool KRXRadioStoreGenreController::listWillFocusItemAtIndexPath(GXListView& list, const pf::IndexPath* path) {
     // The row losing the focus hides its add button again.
-    if (pf::Ref<pf::IndexPath> focused = list.selectedIndexPath()) {
-        if (KRXActionButtonMenuItem* row = rowOf(list, *focused)) {
-            row->setActiveControl(row->menuItem());
-            if (GXControl* button = row->actionButton()) {
-                button->setAlpha(0);
-                button->removeAnimationForKey("fadeIn");
-            }
-        }
-    }
+    if (pf::Ref<pf::IndexPath> focused = list.selectedIndexPath())
+        if (KRXActionButtonMenuItem* row = rowOf(list, *focused)) KRXRadioActionButtonRowWillLoseFocus(*row);
     return path != nullptr;
 }
 
 bool KRXRadioStoreGenreController::listDidFocusItemAtIndexPath(GXListView& list, const pf::IndexPath* path) {
     if (!path) return false;
-    if (KRXActionButtonMenuItem* row = rowOf(list, *path)) {
-        row->setActiveControl(row->menuItem());
-        GXControl* button = row->actionButton();
-        if (button && button->alpha() != 1) {
-            auto fade = PFBasicAnimation::animationWithKeyPath("opacity");
-            fade->setFromValue(0.0);
-            fade->setToValue(1.0);
-            fade->setTimingFunction(pf::TimingFunction::easeIn());
-            fade->setDuration(kAddButtonFadeDuration);
-            fade->setBeginTime(pf::graphicsNow() + kAddButtonFadeDelay);
-            fade->setFillMode(pf::FillMode::Backwards);
-            button->setAlpha(1);
-            button->addAnimationForKey(fade, "fadeIn");
-        }
-    }
+    if (KRXActionButtonMenuItem* row = rowOf(list, *path)) KRXRadioActionButtonRowDidTakeFocus(*row, kAddButtonFadeDuration);
     _updatePreviewWithStation(_stationForRowAtIndexPath(*path));
     return true;
 }

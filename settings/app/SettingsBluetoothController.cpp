@@ -122,6 +122,11 @@ SettingsBluetoothController::SettingsBluetoothController()
         {pf::kBluetoothAvailabilityChangedNotification, &SettingsBluetoothController::_availabilityChanged},
         {pf::kBluetoothPowerChangedNotification, &SettingsBluetoothController::_powerChanged},
         {pf::kBluetoothDeviceDiscoveredNotification, &SettingsBluetoothController::_deviceDiscovered},
+        {pf::kBluetoothDeviceUpdatedNotification, &SettingsBluetoothController::_deviceUpdatedOrChanged},
+        {pf::kBluetoothDeviceChangedNotification, &SettingsBluetoothController::_deviceUpdatedOrChanged},
+        {pf::kBluetoothDiscoveryStateChangedNotification, &SettingsBluetoothController::_discoveryChanged},
+        {pf::kBluetoothDiscoveryStoppedNotification, &SettingsBluetoothController::_discoveryChanged},
+        {pf::kBluetoothDeviceUnpairedNotification, &SettingsBluetoothController::_deviceUnpaired},
         {pf::kBluetoothDeviceRemovedNotification, &SettingsBluetoothController::_deviceRemoved},
         {pf::kBluetoothDeviceConnectionFailedNotification, &SettingsBluetoothController::_connectionFailed},
         {pf::kBluetoothDeviceConnectedNotification, &SettingsBluetoothController::_connectedOrDisconnected},
@@ -235,6 +240,8 @@ void SettingsBluetoothController::_bluetoothIsAvailable(bool connectPairedDevice
                 pf::Ref<SettingsBluetoothController> self = weak.strongRef();
                 if (!self) return;
                 self->_scanForDevicesTimer = nullptr;
+                // The search ends here; the reset makes the next one announce every device again.
+                service().setScanning(false);
                 service().resetDeviceScanning();
                 self->_reloadListIfAppropriate();
             });
@@ -248,6 +255,9 @@ void SettingsBluetoothController::_bluetoothIsAvailable(bool connectPairedDevice
 void SettingsBluetoothController::_addToAvailableDevicesIfNecessary(const pf::BluetoothDevice& device,
                                                                      bool forceReload) {
     const pf::BluetoothDevice now = current(device);
+    // The list keeps copies of the service's records: a known one takes the news (a new name).
+    for (auto& kept : _availableDevices)
+        if (kept.address == now.address) kept = now;
     if (isKeyboard(now) && !now.connected && !contains(_availableDevices, now.address)) {
         _availableDevices.push_back(now);
         _reloadListIfAppropriate();
@@ -489,6 +499,17 @@ void SettingsBluetoothController::_powerChanged(pf::Notification*) {
 
 void SettingsBluetoothController::_deviceDiscovered(pf::Notification* notification) {
     if (auto device = deviceOf(notification)) _addToAvailableDevicesIfNecessary(*device, false);
+}
+
+void SettingsBluetoothController::_deviceUpdatedOrChanged(pf::Notification* notification) {
+    if (auto device = deviceOf(notification)) _addToAvailableDevicesIfNecessary(*device, true);
+}
+
+void SettingsBluetoothController::_discoveryChanged(pf::Notification*) { _reloadListIfAppropriate(); }
+
+void SettingsBluetoothController::_deviceUnpaired(pf::Notification* notification) {
+    // A device that lost its bond is of no use connected.
+    if (auto device = deviceOf(notification)) service().disconnect(device->address, ignore);
 }
 
 void SettingsBluetoothController::_deviceRemoved(pf::Notification* notification) {

@@ -72,6 +72,9 @@ private:
     void _availabilityChanged(pf::Notification* notification);
     void _powerChanged(pf::Notification* notification);
     void _deviceDiscovered(pf::Notification* notification);
+    void _deviceUpdatedOrChanged(pf::Notification* notification);
+    void _discoveryChanged(pf::Notification* notification);
+    void _deviceUnpaired(pf::Notification* notification);
     void _deviceRemoved(pf::Notification* notification);
     void _connectionFailed(pf::Notification* notification);
     void _connectedOrDisconnected(pf::Notification* notification);

@@ -367,6 +367,30 @@ def make_demo_tone():
         return tone
 
 
+# The basketball preview's pictures (lavfi filter graphs): a court with its lines, and a light card
+# behind each player's number and name.
+DEMO_PICTURES = {
+    DEMO_PAGES + "basketball/court.png":
+        "color=c=0xC68A4E:s=1092x600,drawbox=x=16:y=16:w=1060:h=568:color=white:t=6,"
+        "drawbox=x=543:y=16:w=6:h=568:color=white:t=fill,drawbox=x=16:y=200:w=220:h=200:color=white:t=6,"
+        "drawbox=x=856:y=200:w=220:h=200:color=white:t=6",
+    DEMO_PAGES + "basketball/card.png": "color=c=0xF0F0F0:s=252x88",
+}
+
+
+def make_demo_picture(route):
+    """One of DEMO_PICTURES, made once (at its first request)."""
+    picture = path(os.path.join("www", route.strip("/")))
+    with CLIP_LOCK:
+        if os.path.exists(picture):
+            return picture
+        os.makedirs(os.path.dirname(picture), exist_ok=True)
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", DEMO_PICTURES[route],
+                        "-frames:v", "1", "-f", "image2", "-c:v", "png", picture + ".tmp"], check=True)
+        os.replace(picture + ".tmp", picture)
+        return picture
+
+
 def make_retail_loop():
     """The store demo's movie: ten seconds."""
     return make_clip(path("retail-loop.mov"), 10, 440, "mov")
@@ -787,6 +811,8 @@ class Handler(BaseHTTPRequestHandler):
             make_demo_hls()
         if route.startswith(DEMO_PAGES + "live/"):
             make_live_hls()
+        if route in DEMO_PICTURES:
+            make_demo_picture(route)
         self.static_file(route, with_base=True)
 
     def beacon_status(self, s):

@@ -6,6 +6,7 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/radio/RadioRecords.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(KRXRadioDataClientStandIns, AStartWithoutARadioStationFailsOnceAndAnnounces
                                                                        ++calls;
                                                                        EXPECT_EQ(status, 0);
                                                                    });
-    for (int i = 0; i < 200 && calls == 0; ++i) pf::RunLoop::main()->runOnce(0.01);
+    vtest::runMainLoopUntil([&] { return calls != 0; });
     for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(client->currentPlayingStation());

@@ -12,6 +12,7 @@
 #include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStation.h"
 #include "tests/radio/RadioTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
     void run(const pf::Ref<KRXDataQuery>& q) {
         bool done = false;
         client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(q, 0, pf::DispatchQueue::main(), [&] { done = true; });
-        for (int i = 0; i < 500 && !done; ++i) pf::RunLoop::main()->runOnce(0.01);
+        vtest::runMainLoopUntil([&] { return done; });
         ASSERT_TRUE(done);
     }
     V lastRequest(const char* requestClass) const { return radiotest::lastRequestOf(requestClass); }

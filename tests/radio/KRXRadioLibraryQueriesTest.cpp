@@ -12,6 +12,7 @@
 #include "platform/store/QVURLBag.h"
 #include "radio/service/KRXRadioStation.h"
 #include "tests/radio/RadioTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -45,7 +46,7 @@ protected:
         QVAccountStore::defaultStore()->setActiveAccount(account);
         loadBag(V::dictionary({{"base-url", "https://r.test/"}}));
         client->connect();
-        for (int i = 0; i < 500 && client->status() != 2; ++i) pf::RunLoop::main()->runOnce(0.01);
+        vtest::runMainLoopUntil([&] { return client->status() == 2; });
         ASSERT_EQ(client->status(), 2);
     }
     pf::Ref<KRXDataQuery> query(int32_t type, std::initializer_list<std::pair<const char*, V>> filters) {

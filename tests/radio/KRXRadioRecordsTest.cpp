@@ -12,6 +12,7 @@
 #include "radio/service/KRXStoreGenreRadioStation.h"
 #include "radio/service/KRXStoreRadioStation.h"
 #include "tests/radio/RadioTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/window/GXScreen.h"
 
@@ -218,7 +219,7 @@ TEST_F(KRXRadioRecords, AnAdEntryLoadsItsAdOrReportsTheFailure) {
         std::optional<bool> loaded;
         history->loadWithCompletionHandler([&](bool ok) { loaded = ok; });
         EXPECT_NE(history->adRequestToken(), 0u);
-        for (int i = 0; i < 200 && !loaded; ++i) pf::RunLoop::main()->runOnce(0.01);
+        vtest::runMainLoopUntil([&] { return bool(loaded); });
         ASSERT_TRUE(loaded);
         EXPECT_EQ(*loaded, expected);
         EXPECT_EQ(history->adRequestToken(), 0u);

@@ -1,16 +1,20 @@
 #include "media/images/GXImageManager.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/graphics/Image.h"
+#include "platform/radio/RadioRecords.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/screens/KRXRadioStationControl.h"
 #include "radio/screens/KRXRadioAddController.h"
+#include "radio/screens/KRXRadioEditViewController.h"
+#include "radio/screens/KRXRadioStationEditController.h"
 #include "radio/screens/KRXRadioStationsController.h"
 #include "radio/screens/KRXRadioSubScreens.h"
 #include "radio/screens/KRXRadioTopShelfController.h"
 #include "radio/screens/KRXStackItemControl.h"
 #include "radio/service/KRXRadioScreensInterface.h"
+#include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioStationsDataSource.h"
 #include "tests/radio/RadioScreensTestSupport.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
@@ -117,8 +121,66 @@ protected:
         shoot(name);
     }
 
+    // One station's settings: its name and mix, what it plays more of and never plays.
+    void editStationScreen(const std::string& name) {
+        auto like = [](int64_t storeID, const char* title, const char* artist) {
+            return V::dictionary({{"storeID", storeID}, {"type", 1}, {"seedMetadata", V::dictionary({{"title", title}, {"subtitle", artist}})}});
+        };
+        pf::RadioServiceStandIn::shared().editFixture([&](V& fixture) {
+            fixture.setObjectForKey(V::dictionary({{"17", V::dictionary({{"likes", V::array({like(501, "Blue in Green", "Quintet"), like(502, "So What", "Sextet")})},
+                                                                          {"bans", V::array({like(601, "Loud Song", "Band")})}})}}),
+                                    "likes");
+        });
+        auto source = KRXRadioStationsDataSource::stationsDataSourceWithObserver();
+        ASSERT_TRUE(spinUntil([&] { return source->status() == KRXRadioStationsDataSource::kStatusLoaded; }));
+        ASSERT_TRUE(source->personalStations() && !source->personalStations()->empty());
+        pf::Ref<KRXDataCollection> mine = source->personalStations()->front();
+        auto wrapped = pf::dynamicCast<KRXRadioStation>(mine);
+        ASSERT_TRUE(wrapped && wrapped->radioStation());
+        V fields = wrapped->radioStation()->fields();
+        fields.setObjectForKey(V::array({"name", "mix-type"}), "editableFields");
+        fields.setObjectForKey(true, "likesEnabled");
+        fields.setObjectForKey(1, "songMixType");
+        wrapped->radioStation()->updateFields(fields);
+        auto screen = pf::make<KRXRadioStationEditController>(mine);
+        ui().stack().pushController(screen);
+        ASSERT_TRUE(spinUntil([&] { return screen->view() == screen->mediaMenuView() && !screen->stationLikesBans().isNull(); }));
+        ui().settle();
+        shoot(name);
+    }
+
+    // The Edit tab: the explicit-content switch, then the user's stations.
+    void editListScreen(const std::string& name) {
+        auto edit = pf::dynamicCast<KRXRadioEditViewController>(KRXRadioSubScreens::makeEditController());
+        ASSERT_TRUE(edit);
+        ui().stack().pushController(edit);
+        ASSERT_TRUE(spinUntil([&] { return edit->view() == edit->mediaMenuView(); }));
+        ui().settle();
+        shoot(name);
+    }
+
     vtest::ArtServer art;
 };
+
+TEST_F(KRXRadioScreensGalleryTest, EditStationAt1080) {
+    ASSERT_NO_FATAL_FAILURE(start(1920, 1080));
+    editStationScreen("radio-edit-station-1080.png");
+}
+
+TEST_F(KRXRadioScreensGalleryTest, EditStationAt720) {
+    ASSERT_NO_FATAL_FAILURE(start(1280, 720));
+    editStationScreen("radio-edit-station-720.png");
+}
+
+TEST_F(KRXRadioScreensGalleryTest, EditStationsAt1080) {
+    ASSERT_NO_FATAL_FAILURE(start(1920, 1080));
+    editListScreen("radio-edit-1080.png");
+}
+
+TEST_F(KRXRadioScreensGalleryTest, EditStationsAt720) {
+    ASSERT_NO_FATAL_FAILURE(start(1280, 720));
+    editListScreen("radio-edit-720.png");
+}
 
 TEST_F(KRXRadioScreensGalleryTest, AddStationAt1080) {
     ASSERT_NO_FATAL_FAILURE(start(1920, 1080));

@@ -9,6 +9,7 @@
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
 #include "tests/radio/RadioTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ protected:
         radiotest::expectClientFreed(client);
     }
     void spinUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) pf::RunLoop::main()->runOnce(0.01);
+        vtest::runMainLoopUntil([&] { return done(); });
         ASSERT_TRUE(done());
     }
     V lastSearch() const { return radiotest::lastRequestOf("RadioSearchRequest"); }

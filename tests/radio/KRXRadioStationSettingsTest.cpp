@@ -1,5 +1,6 @@
 #include "radio/screens/KRXRadioStationEditController.h"
 
+#include "platform/radio/RadioRecords.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
@@ -100,6 +101,11 @@ protected:
     void focus(int32_t section, int32_t row) {
         list().selectRowAtIndexPath(*pf::IndexPath::make(section, row));
         ui().settle();
+    }
+
+    static pf::Ref<RadioTrackPlaybackDescriptor> cachedTrack() {
+        auto track = RadioTrack::trackWithDictionary(V::dictionary({{"storeID", 4242}, {"title", "T"}, {"duration", 200}}));
+        return RadioTrackPlaybackDescriptor::initWithTrack(*track);
     }
 
     void markJournal() { _journalMark = pf::RadioServiceStandIn::shared().journal().size(); }
@@ -218,7 +224,10 @@ TEST_F(KRXRadioStationSettings, TheMixStepsAndIsSentOnlyWhenItDiffersAfterFiftee
              Case{"none of the three", 0, 2, false, {"", ""}, 0},
          }) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(pushAndLoad(settingsStation(false, false, true, c.start), false));
+        pf::Ref<KRXRadioStation> edited = settingsStation(false, false, true, c.start);
+        pf::Ref<KRXRadioStation> other = station(18);
+        for (const auto& each : {edited, other}) each->radioStation()->setTrackPlaybackDescriptorQueue({cachedTrack()});
+        ASSERT_NO_FATAL_FAILURE(pushAndLoad(edited, false));
         markJournal();
         ui().captureLog({"QUENBY"}, 5);
         ui().clearRecords();
@@ -245,10 +254,14 @@ TEST_F(KRXRadioStationSettings, TheMixStepsAndIsSentOnlyWhenItDiffersAfterFiftee
             for (const auto& line : ui().logLines())
                 logged |= line.message.rfind("Requesting to update mix type to [", 0) == 0 && line.message.find("for statopn [") != std::string::npos;
             EXPECT_TRUE(logged);
+            // Tracks fetched for the old mix are dropped once the service has the new one.
+            EXPECT_TRUE(spinUntil([&] { return edited->radioStation()->trackPlaybackDescriptorQueue().empty(); }));
         } else {
             ui().settle();
             EXPECT_TRUE(sent("RadioUpdateStationRequest").empty());
+            EXPECT_EQ(edited->radioStation()->trackPlaybackDescriptorQueue().size(), 1u);
         }
+        EXPECT_EQ(other->radioStation()->trackPlaybackDescriptorQueue().size(), 1u) << "only the edited station's tracks go";
         if (!c.leave) ui().stack().popController();
         ui().settle();
     }
@@ -337,6 +350,40 @@ TEST_F(KRXRadioStationSettings, AFailedOrStaleLoadKeepsTheListsAndTheWaitPromptC
     // The failed load left the lists as they were.
     EXPECT_EQ(*screen->listNumberOfRowsInSection(list(), 1), 2);
     EXPECT_EQ(*screen->listNumberOfRowsInSection(list(), 2), 2);
+}
+
+TEST_F(KRXRadioStationSettings, TheDeleteRowAsksFirstAndOnlyAConfirmedDeletionRemovesTheScreen) {
+    auto source = KRXRadioStationsDataSource::stationsDataSourceWithObserver();
+    if (source->status() != KRXRadioStationsDataSource::kStatusLoaded) source->reloadData();
+    ASSERT_TRUE(spinUntil([&] { return source->status() == KRXRadioStationsDataSource::kStatusLoaded; }));
+    struct Case { const char* name; bool confirm; };
+    for (const auto& c : {Case{"cancelled", false}, Case{"confirmed", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(source->personalStations()->empty());
+        pf::Ref<KRXDataCollection> mine = source->personalStations()->front();
+        ASSERT_NO_FATAL_FAILURE(pushAndLoad(mine, false));
+        markJournal();
+        int32_t deleteSection = *screen->numberOfSectionsInList(list()) - 1;
+        focus(deleteSection, 0);
+        ui().press(kGXRemoteSelectButton);
+        ui().settle();
+        ASSERT_TRUE(dialogUp(KRXRadioUtilites::kDeletionConfirmationDialogIdentifier));
+        EXPECT_TRUE(sent("RadioDeleteStationRequest").empty()) << "nothing goes before the answer";
+        if (c.confirm) ui().press(kGXRemoteDownButton);
+        ui().press(kGXRemotePlayPauseSelectButton);
+        ui().settle();
+        EXPECT_FALSE(dialogUp(KRXRadioUtilites::kDeletionConfirmationDialogIdentifier));
+        if (c.confirm) {
+            ASSERT_TRUE(spinUntil([&] { return sent("RadioDeleteStationRequest").size() == 1u; }));
+            ASSERT_TRUE(spinUntil([&] { return ui().stack().peekController() != screen.get(); }));
+            for (const auto& controller : ui().stack().controllers()) EXPECT_NE(controller.get(), screen.get());
+        } else {
+            EXPECT_TRUE(sent("RadioDeleteStationRequest").empty());
+            EXPECT_EQ(ui().stack().peekController(), screen.get());
+            ui().stack().popController();
+            ui().settle();
+        }
+    }
 }
 
 TEST_F(KRXRadioStationSettings, DeletingTheStationElsewhereRemovesThisScreenAndItsRenameScreen) {

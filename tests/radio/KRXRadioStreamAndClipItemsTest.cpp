@@ -9,6 +9,7 @@
 #include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStreamingItem.h"
 #include "tests/radio/RadioTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
         item->updateValuesWithPeriodicMetadataSource(stream);
         // A new store identifier is looked up; the refresh is over once that has answered.
         bool lookingUp = stream.values.count(GXPeriodicMetadataTypeStoreItemID) != 0;
-        for (int i = 0; i < 500 && lookingUp && !item->platformLookupItem(); ++i) pf::RunLoop::main()->runOnce(0.01);
+        vtest::runMainLoopUntil([&] { return !lookingUp || item->platformLookupItem(); });
         for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
     }
 

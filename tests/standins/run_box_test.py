@@ -534,7 +534,10 @@ class RunBoxTest(unittest.TestCase):
     def test_the_wait_events_show_the_demo_loading_template_and_its_tone_plays(self):
         # tests/channels/markupapps/wait.events: into "Demo Templates", along its menu bar to
         # "Wait", whose loading template shows its spinner and title once 2 s have passed; the
-        # main template's tone was fetched for its background audio.
+        # main template's tone was fetched for its background audio. Ending at the slideshow
+        # instead (one item earlier), the photo player shows the pictures full screen once it has
+        # fetched the first of them: the walk waits for its pictures to take the player's screen,
+        # which the manual clock alone does not give them time for.
         with open(os.path.join(SOURCE, "tests", "channels", "markupapps", "wait.events")) as f:
             events = f.read()
         self.use_fresh_root()
@@ -546,6 +549,16 @@ class RunBoxTest(unittest.TestCase):
         requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
                                                                            "requests.log")).splitlines()]
         self.assertIn("/channels/demo-templates/tone.m4a", requests)
+        slideshow = events.replace("10.5 Right\n", "").replace("12 until KRXAppDocumentDidAppearNotification\n",
+                                                                "12 until kGXMediaPlayerVisualControlChanged\n")
+        self.use_fresh_root()
+        status, out, dump, _ = self.events_run(slideshow)
+        self.assertEqual(status, 0, out)
+        self.assertIn("GXOstrelSlideshowControl", dump, dump)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/channels/demo-templates/showcasefull0.png", requests)
+        self.assertNotIn("/movies/preview_1280.m4v", requests)
 
     def test_the_media_events_play_the_demo_video_and_its_end_brings_back_the_main_template(self):
         # tests/channels/markupapps/media.events: into "Demo Templates", along its menu bar to

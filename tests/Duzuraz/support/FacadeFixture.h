@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "tests/Duzuraz/support/RecordingFacadeServices.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
 #include "tests/vaz/support/ZadoStub.h"
@@ -71,15 +72,11 @@ protected:
         duzuraz::DuzurazHost::setSharedInstance(nullptr);
     }
 
-    // Turns the main loop until `done` holds; the limit only stops a broken test.
+    // Turns the main loop until `done` holds. A timed turn would never end under a stopped manual
+    // clock when the change comes from another thread without waking the loop.
     template <typename Condition>
     bool runUntil(Condition done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            pf::RunLoop::main()->runOnce(0.01);
-        }
-        return true;
+        return vtest::runMainLoopUntil(done);
     }
     // Every block queued for the main loop so far has run.
     void drainMainLoop() {

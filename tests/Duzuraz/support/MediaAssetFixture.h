@@ -23,6 +23,7 @@
 #include "tests/support/TestRoot.h"
 #include "tests/support/net/FakeNetworkServices.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "VimmeraBuildPaths.h"
@@ -184,14 +185,7 @@ protected:
     }
 
     // Turns the main loop until `done` holds; the limit only stops a broken test.
-    template <typename Condition> bool runUntil(Condition done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            pf::RunLoop::main()->runOnce(0.01);
-        }
-        return true;
-    }
+    template <typename Condition> bool runUntil(Condition done) { return vtest::runMainLoopUntil(done, 30); }
     void drain() {
         for (int pass = 0; pass < 4; ++pass) pf::RunLoop::main()->runOnce(0);
     }

@@ -2,12 +2,19 @@
 
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "channels/markupapps/KRXAppPlayerViewController.h"
+#include "channels/markupapps/KRXAppStoreAcquisitionInterface.h"
 #include "channels/script/KRXAppAVAsset.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "ui/controls/GXAlertController.h"
 #include "platform/foundation/Notification.h"
 #include "tests/ui/doubles/LogCapture.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "ui/core/controllers/GXViewController.h"
 
 namespace {
 
@@ -58,10 +65,13 @@ std::string scene(int start, int end, const std::string& title) {
            "\"><relatedContent><lockup><title>" + title + "</title><subtitle>sub " + title +
            "</subtitle></lockup></relatedContent></timelineEvent>";
 }
-std::string scenedVideo(const std::vector<std::pair<int, int>>& scenes) {
-    std::string text = "<video src=\"https://127.0.0.1/scenes.m4v\"><timeline timelineType=\"1\">";
+std::string scenesTimeline(const std::vector<std::pair<int, int>>& scenes) {
+    std::string text = "<timeline timelineType=\"1\">";
     for (size_t i = 0; i < scenes.size(); ++i) text += scene(scenes[i].first, scenes[i].second, "S" + std::to_string(i));
-    return text + "</timeline></video>";
+    return text + "</timeline>";
+}
+std::string scenedVideo(const std::vector<std::pair<int, int>>& scenes) {
+    return "<video src=\"https://127.0.0.1/scenes.m4v\">" + scenesTimeline(scenes) + "</video>";
 }
 std::string playlist(const std::string& items) { return "<document><playlist>" + items + "</playlist></document>"; }
 const char* kStoreVideo = "<video src=\"https://127.0.0.1/store.m4v\" adamID=\"42\"><asset actionParams=\"buy=1\"/></video>";
@@ -326,6 +336,235 @@ TEST_F(KRXAppPlayerEventsTest, StatesReachTheScriptAsCodesOnThePlayingElement) {
         s.act();
         EXPECT_TRUE(spinUntil([&] { return scriptLog(app) == s.heard; })) << scriptLog(app);
     }
+}
+
+// The store's acquisition screen as the store would run it: it asks its delegate before it
+// presents the player for the item it acquired, and tells its end when it is freed.
+class AcquisitionScreen final : public GXViewController {
+public:
+    AcquisitionScreen(pf::IWeak<KRXMusicStoreAcquisitionControllerDelegate> delegate, std::function<void()> freed)
+        : _delegate(std::move(delegate)), _freed(std::move(freed)) {}
+    pf::Value willPresentPlayer(const pf::Ref<KRXDataItem>& item, const pf::Value& options) {
+        auto delegate = _delegate.strongRef();
+        return delegate ? delegate->acquisitionControllerWillPresentPlayerWithItemPlayerOptions(*this, item, options)
+                        : options;
+    }
+
+private:
+    ~AcquisitionScreen() override {
+        if (_freed) _freed();
+    }
+    pf::IWeak<KRXMusicStoreAcquisitionControllerDelegate> _delegate;
+    std::function<void()> _freed;
+};
+
+class StoreDouble final : public KRXAppStoreAcquisitionInterface {
+public:
+    pf::Ref<GXController> acquisitionControllerForOffer(const pf::Value& offer, bool initiatePlayback,
+                                                        pf::IWeak<KRXMusicStoreAcquisitionControllerDelegate> delegate,
+                                                        std::function<void()> freed) override {
+        offers.push_back(offer);
+        playsWhenDone = initiatePlayback;
+        if (refuses) return nullptr;
+        auto made = pf::make<AcquisitionScreen>(std::move(delegate), [this, freed = std::move(freed)] {
+            ++freedCount;
+            freed();
+        });
+        screen = made.get();
+        return made;
+    }
+    std::vector<pf::Value> offers;
+    bool playsWhenDone = false;
+    bool refuses = false;
+    int freedCount = 0;
+    pf::Weak<AcquisitionScreen> screen;
+};
+
+// A store video: a plain asset, then the one that names the store's offer, with the identifier
+// when one is given.
+std::string storeVideo(const std::string& adamID, const std::string& inside) {
+    return "<video src=\"https://127.0.0.1/store.m4v\"><asset src=\"https://127.0.0.1/trailer.m4v\"/>"
+           "<asset src=\"https://127.0.0.1/buy.m4v\" actionParams=\"buy=1&amp;id=9\"" +
+           (adamID.empty() ? std::string() : " adamID=\"" + adamID + "\"") + "/>" + inside + "</video>";
+}
+const char* kStoreLockup =
+    "<relatedContent><lockup><title>Feature</title><subtitle>The film</subtitle>"
+    "<description>All of it</description><img src=\"https://127.0.0.1/feature.png\"/></lockup></relatedContent>";
+
+class KRXAppStoreItemTest : public KRXAppPlayerScreenTest {
+protected:
+    void SetUp() override {
+        KRXAppPlayerScreenTest::SetUp();
+        KRXAppStoreAcquisitionInterface::setShared(&store);
+    }
+    void TearDown() override {
+        KRXAppPlayerScreenTest::TearDown();
+        ui().runUntilIdle();
+        KRXAppStoreAcquisitionInterface::setShared(nullptr);
+    }
+    pf::Ref<AcquisitionScreen> screen() const { return store.screen.strongRef(); }
+    // What the store does once the item is acquired: it asks, then presents the player on the
+    // store's own item, as the store's streaming asset.
+    pf::Value presentStoreItem(const pf::Ref<KRXDataItem>& item, const pf::Value& options) {
+        pf::Value presented = screen()->willPresentPlayer(item, options);
+        video->setMediaAtIndexInTrackList(0, {pf::IRef<GXMediaAsset>(pf::make<GXStreamingMediaAsset>(item))}, nullptr);
+        GXMediaPlayerManager::sharedInstance()->presentPlayer(pf::Ref<GXMediaPlayer>(video), presented);
+        return presented;
+    }
+    StoreDouble store;
+    pf::Ref<KRXDataItem> item = pf::make<KRXDataItem>(pf::make<KRXDataClient>("Store", 0));
+};
+
+TEST_F(KRXAppStoreItemTest, TheOfferNamesTheStoreItemWithItsFirstScenesOrItsOwnTexts) {
+    struct Case {
+        const char* what;
+        std::string video;
+        const char* title;
+        const char* subtitle;
+        const char* description;
+        const char* imageURL;
+        pf::Value itemID;  // null: left out
+    };
+    const std::string firstScene =
+        "<timeline timelineType=\"1\"><timelineEvent startTime=\"5\" endTime=\"60\"><relatedContent><lockup>"
+        "<title>Opening</title><subtitle>Dawn</subtitle><img src=\"https://127.0.0.1/dawn.png\"/></lockup>"
+        "</relatedContent></timelineEvent>" + scene(60, 120, "Second") + "</timeline>";
+    const Case cases[] = {
+        {"its own texts", storeVideo("42", kStoreLockup), "Feature", "The film", "All of it",
+         "https://127.0.0.1/feature.png", pf::Value(int64_t(42))},
+        {"no texts, no identifier", storeVideo("", ""), "", "", "", "", pf::Value(int64_t(0))},
+        {"the first scene's, the item's description where the scene has none",
+         storeVideo("7", std::string(kStoreLockup) + firstScene), "Opening", "Dawn", "All of it",
+         "https://127.0.0.1/dawn.png", pf::Value(int64_t(7))},
+        {"an identifier that is no number", storeVideo("x42", ""), "", "", "", "", pf::Value()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.offers.clear();
+        auto controller = show(playlist(c.video + kVideo));
+        ASSERT_TRUE(screen()) << "the store's screen is made";
+        EXPECT_EQ(ui().stack().peekController(), screen().get()) << "and pushed on the application's stack";
+        EXPECT_TRUE(video->list.empty()) << "nothing plays before the store says so, not even the next item";
+        ASSERT_EQ(store.offers.size(), 1u) << "only the store item is acquired";
+        EXPECT_TRUE(store.playsWhenDone);
+        const pf::Value& offer = store.offers[0];
+        EXPECT_EQ(offer.count(), 9u) << offer.description();
+        EXPECT_EQ(offer["title"].stringValue(), c.title);
+        EXPECT_EQ(offer["subtitle"].stringValue(), c.subtitle);
+        EXPECT_EQ(offer["type"].stringValue(), "dorvane-item-store-offer");
+        EXPECT_EQ(offer["rating"], pf::Value::dictionary({{"label", ""}}));
+        EXPECT_EQ(offer["artwork-urls"], pf::Value::array({pf::Value::dictionary({{"url", c.imageURL}})}));
+        EXPECT_EQ(offer["KRXMusicStoreParentRef"]["description"].stringValue(), c.description);
+        EXPECT_EQ(offer["KRXMusicStoreParentRef"]["item-id"], c.itemID);
+        EXPECT_EQ(offer["KRXMusicStoreItemActionStoreOffer"].stringValue(), "HDRDL");
+        EXPECT_EQ(offer["KRXMusicStoreItemActionType"], pf::Value(int64_t(4)));
+        EXPECT_EQ(offer["KRXMusicStoreItemActionParams"].stringValue(), "buy=1&id=9");
+        ui().stack()._removeAllControllersForTesting();
+        ui().runUntilIdle();
+    }
+}
+
+// Scenes 5-60 ("S0"), 60-120 ("S1").
+TEST_F(KRXAppStoreItemTest, TheAcquiredItemPlaysFromItsFirstSceneAndCarriesEachScene) {
+    auto controller = show(playlist(storeVideo("42", scenesTimeline({{5, 60}, {60, 120}}))));
+    auto* player = screenOf(*controller);
+    ASSERT_TRUE(player && screen());
+    item->setValueWithoutTransactionForProperty(true, kKRXDataPropertyBookmarksEnabled);
+    int posted = 0;
+    auto center = pf::NotificationCenter::defaultCenter();
+    std::vector<pf::Ref<pf::Object>> tokens;
+    for (const char* name : {kKRXDataItemPropertySetNotification, kKRXDataItemUpdatedNotification})
+        tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(name, nullptr, nullptr,
+                                                                         [&](pf::Notification*) { ++posted; }));
+    pf::Value options = presentStoreItem(item, pf::Value::dictionary({{"fromStore", "kept"}}));
+    ui().runUntilIdle();
+    EXPECT_EQ(options, pf::Value::dictionary({{"fromStore", "kept"},
+                                              {"ignoreParentalControlSettings", true},
+                                              {"resumeMenuDisabled", true},
+                                              {"startTime", 5.0}}));
+    EXPECT_FALSE(item->valueForProperty(kKRXDataPropertyBookmarksEnabled).boolValue());
+    EXPECT_FALSE(item->objectForKey(kKRXDataPropertyShouldShowChapters).isNull());
+    EXPECT_FALSE(item->objectForKey(kKRXDataPropertyShouldShowChapters).boolValue());
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertyMovieSceneName).stringValue(), "S0");
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertyMovieSceneSummary).stringValue(), "sub S0");
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertySceneStartTime).doubleValue(), 5);
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertySceneEndTime).doubleValue(), 60);
+    EXPECT_EQ(posted, 0) << "the item's changes are made quietly";
+    EXPECT_FALSE(player->lumoraAssetBeingAcquired());
+    EXPECT_TRUE(player->playerHooksConfigured());
+    auto asset = item->objectForKey("DataItemAppAVAssetKey").objectValueAs<KRXAppAVAsset>();
+    ASSERT_TRUE(asset) << "the store's item leads back to the application's asset";
+    EXPECT_EQ(asset->sceneTitle().value_or(""), "S0");
+    EXPECT_EQ(player->currentAVMediaElementForPlayer(nullptr), asset->avElement())
+        << "the store's streaming asset answers for the element that plays";
+
+    video->report(GXMPPlaybackProgressChanged, kGXMediaPlayerStatePlaying, 60.5);
+    EXPECT_EQ(player->activeSceneIndex(), 1u);
+    EXPECT_EQ(video->elapsed, 60);
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertyMovieSceneName).stringValue(), "S1");
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertySceneStartTime).doubleValue(), 60);
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertySceneEndTime).doubleValue(), 120);
+    video->report(kGXMediaPlayerTimeSkipped, kGXMediaPlayerStatePlaying, 30);
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertyMovieSceneName).stringValue(), "S0") << "a skip back into scene 0";
+    EXPECT_EQ(posted, 0);
+    for (const auto& token : tokens) center->removeObserver(token.get());
+
+    // The store's screen ends after it presented the player: the document stays with the video.
+    ui().stack().removeController(screen());
+    ui().runUntilIdle();
+    EXPECT_EQ(store.freedCount, 1);
+    EXPECT_TRUE(onStack(controller));
+    video->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    ui().runUntilIdle();
+    EXPECT_FALSE(onStack(controller)) << "the video's stop takes the document off";
+}
+
+TEST_F(KRXAppStoreItemTest, AnItemWithoutScenesKeepsItsBookmarksAndStartsWhereTheStoreSays) {
+    auto controller = show(playlist(storeVideo("42", kStoreLockup)));
+    auto* player = screenOf(*controller);
+    ASSERT_TRUE(player && screen());
+    pf::Value options = presentStoreItem(item, pf::Value());
+    EXPECT_EQ(options, pf::Value::dictionary({{"ignoreParentalControlSettings", true}}));
+    EXPECT_TRUE(item->valueForProperty(kKRXDataPropertyBookmarksEnabled).isNull());
+    EXPECT_TRUE(item->objectForKey(kKRXDataPropertyShouldShowChapters).isNull());
+    EXPECT_TRUE(item->valueForProperty(kKRXDataPropertyMovieSceneName).isNull());
+    EXPECT_TRUE(player->playerHooksConfigured());
+    video->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    auto element = player->currentAVMediaElementForPlayer(nullptr);
+    ASSERT_TRUE(element) << "the store's streaming asset answers for the element that plays";
+    EXPECT_EQ(element->url().absoluteString(), "https://127.0.0.1/store.m4v");
+}
+
+TEST_F(KRXAppStoreItemTest, TheStoresScreenEndingWithoutThePlayerTakesTheDocumentOff) {
+    auto controller = show(playlist(storeVideo("42", "")));
+    auto* player = screenOf(*controller);
+    ASSERT_TRUE(player && screen());
+    EXPECT_EQ(player->acquisitionController().get(), screen().get());
+    EXPECT_TRUE(player->lumoraAssetBeingAcquired());
+    ui().stack().removeController(screen());  // cancelled, or the purchase failed
+    ui().runUntilIdle();
+    EXPECT_EQ(store.freedCount, 1) << "its end is told once";
+    EXPECT_FALSE(onStack(controller));
+    EXPECT_TRUE(video->list.empty());
+}
+
+TEST_F(KRXAppStoreItemTest, LeavingTheDocumentTakesTheStoresScreenAwayToo) {
+    auto controller = show(playlist(storeVideo("42", "")));
+    ASSERT_TRUE(screen());
+    pf::Weak<AcquisitionScreen> acquisition(screen().get());
+    ui().stack().removeController(controller);
+    controller = nullptr;
+    ui().runUntilIdle();
+    EXPECT_FALSE(acquisition.strongRef()) << "the store's screen is off the stack and freed";
+    EXPECT_EQ(store.freedCount, 1);
+}
+
+TEST_F(KRXAppStoreItemTest, AStoreThatCannotMakeItsScreenShowsTheErrorAlert) {
+    store.refuses = true;
+    auto controller = show(playlist(storeVideo("42", "")));
+    EXPECT_EQ(store.offers.size(), 1u);
+    EXPECT_TRUE(pf::dynamicCast<GXAlertController>(controller->view()));
+    EXPECT_TRUE(onStack(controller)) << "Menu leaves it, as any document";
 }
 
 }  // namespace

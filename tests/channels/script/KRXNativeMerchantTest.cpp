@@ -13,6 +13,7 @@
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/merchants/KRXVendorBag.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/MainStackScope.h"
 #include "ui/controls/GXNetworkAlertController.h"
@@ -141,14 +142,14 @@ TEST_F(KRXNativeMerchantTest, TheRadioKeepsItsShownScreenOrMakesOneOverItsClient
 
     stack.stack()->pushController(made);
     ASSERT_TRUE([&] {
-        for (int i = 0; i < 200 && stack.stack()->peekController() != made.get(); ++i) pf::RunLoop::main()->runOnce(0.01);
+        vtest::runMainLoopUntil([&] { return stack.stack()->peekController() == made.get(); });
         return stack.stack()->peekController() == made.get();
     }());
     EXPECT_EQ(radio->rootController(), made) << "the radio screen on top is kept";
 
     auto kind = pf::make<RadioKind>();
     stack.stack()->pushController(kind);
-    for (int i = 0; i < 200 && stack.stack()->peekController() != kind.get(); ++i) pf::RunLoop::main()->runOnce(0.01);
+    vtest::runMainLoopUntil([&] { return stack.stack()->peekController() == kind.get(); });
     ASSERT_EQ(stack.stack()->peekController(), kind.get());
     pf::Ref<GXController> fresh = radio->rootController();
     EXPECT_NE(fresh, pf::Ref<GXController>(kind)) << "a kind of the radio screen is not the radio screen";

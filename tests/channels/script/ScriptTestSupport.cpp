@@ -11,6 +11,7 @@
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/LoopbackCertificate.h"
+#include "tests/support/net/MainLoopWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -126,12 +127,7 @@ void offMainThread(const std::function<void()>& block) {
 }
 
 bool runMainUntil(const std::function<bool()>& condition) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= limit) return false;
-        pf::RunLoop::main()->runOnce(0.01);
-    }
-    return true;
+    return runMainLoopUntil(condition, 10);
 }
 
 }  // namespace vtest

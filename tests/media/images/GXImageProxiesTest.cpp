@@ -12,6 +12,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
 
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
@@ -102,7 +103,7 @@ TEST(GXURLImageProxy, FileURLsAreReadOnlyFromTheShellsFoldersAndNeverCached) {
                 unavailable->push_back(pf::Thread::isMainThread());
         });
     EXPECT_FALSE(foreign->imageForImageSize(GXImageSizeDefault));
-    for (int i = 0; i < 1000 && unavailable->empty(); ++i) pf::RunLoop::main()->runOnce(0.01);
+    vtest::runMainLoopUntil([&] { return !unavailable->empty(); });
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
     ASSERT_EQ(unavailable->size(), 1u);
     EXPECT_TRUE(unavailable->front()) << "announced on the main thread";

@@ -6,6 +6,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include "tests/media/doubles/TestMediaObjects.h"
@@ -120,7 +121,7 @@ TEST(GXMediaPlayer, CuesInOnePassReachObserversOnce) {
     EXPECT_TRUE(player->cueMediaWithError(nullptr));
     EXPECT_TRUE(player->cueMediaWithError(nullptr));
     EXPECT_EQ(cued, 0);
-    for (int i = 0; i < 10 && cued == 0; ++i) pf::RunLoop::main()->runOnce(0.01);
+    vtest::runMainLoopUntil([&] { return cued != 0; });
     EXPECT_EQ(cued, 1);
     center->removeObserver(token.get());
 }

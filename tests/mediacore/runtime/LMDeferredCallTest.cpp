@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
+#include "tests/support/net/MainLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ TEST_F(LMDeferredCalls, PostsFromOtherThreadsRunOnTheMainThread) {
         d.function = [&] { onMain = pf::Thread::isMainThread(); };
         ASSERT_EQ(LMDeferredCallPost(d), 1);
     }).join();
-    for (int i = 0; i < 100 && !onMain; ++i) pf::RunLoop::main()->runOnce(0.001);
+    vtest::runMainLoopUntil([&] { return onMain; });
     EXPECT_TRUE(onMain);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -150,6 +151,69 @@ TEST(BluetoothBlueZ, APairingOrConnectStillOpenWhenTheServiceGoesEndsCancelledOn
         EXPECT_TRUE(watched.expired()) << "the completions are let go once they have run";
         pf::Clock::setCurrent(nullptr);
     }
+}
+
+// The adapter's discovery and what its known devices are or do, as BlueZ signals them, each
+// announced once per change. After each step a marker device is renamed: its announcement comes
+// after every signal of the step, the daemon sending them in order.
+TEST(BluetoothBlueZ, ChangesOfDevicesAndOfDiscoveryAreAnnouncedOncePerChange) {
+    vtest::TestRoot root;
+    vtest::SystemBusMock mock;
+    VTEST_START_SYSTEM_BUS_MOCK(mock, root.pathFor("dbus"), "bluez5", "org.bluez");
+    mock.gdbusCall("/", "org.bluez.Mock.AddAdapter", {"hci0", "vimmera"});
+    // The mock's discovery reads a filter its adapter lacks until one is set: it would fail
+    // before telling that it started.
+    mock.gdbusCall("/org/bluez/hci0", "org.bluez.Adapter1.SetDiscoveryFilter", {"@a{sv} {}"});
+    mock.gdbusCall("/", "org.bluez.Mock.AddDevice", {"hci0", kKB1, "KB1"});
+    mock.gdbusCall("/", "org.bluez.Mock.AddDevice", {"hci0", "AA:00:00:00:00:09", "Marker"});
+    pf::BlueZBluetoothService service;
+    ASSERT_TRUE(service.isAvailable());
+    auto update = [&](const char* path, const std::string& properties) {
+        mock.gdbusCall(path, "org.freedesktop.DBus.Mock.UpdateProperties", {"org.bluez.Device1", properties});
+    };
+    auto typeOfKB1 = [&] {
+        for (const auto& list : {service.discoveredDevices(), service.pairedDevices()})
+            for (const auto& device : list)
+                if (device.address == kKB1) return device.deviceType;
+        return -1;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+        std::function<bool()> holds;  // what the service tells afterwards
+    } steps[] = {
+        {"discovery starts", [&] { mock.gdbusCall("/org/bluez/hci0", "org.bluez.Adapter1.StartDiscovery", {}); },
+         {"DiscoveryStateChangedNotification"}, [&] { return service.isScanning(); }},
+        {"and stops", [&] { mock.gdbusCall("/org/bluez/hci0", "org.bluez.Adapter1.StopDiscovery", {}); },
+         {"DiscoveryStateChangedNotification", "DiscoveryStoppedNotification"}, [&] { return !service.isScanning(); }},
+        {"its class is learned", [&] { update(kKB1Path, "{'Class': <uint32 1344>}"); },
+         {"DeviceUpdatedNotification KB1"}, [&] { return typeOfKB1() == pf::kBluetoothDeviceTypeKeyboard; }},
+        {"it is renamed", [&] { update(kKB1Path, "{'Alias': <'Desk'>}"); }, {"DeviceUpdatedNotification Desk"}, nullptr},
+        {"told again", [&] { update(kKB1Path, "{'Alias': <'Desk'>, 'RSSI': <int16 -40>}"); }, {}, nullptr},
+        {"it connects by itself", [&] { mock.gdbusCall("/", "org.bluez.Mock.ConnectDevice", {"hci0", kKB1}); },
+         {"DeviceChangedNotification Desk"}, nullptr},
+        // The daemon's own pairing names it a phone, which changes what it is too.
+        {"it is paired", [&] { mock.gdbusCall("/", "org.bluez.Mock.PairDevice", {"hci0", kKB1, "1344"}); },
+         {"DeviceUpdatedNotification Desk", "DeviceChangedNotification Desk"}, nullptr},
+        {"it drops its bond", [&] { update(kKB1Path, "{'Paired': <false>}"); },
+         {"DeviceChangedNotification Desk", "DeviceUnpairedNotification Desk"}, nullptr},
+    };
+    int marker = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        vtest::BluetoothEvents events(vtest::BluetoothEvents::changes());
+        step.act();
+        const std::string name = "M" + std::to_string(++marker);
+        update("/org/bluez/hci0/dev_AA_00_00_00_00_09", "{'Alias': <'" + name + "'>}");
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !events.lines.empty() && events.lines.back() == "DeviceUpdatedNotification " + name; }));
+        events.lines.pop_back();
+        EXPECT_EQ(events.lines, step.expected);
+        if (step.holds) {
+            EXPECT_TRUE(step.holds());
+        }
+    }
+    EXPECT_TRUE(service.pairedDevices().empty());
 }
 
 }  // namespace

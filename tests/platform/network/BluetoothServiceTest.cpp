@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -108,6 +109,58 @@ TEST(BluetoothServiceEnd, AConnectWaitingForTheTypedPINTimesOutOnce) {
     EXPECT_EQ(connects, std::vector<std::string>{"timed out"});
     EXPECT_TRUE(service.pairedDevices().empty());
     pf::Clock::setCurrent(nullptr);
+}
+
+// What a known device is or does and the adapter's discovery are announced once per change, in
+// the order a real adapter tells them; a step that changes nothing announces nothing.
+TEST(BluetoothService, ChangesOfDevicesAndOfDiscoveryAreAnnouncedOncePerChange) {
+    pf::InMemoryBluetoothService service;
+    service.setPowered(true);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return service.isPowered(); }));
+    pf::BluetoothDevice found{"AA:00:00:00:00:01", "KB1", "", false, false};
+    service.addNearbyDevice(found);
+    service.addNearbyDevice({"AA:00:00:00:00:02", "Desk", "keyboard", true, false, -1, pf::kBluetoothDeviceTypeKeyboard});
+    pf::BluetoothDevice keyboard = found;
+    keyboard.type = "keyboard";
+    keyboard.deviceType = pf::kBluetoothDeviceTypeKeyboard;
+    pf::BluetoothDevice renamed = keyboard;
+    renamed.name = "Sofa";
+    auto ignore = [](const std::string&) {};
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    } steps[] = {
+        {"a scan starts", [&] { service.setScanning(true); }, {"DiscoveryStateChangedNotification"}},
+        {"and goes on", [&] { service.scanForConnectableDevices(32); }, {}},
+        {"it ends", [&] { service.setScanning(false); },
+         {"DiscoveryStateChangedNotification", "DiscoveryStoppedNotification"}},
+        {"its type is learned", [&] { service.updateDevice(keyboard); }, {"DeviceUpdatedNotification KB1"}},
+        {"it is renamed", [&] { service.updateDevice(renamed); }, {"DeviceUpdatedNotification Sofa"}},
+        {"told again", [&] { service.updateDevice(renamed); }, {}},
+        {"a paired one connects", [&] { service.connect("AA:00:00:00:00:02", ignore); },
+         {"DeviceChangedNotification Desk"}},
+        {"it drops its bond", [&] { service.dropPairing("AA:00:00:00:00:02"); },
+         {"DeviceChangedNotification Desk", "DeviceUnpairedNotification Desk"}},
+        {"again", [&] { service.dropPairing("AA:00:00:00:00:02"); }, {}},
+        {"a scan, then the radio goes off",
+         [&] {
+             service.setScanning(true);
+             service.setPowered(false);
+             ASSERT_TRUE(vtest::runMainLoopUntil([&] { return service.powerState() == pf::kBluetoothPowerOff; }));
+         },
+         {"DiscoveryStateChangedNotification", "DiscoveryStateChangedNotification", "DiscoveryStoppedNotification"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        vtest::BluetoothEvents events(vtest::BluetoothEvents::changes());
+        step.act();
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+        EXPECT_EQ(events.lines, step.expected);
+    }
+    EXPECT_FALSE(service.isScanning());
+    EXPECT_EQ(service.discoveredDevices().size(), 2u) << "the unbonded device stays in range";
 }
 
 }  // namespace

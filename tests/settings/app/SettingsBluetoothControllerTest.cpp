@@ -3,8 +3,12 @@
 #include "platform/base/Format.h"
 #include "platform/base/IndexPath.h"
 #include "platform/bluetooth/InMemoryBluetoothService.h"
+#include "platform/network/InMemoryNetworkConfigurationStore.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "settings/app/KRXPINController.h"
+#include "tests/media/doubles/OnePlayerManager.h"
+#include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/settings/app/SettingsAppTestSupport.h"
 #include "tests/ui/doubles/SoundRecorder.h"
 #include "ui/controls/GXOptionDialog.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +90,13 @@ protected:
     size_t countCalls(const std::string& call) {
         return size_t(std::count(bluetooth.calls().begin(), bluetooth.calls().end(), call));
     }
+    // What the list shows now: the device's name and state, or row 0's state; empty for no row.
+    std::string shown(int32_t section, int32_t row) {
+        auto* shownItem = dynamic_cast<GXMenuItem*>(list().visibleRowAtIndexPath(*pf::IndexPath::make(section, row)));
+        if (!shownItem) return "";
+        if (section == 0) return shownItem->rightJustifiedText();
+        return shownItem->detailedText() + " " + shownItem->rightJustifiedText();
+    }
     void chooseOption(int option) {
         for (int i = 0; i < option; ++i) ui().press(kGXRemoteDownButton);
         ui().press(kGXRemoteSelectButton);
@@ -106,11 +118,25 @@ TEST_F(SettingsBluetoothTest, OpeningWithTheRadioOnMakesTheBoxFindableAndScans) 
     EXPECT_FLOAT_EQ(*screen->listHeightForItemAtIndexPath(list(), *pf::IndexPath::make(0, 0)), GXScaleHeightToScreen(52));
     EXPECT_FLOAT_EQ(*screen->listHeightForItemAtIndexPath(list(), *pf::IndexPath::make(1, 0)), GXScaleHeightToScreen(75));
 
+    // The search lasts its timer's 10000 s (the settling above used a few), then stops. The clock
+    // jumps there: the harness's own advance would stop at every frame on the way.
+    auto* clock = dynamic_cast<pf::ManualClock*>(pf::Clock::current().get());
+    ASSERT_NE(clock, nullptr);
+    clock->advance(9950);
+    ui().settle();
+    EXPECT_TRUE(bluetooth.isScanning());
+    clock->advance(60);
+    ui().settle();
+    EXPECT_FALSE(screen->scanTimerRunning());
+    EXPECT_FALSE(bluetooth.isScanning());
+    EXPECT_EQ(countCalls("scan off"), 1u);
+
     // Leaving switches it all off again.
     ui().stack().popController();
     screen = nullptr;
     ui().settle();
-    for (const char* call : {"pairable off", "scan off", "discoverable off"}) EXPECT_EQ(countCalls(call), 1u) << call;
+    for (const char* call : {"pairable off", "discoverable off"}) EXPECT_EQ(countCalls(call), 1u) << call;
+    EXPECT_EQ(countCalls("scan off"), 2u);
 }
 
 TEST_F(SettingsBluetoothTest, TheRadioSwitchesOnFromThePowerRowAndThenSearches) {
@@ -278,6 +304,97 @@ TEST_F(SettingsBluetoothTest, TheForgetDialogChangesNothingOnOKAndForgetsOnItsSe
         screen = nullptr;
         ui().settle();
         pf::BluetoothService::setShared(&bluetooth);
+    }
+}
+
+// The service tells what it learns of a device, and a state change made elsewhere: the shown
+// list follows at once.
+TEST_F(SettingsBluetoothTest, TheShownListFollowsWhatTheServiceLearnsOfItsDevices) {
+    powerOn();
+    bluetooth.addNearbyDevice(keyboard(kKB2, "Zulu", true, true));
+    open();
+    const std::string connected = T("WQUSettingsBluetoothDeviceConnected");
+    const std::string notPaired = T("WQUSettingsBluetoothDeviceNotPaired");
+    // Found before its class is known: not a keyboard yet, so not listed.
+    bluetooth.addNearbyDevice({kKB1, "KB1", "", false, false});
+    ui().settle();
+    EXPECT_EQ(deviceNames(), std::vector<std::string>{"Zulu"});
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> rows;
+    } steps[] = {
+        {"it turns out a keyboard", [&] { bluetooth.updateDevice(keyboard(kKB1, "KB1")); },
+         {"Zulu " + connected, "KB1 " + notPaired}},
+        {"it is renamed", [&] { bluetooth.updateDevice(keyboard(kKB1, "Desk")); },
+         {"Zulu " + connected, "Desk " + notPaired}},
+        {"Zulu drops its bond", [&] { bluetooth.dropPairing(kKB2); }, {"Desk " + notPaired, "Zulu " + notPaired}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        ui().settle();
+        std::vector<std::string> rows;
+        for (int32_t row = 0; !shown(1, row).empty(); ++row) rows.push_back(shown(1, row));
+        EXPECT_EQ(rows, step.rows);
+    }
+    EXPECT_EQ(countCalls(std::string("disconnect ") + kKB2), 1u) << "a device that lost its bond is disconnected";
+}
+
+// Row 0 tells whether a scan runs, also when another program ends or starts it.
+TEST_F(SettingsBluetoothTest, ThePowerRowFollowsTheDiscovery) {
+    powerOn();
+    open();
+    EXPECT_EQ(shown(0, 0), T("WQUSettingsBluetoothSearching"));
+    for (bool scanning : {false, true}) {
+        SCOPED_TRACE(scanning);
+        bluetooth.setScanning(scanning);
+        ui().settle();
+        EXPECT_EQ(shown(0, 0), T(scanning ? "WQUSettingsBluetoothSearching" : "WQUSettingsBluetoothOn"));
+    }
+}
+
+// Bluetooth and Wi-Fi share the radio: a playing item is paused while the screen is up when the
+// box's network is wireless, and gets its own state back on leaving.
+TEST_F(SettingsBluetoothTest, AnItemPlayingOverWiFiIsPausedWhileTheScreenIsUp) {
+    struct Case {
+        const char* name;
+        bool wireless;
+        bool radioOn;
+        int32_t state;
+        std::vector<int32_t> statesSet;
+    } cases[] = {
+        {"playing over Wi-Fi", true, true, kGXMediaPlayerStatePlaying,
+         {kGXMediaPlayerStatePaused, kGXMediaPlayerStatePlaying}},
+        {"fast forward over Wi-Fi", true, true, kGXMediaPlayerStateFastForwardLevel2,
+         {kGXMediaPlayerStatePaused, kGXMediaPlayerStateFastForwardLevel2}},
+        {"paused over Wi-Fi", true, true, kGXMediaPlayerStatePaused, {}},
+        {"playing over Ethernet", false, true, kGXMediaPlayerStatePlaying, {}},
+        {"playing over Wi-Fi, the radio off", true, false, kGXMediaPlayerStatePlaying, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::InMemoryNetworkConfigurationStore store;
+        store.setInterfaceState(c.wireless ? pf::kNetworkInterfaceWireless : pf::kNetworkInterfaceWired,
+                                {c.wireless ? "wlan0" : "eth0", true, "192.0.2.30", "255.255.255.0", "192.0.2.1", {},
+                                 "bb:00:00:00:00:01", c.wireless ? "Home" : ""});
+        pf::NetworkConfigurationStore::setShared(&store);
+        pf::InMemoryBluetoothService fresh;
+        pf::BluetoothService::setShared(&fresh);
+        if (c.radioOn) {
+            fresh.setPowered(true);
+            ui().settle();
+        }
+        OnePlayerManager<ScriptedPlayer> players(pf::make<ScriptedPlayer>());
+        players.player->state = c.state;
+        open();
+        ui().stack().popController();
+        screen = nullptr;
+        ui().settle();
+        EXPECT_EQ(players.player->statesSet, c.statesSet);
+        pf::BluetoothService::setShared(&bluetooth);
+        pf::NetworkConfigurationStore::setShared(nullptr);
     }
 }
 

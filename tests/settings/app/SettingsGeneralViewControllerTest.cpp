@@ -15,6 +15,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/services/KRXRetailDemoModeManagerInterface.h"
 #include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/controls/GXRetailHiddenMenuItem.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/controllers/GXTextWithSpinnerController.h"
@@ -113,7 +114,7 @@ protected:
     // The shutdown request comes once both resets have answered, on threads of their own.
     bool waitForShutDown() {
         // Each turn waits for the main queue to be handed work.
-        for (int turn = 0; turn < 500 && shutDowns.empty(); ++turn) pf::RunLoop::main()->runOnce(0.01);
+        vtest::runMainLoopUntil([&] { return !shutDowns.empty(); });
         return !shutDowns.empty();
     }
 

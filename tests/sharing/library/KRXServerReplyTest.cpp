@@ -10,6 +10,7 @@
 #include "platform/store/QVAccountStore.h"
 #include "radio/service/KRXRadioDataClientInterface.h"
 #include "tests/sharing/SharingTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F(KRXServerReplies, DatabasesListTheRadioOnlyWhileItsClientIsConnected) {
     KRXRadioDataClientInterface::setRadioDataClient(radio);
     EXPECT_EQ(pf::make<KRXDatabasesResponse>()->responseBody().size(), 168u);  // installed, not connected
     radio->connect();
-    for (int i = 0; i < 100 && radio->status() != 2; ++i) pf::RunLoop::main()->runOnce(0.001);
+    vtest::runMainLoopUntil([&] { return radio->status() == 2; });
     ASSERT_EQ(radio->status(), 2);
     auto with = pf::make<KRXDatabasesResponse>()->responseBody();
     ASSERT_EQ(with.size(), 220u);
@@ -147,7 +148,7 @@ TEST_F(KRXServerReplies, TheCloudStatusFollowsTheStoreFrontTheAccountAndTheSync)
     QVAccountStore::defaultStore()->resetForTesting();
     auto cloud = KRXCloudDataClient::cloudDataClient();
     auto spin = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) pf::RunLoop::main()->runOnce(0.001);
+        vtest::runMainLoopUntil([&] { return done(); });
         return done();
     };
     cloud->setStoreFrontOffers(true, false);

@@ -17,6 +17,7 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/screensaver/KRXScreenSaverCachedPhotos.h"
 #include "tests/sharing/SharingTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 
@@ -56,7 +57,7 @@ protected:
         auto handled = std::make_shared<int>(0);
         VQCachedPhotoDataClient::cachedPhotoDataClient()->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
             query, 1, pf::DispatchQueue::main(), [handled] { ++*handled; });
-        for (int i = 0; i < 5000 && *handled == 0; ++i) pf::RunLoop::main()->runOnce(0.001);
+        vtest::runMainLoopUntil([&] { return *handled != 0; });
         EXPECT_EQ(*handled, 1);
         EXPECT_EQ(query->status(), expectedStatus);
         return query->results();

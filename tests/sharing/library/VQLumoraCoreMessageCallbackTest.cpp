@@ -7,6 +7,7 @@
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "tests/mediacore/support/MediaCoreDoubles.h"
 #include "tests/sharing/SharingTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXColors.h"
@@ -209,7 +210,7 @@ TEST_F(VQLumoraCoreMessageCallbackTest, APromptFromAnotherThreadArrivesOnTheMain
     const pf::Value prompt = pf::Value::dictionary({{"1668113765", "search"}});
     std::thread poster([&] { deliver(record(21, {5, owned(prompt)})); });
     poster.join();
-    for (int i = 0; i < 1000 && log.entries().empty(); ++i) pf::RunLoop::main()->runOnce(0.001);
+    vtest::runMainLoopUntil([&] { return !log.entries().empty(); });
     auto entries = log.entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(entries[0].onMainThread);

@@ -15,6 +15,7 @@
 #include "tests/mediacore/support/UStr.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -187,11 +188,12 @@ TEST_F(KRXServerDAAPRequests, RadioStationsKeepTheirContainerNumbers) {
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataType.h"
 #include "tests/sharing/SharingTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 
 namespace {
 
-// Items of the cloud library asked for while it connects: answered once it is connected, in
-// arrival order, with both ends of the index range and only the fields named.
+// Items of the cloud library asked for while it connects: each answered once it is connected,
+// with both ends of the index range and only the fields named.
 TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRange) {
     if (!shtest::inFreshProcess()) return;
     auto cloud = KRXCloudDataClient::cloudDataClient();
@@ -226,7 +228,10 @@ TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRa
         EXPECT_TRUE(request->completions.empty()) << "waits for the client";
         requests.push_back(request);
     }
-    for (int i = 0; i < 2000 && requests.back()->completions.empty(); ++i) pf::RunLoop::main()->runOnce(0.001);
+    // The client runs its queries side by side, so the last asked can be the first answered.
+    vtest::runMainLoopUntil([&] {
+        return std::all_of(requests.begin(), requests.end(), [](const auto& r) { return !r->completions.empty(); });
+    });
     for (size_t i = 0; i < cases.size(); ++i) {
         ASSERT_EQ(requests[i]->completions.size(), 1u) << i;
         EXPECT_EQ(requests[i]->completions[0].status, 200) << i;
@@ -248,7 +253,7 @@ TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRa
     search->properties[15] = Request::Property(kKRXPropertyCriteriaList, 0, {}, list);
     search->properties[24] = Request::Property(kKRXPropertyByte, 3);
     deliver(handler.get(), search);
-    for (int i = 0; i < 2000 && search->completions.empty(); ++i) pf::RunLoop::main()->runOnce(0.001);
+    vtest::runMainLoopUntil([&] { return !search->completions.empty(); });
     ASSERT_EQ(search->completions.size(), 1u);
     EXPECT_EQ(dmap(search->completions[0].body),
               "adbs{mstt=200 muty=0 mtco=2 mrco=2 mlcl{mlit{mikd=2 minm=\"Blue\"} mlit{mikd=2 minm=\"Dark Blue\"}}}");

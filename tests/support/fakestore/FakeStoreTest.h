@@ -6,6 +6,7 @@
 #include "platform/store/QVURLBag.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/fakestore/FakeStore.h"
+#include "tests/support/net/MainLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@
 
 // Runs the main loop until `done` holds; gives up after a minute so a lost answer fails the test
 // instead of hanging it.
-inline bool spinMainUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1200 && !done(); ++i) pf::RunLoop::main()->runOnce(0.05);
-    return done();
-}
+inline bool spinMainUntil(const std::function<bool()>& done) { return vtest::runMainLoopUntil(done); }
 
 // A fresh box root, the fake store running and the store services configured for it, with a
 // verifier that checks its bag against the fake's CA. Every log line is kept.

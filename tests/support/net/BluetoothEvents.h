@@ -10,14 +10,25 @@
 
 namespace vtest {
 
-// Every Bluetooth notification while it lives, as "PowerChangedNotification 1" or
-// "DevicePairedNotification KB1" (the name after "PFBluetooth", the device's name, the state).
+// The power, discovery, pairing and removal notifications of the Bluetooth service while it
+// lives (or the ones named), as "PowerChangedNotification 1" or "DevicePairedNotification KB1"
+// (the name after "PFBluetooth", the device's name, the state).
 class BluetoothEvents {
 public:
-    BluetoothEvents() {
-        for (const char* name : {pf::kBluetoothPowerChangedNotification, pf::kBluetoothDeviceDiscoveredNotification,
-                                 pf::kBluetoothPINRequestedNotification, pf::kBluetoothDevicePairedNotification,
-                                 pf::kBluetoothPairingFailedNotification, pf::kBluetoothDeviceRemovedNotification}) {
+    // What a known device is or does, and the adapter's discovery.
+    static std::vector<const char*> changes() {
+        return {pf::kBluetoothDeviceUpdatedNotification, pf::kBluetoothDeviceChangedNotification,
+                pf::kBluetoothDeviceUnpairedNotification, pf::kBluetoothDiscoveryStateChangedNotification,
+                pf::kBluetoothDiscoveryStoppedNotification};
+    }
+
+    explicit BluetoothEvents(std::vector<const char*> names = {pf::kBluetoothPowerChangedNotification,
+                                                               pf::kBluetoothDeviceDiscoveredNotification,
+                                                               pf::kBluetoothPINRequestedNotification,
+                                                               pf::kBluetoothDevicePairedNotification,
+                                                               pf::kBluetoothPairingFailedNotification,
+                                                               pf::kBluetoothDeviceRemovedNotification}) {
+        for (const char* name : names) {
             _tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
                 name, nullptr, nullptr, [this](pf::Notification* note) {
                     std::string line = note->name().substr(11);
