@@ -4,7 +4,7 @@
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "media/images/GXImageManager.h"
-#include "photos/GXPhotoControlFactory.h"
+#include "photos/KRXFlickrControlFactory.h"
 #include "photos/KRXFlickrAsset.h"
 #include "photos/KRXFlickrCollection.h"
 #include "photos/KRXFlickrMonitor.h"
@@ -50,7 +50,7 @@ void reportAccountCount() {
 }  // namespace
 
 KRXFlickrProvider::KRXFlickrProvider(bool persistentAccounts)
-    : _uniqueID(pf::UUID::random().UUIDString()), _controlFactory(GXPhotoControlFactory::standardFactory()),
+    : _uniqueID(pf::UUID::random().UUIDString()), _controlFactory(KRXFlickrControlFactory::controlFactory()),
       _persistent(persistentAccounts) {
     if (KRXFlickrMonitor* shared = monitor()) shared->registerUpdateDelegate(this);
     if (!_persistent) return;

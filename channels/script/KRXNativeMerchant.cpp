@@ -18,6 +18,7 @@ constexpr const char* kRadioIdentifier = "internet-radio-stations";
 struct Screens {
     std::mutex lock;
     std::map<std::string, KRXNativeMerchant::RootControllerMaker> makers;
+    std::map<std::string, KRXNativeMerchant::RootControllerMaker> screensaverPhotosMakers;
     KRXNativeMerchant::RadioScreens radio;
 };
 
@@ -40,6 +41,11 @@ void KRXNativeMerchant::registerRootControllerMaker(const std::string& identifie
     screens().makers[identifier] = std::move(maker);
 }
 
+void KRXNativeMerchant::registerScreensaverPhotosControllerMaker(const std::string& identifier, RootControllerMaker maker) {
+    std::lock_guard guard(screens().lock);
+    screens().screensaverPhotosMakers[identifier] = std::move(maker);
+}
+
 void KRXNativeMerchant::setRadioScreens(RadioScreens radio) {
     std::lock_guard guard(screens().lock);
     screens().radio = std::move(radio);
@@ -48,6 +54,7 @@ void KRXNativeMerchant::setRadioScreens(RadioScreens radio) {
 void KRXNativeMerchant::unregisterAllScreensForTesting() {
     std::lock_guard guard(screens().lock);
     screens().makers.clear();
+    screens().screensaverPhotosMakers.clear();
     screens().radio = {};
 }
 
@@ -65,6 +72,17 @@ pf::Ref<GXController> KRXNativeMerchant::rootController() {
         maker = found->second;
     }
     return maker ? maker() : nullptr;
+}
+
+pf::Ref<GXController> KRXNativeMerchant::controllerForScreensaverPhotosSelection() {
+    RootControllerMaker maker;
+    {
+        std::lock_guard guard(screens().lock);
+        auto found = screens().screensaverPhotosMakers.find(identifier().value_or(""));
+        if (found != screens().screensaverPhotosMakers.end()) maker = found->second;
+    }
+    if (!maker) return KRXFeedMerchant::controllerForScreensaverPhotosSelection();
+    return maker();
 }
 
 pf::Ref<GXController> KRXNativeMerchant::_radioViewController() {

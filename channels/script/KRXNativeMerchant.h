@@ -20,6 +20,8 @@ public:
 
     using RootControllerMaker = std::function<pf::Ref<GXController>()>;
     static void registerRootControllerMaker(const std::string& identifier, RootControllerMaker maker);
+    // The screen on which a built-in channel offers its photos to the screen saver.
+    static void registerScreensaverPhotosControllerMaker(const std::string& identifier, RootControllerMaker maker);
 
     // The internet radio's screen, installed by the radio: whether a controller is exactly that
     // screen (not a kind of it), and making one over the radio's data client.
@@ -35,6 +37,8 @@ public:
     // The screen registered for the identifier; adding sites only while that setting is on; the
     // radio's own rule for its channel; none for any other identifier.
     pf::Ref<GXController> rootController() override;
+    // The registered maker's screen; without one what every channel answers.
+    pf::Ref<GXController> controllerForScreensaverPhotosSelection() override;
     // The radio screen on top of the application's stack when there is one; else a new one over
     // the radio's data client; else the network-availability alert.
     pf::Ref<GXController> _radioViewController();

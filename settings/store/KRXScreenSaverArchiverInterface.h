@@ -37,6 +37,8 @@ public:
     // The server (or merchant) and the collection an archive names; none when it names none.
     virtual std::optional<std::string> screenSaverServerIDFromArchive(const pf::Value& archive) { return std::nullopt; }
     virtual std::optional<std::string> screenSaverCollectionIDFromArchive(const pf::Value& archive) { return std::nullopt; }
+    // The name of the collection an archive names (a photo-sharing search's term); none without one.
+    virtual std::optional<std::string> screenSaverCollectionNameFromArchive(const pf::Value& archive) { return std::nullopt; }
     // The application's own entries ("ID", "Info") an archive keeps; null when it keeps none.
     virtual pf::Value screenSaverCollectionInfoFromArchive(const pf::Value& archive) { return {}; }
     // Photos a template application names by URL, as a collection to archive; null without one.

@@ -557,6 +557,10 @@ public:
         pf::Value id = KRXScreenSaverArchiver::screenSaverCollectionIDFromArchive(archive);
         return id.isString() ? std::optional<std::string>(id.stringValue()) : std::nullopt;
     }
+    std::optional<std::string> screenSaverCollectionNameFromArchive(const pf::Value& archive) override {
+        pf::Value name = KRXScreenSaverArchiver::screenSaverCollectionNameFromArchive(archive);
+        return name.isString() ? std::optional<std::string>(name.stringValue()) : std::nullopt;
+    }
     pf::Value screenSaverCollectionInfoFromArchive(const pf::Value& archive) override {
         return KRXScreenSaverArchiver::screenSaverCollectionInfoFromArchive(archive);
     }

@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXBackgroundTask.h"
 #include "tests/support/LoopbackCertificate.h"
+#include "tests/photos/PhotoShareService.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -30,7 +31,9 @@
 
 namespace {
 
-constexpr const char* kKey = "00112233445566778899aabbccddeeff";
+using vtest::photoshare::kKey;
+using vtest::photoshare::photo;
+using Service = vtest::photoshare::Service;
 
 // The update delegate: what the monitor handed it, as it arrives on the worker threads.
 class RecordingDelegate final : public pf::Object, public KRXInternetPhotosUpdateDelegate {
@@ -57,50 +60,6 @@ private:
     std::condition_variable _changed;
     std::vector<std::pair<pf::Object*, pf::Value>> _updates;
 };
-
-// The service's answers by method and user, changeable while the test runs.
-class Service {
-public:
-    std::map<std::string, std::string> replies;  // "method user_id/username/photoset_id" → XML
-    std::set<std::string> failing;                // the same keys, answered with status 500
-    bool holdFindByUsername = false;
-
-    vtest::HTTPReply answer(const vtest::HTTPRequestRecord& request) {
-        std::map<std::string, std::string> query;
-        std::string target = request.target.substr(request.target.find('?') + 1);
-        for (const std::string& pair : pf::split(target, "&")) {
-            size_t equals = pair.find('=');
-            query[pair.substr(0, equals)] = equals == std::string::npos ? "" : pf::percentDecode(pair.substr(equals + 1)).value_or("");
-        }
-        vtest::HTTPReply reply;
-        if (query["api_key"] != kKey) {
-            reply.body = "<rsp stat=\"fail\"><err code=\"100\" msg=\"Invalid API Key\"/></rsp>";
-            return reply;
-        }
-        std::string key = query["method"] + " " + query["user_id"] + query["username"] + query["photoset_id"] + query["text"];
-        std::unique_lock lock(_mutex);
-        if (query["method"] == "flickr.people.findByUsername")
-            _changed.wait_for(lock, std::chrono::seconds(20), [&] { return !holdFindByUsername; });
-        if (failing.count(key)) reply.status = 500;
-        auto found = replies.find(key);
-        reply.body = found != replies.end() ? found->second : "<rsp stat=\"ok\"><photos total=\"0\"/></rsp>";
-        return reply;
-    }
-    void release() {
-        std::lock_guard lock(_mutex);
-        holdFindByUsername = false;
-        _changed.notify_all();
-    }
-    std::mutex& mutex() { return _mutex; }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-};
-
-std::string photo(const std::string& identifier) {
-    return "<photo id=\"" + identifier + "\" secret=\"ab\" server=\"2\" farm=\"3\" title=\"Harbour " + identifier + "\"/>";
-}
 
 template <typename Predicate> bool runLoopUntil(Predicate done) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);

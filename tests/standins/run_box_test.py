@@ -31,7 +31,7 @@ STANDINS = ["store/fakestore.py", "cloudphotos/fake_cloud.py", "zado/zado_stub.p
 TLS = {"store/fakestore.py", "zado/zado_stub.py", "updates/updateserver.py"}
 APPLIANCE_TITLES = ["Movies", "TV Shows", "Music", "Computers", "Settings"]
 DEMO_TITLES = ["Demo Channel 1", "Demo Channel 2", "Demo Channel 3", "Demo Channel 4", "Duzuraz"]
-SERVICES = ["store", "radio", "photos", "cdn", "control", "updates", "duzuraz-config", "videoservice"]
+SERVICES = ["store", "radio", "photos", "cdn", "control", "updates", "duzuraz-config", "videoservice", "photoshare"]
 # Longest a step may take before the test gives up on the event it waits for (a machine under
 # load makes keys and starts the program slowly); never a wait for time itself.
 PATIENCE = 240
@@ -600,6 +600,75 @@ class RunBoxTest(unittest.TestCase):
                                                                            "requests.log")).splitlines()]
         self.assertTrue(any(p.startswith("/v1/feeds/most-viewed?") for p in requests), requests)
 
+
+    def test_the_photo_sharing_stand_in_answers_with_the_roots_key_under_the_roots_ca(self):
+        # A run names the stand-in as the channel's service, whose key the program takes, and leaves that key in the root, private
+        # to the box's user; started again over the folder the run laid out, the stand-in answers
+        # a search with that key, refuses any other, and serves images to its farm hosts only.
+        status, out, _, _ = self.events_run(STORE_FRONT + "1 wait\n")
+        self.assertEqual(status, 0, out)
+        # The preferences are taken back at the end; the program said what it read.
+        self.assertRegex(out, r"photo sharing: service https://127\.0\.0\.1:\d+")
+        self.assertNotIn("photo sharing: no application key", out)
+        self.assertNotIn("not an image domain", out)
+        key_file = os.path.join(self.root, "etc", "vimmera", "photoshare-api-key")
+        self.assertEqual(os.stat(key_file).st_mode & 0o777, 0o600)
+        key = read(key_file).strip()
+        self.assertRegex(key, r"^[0-9a-f]{32}$")
+        self.assertNotIn(key, out, "the key is in no log line")
+
+        folder = self.folder("photoshare")
+        if os.path.exists(os.path.join(folder, "port")):
+            os.remove(os.path.join(folder, "port"))
+        process = subprocess.Popen([sys.executable, os.path.join(SOURCE, "standins", "photoshare", "photoshare.py"),
+                                    "--dir", folder, "--port", "0"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (process.kill(), process.wait()))
+        port = int(wait_for(lambda: read(os.path.join(folder, "port")).split(), "the stand-in's port", process)[0])
+        context = ssl.create_default_context(cafile=os.path.join(self.root, "etc", "trust", "anchors.pem"))
+
+        def get(path, host="127.0.0.1"):
+            connection = http.client.HTTPSConnection("127.0.0.1", port, timeout=30, context=context)
+            try:
+                connection.putrequest("GET", path, skip_host=True)
+                connection.putheader("Host", host)
+                connection.endheaders()
+                response = connection.getresponse()
+                return response.status, response.read().decode(errors="replace")
+            finally:
+                connection.close()
+
+        for case, query, expected in (
+                ("a search with the key", "method=flickr.photos.search&text=harbour&api_key=" + key, 'total="3"'),
+                ("another key", "method=flickr.photos.search&text=harbour&api_key=" + "0" * 32, 'code="100"'),
+                ("an unknown user", "method=flickr.people.findByUsername&username=nobody&api_key=" + key,
+                 'msg="User not found"'),
+                ("an untitled set", "method=flickr.photosets.getList&user_id=10001%40N00&api_key=" + key, "<title></title>")):
+            with self.subTest(case):
+                code, body = get("/services/rest/?" + query)
+                self.assertEqual(code, 200)
+                self.assertIn(expected, body)
+        self.assertEqual(get("/4321/5001_a1b2c3_s.jpg", "farm1.photoshare.localhost:%d" % port)[0], 200)
+        self.assertEqual(get("/4321/5001_a1b2c3_s.jpg")[0], 404, "images only on the farm hosts")
+
+    def test_the_photo_sharing_events_search_the_stand_in_and_browse_the_photos_found(self):
+        # The walk tests/photos/photoshare.events plays by hand: a new root's set-up, then the main
+        # menu's Flickr entry opens the channel's root, whose Search finds the stand-in's three
+        # harbour photos.
+        with open(os.path.join(SOURCE, "tests", "photos", "photoshare.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        self.quiet_store_messages()
+        status, out, dump, _ = self.events_run(events, set_up=False)
+        self.assertEqual(status, 0, out)
+        stack = dump.split("Screen:")[0]
+        self.assertIn("GXPhotoBrowserController", stack, dump)
+        self.assertIn("KRXFlickrMainMenuController", stack)
+        self.assertIn('text="harbour', dump)
+        self.assertIn('"Save Search"', dump)
+        calls = [json.loads(line) for line in read(os.path.join(self.folder("photoshare"), "requests.log")).splitlines()]
+        searches = [c["query"] for c in calls if c["query"].get("method") == "flickr.photos.search"]
+        self.assertEqual([q.get("text") for q in searches], ["harbour"], calls)
 
     def test_the_trailers_events_list_the_stores_movies_and_play_the_first_ones_trailer(self):
         # The walk tests/store/trailers.events plays by hand: Movies' top shelf has the store's

@@ -1,12 +1,18 @@
 #include "app/startup/InternetPhotoServices.h"
 
 #include "accounts/GXAccountManager.h"
+#include "channels/script/KRXNativeMerchant.h"
+#include "media/model/GXPhotoMediaCollection.h"
+#include "photos/KRXFlickrMainMenuController.h"
 #include "photos/KRXFlickrManagedAccount.h"
 #include "photos/KRXFlickrMonitor.h"
 #include "photos/KRXFlickrURLFactory.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/prefs/ServicePreferences.h"
+#include "settings/store/KRXSettingsFacade.h"
+#include "shell/merchants/GXMerchantInfo.h"
+#include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 
@@ -86,6 +92,34 @@ TEST_F(InternetPhotoServicesTest, TheRootsSettingsAndKeyConfigureTheClientAndThe
         }
         EXPECT_EQ(found, c.logged != nullptr);
     }
+}
+
+// The channel is offered only with the service's key: without it the main menu's entry opens
+// nothing (and nothing is asked of the service); with it the root browses, and the screen
+// saver's photo settings get the root as a chooser whose collection goes to the settings.
+TEST_F(InternetPhotoServicesTest, TheChannelIsOfferedOnlyWithTheKeyAndChoosesForTheScreenSaver) {
+    ui();
+    setPreference(pf::services::kPhotoShareRESTURL, "https://127.0.0.1:8443");
+    auto bag = pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", "flickr"}}), false);
+    auto merchant = pf::make<KRXNativeMerchant>(GXMerchantInfo::infoWithVendorBag(bag));
+
+    unsetenv(KRXFlickrURLFactory::kApplicationKeyVariable);
+    vimmera::installInternetPhotoServices();
+    EXPECT_FALSE(merchant->rootController()) << "no key, no channel";
+    EXPECT_FALSE(dynamic_cast<KRXFlickrMainMenuController*>(merchant->controllerForScreensaverPhotosSelection().get()));
+
+    setenv(KRXFlickrURLFactory::kApplicationKeyVariable, kKey, 1);
+    vimmera::installInternetPhotoServices();
+    auto* root = dynamic_cast<KRXFlickrMainMenuController*>(merchant->rootController().get());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->mode(), flickrscreens::kModeBrowse);
+    pf::Ref<GXController> chooser = merchant->controllerForScreensaverPhotosSelection();
+    auto* menu = dynamic_cast<KRXFlickrMainMenuController*>(chooser.get());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->mode(), flickrscreens::kModeScreenSaverChooser);
+    ASSERT_TRUE(menu->screenSaverSelectionBlock());
+    EXPECT_FALSE(menu->photoSelectionBlock());
+    KRXNativeMerchant::unregisterAllScreensForTesting();
 }
 
 // A saved contact's record is readable once the service is installed: the shell binds the type

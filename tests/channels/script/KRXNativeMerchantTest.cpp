@@ -117,6 +117,17 @@ TEST_F(KRXNativeMerchantTest, EachBuiltInChannelOpensItsOwnersScreen) {
     EXPECT_EQ(nameOf(native("internet-youtube")->rootController()), "none") << "no owner, no screen";
 }
 
+// A built-in channel that offers photos to the screen saver answers with its own chooser; the
+// others keep the answer every channel gives.
+TEST_F(KRXNativeMerchantTest, TheScreenSaverPhotosChooserComesFromTheChannelsOwnMaker) {
+    KRXNativeMerchant::registerScreensaverPhotosControllerMaker("flickr", [] { return pf::make<Screen>("chooser"); });
+    EXPECT_EQ(nameOf(native("flickr")->controllerForScreensaverPhotosSelection()), "chooser");
+    EXPECT_EQ(nameOf(native("flickr")->rootController()), "flickr") << "the root stays the root";
+    EXPECT_NE(nameOf(native("internet-youtube")->controllerForScreensaverPhotosSelection()), "chooser");
+    KRXNativeMerchant::unregisterAllScreensForTesting();
+    EXPECT_NE(nameOf(native("flickr")->controllerForScreensaverPhotosSelection()), "chooser");
+}
+
 TEST_F(KRXNativeMerchantTest, TheRadioKeepsItsShownScreenOrMakesOneOverItsClient) {
     auto radio = native("internet-radio-stations");
     EXPECT_EQ(nameOf(radio->rootController()), "network alert") << "no radio client on the box's server";

@@ -401,10 +401,17 @@ void GXControllerStack::_removeAllControllersForTesting() {
 
 void GXControllerStack::takeOff(GXController& controller) {
     pf::Ref<GXController> protectedController(&controller);
-    if (!_currentStackPath.empty() && _currentStackPath.back() == controller.identifier())
+    const bool wasTop = peekController() == &controller;
+    if (wasTop && !_currentStackPath.empty() && _currentStackPath.back() == controller.identifier())
         _currentStackPath.pop_back();
     controller.setStack(nullptr);
     _stack.erase(std::find(_stack.begin(), _stack.end(), protectedController));
+    // A screen taken from below the top leaves the path of those that remain.
+    if (!wasTop) {
+        _currentStackPath.clear();
+        for (const auto& remaining : _stack)
+            if (!remaining->identifier().empty()) _currentStackPath.push_back(remaining->identifier());
+    }
     controller.wasPopped();
 }
 

@@ -313,6 +313,17 @@ TEST(GXControllerStack, StackPathFollowsIdentifiedControllers) {
     f.stack->popController();
     EXPECT_EQ(f.stack->stackPathForController(*a), std::optional<std::string>("main"));
     EXPECT_EQ(f.stack->stackPathForController(*c), std::nullopt);
+
+    // A screen taken from below the top leaves the path; the top's path is that of the rest.
+    auto d = f.make("D"), e = f.make("E");
+    d->setIdentifier("albums");
+    e->setIdentifier("photos");
+    f.stack->pushController(d);
+    f.stack->pushController(e);
+    f.stack->removeController(d);
+    EXPECT_EQ(f.stack->stackPathForController(*e), std::optional<std::string>("main.photos"));
+    f.stack->popController();
+    EXPECT_EQ(f.stack->stackPathForController(*a), std::optional<std::string>("main"));
 }
 
 TEST(GXControllerStack, PopToClassAndLabelFindTheNearestMatch) {
