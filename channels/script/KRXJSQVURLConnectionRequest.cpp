@@ -1,6 +1,7 @@
 #include "channels/script/KRXJSQVURLConnectionRequest.h"
 
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSShowArguments.h"
 #include "channels/script/KRXJSQVURLRequestProperties.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
@@ -70,10 +71,7 @@ KRXJSQVURLConnectionRequest::~KRXJSQVURLConnectionRequest() = default;
 
 JSObjectRef KRXJSQVURLConnectionRequest::addConstructorInContext(JSContextRef js) {
     JSClassRef jsClass = connectionClass();
-    pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
-    if (!jsClass || !context) return nullptr;
-    context->setClassForName(jsClass, kClassName);
-    return JSObjectMakeConstructor(js, jsClass, construct);
+    return jsClass ? KRXJSMakeShowClassConstructor(js, jsClass, kClassName, construct) : nullptr;
 }
 
 KRXJSQVURLConnectionRequest* KRXJSQVURLConnectionRequest::fromJSValue(JSContextRef js, JSValueRef value) {

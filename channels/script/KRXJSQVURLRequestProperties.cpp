@@ -250,10 +250,7 @@ KRXJSQVURLRequestProperties::~KRXJSQVURLRequestProperties() = default;
 
 JSObjectRef KRXJSQVURLRequestProperties::addConstructorInContext(JSContextRef js) {
     JSClassRef jsClass = propertiesClass();
-    pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
-    if (!jsClass || !context) return nullptr;
-    context->setClassForName(jsClass, kClassName);
-    return JSObjectMakeConstructor(js, jsClass, construct);
+    return jsClass ? KRXJSMakeShowClassConstructor(js, jsClass, kClassName, construct) : nullptr;
 }
 
 KRXJSQVURLRequestProperties* KRXJSQVURLRequestProperties::fromJSValue(JSContextRef js, JSValueRef value) {

@@ -275,7 +275,12 @@ def authenticate(body, s):
         return {"status": -5001, "customerMessage": "Wrong account name or password."}
     with STATE_LOCK:
         STATE.setdefault("signedIn", set()).add(str(account["dsid"]))
-    return {"status": 0, "dsPersonId": str(account["dsid"]), "accountName": name}
+    answer = {"status": 0, "dsPersonId": str(account["dsid"]), "accountName": name}
+    # What the store tells of the holder, for accounts whose script names it.
+    for key in ("firstName", "lastName", "creditDisplay", "accountScope"):
+        if key in account:
+            answer[key] = account[key]
+    return answer
 
 
 def video_titles():

@@ -5,15 +5,7 @@
 
 namespace {
 
-class KRXJSQVURLRequestTest : public vtest::StoreScriptTest {
-protected:
-    KRXJSQVURLRequestTest() {
-        KRXJSContext::setGlobalObjectInstaller("lmrs", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
-            return JSObjectMake(js, nullptr, nullptr);
-        });
-    }
-    ~KRXJSQVURLRequestTest() override { KRXJSContext::setGlobalObjectInstaller("lmrs", nullptr); }
-};
+using KRXJSQVURLRequestTest = vtest::StoreScriptTest;
 
 }  // namespace
 
