@@ -1,6 +1,7 @@
 #include "channels/script/KRXInstallScriptStore.h"
 
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSLumoraSignInControl.h"
 #include "channels/script/KRXJSLumoraStore.h"
 #include "channels/script/KRXJSMediaToken.h"
 #include "channels/script/KRXJSMediaTokenService.h"
@@ -28,6 +29,7 @@ void KRXInstallScriptStore() {
         return store ? store->jsObjectRef() : nullptr;
     });
     installConstructor("URLBag", KRXJSMakeURLBagObject);
+    installConstructor(KRXJSLumoraSignInControl::kClassName, KRXJSLumoraSignInControl::addConstructorInContext);
     installConstructor(KRXJSMediaToken::kClassName, KRXJSMediaToken::addConstructorInContext);
     installConstructor(KRXJSMediaTokenService::kClassName, KRXJSMediaTokenService::addConstructorInContext);
     installConstructor(KRXJSQVURLRequestProperties::kClassName, KRXJSQVURLRequestProperties::addConstructorInContext);
