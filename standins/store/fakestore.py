@@ -250,12 +250,32 @@ STORE_FRONTS = [
 ]
 
 
+# What a store-client capability signature covers after the merchant identifier.
+STORE_CLIENT_TAG = "com.zelto.vimmera.capability.store-client"
+
+
+def capability_signature(message):
+    """RSA with SHA-1 over the message, with the bag-signing key."""
+    return subprocess.run(["openssl", "dgst", "-sha1", "-sign", path("signer.key")], input=message.encode(),
+                          check=True, capture_output=True).stdout
+
+
+def signed_vendor_bag(bag):
+    """A store-client channel's bag with its capability signed, unless it carries one already."""
+    if not isinstance(bag, dict) or not bag.get("lumora-client-enabled") or "lumora-client-signature" in bag:
+        return bag
+    bag = dict(bag)
+    bag["lumora-client-signature"] = capability_signature(bag.get("merchant", "") + STORE_CLIENT_TAG)
+    return bag
+
+
 def store_front(identifier, s):
     fronts = {f["id"]: f for f in STORE_FRONTS}
     front = dict(fronts.get(identifier, STORE_FRONTS[0]))
     front["menus"] = s.get("menus", {"movie": {"items": [{"canonical-name": "top-movies"}]}})
     front["environment"] = s.get("environment", "Stand-in store")
-    front["vendorBags"] = s.get("vendorBags", [{"vendor-gk-8": "<plist><dict><key>merchant</key><string>m1</string></dict></plist>"}])
+    bags = s.get("vendorBags", [{"vendor-gk-8": "<plist><dict><key>merchant</key><string>m1</string></dict></plist>"}])
+    front["vendorBags"] = [signed_vendor_bag(bag) for bag in bags]
     return front
 
 
