@@ -8,6 +8,12 @@
 #include "channels/script/KRXJSQVURLConnectionRequest.h"
 #include "channels/script/KRXJSQVURLRequestProperties.h"
 #include "channels/script/KRXJSURLBag.h"
+#include "channels/script/KRXJSUQPaymentQueue.h"
+#include "channels/script/KRXJSUQPaymentTransaction.h"
+#include "channels/script/KRXJSUQProduct.h"
+#include "channels/script/KRXJSUQProductsRequest.h"
+#include "channels/script/KRXJSUQReceiptRefreshRequest.h"
+#include "platform/services/KRXJavaScriptValue.h"
 
 namespace {
 
@@ -34,4 +40,26 @@ void KRXInstallScriptStore() {
     installConstructor(KRXJSMediaTokenService::kClassName, KRXJSMediaTokenService::addConstructorInContext);
     installConstructor(KRXJSQVURLRequestProperties::kClassName, KRXJSQVURLRequestProperties::addConstructorInContext);
     installConstructor(KRXJSQVURLConnectionRequest::kClassName, KRXJSQVURLConnectionRequest::addConstructorInContext);
+
+    // In-app purchases, for every channel's application and page contexts.
+    installConstructor(KRXJSUQProductsRequest::kClassName, KRXJSUQProductsRequest::addConstructorInContext);
+    installConstructor(KRXJSUQReceiptRefreshRequest::kClassName, KRXJSUQReceiptRefreshRequest::addConstructorInContext);
+    installConstructor("UQDefaultPaymentQueue", KRXJSUQPaymentQueue::makeDefaultQueueInContext);
+    // The two value classes are registered without constructors, and the constants put on
+    // "krx" directly: these rows answer no object.
+    KRXJSContext::setGlobalObjectInstaller(KRXJSUQProduct::kClassName, [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        KRXJSUQProduct::addClassDefinitionInContext(js);
+        return nullptr;
+    });
+    KRXJSContext::setGlobalObjectInstaller(KRXJSUQPaymentTransaction::kClassName,
+                                           [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+                                               KRXJSUQPaymentTransaction::addClassDefinitionInContext(js);
+                                               return nullptr;
+                                           });
+    KRXJSContext::setGlobalObjectInstaller("UQPaymentTransactionStatePurchasing",
+                                           [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+                                               if (JSObjectRef krx = KRXObjectRefForPath(js, "krx"))
+                                                   KRXJSUQPaymentQueue::addConstantsToObjectInContext(krx, js);
+                                               return nullptr;
+                                           });
 }

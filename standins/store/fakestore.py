@@ -126,6 +126,7 @@ def default_bag():
         "inAppProducts": b + "/inapp/products",
         "inAppBuy": b + "/inapp/buy",
         "inAppRestore": b + "/inapp/restore",
+        "inAppReceipt": b + "/inapp/receipt",
         "mediaToken": b + "/mediaToken",
         "familyDetails": b + "/familyDetails",
         "metrics": {"metricsUrl": b + "/metrics", "postFrequency": 60, "fieldsMap": {"location": ["id", "name"]},
@@ -680,6 +681,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"products": {p: known[p] for p in wanted if p in known},
                                 "invalidProductIdentifiers": [p for p in wanted if p not in known]})
         if route == "/inapp/buy":
+            if s.get("buyHold"):  # the purchase waits until the test releases the name
+                wait_for_release(s["buyHold"])
             product = body.get("productIdentifier", "")
             known = s.get("products", {"a": {"price": "0.99"}, "b": {"price": "1.99"}})
             if product not in known:
@@ -687,6 +690,11 @@ class Handler(BaseHTTPRequestHandler):
             with STATE_LOCK:
                 STATE["purchases"][product] = {"productIdentifier": product, "transactionIdentifier": "T-" + product}
             return self.answer({"status": 0, "transaction": STATE["purchases"][product]})
+        if route == "/inapp/receipt":
+            # A refreshed receipt: script "receipt": {"status", "receipt"}.
+            receipt = s.get("receipt", {})
+            return self.answer({"status": receipt.get("status", 0), "receipt": receipt.get("receipt", "R-1"),
+                                "receiptProperties": body.get("receiptProperties", {})})
         if route == "/inapp/restore":
             with STATE_LOCK:
                 return self.answer({"status": 0, "transactions": list(STATE["purchases"].values())})
@@ -714,7 +722,14 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"status": 0}, status=self.beacon_status(s))
         if route == "/familyDetails":
             family = s.get("family", {"status": 200, "members": []})
-            return self.answer({"members": family.get("members", [])}, status=family.get("status", 200))
+            if family.get("hold"):  # the answer waits until the test releases the name
+                wait_for_release(family["hold"])
+            answer = {"members": family.get("members", [])}
+            # "askToBuy": {DSID: bool} per account, by the request's "X-Dsid".
+            ask = family.get("askToBuy", {}).get(self.headers.get("X-Dsid", ""))
+            if ask is not None:
+                answer["askToBuy"] = 1 if ask else 0
+            return self.answer(answer, status=family.get("status", 200))
         if route == "/mediaToken":
             with STATE_LOCK:
                 STATE["tokens"] = STATE.get("tokens", 0) + 1
