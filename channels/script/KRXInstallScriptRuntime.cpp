@@ -1,6 +1,7 @@
 #include "channels/script/KRXInstallScriptRuntime.h"
 
 #include "channels/script/KRXInstallScriptDOM.h"
+#include "channels/script/KRXInstallScriptStore.h"
 #include "channels/script/KRXInstallScriptUI.h"
 #include "channels/script/KRXJSContextFactory.h"
 #include "channels/script/KRXJSPlayer.h"
@@ -12,4 +13,5 @@ void KRXInstallScriptRuntime() {
     KRXInstallScriptDOM();
     KRXInstallScriptPlayer();
     KRXInstallScriptUI();
+    KRXInstallScriptStore();
 }

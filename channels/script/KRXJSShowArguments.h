@@ -20,7 +20,8 @@ class Value;
 [[nodiscard]] bool KRXJSReadShowProperties(JSContextRef js, JSObjectRef object, const char* const names[], size_t count,
                                            JSValueRef values[], JSValueRef* exception);
 // A class of plain objects whose one function is `show` (the engine's default construction when
-// `construct` is null), registered with the context under its name; its constructor.
+// `construct` is null), registered with the context under its name; its constructor. Serves any
+// class whose constructor is registered the same way.
 JSObjectRef KRXJSMakeShowClassConstructor(JSContextRef js, JSClassRef jsClass, const char* className,
                                           JSObjectCallAsConstructorCallback construct = nullptr);
 JSClassRef KRXJSCreateShowClass(const char* className, JSObjectCallAsFunctionCallback show, bool ownsPrivateData);

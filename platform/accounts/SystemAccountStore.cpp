@@ -58,6 +58,18 @@ Ref<SystemAccount> SystemAccountStore::accountForPersonID(const std::string& per
     return found == _accounts.end() ? nullptr : found->second;
 }
 
+Ref<SystemAccount> SystemAccountStore::primaryAccount() const {
+    std::vector<Ref<SystemAccount>> accounts;
+    {
+        std::lock_guard lock(_mutex);
+        for (const auto& entry : _accounts) accounts.push_back(entry.second);
+    }
+    // isPrimary takes the record lock, which is never taken inside the store's own.
+    for (const auto& account : accounts)
+        if (account->isPrimary()) return account;
+    return nullptr;
+}
+
 void SystemAccountStore::setServiceURL(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
     std::lock_guard lock(_mutex);

@@ -60,6 +60,8 @@ public:
 
     // Null when the store holds no account for the person.
     Ref<SystemAccount> accountForPersonID(const std::string& personID) const;
+    // The account marked primary; null when none is.
+    Ref<SystemAccount> primaryAccount() const;
 
     void setServiceURL(std::string url);
     std::string serviceURL() const;

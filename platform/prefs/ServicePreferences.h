@@ -37,6 +37,8 @@ inline constexpr const char* kRootTrustFolder = "/etc/trust/";
 inline constexpr const char* kRootTrustAnchors = "/etc/trust/anchors.pem";
 inline constexpr const char* kRootStoreIssuers = "/etc/trust/store-issuers.pem";
 inline constexpr const char* kRootUpdateSigningKey = "/etc/trust/update-signing.pem";
+// The DER PKCS#1 RSA public key vendor-bag capability signatures verify against.
+inline constexpr const char* kRootVendorBagSigningKey = "/etc/trust/vendor-bag-signing.der";
 
 // The file of the root's trust material at `boxRelativePath`, or "" when the root has none.
 inline std::string rootTrustFile(std::string_view boxRelativePath) {

@@ -1,5 +1,7 @@
 #include "platform/services/KRXStoreAccountManager.h"
 
+#include "platform/store/QVPropertyListRequest.h"
+
 #include "platform/services/KRXMainThread.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
@@ -84,4 +86,14 @@ void KRXStoreAccountManager::announce(bool changed, bool reauthenticated) {
     KRXPostNotificationOnMainThread(kKRXStoreAccountActivityNotification, pf::Ref<pf::Object>(this),
                                     pf::Value::dictionary({{kKRXStoreAccountChangedKey, changed},
                                                            {kKRXStoreAccountReauthenticatedKey, reauthenticated}}));
+}
+
+void KRXStoreAccountManager::accountFamilyInfoWithCompletionHandler(
+    std::function<void(pf::Value info, pf::Ref<pf::Error> error)> completion) {
+    QVPostPropertyListToStore("familyDetails", pf::Value::dictionary(), [completion](pf::Value answer, pf::Ref<pf::Error> error) {
+        if (error) return completion(pf::Value(), error);
+        pf::Value info = pf::Value::dictionary();
+        if (answer[kKRXStoreFamilyAskToBuy].isNumber()) info.setObjectForKey(answer[kKRXStoreFamilyAskToBuy], kKRXStoreFamilyAskToBuy);
+        completion(info, nullptr);
+    });
 }

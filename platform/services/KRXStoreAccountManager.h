@@ -16,6 +16,9 @@ class QVAccount;
 inline constexpr const char* kKRXStoreAccountActivityNotification = "KRXStoreAccountActivityNotification";
 // User-info keys of the activity: the active account changed (bool), the same account signed in
 // again (bool).
+// In the family information: a number, non-zero when the account's purchases need a parent's
+// approval (ask to buy).
+inline constexpr const char* kKRXStoreFamilyAskToBuy = "askToBuy";
 inline constexpr const char* kKRXStoreAccountChangedKey = "KRXStoreAccountChangedKey";
 inline constexpr const char* kKRXStoreAccountReauthenticatedKey = "KRXStoreAccountReauthenticatedKey";
 
@@ -44,6 +47,9 @@ public:
         authenticateAccountWithPasswordAllowPromptCompletion(account, std::nullopt, allowPrompt, std::move(completion));
     }
     void signOutAccount(const pf::Ref<QVAccount>& account);
+    // The active account's family information from the bag's "familyDetails" URL (with
+    // kKRXStoreFamilyAskToBuy when the store says); once, on the main queue.
+    void accountFamilyInfoWithCompletionHandler(std::function<void(pf::Value info, pf::Ref<pf::Error> error)> completion);
     void removeAccount(const pf::Ref<QVAccount>& account);
 
     pf::Value valueForKey(const std::string& key) const override;

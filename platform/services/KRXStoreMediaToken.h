@@ -19,6 +19,9 @@ public:
     pf::Ref<KRXStoreMediaToken> invalidCopy() const;
     // True when it is invalid or expires before `interval` seconds from now have passed.
     bool willExpireWithin(double interval) const;
+    bool isExpired() const;
+    // What is left of the lifetime, 0 to 100; 0 for a token without a lifetime.
+    double percentageOfLifetimeRemaining() const;
 
     std::string description() const override;
 

@@ -22,6 +22,11 @@ void KRXStoreMediaTokenService::invalidateMediaToken() {
     _token = nullptr;
 }
 
+pf::Ref<KRXStoreMediaToken> KRXStoreMediaTokenService::cachedMediaToken() {
+    std::lock_guard lock(_mutex);
+    return _token;
+}
+
 void KRXStoreMediaTokenService::requestMediaTokenWithCompletion(Completion completion) {
     pf::Ref<KRXStoreMediaToken> kept;
     {

@@ -19,6 +19,10 @@ public:
     // Runs once on the main queue: the kept token when it lives another minute, else a new one.
     void requestMediaTokenWithCompletion(Completion completion);
     void invalidateMediaToken();
+    const std::string& clientIdentifier() const { return _clientIdentifier; }
+    const std::string& clientVersion() const { return _clientVersion; }
+    // The token kept from the last fetch; null before one or after invalidateMediaToken.
+    pf::Ref<KRXStoreMediaToken> cachedMediaToken();
 
 private:
     ~KRXStoreMediaTokenService() override;

@@ -44,6 +44,16 @@ void QVAccount::setStoreFrontIdentifier(std::optional<std::string> identifier) {
     _storeFrontIdentifier = std::move(identifier);
 }
 
+QVAccount::Profile QVAccount::profile() const {
+    std::lock_guard lock(_mutex);
+    return _profile;
+}
+
+void QVAccount::setProfile(Profile profile) {
+    std::lock_guard lock(_mutex);
+    _profile = std::move(profile);
+}
+
 pf::Value QVAccount::valueForKey(const std::string& key) const {
     if (key == "accountName") return pf::Value(_accountName);
     return pf::KeyValueObserving::valueForKey(key);

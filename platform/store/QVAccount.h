@@ -48,6 +48,16 @@ public:
     std::optional<std::string> storeFrontIdentifier() const;
     void setStoreFrontIdentifier(std::optional<std::string> identifier);
 
+    // What the store's sign-in answer told of the holder; each part absent when it named none.
+    struct Profile {
+        std::optional<std::string> firstName;
+        std::optional<std::string> lastName;
+        std::optional<std::string> creditsString;  // the store credit, as the store writes it
+        std::optional<int64_t> scope;               // 0 the production store, 1 the sandbox
+    };
+    Profile profile() const;
+    void setProfile(Profile profile);
+
     pf::Value valueForKey(const std::string& key) const override;
 
     bool isEqual(const pf::Object& other) const override;
@@ -67,4 +77,5 @@ private:
     mutable std::mutex _mutex;
     pf::Date _lastAuthentication;
     std::optional<std::string> _storeFrontIdentifier;
+    Profile _profile;
 };

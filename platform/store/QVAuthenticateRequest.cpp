@@ -27,6 +27,21 @@ int64_t personIdentifier(const pf::Value& value) {
     return 0;
 }
 
+std::optional<std::string> textIn(const pf::Value& answer, const char* key) {
+    const pf::Value& value = answer[key];
+    if (!value.isString() || value.stringValue().empty()) return std::nullopt;
+    return value.stringValue();
+}
+
+QVAccount::Profile profileFromAnswer(const pf::Value& answer) {
+    QVAccount::Profile profile;
+    profile.firstName = textIn(answer, "firstName");
+    profile.lastName = textIn(answer, "lastName");
+    profile.creditsString = textIn(answer, "creditDisplay");
+    if (answer["accountScope"].isInteger()) profile.scope = answer["accountScope"].intValue();
+    return profile;
+}
+
 }  // namespace
 
 QVAuthenticateRequest::QVAuthenticateRequest(std::string accountName, std::string password)
@@ -81,6 +96,7 @@ void QVAuthenticateRequest::startWithAuthenticateResponseBlock(
         (void)account->setPassword(protectedThis->_password);
         account->setStrongTokenValid(true);
         account->setLastAuthenticationDate(pf::Date::now());
+        account->setProfile(profileFromAnswer(plist));
         store->setActiveAccount(account);
         answer(account, nullptr);
     });

@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXMainThread.h"
+#include "platform/store/QVLockdown.h"
 
 pf::Ref<QVDevice> QVDevice::currentDevice() {
     static pf::Ref<QVDevice>& device = pf::neverDestroyed(pf::make<QVDevice>());
@@ -28,6 +29,8 @@ std::string QVDevice::softwareVersion() { return VIMMERA_VERSION_STRING; }
 std::string QVDevice::userAgent() const {
     return pf::format("Vimmera/%@ (%@)", softwareVersion(), KRXDevice::hardwareModel());
 }
+
+std::string QVDevice::uniqueDeviceIdentifier() const { return QVLockdown::sharedInstance()->copyDeviceGUID(); }
 
 bool QVDevice::supportsHighDefinition() const { return KRXDevice::supportsHighDefinition(); }
 

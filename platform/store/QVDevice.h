@@ -22,6 +22,8 @@ public:
     void setStoreFrontIdentifier(std::optional<std::string> identifier);
 
     std::string userAgent() const;
+    // The box's stable identifier towards the store (the lockdown GUID).
+    std::string uniqueDeviceIdentifier() const;
     // Whether the store should offer this box high-definition video (the device file's "hd").
     bool supportsHighDefinition() const;
     // The running software's version ("1.2.3").

@@ -22,8 +22,14 @@ public:
     // The answer's body as a property list; a body that is none gives JWErrorCodeDataError.
     void startWithPropertyListResponseBlock(std::function<void(pf::Value plist, pf::Ref<pf::Error> error)> block);
 
+    // Whether the caller asked for the request to run inside the shell's own process. Kept for
+    // the caller; every request runs the same way here.
+    bool runsInProcess() const { return _runsInProcess.load(); }
+    void setRunsInProcess(bool inProcess) { _runsInProcess = inProcess; }
+
 private:
     ~QVURLConnectionRequest() override = default;
     const pf::Ref<QVURLRequestProperties> _properties;
     std::atomic<bool> _started{false};
+    std::atomic<bool> _runsInProcess{true};
 };

@@ -62,6 +62,7 @@ void UQPaymentQueue::addPayment(UQPayment payment) {
     pf::Value body = pf::Value::dictionary({{"productIdentifier", payment.productIdentifier},
                                             {"quantity", payment.quantity},
                                             {"bundleIdentifier", _client ? _client->bundleIdentifier : std::string()}});
+    if (payment.requestParameters.isDictionary()) body.setObjectForKey(payment.requestParameters, "requestParameters");
     QVPostPropertyListToStore("inAppBuy", body, [protectedThis, transaction](pf::Value answer, pf::Ref<pf::Error> error) {
         if (!error && answer["status"].intValue(-1) != 0)
             error = pf::Error::withDescription(UQErrorDomain, UQErrorStoreProductNotAvailable,
@@ -86,9 +87,12 @@ void UQPaymentQueue::finishTransaction(const pf::Ref<UQPaymentTransaction>& tran
     for (const auto& observer : observers()) observer->paymentQueueRemovedTransactions({transaction});
 }
 
-void UQPaymentQueue::restoreCompletedTransactions() {
+void UQPaymentQueue::restoreCompletedTransactions() { restoreCompletedTransactionsWithApplicationUsername(std::nullopt); }
+
+void UQPaymentQueue::restoreCompletedTransactionsWithApplicationUsername(const std::optional<std::string>& username) {
     pf::Ref<UQPaymentQueue> protectedThis(this);
     pf::Value body = pf::Value::dictionary({{"bundleIdentifier", _client ? _client->bundleIdentifier : std::string()}});
+    if (username) body.setObjectForKey(*username, "applicationUsername");
     QVPostPropertyListToStore("inAppRestore", body, [protectedThis](pf::Value answer, pf::Ref<pf::Error> error) {
         if (error) {
             for (const auto& observer : protectedThis->observers())

@@ -5,6 +5,7 @@
 #include "platform/store/UQPaymentTransaction.h"
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class UQPaymentQueueClient;
@@ -34,6 +35,8 @@ public:
     void addPayment(UQPayment payment);
     void finishTransaction(const pf::Ref<UQPaymentTransaction>& transaction);
     void restoreCompletedTransactions();
+    // The same, telling the store which of the application's users asks (none: any).
+    void restoreCompletedTransactionsWithApplicationUsername(const std::optional<std::string>& username);
 
 private:
     ~UQPaymentQueue() override = default;

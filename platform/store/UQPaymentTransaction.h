@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Value.h"
+
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
@@ -13,6 +15,8 @@ enum class UQPaymentTransactionState : int64_t { Purchasing = 0, Purchased = 1, 
 struct UQPayment {
     std::string productIdentifier;
     int64_t quantity = 1;
+    // What the application hands the store with the purchase (a dictionary of strings), or null.
+    pf::Value requestParameters = {};
 };
 
 // One payment as the queue handles it.

@@ -1,5 +1,6 @@
 #include "platform/store/UQProductsRequest.h"
 
+#include "platform/store/UQPaymentQueueClient.h"
 #include "platform/store/UQProduct.h"
 #include "platform/store/QVPropertyListRequest.h"
 
@@ -10,7 +11,9 @@ void UQProductsRequest::start() {
     pf::Value identifiers = pf::Value::array();
     for (const auto& identifier : _identifiers) identifiers.append(identifier);
     pf::Ref<UQProductsRequest> protectedThis(this);
-    QVPostPropertyListToStore("inAppProducts", pf::Value::dictionary({{"productIdentifiers", identifiers}}),
+    QVPostPropertyListToStore("inAppProducts",
+                              pf::Value::dictionary({{"productIdentifiers", identifiers},
+                                                     {"bundleIdentifier", _client ? _client->bundleIdentifier : std::string()}}),
                   [protectedThis](pf::Value answer, pf::Ref<pf::Error> error) {
                       if (protectedThis->_cancelled) return;
                       auto delegate = protectedThis->_delegate.strongRef();

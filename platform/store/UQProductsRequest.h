@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
+#include "platform/store/UQPaymentQueueClient.h"
 
 #include <atomic>
 #include <string>
@@ -24,6 +25,8 @@ class UQProductsRequest final : public pf::Object {
 public:
     explicit UQProductsRequest(std::vector<std::string> productIdentifiers);
     void setDelegate(pf::IWeak<UQProductsRequestDelegate> delegate) { _delegate = std::move(delegate); }
+    // The application the products are asked for.
+    void setPaymentQueueClient(pf::Ref<UQPaymentQueueClient> client) { _client = std::move(client); }
     void start();
     // No delegate call follows a cancel.
     void cancel() { _cancelled = true; }
@@ -32,6 +35,7 @@ private:
     ~UQProductsRequest() override = default;
     const std::vector<std::string> _identifiers;
     pf::IWeak<UQProductsRequestDelegate> _delegate;
+    pf::Ref<UQPaymentQueueClient> _client;
     std::atomic<bool> _cancelled{false};
     std::atomic<bool> _started{false};
 };

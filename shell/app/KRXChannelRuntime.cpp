@@ -7,6 +7,8 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallScriptRuntime.h"
 #include "channels/script/KRXInstallableResourceManager.h"
+#include "accounts/GXAccount.h"
+#include "channels/script/KRXJSUserPasswordAuthenticator.h"
 #include "channels/script/KRXLumoraFeedMerchant.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
@@ -52,6 +54,11 @@ void KRXInstallChannelRuntime() {
             return pf::make<KRXNativeMerchant>(std::move(info));
         });
     KRXAppMerchant::registerWithCoordinator();
+    // Channels whose script decides their sign-in ("js") ask it through the channel runtime.
+    KRXMerchantCoordinator::setScriptAuthenticatorMaker(
+        [](const pf::Ref<GXAccount>& account, const pf::Ref<KRXMerchant>& merchant) -> pf::Ref<GXAuthenticator> {
+            return KRXJSUserPasswordAuthenticator::initWithAccountMerchant(account, pf::dynamicCast<KRXFeedMerchant>(merchant));
+        });
     const std::vector<std::string>& native = KRXNativeMerchant::nativeMerchantIdentifiers();
     KRXMerchantCoordinator::setNativeMerchantIdentifiers(std::set<std::string>(native.begin(), native.end()));
     GXApplianceManager::registerApplianceClass("KRXMerchantAppliance", [](pf::Ref<GXApplianceInfo> info) {

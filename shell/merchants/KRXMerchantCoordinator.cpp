@@ -445,7 +445,21 @@ std::vector<pf::Ref<KRXMerchant>> KRXMerchantCoordinator::enabledFilter(const st
 
 namespace {
 std::atomic<KRXMerchantCoordinator::ChannelAuthenticationResourcesMaker> s_channelResourcesMaker{nullptr};
+std::atomic<KRXMerchantCoordinator::ScriptAuthenticatorMaker> s_scriptAuthenticatorMaker{nullptr};
+
+// The channel's own sign-in texts, else the framework's.
+pf::IRef<GXAuthenticationResources> channelResources(const pf::Weak<KRXMerchant>& channel) {
+    pf::IRef<GXAuthenticationResources> resources;
+    KRXMerchantCoordinator::ChannelAuthenticationResourcesMaker maker = s_channelResourcesMaker.load();
+    if (pf::Ref<KRXMerchant> strong = channel.strongRef(); maker && strong) resources = maker(strong);
+    if (!resources) resources = pf::IRef<GXAuthenticationResources>(GXUserPasswordAuthenticationResources::resources());
+    return resources;
+}
 }  // namespace
+
+void KRXMerchantCoordinator::setScriptAuthenticatorMaker(ScriptAuthenticatorMaker maker) {
+    s_scriptAuthenticatorMaker.store(maker);
+}
 
 void KRXMerchantCoordinator::setChannelAuthenticationResourcesMaker(ChannelAuthenticationResourcesMaker maker) {
     s_channelResourcesMaker.store(maker);
@@ -473,15 +487,23 @@ void KRXMerchantCoordinator::_registerAccountForMerchant(const pf::Ref<KRXMercha
     accounts->evaluatePendingAccounts();
     // The channel's own requests carry the credentials, so signing in only collects them. A
     // reload keeps the manager already there, and with it any sign-in under way.
-    if (authType != "http" || GXAuthenticationManager::managerForAccountType(type)) return;
+    if (GXAuthenticationManager::managerForAccountType(type)) return;
+    if (authType == "js") {
+        // The script answers for the credentials the shell's screens collect.
+        GXAuthenticationManager::registerManager(pf::make<GXDefaultAuthenticationManager>(
+            pf::Ref<GXAccountType>(type), [channel = pf::Weak<KRXMerchant>(merchant)](const pf::Ref<GXAccount>& account) {
+                ScriptAuthenticatorMaker maker = s_scriptAuthenticatorMaker.load();
+                pf::Ref<KRXMerchant> strong = channel.strongRef();
+                pf::Ref<GXAuthenticator> authenticator = maker && strong ? maker(account, strong) : nullptr;
+                if (authenticator) authenticator->setResources(channelResources(channel));
+                return authenticator;
+            }));
+        return;
+    }
     GXAuthenticationManager::registerManager(pf::make<GXDefaultAuthenticationManager>(
         pf::Ref<GXAccountType>(type), [channel = pf::Weak<KRXMerchant>(merchant)](const pf::Ref<GXAccount>& account) {
             auto authenticator = pf::make<GXUserPasswordCollectingAuthenticator>(account);
-            pf::IRef<GXAuthenticationResources> resources;
-            ChannelAuthenticationResourcesMaker maker = s_channelResourcesMaker.load();
-            if (pf::Ref<KRXMerchant> strong = channel.strongRef(); maker && strong) resources = maker(strong);
-            if (!resources) resources = pf::IRef<GXAuthenticationResources>(GXUserPasswordAuthenticationResources::resources());
-            authenticator->setResources(std::move(resources));
+            authenticator->setResources(channelResources(channel));
             return pf::Ref<GXAuthenticator>(authenticator);
         }));
 }

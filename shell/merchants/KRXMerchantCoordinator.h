@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+class GXAccount;
 class GXAuthenticationResources;
+class GXAuthenticator;
 class GXController;
 class GXMerchantInfo;
 class KRXMerchant;
@@ -50,6 +52,11 @@ public:
     // one (or when it answers null) the framework's own texts are shown.
     using ChannelAuthenticationResourcesMaker = pf::IRef<GXAuthenticationResources> (*)(const pf::Ref<KRXMerchant>& merchant);
     static void setChannelAuthenticationResourcesMaker(ChannelAuthenticationResourcesMaker maker);
+    // The authenticator of a channel whose script decides its sign-in ("js"); the channel runtime
+    // installs it. Without one (or when it answers null) such a channel has nothing to sign in with.
+    using ScriptAuthenticatorMaker = pf::Ref<GXAuthenticator> (*)(const pf::Ref<GXAccount>& account,
+                                                                  const pf::Ref<KRXMerchant>& merchant);
+    static void setScriptAuthenticatorMaker(ScriptAuthenticatorMaker maker);
     // Tests only: a PEM file trusted beside the system's for the user-added sites.
     static void setAddSiteTrustAnchorFileForTesting(std::string path);
 

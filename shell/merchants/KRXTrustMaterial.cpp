@@ -59,9 +59,16 @@ std::vector<pf::Bytes> certificatesInPEMFile(const std::string& path) {
 }  // namespace
 
 pf::Bytes vendorBagPublicKey() {
-    std::lock_guard guard(testLock());
-    if (testKey()) return *testKey();
-    return pf::Bytes(kVendorBagPublicKey, kVendorBagPublicKey + kVendorBagPublicKeyLength);
+    {
+        std::lock_guard guard(testLock());
+        if (testKey()) return *testKey();
+    }
+    // A root set up against its own store names the key that store signs vendor bags with.
+    std::string rootKey = pf::services::rootTrustFile(pf::services::kRootVendorBagSigningKey);
+    if (rootKey.empty()) return pf::Bytes(kVendorBagPublicKey, kVendorBagPublicKey + kVendorBagPublicKeyLength);
+    std::optional<pf::Bytes> key = pf::readFile(rootKey);
+    if (!key || key->empty()) _KRXLog(3, kKRXSystemLog, "No key in the root's vendor-bag signing key %@", rootKey);
+    return key ? *key : pf::Bytes();
 }
 
 std::string storeClientCapabilityTag() { return kStoreClientCapabilityTag; }

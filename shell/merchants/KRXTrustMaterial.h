@@ -13,8 +13,8 @@
 // stands in for the built-in ones.
 namespace KRXTrustMaterial {
 
-// The DER PKCS#1 RSAPublicKey that vendor-bag signatures verify against; empty while the
-// deployment has supplied none (every claim then fails).
+// The DER PKCS#1 RSAPublicKey that vendor-bag signatures verify against: the root's own when it
+// has one, else the built-in one; empty while neither is supplied (every claim then fails).
 pf::Bytes vendorBagPublicKey();
 // Appended to a merchant identifier to form the message of a capability signature.
 std::string storeClientCapabilityTag();

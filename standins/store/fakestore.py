@@ -126,6 +126,7 @@ def default_bag():
         "inAppProducts": b + "/inapp/products",
         "inAppBuy": b + "/inapp/buy",
         "inAppRestore": b + "/inapp/restore",
+        "inAppReceipt": b + "/inapp/receipt",
         "mediaToken": b + "/mediaToken",
         "familyDetails": b + "/familyDetails",
         "metrics": {"metricsUrl": b + "/metrics", "postFrequency": 60, "fieldsMap": {"location": ["id", "name"]},
@@ -250,12 +251,32 @@ STORE_FRONTS = [
 ]
 
 
+# What a store-client capability signature covers after the merchant identifier.
+STORE_CLIENT_TAG = "com.zelto.vimmera.capability.store-client"
+
+
+def capability_signature(message):
+    """RSA with SHA-1 over the message, with the bag-signing key."""
+    return subprocess.run(["openssl", "dgst", "-sha1", "-sign", path("signer.key")], input=message.encode(),
+                          check=True, capture_output=True).stdout
+
+
+def signed_vendor_bag(bag):
+    """A store-client channel's bag with its capability signed, unless it carries one already."""
+    if not isinstance(bag, dict) or not bag.get("lumora-client-enabled") or "lumora-client-signature" in bag:
+        return bag
+    bag = dict(bag)
+    bag["lumora-client-signature"] = capability_signature(bag.get("merchant", "") + STORE_CLIENT_TAG)
+    return bag
+
+
 def store_front(identifier, s):
     fronts = {f["id"]: f for f in STORE_FRONTS}
     front = dict(fronts.get(identifier, STORE_FRONTS[0]))
     front["menus"] = s.get("menus", {"movie": {"items": [{"canonical-name": "top-movies"}]}})
     front["environment"] = s.get("environment", "Stand-in store")
-    front["vendorBags"] = s.get("vendorBags", [{"vendor-gk-8": "<plist><dict><key>merchant</key><string>m1</string></dict></plist>"}])
+    bags = s.get("vendorBags", [{"vendor-gk-8": "<plist><dict><key>merchant</key><string>m1</string></dict></plist>"}])
+    front["vendorBags"] = [signed_vendor_bag(bag) for bag in bags]
     return front
 
 
@@ -275,7 +296,12 @@ def authenticate(body, s):
         return {"status": -5001, "customerMessage": "Wrong account name or password."}
     with STATE_LOCK:
         STATE.setdefault("signedIn", set()).add(str(account["dsid"]))
-    return {"status": 0, "dsPersonId": str(account["dsid"]), "accountName": name}
+    answer = {"status": 0, "dsPersonId": str(account["dsid"]), "accountName": name}
+    # What the store tells of the holder, for accounts whose script names it.
+    for key in ("firstName", "lastName", "creditDisplay", "accountScope"):
+        if key in account:
+            answer[key] = account[key]
+    return answer
 
 
 def video_titles():
@@ -679,6 +705,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"products": {p: known[p] for p in wanted if p in known},
                                 "invalidProductIdentifiers": [p for p in wanted if p not in known]})
         if route == "/inapp/buy":
+            if s.get("buyHold"):  # the purchase waits until the test releases the name
+                wait_for_release(s["buyHold"])
             product = body.get("productIdentifier", "")
             known = s.get("products", {"a": {"price": "0.99"}, "b": {"price": "1.99"}})
             if product not in known:
@@ -686,6 +714,11 @@ class Handler(BaseHTTPRequestHandler):
             with STATE_LOCK:
                 STATE["purchases"][product] = {"productIdentifier": product, "transactionIdentifier": "T-" + product}
             return self.answer({"status": 0, "transaction": STATE["purchases"][product]})
+        if route == "/inapp/receipt":
+            # A refreshed receipt: script "receipt": {"status", "receipt"}.
+            receipt = s.get("receipt", {})
+            return self.answer({"status": receipt.get("status", 0), "receipt": receipt.get("receipt", "R-1"),
+                                "receiptProperties": body.get("receiptProperties", {})})
         if route == "/inapp/restore":
             with STATE_LOCK:
                 return self.answer({"status": 0, "transactions": list(STATE["purchases"].values())})
@@ -713,7 +746,14 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"status": 0}, status=self.beacon_status(s))
         if route == "/familyDetails":
             family = s.get("family", {"status": 200, "members": []})
-            return self.answer({"members": family.get("members", [])}, status=family.get("status", 200))
+            if family.get("hold"):  # the answer waits until the test releases the name
+                wait_for_release(family["hold"])
+            answer = {"members": family.get("members", [])}
+            # "askToBuy": {DSID: bool} per account, by the request's "X-Dsid".
+            ask = family.get("askToBuy", {}).get(self.headers.get("X-Dsid", ""))
+            if ask is not None:
+                answer["askToBuy"] = 1 if ask else 0
+            return self.answer(answer, status=family.get("status", 200))
         if route == "/mediaToken":
             with STATE_LOCK:
                 STATE["tokens"] = STATE.get("tokens", 0) + 1

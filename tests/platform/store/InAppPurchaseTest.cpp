@@ -3,6 +3,8 @@
 #include "platform/store/UQPaymentQueueClient.h"
 #include "platform/store/UQProduct.h"
 #include "platform/store/UQProductsRequest.h"
+#include "platform/store/UQReceiptRefreshRequest.h"
+#include "platform/services/KRXStoreAccountManager.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 namespace {
@@ -66,6 +68,62 @@ TEST_F(FakeStoreTest, ProductsArePaidForAndRestored) {
     ASSERT_TRUE(spinMainUntil([&] { return recorder->restoreFinished; }));
     ASSERT_EQ(recorder->states.size(), 1u);
     EXPECT_EQ(recorder->states[0], std::make_pair(std::string("a"), UQPaymentTransactionState::Restored));
+}
+
+}  // namespace
+
+namespace {
+
+class ReceiptRecorder final : public pf::Object, public UQReceiptRefreshRequestDelegate {
+public:
+    void receiptRequestDidFinish(UQReceiptRefreshRequest& request) override { ends.push_back("finished " + request.receipt()); }
+    void receiptRequestDidFailWithError(UQReceiptRefreshRequest&, const pf::Ref<pf::Error>& error) override {
+        ends.push_back("failed " + error->domain());
+    }
+    std::vector<std::string> ends;
+};
+
+TEST_F(FakeStoreTest, AReceiptRefreshEndsOnceWithTheStoresReceiptOrAFailure) {
+    struct Case {
+        pf::Value script;
+        const char* end;
+    };
+    const Case cases[] = {
+        {pf::Value::dictionary(), "finished R-1"},
+        {pf::Value::dictionary({{"receipt", pf::Value::dictionary({{"status", 1}})}}), "failed UQErrorDomain"},
+    };
+    for (const Case& c : cases) {
+        store.setScript(c.script);
+        auto recorder = pf::make<ReceiptRecorder>();
+        auto request = pf::make<UQReceiptRefreshRequest>(pf::Value::dictionary({{UQReceiptPropertyIsExpired, 1}}));
+        request->setDelegate(pf::IWeak<UQReceiptRefreshRequestDelegate>(recorder));
+        request->start();
+        request->start();
+        ASSERT_TRUE(spinMainUntil([&] { return !recorder->ends.empty(); }));
+        EXPECT_EQ(recorder->ends, std::vector<std::string>{c.end});
+    }
+    const auto sent = store.requestsTo("/inapp/receipt");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].body.find("expired"), std::string::npos);
+}
+
+TEST_F(FakeStoreTest, TheFamilyInformationSaysWhetherTheAccountAsksToBuy) {
+    store.setScript(pf::Value::dictionary(
+        {{"family", pf::Value::dictionary({{"askToBuy", pf::Value::dictionary({{"1001", true}, {"1002", false}})}})}}));
+    struct Case {
+        int64_t dsid;
+        const char* info;
+    };
+    const Case cases[] = {{1001, "1"}, {1002, "0"}, {1003, "none"}};
+    for (const Case& c : cases) {
+        QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("user" + std::to_string(c.dsid), c.dsid));
+        std::optional<std::string> seen;
+        KRXStoreAccountManager::sharedInstance()->accountFamilyInfoWithCompletionHandler([&](pf::Value info, pf::Ref<pf::Error> error) {
+            seen = error ? "error" : info.containsKey(kKRXStoreFamilyAskToBuy) ? std::to_string(info[kKRXStoreFamilyAskToBuy].intValue()) : "none";
+        });
+        ASSERT_TRUE(spinMainUntil([&] { return seen.has_value(); }));
+        EXPECT_EQ(*seen, c.info) << c.dsid;
+    }
 }
 
 }  // namespace

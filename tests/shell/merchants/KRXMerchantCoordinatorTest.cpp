@@ -508,3 +508,36 @@ TEST_F(CoordinatorTest, ChannelsThatSignInWithAPasswordGetTheirAccountClass) {
 }
 
 }  // namespace
+
+namespace {
+
+// The authenticators the channel runtime would make, as the coordinator asked for them.
+std::vector<std::string> g_scriptSignInsAskedFor;
+
+TEST_F(CoordinatorTest, ChannelsWhoseScriptDecidesSignInWithTheRuntimesAuthenticator) {
+    GXAuthenticationManager::unregisterManagerForTesting(GXAccountType::flickr().get());
+    KRXMerchantCoordinator::registerMerchantClass("KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) {
+        return pf::Ref<KRXMerchant>(pf::make<SigningInChannel>(std::move(info)));
+    });
+    g_scriptSignInsAskedFor.clear();
+    KRXMerchantCoordinator::setScriptAuthenticatorMaker(
+        [](const pf::Ref<GXAccount>& account, const pf::Ref<KRXMerchant>& merchant) -> pf::Ref<GXAuthenticator> {
+            g_scriptSignInsAskedFor.push_back(merchant->identifier().value_or(""));
+            return pf::make<GXUserPasswordCollectingAuthenticator>(account);
+        });
+    connectWithStoreBags(pf::Value::array({pf::Value::dictionary({{"merchant", "photos"}, {"auth-type", "js"}})}));
+    auto coordinator = makeCoordinator();
+    auto made = GXAccountManager::sharedInstance()->accountWithNameOfTypeCreate("alice", GXAccountType::flickr().get(), true);
+    ASSERT_TRUE(pf::dynamicCast<GXUserPasswordAccount>(made));
+    pf::Ref<GXAuthenticationManager> manager = GXAuthenticationManager::managerForAccountType(GXAccountType::flickr().get());
+    ASSERT_TRUE(manager);
+    pf::Ref<GXAuthenticator> authenticator = manager->selectAuthenticator(made.get());
+    ASSERT_TRUE(authenticator);
+    EXPECT_EQ(g_scriptSignInsAskedFor, std::vector<std::string>{"photos"});
+    // The sign-in screens show texts: the framework's, as no channel texts are installed here.
+    EXPECT_EQ(authenticator->resourceForKeyDefaultValue("accountNameLabel", "").stringValue(), GXLocalizedString("AccountNameLabel"));
+    KRXMerchantCoordinator::setScriptAuthenticatorMaker(nullptr);
+    GXAuthenticationManager::unregisterManagerForTesting(GXAccountType::flickr().get());
+}
+
+}  // namespace

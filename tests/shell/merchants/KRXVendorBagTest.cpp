@@ -1,6 +1,7 @@
 #include "shell/merchants/KRXTrustMaterial.h"
 #include "shell/merchants/KRXVendorBag.h"
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPreferences.h"
@@ -287,3 +288,18 @@ TEST_F(VendorBagTest, InternalBuildsMergeMetadataAdditions) {
 }
 
 }  // namespace
+
+TEST_F(VendorBagTest, ARootsOwnVendorBagKeyVerifiesItsStoresCapabilities) {
+    auto bagSignedWith = [](const pf::Bytes& signature) {
+        return KRXVendorBag::vendorBagWithDictionary(
+            pf::Value::dictionary({{"merchant", "x"}, {"lumora-client-enabled", true}, {"lumora-client-signature", signature}}));
+    };
+    const std::string message = "x" + KRXTrustMaterial::storeClientCapabilityTag();
+    // Without a key of the root's own, the built-in one (none here) refuses every claim.
+    EXPECT_FALSE(bagSignedWith(fixtures().signWithVendorBagKey(message))->isTrusted());
+    std::filesystem::create_directories(root.path() + "/etc/trust");
+    const pf::Bytes key = fixtures().vendorBagPublicKey();
+    ASSERT_TRUE(pf::writeFileAtomically(root.path() + "/etc/trust/vendor-bag-signing.der", key));
+    EXPECT_TRUE(bagSignedWith(fixtures().signWithVendorBagKey(message))->isTrusted());
+    EXPECT_FALSE(bagSignedWith(fixtures().signWithOtherKey(message))->isTrusted());
+}
