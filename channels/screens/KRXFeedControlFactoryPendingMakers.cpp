@@ -34,19 +34,12 @@ pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary)
 
 pf::Ref<GXControl> F::_viewWithNavigationBar(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_viewWithNavigationBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_optionDialog(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_optionDialog(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptView(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_videoPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_shelfList(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_shelfList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 
-pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) { return noMakerYet(element); }

@@ -3,8 +3,12 @@
 #include "accounts/GXRetailModeAuthenticationController.h"
 #include "channels/pages/KRXFeedAuthenticationElement.h"
 #include "channels/pages/KRXFeedDialogElement.h"
+#include "channels/pages/KRXFeedDocument.h"
 #include "channels/screens/KRXFeedAuthenticationController.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedOptionDialogController.h"
+#include "channels/screens/KRXFeedScrollingTextController.h"
+#include "channels/screens/KRXFeedShelfListController.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXImage.h"
@@ -46,4 +50,31 @@ pf::Ref<GXControl> KRXFeedControlFactory::_authentication(KRXFeedElement& elemen
         if (!account || !account->accountOptionsSet()) return pf::make<GXRetailModeAuthenticationController>();
     }
     return KRXFeedAuthenticationController::initWithFeedElement(*page);
+}
+
+namespace {
+
+pf::Ref<KRXFeedRootElement> pageRootOf(KRXFeedElement& element) {
+    return pf::Ref<KRXFeedRootElement>(dynamic_cast<KRXFeedRootElement*>(&element));
+}
+
+}  // namespace
+
+pf::Ref<GXControl> KRXFeedControlFactory::_shelfList(KRXFeedElement& element) {
+    return KRXFeedShelfListController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_shelfList(const pf::Value& dictionary) {
+    return KRXFeedShelfListController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_scrollingText(KRXFeedElement& element) {
+    return KRXFeedScrollingTextController::initWithFeedElement(pageRootOf(element));
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_optionDialog(KRXFeedElement& element) {
+    if (!pageRootOf(element)) return nullptr;
+    return KRXFeedOptionDialogController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_optionDialog(const pf::Value& dictionary) {
+    return KRXFeedOptionDialogController::initWithDictionary(dictionary);
 }
