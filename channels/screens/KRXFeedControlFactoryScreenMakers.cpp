@@ -6,6 +6,7 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/screens/KRXFeedAuthenticationController.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedNavigationBarViewController.h"
 #include "channels/screens/KRXFeedOptionDialogController.h"
 #include "channels/screens/KRXFeedScrollingTextController.h"
 #include "channels/screens/KRXFeedShelfListController.h"
@@ -77,4 +78,11 @@ pf::Ref<GXControl> KRXFeedControlFactory::_optionDialog(KRXFeedElement& element)
 }
 pf::Ref<GXControl> KRXFeedControlFactory::_optionDialog(const pf::Value& dictionary) {
     return KRXFeedOptionDialogController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_viewWithNavigationBar(KRXFeedElement& element) {
+    return KRXFeedNavigationBarViewController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_viewWithNavigationBar(const pf::Value& dictionary) {
+    return KRXFeedNavigationBarViewController::initWithDictionary(dictionary);
 }
