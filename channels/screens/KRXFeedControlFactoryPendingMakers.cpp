@@ -33,10 +33,6 @@ pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary)
 }  // namespace
 
 pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_scriptView(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }

@@ -8,6 +8,7 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedNavigationBarViewController.h"
 #include "channels/screens/KRXFeedOptionDialogController.h"
+#include "channels/screens/KRXScriptRunnerController.h"
 #include "channels/screens/KRXFeedScrollingTextController.h"
 #include "channels/screens/KRXFeedShelfListController.h"
 #include "platform/graphics/PFColor.h"
@@ -85,4 +86,18 @@ pf::Ref<GXControl> KRXFeedControlFactory::_viewWithNavigationBar(KRXFeedElement&
 }
 pf::Ref<GXControl> KRXFeedControlFactory::_viewWithNavigationBar(const pf::Value& dictionary) {
     return KRXFeedNavigationBarViewController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_scriptRunner(KRXFeedElement& element) {
+    return KRXScriptRunnerController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_scriptRunner(const pf::Value& dictionary) {
+    return KRXScriptRunnerController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_scriptView(KRXFeedElement& element) {
+    return KRXScriptViewController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_scriptView(const pf::Value& dictionary) {
+    return KRXScriptViewController::initWithDictionary(dictionary);
 }
