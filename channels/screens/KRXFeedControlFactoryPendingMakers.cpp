@@ -32,7 +32,6 @@ pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary)
 
 }  // namespace
 
-pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
 
 pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }

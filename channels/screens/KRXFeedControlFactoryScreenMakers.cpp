@@ -8,6 +8,7 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedNavigationBarViewController.h"
 #include "channels/screens/KRXFeedOptionDialogController.h"
+#include "channels/screens/KRXFeedSearchViewController.h"
 #include "channels/screens/KRXScriptRunnerController.h"
 #include "channels/screens/KRXFeedScrollingTextController.h"
 #include "channels/screens/KRXFeedShelfListController.h"
@@ -100,4 +101,9 @@ pf::Ref<GXControl> KRXFeedControlFactory::_scriptView(KRXFeedElement& element) {
 }
 pf::Ref<GXControl> KRXFeedControlFactory::_scriptView(const pf::Value& dictionary) {
     return KRXScriptViewController::initWithDictionary(dictionary);
+}
+
+// A search page comes as a page element only; its dictionary form has no row.
+pf::Ref<GXControl> KRXFeedControlFactory::_search(KRXFeedElement& element) {
+    return KRXFeedSearchViewController::initWithFeedElement(pageRootOf(element));
 }
