@@ -101,7 +101,7 @@ std::span<const KRXFeedControlTypeRow> KRXFeedControlFactory::registryTable() {
     {{"shelfList", nullptr}, &F::_shelfList, &F::_shelfList, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"standings", nullptr}, &F::_standings, &F::_standings, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"scrollingText", nullptr}, &F::_scrollingText, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
-    {{"mediaBrowser", nullptr}, &F::_mediaBrowser, &F::_mediaBrowser, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
+    {{"mediaBrowser", nullptr}, &F::_mediaBrowser, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"grid", nullptr}, &F::_grid, &F::_grid, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"paged-grid", "pagedGrid"}, &F::_pagedGrid, &F::_pagedGrid, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
     {{"shelf", nullptr}, &F::_shelf, &F::_shelf, nullptr, nullptr, 0, &F::_shelfHeight, &F::_shelfHeight, "GXMediaShelfView"},

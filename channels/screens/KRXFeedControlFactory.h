@@ -189,7 +189,6 @@ private:
     static pf::Ref<GXControl> _standings(const pf::Value& dictionary);
     static pf::Ref<GXControl> _scrollingText(KRXFeedElement& element);
     static pf::Ref<GXControl> _mediaBrowser(KRXFeedElement& element);
-    static pf::Ref<GXControl> _mediaBrowser(const pf::Value& dictionary);
     static pf::Ref<GXControl> _grid(KRXFeedElement& element);
     static pf::Ref<GXControl> _grid(const pf::Value& dictionary);
     static pf::Ref<GXControl> _pagedGrid(KRXFeedElement& element);

@@ -6,6 +6,7 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/screens/KRXFeedAuthenticationController.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedMediaBrowserController.h"
 #include "channels/screens/KRXFeedNavigationBarViewController.h"
 #include "channels/screens/KRXFeedOptionDialogController.h"
 #include "channels/screens/KRXFeedSearchViewController.h"
@@ -106,4 +107,9 @@ pf::Ref<GXControl> KRXFeedControlFactory::_scriptView(const pf::Value& dictionar
 // A search page comes as a page element only; its dictionary form has no row.
 pf::Ref<GXControl> KRXFeedControlFactory::_search(KRXFeedElement& element) {
     return KRXFeedSearchViewController::initWithFeedElement(pageRootOf(element));
+}
+
+// A media browser comes as a page element only; its dictionary form has no row.
+pf::Ref<GXControl> KRXFeedControlFactory::_mediaBrowser(KRXFeedElement& element) {
+    return KRXFeedMediaBrowserController::initWithFeedElement(pageRootOf(element));
 }
