@@ -1,6 +1,6 @@
-// The makers of families not written yet. Each answers as a maker that makes nothing, with a line
-// of its own so that a page that needs one is told apart from a page with an unknown type; each
-// family moves its makers out of here when it is written.
+// The makers of families not written yet, none of them a screen. Each answers as a maker that
+// makes nothing, with a line of its own so that a page that needs one is told apart from a page
+// with an unknown type; each family moves its makers out of here when it is written.
 
 #include "channels/pages/KRXFeedElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
