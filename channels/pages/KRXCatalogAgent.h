@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/URL.h"
+
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -32,6 +34,15 @@ public:
     virtual void processResponseDocument(const pf::Ref<KRXURLDocument>& document) = 0;
     virtual void playStoreItem(const pf::Value& item) = 0;
     virtual void playItem(const pf::Value& item) = 0;
+    // Whether the store can show a page dictionary of its version; when not, a page to load instead
+    // may come back in `redirect`. Agents without versions take every page.
+    virtual bool storeVersionIsCompatibleForPageDictionary(const pf::Value& page, pf::URL* redirect) {
+        (void)page;
+        (void)redirect;
+        return true;
+    }
+    // Reports that the page was shown, where the agent's service counts that.
+    virtual void sendPingForItem(const pf::Value& page) { (void)page; }
 
     // The store's agent for the media store, the channel agent for a channel runtime, null for any
     // other merchant.

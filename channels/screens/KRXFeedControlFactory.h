@@ -181,7 +181,6 @@ private:
     static pf::Ref<GXControl> _scriptView(KRXFeedElement& element);
     static pf::Ref<GXControl> _scriptView(const pf::Value& dictionary);
     static pf::Ref<GXControl> _videoPlayer(KRXFeedElement& element);
-    static pf::Ref<GXControl> _videoPlayer(const pf::Value& dictionary);
     static pf::Ref<GXControl> _audioPlayer(KRXFeedElement& element);
     static pf::Ref<GXControl> _audioPlayer(const pf::Value& dictionary);
     static pf::Ref<GXControl> _shelfList(KRXFeedElement& element);
@@ -189,9 +188,7 @@ private:
     static pf::Ref<GXControl> _standings(KRXFeedElement& element);
     static pf::Ref<GXControl> _standings(const pf::Value& dictionary);
     static pf::Ref<GXControl> _scrollingText(KRXFeedElement& element);
-    static pf::Ref<GXControl> _scrollingText(const pf::Value& dictionary);
     static pf::Ref<GXControl> _mediaBrowser(KRXFeedElement& element);
-    static pf::Ref<GXControl> _mediaBrowser(const pf::Value& dictionary);
     static pf::Ref<GXControl> _grid(KRXFeedElement& element);
     static pf::Ref<GXControl> _grid(const pf::Value& dictionary);
     static pf::Ref<GXControl> _pagedGrid(KRXFeedElement& element);

@@ -1,6 +1,6 @@
-// The makers of families not written yet. Each answers as a maker that makes nothing, with a line
-// of its own so that a page that needs one is told apart from a page with an unknown type; each
-// family moves its makers out of here when it is written.
+// The makers of families not written yet, none of them a screen. Each answers as a maker that
+// makes nothing, with a line of its own so that a page that needs one is told apart from a page
+// with an unknown type; each family moves its makers out of here when it is written.
 
 #include "channels/pages/KRXFeedElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
@@ -32,23 +32,7 @@ pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary)
 
 }  // namespace
 
-pf::Ref<GXControl> F::_viewWithNavigationBar(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_viewWithNavigationBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_optionDialog(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_optionDialog(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_scriptView(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_videoPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_shelfList(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_shelfList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 
-pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_headToHeadBanner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageWithLabels(KRXFeedElement& element) { return noMakerYet(element); }

@@ -3,8 +3,16 @@
 #include "accounts/GXRetailModeAuthenticationController.h"
 #include "channels/pages/KRXFeedAuthenticationElement.h"
 #include "channels/pages/KRXFeedDialogElement.h"
+#include "channels/pages/KRXFeedDocument.h"
 #include "channels/screens/KRXFeedAuthenticationController.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedMediaBrowserController.h"
+#include "channels/screens/KRXFeedNavigationBarViewController.h"
+#include "channels/screens/KRXFeedOptionDialogController.h"
+#include "channels/screens/KRXFeedSearchViewController.h"
+#include "channels/screens/KRXScriptRunnerController.h"
+#include "channels/screens/KRXFeedScrollingTextController.h"
+#include "channels/screens/KRXFeedShelfListController.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXImage.h"
@@ -46,4 +54,62 @@ pf::Ref<GXControl> KRXFeedControlFactory::_authentication(KRXFeedElement& elemen
         if (!account || !account->accountOptionsSet()) return pf::make<GXRetailModeAuthenticationController>();
     }
     return KRXFeedAuthenticationController::initWithFeedElement(*page);
+}
+
+namespace {
+
+pf::Ref<KRXFeedRootElement> pageRootOf(KRXFeedElement& element) {
+    return pf::Ref<KRXFeedRootElement>(dynamic_cast<KRXFeedRootElement*>(&element));
+}
+
+}  // namespace
+
+pf::Ref<GXControl> KRXFeedControlFactory::_shelfList(KRXFeedElement& element) {
+    return KRXFeedShelfListController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_shelfList(const pf::Value& dictionary) {
+    return KRXFeedShelfListController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_scrollingText(KRXFeedElement& element) {
+    return KRXFeedScrollingTextController::initWithFeedElement(pageRootOf(element));
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_optionDialog(KRXFeedElement& element) {
+    if (!pageRootOf(element)) return nullptr;
+    return KRXFeedOptionDialogController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_optionDialog(const pf::Value& dictionary) {
+    return KRXFeedOptionDialogController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_viewWithNavigationBar(KRXFeedElement& element) {
+    return KRXFeedNavigationBarViewController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_viewWithNavigationBar(const pf::Value& dictionary) {
+    return KRXFeedNavigationBarViewController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_scriptRunner(KRXFeedElement& element) {
+    return KRXScriptRunnerController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_scriptRunner(const pf::Value& dictionary) {
+    return KRXScriptRunnerController::initWithDictionary(dictionary);
+}
+
+pf::Ref<GXControl> KRXFeedControlFactory::_scriptView(KRXFeedElement& element) {
+    return KRXScriptViewController::initWithFeedElement(pageRootOf(element));
+}
+pf::Ref<GXControl> KRXFeedControlFactory::_scriptView(const pf::Value& dictionary) {
+    return KRXScriptViewController::initWithDictionary(dictionary);
+}
+
+// A search page comes as a page element only; its dictionary form has no row.
+pf::Ref<GXControl> KRXFeedControlFactory::_search(KRXFeedElement& element) {
+    return KRXFeedSearchViewController::initWithFeedElement(pageRootOf(element));
+}
+
+// A media browser comes as a page element only; its dictionary form has no row.
+pf::Ref<GXControl> KRXFeedControlFactory::_mediaBrowser(KRXFeedElement& element) {
+    return KRXFeedMediaBrowserController::initWithFeedElement(pageRootOf(element));
 }

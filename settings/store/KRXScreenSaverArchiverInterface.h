@@ -16,6 +16,8 @@ inline constexpr const char* KRXScreenSaverArchiverTypeHalvern = "KRXScreenSaver
 inline constexpr const char* KRXScreenSaverArchiverTypeLumoraMatch = "KRXScreenSaverArchiverTypeLumoraMatch";
 inline constexpr const char* KRXScreenSaverArchiverTypeAlbumArtLanshare = "KRXScreenSaverArchiverTypeAlbumArtLanshare";
 inline constexpr const char* KRXScreenSaverArchiverTypeFlickr = "KRXScreenSaverArchiverTypeFlickr";
+// A channel's photo collection, named by the channel (server id) and the collection id.
+inline constexpr const char* KRXScreenSaverArchiverTypeFeed = "KRXScreenSaverArchiverTypeFeed";
 // The archive's entry holding the collection's own archive.
 inline constexpr const char* KRXScreenSaverArchiverCollectionArchive = "KRXScreenSaverArchiverCollectionArchive";
 

@@ -422,6 +422,28 @@ def make_retail_loop():
     return make_clip(path("retail-loop.mov"), 10, 440, "mov")
 
 
+def demo_search_results(term):
+    """The "Demo Pages" search answer: two sections of titles that contain what was typed (all of
+    them for an empty term), the first led by a row that searches a suggested term."""
+    titles = {"Films": ["Harbour Lights", "Night Ferry", "Lantern Street"],
+              "Shows": ["Tidewater", "The Ferryman's Log"]}
+    base = base_url()
+    rows = []
+    for section, names in titles.items():
+        found = [n for n in names if term.lower() in n.lower()]
+        items = "".join('<oneLineMenuItem id="demo-pages.search.%s.%d" onSelect="krx.loadURL(\'%s/channels/demo-pages/detail.xml\')">'
+                        '<label>%s</label></oneLineMenuItem>' % (section.lower(), i, base, escape(n))
+                        for i, n in enumerate(found))
+        if not rows:
+            items = ('<searchTermMenuItem id="demo-pages.search.term" searchTerm="ferry">'
+                     '<label>Search for ferry</label></searchTermMenuItem>') + items
+        rows.append('<menuSection><header><simpleHeader><title>%s</title></simpleHeader></header><items>%s</items>'
+                    '</menuSection>' % (section, items))
+    page = ('<?xml version="1.0" encoding="UTF-8"?><krx><body><searchResults id="demo-pages.search.results">'
+            '<menu><sections>%s</sections></menu></searchResults></body></krx>' % "".join(rows))
+    return page.encode()
+
+
 def chart_page(kind):
     """A chart of CHART_ITEMS shows or podcasts: a heading section, then the items, each naming
     its own page."""
@@ -826,6 +848,8 @@ class Handler(BaseHTTPRequestHandler):
             if len(parts) == 2 and parts[0] in ("podcast", "tv") and parts[1].isdigit() \
                     and 1 <= int(parts[1]) <= CHART_ITEMS:
                 return self.answer(chart_item_page(parts[0], int(parts[1])))
+        if route == DEMO_PAGES + "search":
+            return self.answer(demo_search_results(query.get("term", "")), content_type="text/xml")
         if route.startswith(DEMO_PAGES):
             return self.demo_pages(route)
         if route.startswith(DUZURAZ_PAGES) or route.startswith(DEMO_TEMPLATES):

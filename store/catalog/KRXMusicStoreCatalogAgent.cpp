@@ -282,6 +282,10 @@ void KRXMusicStoreCatalogAgent::installStartupService() {
         }
         void playStoreItem(const pf::Value& item) override { KRXMusicStoreCatalogAgent::playStoreItem(item); }
         void playItem(const pf::Value& item) override { KRXMusicStoreCatalogAgent::playItem(item); }
+        bool storeVersionIsCompatibleForPageDictionary(const pf::Value& page, pf::URL* redirect) override {
+            return KRXMusicStoreCatalogAgent::storeVersionIsCompatibileForPageDictionaryRedirectURL(page, redirect);
+        }
+        void sendPingForItem(const pf::Value& page) override { (void)KRXMusicStoreCatalogAgent::sendPingForItem(page); }
     };
     static Agent agent;
     KRXCatalogAgent::setStoreAgent(&agent);

@@ -15,7 +15,6 @@ class URL;
 }  // namespace pf
 
 inline constexpr const char* KRXScreenSaverArchiverTypeLocal = "KRXScreenSaverArchiverTypeLocal";
-inline constexpr const char* KRXScreenSaverArchiverTypeFeed = "KRXScreenSaverArchiverTypeFeed";
 inline constexpr const char* KRXScreenSaverArchiverTypeDefaultNaturePhotos = "KRXScreenSaverArchiverTypeDefaultNaturePhotos";
 inline constexpr const char* KRXScreenSaverArchiverTypeDefaultAnimalPhotos = "KRXScreenSaverArchiverTypeDefaultAnimalPhotos";
 inline constexpr const char* KRXScreenSaverArchiverTypeDefaultFlowerPhotos = "KRXScreenSaverArchiverTypeDefaultFlowerPhotos";

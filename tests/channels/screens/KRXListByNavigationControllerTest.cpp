@@ -53,15 +53,8 @@ protected:
         KRXBaseFeedDocumentFactory::resetSchemaForTesting();
     }
 
-    void serve(const std::string& path, const pf::Value& page) {
-        std::optional<pf::Bytes> body = pf::dataWithPropertyList(page, pf::PropertyListFormat::XML);
-        std::lock_guard guard(lock);
-        pages[path] = std::string(body->begin(), body->end());
-    }
-    std::vector<std::string> asked() {
-        std::lock_guard guard(lock);
-        return targets;
-    }
+    void serve(const std::string& path, const pf::Value& page) { pages.servePlist(path, page); }
+    std::vector<std::string> asked() { return pages.asked(); }
     pf::Ref<KRXListByNavigationController> show(pf::Value page) {
         (void)merchant->assignToDictionary(page);
         auto screen = KRXListByNavigationController::initWithDictionary(page);
@@ -88,23 +81,7 @@ protected:
         return labels;
     }
 
-    std::mutex lock;
-    std::map<std::string, std::string> pages;
-    std::vector<std::string> targets;
-    LoopbackTrust trust{root().path()};
-    vtest::LoopbackHTTPServer server{[this](const vtest::HTTPRequestRecord& request) {
-        std::lock_guard guard(lock);
-        targets.push_back(request.target);
-        vtest::HTTPReply reply;
-        auto found = pages.find(request.target);
-        if (found == pages.end()) {
-            reply.status = 404;
-            return reply;
-        }
-        reply.headers = {{"Content-Type", "text/xml"}};
-        reply.body = found->second;
-        return reply;
-    }, trust.certificate, trust.key};
+    ServedPages pages{root().path()};
     std::vector<pf::Ref<KRXJSContext>> contexts;
     std::vector<pf::Ref<KRXFeedDocument>> documents;
 };
@@ -113,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, KRXListByNavigationControllerTest, testing::Valu
                          FeedScreenSizesTest::sizeName);
 
 TEST_P(KRXListByNavigationControllerTest, TheTabBarSwitchesListsInPlaceAndKeepsItsTabsWhileTheirNumberStays) {
-    const std::vector<std::pair<std::string, std::string>> lists = {{"Recent", server.url("/a.plist")},
-                                                                    {"Popular", server.url("/b.plist")}};
+    const std::vector<std::pair<std::string, std::string>> lists = {{"Recent", pages.url("/a.plist")},
+                                                                    {"Popular", pages.url("/b.plist")}};
     serve("/b.plist", navigationPage("tab-with-title", "Shows", {{"Newest", lists[0].second}, {"Loved", lists[1].second}},
                                      {row("b1"), row("b2"), row("b3")}, 1));
     auto screen = show(navigationPage("tab-with-title", "Shows", lists, {row("a1"), row("a2")}));
@@ -156,7 +133,7 @@ TEST_P(KRXListByNavigationControllerTest, AFailedLoadShowsThePreviousListAgainAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto screen = show(navigationPage("tab-with-title", "Shows", {{"A", server.url("/a.plist")}, {"B", server.url(c.path)}},
+        auto screen = show(navigationPage("tab-with-title", "Shows", {{"A", pages.url("/a.plist")}, {"B", pages.url(c.path)}},
                                           {row("a1", previewOf("p1")), row("a2")}));
         ASSERT_TRUE(screen->mediaMenuView()->preview());
         ui().clearRecords();
@@ -181,7 +158,7 @@ TEST_P(KRXListByNavigationControllerTest, AFailedLoadShowsThePreviousListAgainAn
 
 TEST_P(KRXListByNavigationControllerTest, TumblingAcrossItemsLoadsOnlyTheListItSettlesOn) {
     std::vector<std::pair<std::string, std::string>> lists;
-    for (const char* name : {"a", "b", "c", "d"}) lists.push_back({name, server.url(std::string("/") + name + ".plist")});
+    for (const char* name : {"a", "b", "c", "d"}) lists.push_back({name, pages.url(std::string("/") + name + ".plist")});
     serve("/d.plist", navigationPage("tumbler-with-subtitle", std::nullopt, lists, {row("d1")}, 3));
     auto screen = show(navigationPage("tumbler-with-subtitle", std::nullopt, lists, {row("a1")}));
     ASSERT_TRUE(screen->tumblerListHeader());

@@ -6,6 +6,8 @@
 #include "tests/channels/screens/KRXStoreFeedControlsDoubles.h"
 #include "platform/store/QVStoreConfiguration.h"
 #include "tests/support/LoopbackCertificate.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMenuItem.h"
@@ -15,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +106,49 @@ struct LoopbackTrust {
     LoopbackTrust(const LoopbackTrust&) = delete;
     LoopbackTrust& operator=(const LoopbackTrust&) = delete;
     std::string certificate, key;
+};
+
+// Pages by request target over TLS on 127.0.0.1 (a 404 for any other target), as text/xml, with
+// the targets asked for in order.
+class ServedPages {
+public:
+    explicit ServedPages(const std::string& folder)
+        : _trust(folder), _server([this](const vtest::HTTPRequestRecord& request) { return reply(request); },
+                                  _trust.certificate, _trust.key) {}
+    void serve(const std::string& target, std::string body) {
+        std::lock_guard guard(_lock);
+        _pages[target] = std::move(body);
+    }
+    void servePlist(const std::string& target, const pf::Value& page) {
+        std::optional<pf::Bytes> body = pf::dataWithPropertyList(page, pf::PropertyListFormat::XML);
+        serve(target, std::string(body->begin(), body->end()));
+    }
+    std::vector<std::string> asked() {
+        std::lock_guard guard(_lock);
+        return _targets;
+    }
+    std::string url(const std::string& path) const { return _server.url(path); }
+
+private:
+    vtest::HTTPReply reply(const vtest::HTTPRequestRecord& request) {
+        std::lock_guard guard(_lock);
+        _targets.push_back(request.target);
+        vtest::HTTPReply answer;
+        auto found = _pages.find(request.target);
+        if (found == _pages.end()) {
+            answer.status = 404;
+            return answer;
+        }
+        answer.headers = {{"Content-Type", "text/xml"}};
+        answer.body = found->second;
+        return answer;
+    }
+
+    std::mutex _lock;
+    std::map<std::string, std::string> _pages;
+    std::vector<std::string> _targets;
+    LoopbackTrust _trust;
+    vtest::LoopbackHTTPServer _server;
 };
 
 // The channel schema in the test's bundle, so that served XML pages pass validation.

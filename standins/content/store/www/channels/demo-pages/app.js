@@ -76,3 +76,18 @@ function showMenu() {
   request.open("GET", "{base}/channels/demo-pages/popup.xml");
   request.send();
 }
+
+// The "Tabs" page: each tab's page comes from this script, tabs-1.xml for the first tab and
+// tabs-2.xml for the second; leaving a tab early drops its request.
+function navigateTabs(event) {
+  var request = new XMLHttpRequest();
+  var number = event.navigationItemId == "demo-pages.tabs.2" ? 2 : 1;
+  event.onCancel = function() { request.abort(); };
+  request.onreadystatechange = function() {
+    if (request.readyState != 4) return;
+    if (request.status == 200) event.success(request.responseXML);
+    else event.failure("tab page answered " + request.status);
+  };
+  request.open("GET", "{base}/channels/demo-pages/tabs-" + number + ".xml");
+  request.send();
+}
