@@ -144,31 +144,22 @@ DumpedFrame dumpedFrame(const std::string& dump, const std::string& control, siz
     return frame;
 }
 
-// A page whose own screen is not made yet shows its parts stacked from the top of the screen,
-// each at its height, in the page's order.
-TEST(PageDump, APageWithoutAScreenShowsItsPartsOneUnderAnother) {
+// An option dialog page is dumped as its own screen, the dialog over the header's title, at
+// either height.
+TEST(PageDump, AnOptionDialogPageShowsItsOwnScreen) {
     vtest::TestRoot box;
     const std::string path = box.pathFor("list.xml");
     std::ofstream(path) << "<krx><body><optionDialog id=\"l\"><header><simpleHeader><title>Films</title>"
                            "</simpleHeader></header><preview><keyedPreview/></preview><menu><sections/></menu>"
                            "</optionDialog></body></krx>";
-    for (const auto& [height, width, screen] : {std::tuple{"720", 1280.0, 720.0}, {"1080", 1920.0, 1080.0}}) {
+    for (const char* height : {"720", "1080"}) {
         const DumpRun dump = pagedump(std::string("--controls' '--height' '") + height + "' '" + path);
         ASSERT_EQ(dump.status, 0) << height;
-        const DumpedFrame column = dumpedFrame(dump.output, "GXContentController");
-        const DumpedFrame header = dumpedFrame(dump.output, "GXHeaderControl", column.at);
-        const DumpedFrame preview = dumpedFrame(dump.output, "GXMetadataPreviewControl", header.at);
-        ASSERT_NE(column.at, std::string::npos) << dump.output;
-        ASSERT_NE(header.at, std::string::npos) << dump.output;
-        ASSERT_NE(preview.at, std::string::npos) << "the preview under the header in\n" << dump.output;
-        EXPECT_NE(dump.output.find("text=\"Films\"", header.at), std::string::npos) << dump.output;
-        EXPECT_EQ(header.x, 0);
-        EXPECT_EQ(header.width, width);
-        EXPECT_GT(header.height, 0);
-        EXPECT_EQ(header.y + header.height, screen) << "the first part hangs from the top";
-        EXPECT_EQ(preview.width, width);
-        EXPECT_GT(preview.height, 0);
-        EXPECT_EQ(preview.y + preview.height, header.y) << "the next part right under it";
+        EXPECT_EQ(dump.output.find("no screen for"), std::string::npos) << dump.output;
+        const DumpedFrame dialog = dumpedFrame(dump.output, "KRXFeedOptionDialogController");
+        ASSERT_NE(dialog.at, std::string::npos) << dump.output;
+        EXPECT_EQ(dialog.height, std::stod(height)) << "the dialog fills the screen";
+        EXPECT_NE(dump.output.find("text=\"Films\"", dialog.at), std::string::npos) << dump.output;
     }
 }
 

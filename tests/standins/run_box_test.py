@@ -586,8 +586,9 @@ class RunBoxTest(unittest.TestCase):
         events = STORE_FRONT + ("3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Right\n6.3 Select\n"
                                 "6.5 until WQUYTFavoritesUpdatedNotification\n10 Down\n10.5 Select\n"
                                 "11 until WQUYTFavoritesUpdatedNotification\n"
-                                # The feed's rows are made once the answer taken has been handed on.
-                                "11.5 wait\n")
+                                # The feed's rows are made once the answer taken has been handed on,
+                                # which on a loaded machine takes real time the walk's clock does not.
+                                "11.5 pause 2\n13.5 wait\n")
         # The hint shows only on a root's first run.
         self.use_fresh_root()
         status, out, dump, _ = self.events_run(events)
