@@ -211,7 +211,9 @@ protected:
             KRXJSEvaluateScript(js, script, "test", &exception);
             *outcome = exception ? KRXYXStringFromException(js, exception) : "";
         }));
-        ui().runUntilIdle();
+        // What the script leaves for after its evaluation is handed on by the context's thread,
+        // which may be after the evaluation above has returned; one more evaluation settles it.
+        drainContext(page.context);
         return *outcome;
     }
     FeedScriptedPage page;
