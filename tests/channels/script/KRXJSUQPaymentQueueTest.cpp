@@ -6,6 +6,7 @@
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "ui/controls/GXOptionAlertControlInterface.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -254,7 +255,9 @@ TEST_F(KRXJSUQPaymentQueueTest, ARestoreReportsItsEndAndCommitsItsTransaction) {
     EXPECT_EQ(json("ends"), "[0,0]");
     const auto sent = store.requestsTo("/inapp/restore");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_NE(sent[1].body.find("ann"), std::string::npos);
+    // The two restores travel side by side, so either may reach the store first.
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& r) { return r.body.find("ann") != std::string::npos; }),
+              1);
     const int64_t next = KRXPFUserNotificationCenter::sharedInstance()->beginPurchaseTransaction();
     EXPECT_EQ(next, firstFree) << "a restore's purchase transaction stayed open";
     KRXPFUserNotificationCenter::sharedInstance()->commitPurchaseTransaction(pf::Value(next));
