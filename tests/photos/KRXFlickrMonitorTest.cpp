@@ -18,6 +18,7 @@
 #include "tests/photos/PhotoShareService.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
 #include <gtest/gtest.h>
@@ -61,14 +62,7 @@ private:
     std::vector<std::pair<pf::Object*, pf::Value>> _updates;
 };
 
-template <typename Predicate> bool runLoopUntil(Predicate done) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        pf::RunLoop::current()->runOnce(0.01);
-    }
-    return true;
-}
+template <typename Predicate> bool runLoopUntil(Predicate done) { return vtest::runMainLoopUntil(done, 20); }
 
 class KRXFlickrMonitorTest : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "platform/services/KRXImage.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
 #include <gtest/gtest.h>
@@ -50,14 +51,7 @@ pf::Value record(pf::Value info, int64_t type) {
     return info;
 }
 
-template <typename Predicate> bool runLoopUntil(Predicate done) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        pf::RunLoop::current()->runOnce(0.01);
-    }
-    return true;
-}
+template <typename Predicate> bool runLoopUntil(Predicate done) { return vtest::runMainLoopUntil(done, 10); }
 
 // Providers tested without a monitor: nothing is loaded, results are handed in by the test.
 class KRXFlickrProvidersTest : public ::testing::Test {

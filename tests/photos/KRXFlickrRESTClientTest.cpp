@@ -7,6 +7,7 @@
 #include "tests/support/LoopbackCertificate.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -371,8 +372,7 @@ TEST(KRXFlickrRESTClientTest, AnImageLoadAsksForThePhotosSizesAndCompletesOnce) 
             ++completions;
         });
     ASSERT_TRUE(token);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (completions == 0 && std::chrono::steady_clock::now() < giveUp) pf::RunLoop::current()->runOnce(0.01);
+    vtest::runMainLoopUntil([&] { return completions != 0; }, 10);
     EXPECT_EQ(completions.load(), 1);
     EXPECT_TRUE(failed.load());
     ASSERT_EQ(server.requests().size(), 1u);

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXBackgroundTask.h"
 #include "platform/services/KRXBackgroundTaskManager.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/core/foundation/GXAsyncTaskContext.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,7 @@
 
 namespace {
 
-template <typename Predicate> bool runLoopUntil(Predicate done) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        pf::RunLoop::current()->runOnce(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+template <typename Predicate> bool runLoopUntil(Predicate done) { return vtest::runMainLoopUntil(done, 10); }
 
 // A monitor whose collection loads are counted, with its own periodic task and task manager.
 class CountingMonitor final : public KRXInternetPhotosMonitor {
