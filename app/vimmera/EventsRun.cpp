@@ -55,6 +55,7 @@ int runEvents(const ProgramOptions& options, const std::vector<ScriptedEvent>& e
     // The box on this machine reads the machine's date, as a box whose clock the network set.
     UIHarness::Options harnessOptions;
     harnessOptions.clockStart = pf::Date::now().timeIntervalSinceReferenceDate();
+    harnessOptions.waitsForScripts = true;
     UIHarness harness(harnessOptions);
     EventPlayer player(harness, events, [] { return terminationSignal() != 0; });
     // The run ends where the script ends: with a modal dialog still up, inside that dialog's loop,

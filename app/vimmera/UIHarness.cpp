@@ -15,6 +15,7 @@
 #include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/services/KRXJavaScriptContext.h"
 #include "platform/services/KRXLog.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
@@ -31,6 +32,8 @@
 #include "ui/core/window/GXWindow.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 
@@ -79,6 +82,8 @@ constexpr double kHoldDuration = 0.6;
 // The frame interval while something animates.
 constexpr double kFrameInterval = 1.0 / 60;
 constexpr double kSettleStep = 0.1;
+// Real seconds a scripted run gives the scripts' threads each time the main loop runs dry.
+constexpr double kScriptWaitLimit = 5;
 }  // namespace
 
 struct UIHarness::Recorder {
@@ -163,7 +168,22 @@ UIHarness::~UIHarness() {
 
 // Time.
 
-bool UIHarness::runReady() { return runReadyWork(); }
+bool UIHarness::runReady() {
+    if (!_options.waitsForScripts) return runReadyWork();
+    // A script that waits for the main thread is answered by the main loop turned here, and what
+    // a script hands back may give a script more work.
+    bool didWork = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kScriptWaitLimit);
+    while (true) {
+        if (runReadyWork()) {
+            didWork = true;
+            continue;
+        }
+        if (!KRXJavaScriptContext::anyContextHasUnfinishedWork() || std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return didWork;
+}
 
 void UIHarness::renderIfNeeded() {
     if (_compositor->needsFrame()) _compositor->renderFrame(pf::graphicsNow());

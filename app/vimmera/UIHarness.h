@@ -62,6 +62,9 @@ public:
         // The manual clock's date at the start (seconds since the reference date); what runs on
         // the network time wants a year after 2009.
         double clockStart = 0;
+        // Lets the scripts' threads hand back what they were given before the main loop counts
+        // as idle (real time, a few seconds at most), as a scripted run of the program wants.
+        bool waitsForScripts = false;
     };
 
     UIHarness();

@@ -27,6 +27,9 @@ std::unordered_map<JSContextRef, pf::Weak<KRXJavaScriptContext>>& registry() {
     return *contexts;
 }
 
+// Blocks queued on any context and not yet handed back.
+std::atomic<int64_t> unfinishedWork{0};
+
 JSClassRef globalObjectClass() {
     static JSClassRef jsClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
@@ -185,6 +188,7 @@ void KRXJavaScriptContext::enqueue(Work work) {
         std::lock_guard lock(_mutex);
         if (!_destroyed) {
             _pending.push_back(std::move(work));
+            unfinishedWork.fetch_add(1);
             // The queued perform holds the context so that what was queued before a last
             // release still runs (or is answered) rather than being lost.
             _thread->runLoop()->perform([self = pf::Ref<KRXJavaScriptContext>(this)] { self->runNext(); });
@@ -218,6 +222,10 @@ void KRXJavaScriptContext::run(Work& work) {
     }
     std::vector<std::function<void()>> postBlocks = std::move(_postEvaluateBlocks);
     _postEvaluateBlocks.clear();
+    // Counted down only once what follows the block sits on its queue.
+    struct HandedBack {
+        ~HandedBack() { unfinishedWork.fetch_sub(1); }
+    } handedBack;
     if (postBlocks.empty()) {
         complete(work.queue, work.completion, success);
         return;
@@ -290,11 +298,14 @@ void KRXJavaScriptContext::destroy(std::function<void()> completion) {
         registry().erase(_context);
     }
     for (const auto& work : dropped) complete(work.queue, work.completion, false);
+    unfinishedWork.fetch_sub(int64_t(dropped.size()));
     _thread->runLoop()->perform([self = pf::Ref<KRXJavaScriptContext>(this), completion = std::move(completion)] {
         self->tearDown();
         if (completion) pf::DispatchQueue::main()->async(completion);
     });
 }
+
+bool KRXJavaScriptContext::anyContextHasUnfinishedWork() { return unfinishedWork.load() > 0; }
 
 bool KRXJavaScriptContext::isDestroyed() const {
     std::lock_guard lock(_mutex);

@@ -70,6 +70,11 @@ public:
     // True on the context's own thread: a caller there must not wait for the context.
     bool runsOnCurrentThread() const;
 
+    // True while some context, any of them, holds a block not yet run or not yet handed back
+    // (its completion and post-evaluate blocks queued on their queues). A scripted run waits on
+    // it so that what a button gave a script has come back before the next button.
+    static bool anyContextHasUnfinishedWork();
+
     // Seconds one entry into the engine may run before it is stopped; 0 means no limit.
     void setExecutionTimeLimit(double seconds);
     double executionTimeLimit() const { return _timeLimit.load(); }
