@@ -305,8 +305,7 @@ TEST_F(KRXHalvernMerchantTest, UpdatesInsideCollectionsLeaveTheBadgeAlone) {
         runUntilSecond(pf::Clock::currentUptime() - start + 6);
         EXPECT_EQ(client->askedAt.size(), c.coalesced ? 1u : 0u);
     }
-    // Another client's updates are not the cloud photos'.
-    auto other = pf::make<CloudPhotoClient>();
+    // Updates of no data client are not the cloud photos'.
     client->askedAt.clear();
     pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
         kKRXDataClientDataUpdateNotification, nullptr, pf::Value::dictionary({{kKRXDataClientDataUpdateDataInfo, pf::Value::dictionary()}}));
