@@ -92,6 +92,9 @@ MUSICTopShelfController::MUSICTopShelfController(pf::IRef<GXAppliance> appliance
     _bindings->establishBinding(kMusicSyncStatusBinding, *_cloudClient, "musicSyncStatus", pf::Value(), [weak] {
         if (auto self = weak.strongRef()) self->updateBoundMusicSyncStatus();
     });
+    // The main menu makes the shelf when Music is first focused and refreshes it only every few
+    // hours: a library already ready, and the store's top music, would wait that long.
+    refresh();
 }
 
 MUSICTopShelfController::~MUSICTopShelfController() {

@@ -12,7 +12,8 @@ trailers feed and store pages under /video/. What it answers comes from FOLDER/s
 "vendorBags", "menus", ...), with FOLDER/script.json (what a test wants answered) over it, both
 read at each request; "{base}" in their strings is the service's own https address. The store
 demo's movie (/us/r1000/000/RetailLoop/NAME.mov, a clip made at the first request) and the podcast
-and TV-show charts of its menus (/charts/) are its own. Other paths are files of FOLDER/www. Each
+and TV-show charts of its menus (/charts/) are its own, as are the Music top shelf's presents
+(/music/presents.plist, from music/presents.json beside this script) and their covers. Other paths are files of FOLDER/www. Each
 request is appended to FOLDER/requests.log as one JSON line.
 Nothing outside FOLDER is read or written.
 """

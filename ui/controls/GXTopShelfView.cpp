@@ -41,6 +41,8 @@ void GXTopShelfView::setState(int32_t state) {
     }
     _state = state;
     _showState();
+    // The control just put in place has the frame of its last state (none for a first showing).
+    setNeedsLayout();
     if (first) pf::Transaction::commit();
 }
 
