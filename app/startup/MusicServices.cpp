@@ -12,6 +12,7 @@
 #include "music/MusicController.h"
 #include "music/MusicItemsController.h"
 #include "music/MusicMainController.h"
+#include "music/MUSICTopShelfController.h"
 #include "music/MusicTopShelfServicesInterface.h"
 #include "music/PlayHandler.h"
 #include "music/menus/MusicMenusInstall.h"
@@ -88,7 +89,8 @@ struct MusicTopShelfServices final : MusicTopShelfServicesInterface {
     }
     pf::IRef<GXTitleProvider> newTopMusicProvider() override {
         return pf::IRef<GXTitleProvider>(KRXMusicStorePresentsProvider::initWithMediaTypeURLKeyForIDFallBack(
-            GXMediaType::song(), KRXMusicStorePresentsProvider::storeMainMenuPresentsURLKey(), "top-music", true));
+            GXMediaType::song(), KRXMusicStorePresentsProvider::storeMainMenuPresentsURLKey(),
+            MUSICTopShelfController::kTopMusicIdentifier, true));
     }
     void reloadTopMusic(GXTitleProvider& provider) override {
         if (auto* presents = dynamic_cast<KRXMusicStorePresentsProvider*>(&provider)) presents->reloadStoreData();
