@@ -126,6 +126,11 @@ std::string GXTopShelfView::accessibilityScreenContent() const {
     return {};
 }
 
+void GXTopShelfView::controlWasActivated() {
+    GXControl::controlWasActivated();
+    setNeedsLayout();
+}
+
 void GXTopShelfView::layoutSubcontrols() {
     pf::Rect b = bounds();
     double x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height;
