@@ -9,10 +9,8 @@
 #include "channels/screens/KRXFeedMakerValues.h"
 #include "channels/screens/KRXGameMenuItem.h"
 #include "channels/screens/KRXStandingsController.h"
-#include "channels/script/KRXInstallableResourceManager.h"
 #include "media/images/GXURLImageProxy.h"
 #include "platform/services/KRXImage.h"
-#include "platform/services/KRXLog.h"
 
 namespace {
 
