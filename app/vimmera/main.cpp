@@ -104,6 +104,8 @@
 #include "radio/service/PFDeviceInterface.h"
 #include "photos/KRXLikesBadgeView.h"
 #include "receiver/HNOlventAgent.h"
+#include "receiver/KRXOlventCRDModeShroud.h"
+#include "receiver/KRXOlventCRDModeShroudController.h"
 #include "receiver/KRXMelviraManager.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "receiver/VQMelviraPlayer.h"
@@ -440,6 +442,7 @@ int main(int argc, char** argv) {
     KRXListWatchedMarks::install();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
+    KRXOlventCRDModeShroud::setShared(KRXOlventCRDModeShroudController::sharedShroud());
     // The wireless speakers: the players and the start-up step find the manager from now on.
     (void)KRXMelviraManager::sharedInstance();
     // The start-up steps register the streamed-audio player by name and make its one instance;
