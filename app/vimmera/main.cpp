@@ -75,6 +75,9 @@
 #include "system/softwareupdate/KRXSWURedownloadController.h"
 #include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/network/GXProfileManager.h"
+#include "settings/app/SettingsChooseScreenSaverPhotosController.h"
+#include "settings/app/SettingsChooseSinglePhotoController.h"
+#include "settings/app/SettingsOlventCRDModeController.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsBluetoothController.h"
@@ -111,6 +114,7 @@
 #include "receiver/VQMelviraPlayer.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "sharing/computers/COMPUTERSAppliance.h"
+#include "sharing/computers/PhotoQueryController.h"
 #include "store/catalog/appliances/KRXMoviesAppliance.h"
 #include "store/catalog/appliances/KRXVideoStoreScreens.h"
 #include "media/model/GXMediaTypeLookup.h"
@@ -565,6 +569,10 @@ int main(int argc, char** argv) {
     GXProfileManager::installStartupService();
     // The screen saver's settings: when it starts, its source and its themes.
     SettingsScreenSaverController::registerScreen();
+    SettingsChooseScreenSaverPhotosController::registerScreen();
+    SettingsChooseSinglePhotoController::registerScreen();
+    SettingsOlventCRDModeController::registerScreen();
+    PhotoQueryController::installSettingsMaker();
     // A computer's shared photos: the Lanshare manager makes their client for the computers that
     // share them beside their library.
     VQLumoraPhotoDataClient::installFactory();
