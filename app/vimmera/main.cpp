@@ -4,6 +4,7 @@
 #include "app/startup/AccountServices.h"
 #include "app/startup/MusicServices.h"
 #include "app/startup/WatchListServices.h"
+#include "app/startup/CloudPhotoServices.h"
 #include "app/startup/InternetPhotoServices.h"
 #include "app/startup/YouTubeServices.h"
 #include "app/startup/ServiceStartup.h"
@@ -506,6 +507,8 @@ int main(int argc, char** argv) {
     vimmera::installYouTubeServices();
     // The photo-sharing service's account class, settings and monitor.
     vimmera::installInternetPhotoServices();
+    // The built-in photo sets and the cloud photo channel's root screen.
+    vimmera::installCloudPhotoServices();
     // The watch-list client: play-activity reporting, its settings pull and the video player's stop.
     vimmera::installWatchListServices();
     // The other features' services, which the start-up phases start through their seams.
