@@ -78,6 +78,7 @@
 #include "settings/network/GXProfileManager.h"
 #include "settings/app/SettingsChooseScreenSaverPhotosController.h"
 #include "settings/app/SettingsChooseSinglePhotoController.h"
+#include "settings/app/SettingsCloudPhotoRootMaker.h"
 #include "settings/app/SettingsOlventCRDModeController.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
@@ -101,12 +102,14 @@
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
+#include "photos/KRXHalvernController.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXJSFlickr.h"
 #include "photos/KRXJSFullScreenMediaBrowserControl.h"
 #include "channels/script/KRXJSDevice.h"
 #include "radio/service/PFDeviceInterface.h"
 #include "photos/KRXLikesBadgeView.h"
+#include "photos/KRXParvelActivatePhotosController.h"
 #include "receiver/HNOlventAgent.h"
 #include "receiver/KRXOlventCRDModeShroud.h"
 #include "receiver/KRXOlventCRDModeShroudController.h"
@@ -576,6 +579,11 @@ int main(int argc, char** argv) {
     SettingsChooseSinglePhotoController::registerScreen();
     SettingsOlventCRDModeController::registerScreen();
     PhotoQueryController::installSettingsMaker();
+    SettingsCloudPhotoRootMaker::setShared([](int32_t mode, SettingsCloudPhotoRootMaker::PhotoBlock photoBlock) {
+        pf::Ref<GXController> root = KRXParvelActivatePhotosController::appRootControllerWithMode(mode);
+        if (auto* photos = dynamic_cast<KRXHalvernController*>(root.get())) photos->setSinglePhotoSelectionBlock(std::move(photoBlock));
+        return root;
+    });
     // A computer's shared photos: the Lanshare manager makes their client for the computers that
     // share them beside their library.
     VQLumoraPhotoDataClient::installFactory();

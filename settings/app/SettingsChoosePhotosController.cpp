@@ -98,7 +98,7 @@ const std::string& canonicalNameOf(const pf::Value& dictionary) { return diction
 
 pf::Ref<KRXMerchant> merchantFor(const pf::Value& dictionary) {
     auto coordinator = KRXMerchantCoordinator::sharedInstance();
-    return coordinator ? coordinator->merchantWithIdentifier(merchantIDOf(dictionary)) : nullptr;
+    return coordinator ? screensaverMerchantWithIdentifier(*coordinator, merchantIDOf(dictionary)) : nullptr;
 }
 
 }  // namespace
@@ -431,9 +431,8 @@ std::string SettingsChoosePhotosController::_titleForRowAtIndexPath(const pf::In
     pf::Value dictionary = _dictionaryAt(path.section(), path.row());
     if (canonicalNameOf(dictionary) == kDefaultPhotos) {
         KRXDefaultPhotos* photos = KRXDefaultPhotos::shared();
-        auto* collection = photos ? dynamic_cast<GXPhotoMediaCollection*>(
-                                        photos->zeltoDefaultPhotosCollection(photos->unsetDefaultPhotosType()).get())
-                                  : nullptr;
+        pf::Ref<pf::Object> set = photos ? photos->zeltoDefaultPhotosCollection(photos->unsetDefaultPhotosType()) : nullptr;
+        auto* collection = dynamic_cast<GXPhotoMediaCollection*>(set.get());
         return collection ? collection->collectionName().value_or("") : "";
     }
     pf::Ref<KRXMerchant> merchant = merchantFor(dictionary);
@@ -478,7 +477,7 @@ pf::Ref<GXController> SettingsChoosePhotosController::_guardedByPasscode(pf::Ref
 }
 
 pf::Ref<GXController> SettingsChoosePhotosController::_cloudPhotoRootScreen(
-    int32_t mode, std::function<void(const pf::Ref<GXPhotoMediaAsset>&)> photoBlock) {
+    int32_t mode, std::function<void(pf::IRef<GXImageProxy>)> photoBlock) {
     if (!pf::NetworkUtilities::isPhysicalNetworkAvailable()) return GXNetworkAlertController::networkAvailabilityAlertController();
     if (!pf::NetworkUtilities::isInternetAvailable()) return GXNetworkAlertController::internetAvailabilityAlertController();
     int32_t access = 0;

@@ -15,7 +15,6 @@ class GXController;
 class GXImageProxy;
 class GXMediaMenuView;
 class GXMerchant;
-class GXPhotoMediaAsset;
 class KRXDataClient;
 class KRXDataQuery;
 class KRXDataServer;
@@ -98,7 +97,7 @@ public:
     // passcode when parental controls ask; null (with the refusal sound played) when it may not
     // or cannot open. `photoBlock` receives the photo chosen in mode 2.
     static pf::Ref<GXController> _cloudPhotoRootScreen(int32_t mode,
-                                                       std::function<void(const pf::Ref<GXPhotoMediaAsset>&)> photoBlock);
+                                                       std::function<void(pf::IRef<GXImageProxy>)> photoBlock);
 
     // Hooks; each does nothing here.
     virtual std::vector<pf::Value> _configureSections() { return {}; }

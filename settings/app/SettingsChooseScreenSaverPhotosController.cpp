@@ -86,7 +86,11 @@ void SettingsChooseScreenSaverPhotosController::_configureView() {
         menuView()->list()->reload();
         return;
     }
-    _showResetDialog();
+    // Asked once the push is over: the dialog's own loop must not run inside the stack's change.
+    pf::Weak<SettingsChooseScreenSaverPhotosController> weak(this);
+    pf::RunLoop::main()->performAfterDelay(0, [weak] {
+        if (auto self = weak.strongRef()) self->_showResetDialog();
+    });
 }
 
 void SettingsChooseScreenSaverPhotosController::_showResetDialog() {
@@ -110,7 +114,7 @@ void SettingsChooseScreenSaverPhotosController::_showResetDialog() {
         GXSoundHandler::playSound(kSelectionSound);
         storeDefaultPhotos(0);
     }
-    // On the next turn: the stack is in the middle of pushing this chooser now.
+    // On the next turn, after the dialog has gone.
     pf::Weak<SettingsChooseScreenSaverPhotosController> weak(this);
     pf::RunLoop::main()->performAfterDelay(0, [weak] {
         if (auto self = weak.strongRef()) self->_removeSelf();
@@ -150,7 +154,7 @@ std::optional<pf::Ref<GXControl>> SettingsChooseScreenSaverPhotosController::lis
         if (canonical == "KRXAdhocScreensaverPhotos") {
             pf::Ref<KRXMerchantCoordinator> coordinator = KRXMerchantCoordinator::sharedInstance();
             pf::Ref<KRXMerchant> merchant = coordinator && current.serverID.isString()
-                                                ? coordinator->merchantWithIdentifier(current.serverID.stringValue())
+                                                ? screensaverMerchantWithIdentifier(*coordinator, current.serverID.stringValue())
                                                 : nullptr;
             item->setText(_titleForDictionary(source, merchant.get()));
             if (current.collectionName.isString()) item->setRightJustifiedText(current.collectionName.stringValue());

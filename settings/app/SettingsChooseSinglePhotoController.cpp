@@ -108,16 +108,21 @@ void SettingsChooseSinglePhotoController::_handleComputersPhotosSelectionForServ
 }
 
 void SettingsChooseSinglePhotoController::_handleHalvernSelection() {
-    pf::Ref<GXController> screen = _cloudPhotoRootScreen(kSinglePhotoMode, _photoBlock());
+    pf::Weak<SettingsChooseSinglePhotoController> weak(this);
+    pf::Ref<GXController> screen = _cloudPhotoRootScreen(kSinglePhotoMode, [weak](pf::IRef<GXImageProxy> proxy) {
+        if (auto self = weak.strongRef()) self->_selectedImageProxy(std::move(proxy));
+    });
     if (!screen) return;
     if (GXControllerStack* stack = this->stack()) stack->pushController(screen);
 }
 
 void SettingsChooseSinglePhotoController::_selectedPhoto(const pf::Ref<GXPhotoMediaAsset>& photo) {
-    if (!photo) return;
-    pf::IRef<GXImageProxy> proxy = photo->imageProxy();
+    if (photo) _selectedImageProxy(photo->imageProxy());
+}
+
+void SettingsChooseSinglePhotoController::_selectedImageProxy(pf::IRef<GXImageProxy> proxy) {
     // The block may end this chooser's owner, and this chooser with it.
     pf::Ref<SettingsChooseSinglePhotoController> protectedThis(this);
     SelectionBlock block = _selectionBlock;
-    if (block && proxy) block(proxy);
+    if (block && proxy) block(std::move(proxy));
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class GXPhotoMediaAsset;
+
 // Picks one photo (the conference-room background, for one): lists the store's sources, the
 // computers and the cloud photo service, opens a photo browser on the chosen one and hands the
 // picked photo's image proxy to the selection block. It neither stores nor leaves by itself:
@@ -28,6 +30,8 @@ public:
     void _handleHalvernSelection() override;
 
     void _selectedPhoto(const pf::Ref<GXPhotoMediaAsset>& photo);
+    // The cloud photo screens hand over the photo's image proxy itself.
+    void _selectedImageProxy(pf::IRef<GXImageProxy> proxy);
 
 protected:
     ~SettingsChooseSinglePhotoController() override = default;
