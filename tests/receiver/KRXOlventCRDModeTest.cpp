@@ -18,6 +18,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/settings/app/SettingsNetworkFixtures.h"
 #include "tests/support/net/FakeNetworkServices.h"
+#include "tests/support/shell/DemoBundle.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -407,6 +408,10 @@ TEST_F(KRXOlventCRDModeTest, ThePhotoStyleNeedsTheBackgroundFileItself) {
 }
 
 TEST_F(KRXOlventCRDModeTest, TheThreeStylesAsTheyLook) {
+    // The program's pictures and texts, so that the pictures show the card as it is.
+    const std::string bundle = root().path() + "/Applications/Vimmera.app";
+    vtest::layDemoBundle(bundle, false);
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
     facade().setOlventCRDModeCustomMessage("Presenters: ask at the desk for the projector remote.");
     writePicture(KRXOlventCRDModeBackgroundFile::pathForExtension("png"));
     facade().setOlventCRDModeBackgroundItem(KRXOlventCRDModeBackgroundFile::pathForExtension("png"));
