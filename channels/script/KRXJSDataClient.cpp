@@ -37,11 +37,18 @@ constexpr int32_t kNotAScriptItemError = 1500;
 class Signal {
 public:
     void raise(bool value = true) {
+        const double now = pf::Clock::currentUptime();
         std::lock_guard lock(_condition.mutex());
         if (_raised) return;
         _raised = true;
         _value = value;
+        _raisedAt = now;
         _condition.notifyAll();
+    }
+    // The uptime it was raised at.
+    double raisedAt() {
+        std::lock_guard lock(_condition.mutex());
+        return _raisedAt;
     }
     // Whether it was raised before the deadline (an uptime), and with what.
     bool waitUntil(double deadline, bool* value = nullptr) {
@@ -55,6 +62,7 @@ private:
     pf::ClockCondition _condition;
     bool _raised = false;
     bool _value = false;
+    double _raisedAt = 0;
 };
 
 // The script's answer checked: an array (none counts as empty) of dictionaries that pass the item
@@ -113,11 +121,13 @@ struct KRXJSDataClient::QueryOutcome final : public pf::Object {
             freeQueue = std::move(done);
         }
         // The client is held by the queue while the query holds it; only a late answer finds it gone.
-        if (pf::Ref<KRXJSDataClient> owner = client.strongRef()) {
+        pf::Ref<KRXJSDataClient> owner = client.strongRef();
+        // The queue is free (and the context idle) from here: before the caller can hear of the end.
+        if (freeQueue) freeQueue();
+        if (owner) {
             if (status == kKRXDataQueryStatusFinished) query->setResults(std::move(results));
             owner->completeQuery(query.get(), status, queue, handler);
         }
-        if (freeQueue) freeQueue();
     }
 
     const pf::Weak<KRXJSDataClient> client;
@@ -268,7 +278,9 @@ bool KRXJSDataClient::_accessJSContextWithSuccessBlockFailureBlock(const AccessB
     const double deadline = pf::Clock::currentUptime() + kScriptAnswerSeconds;
     success(_jsContext, [freed] { freed->raise(); });
     const bool answered = freed->waitUntil(deadline);
-    startPurgeTimer();
+    // Idle from the moment the query let go, not from when this thread got back to it.
+    const double now = pf::Clock::currentUptime();
+    startPurgeTimer(kContextPurgeSeconds - (answered ? now - freed->raisedAt() : 0));
     return answered;
 }
 
@@ -290,13 +302,13 @@ pf::Ref<KRXJSContext> KRXJSDataClient::_makeJSContext() {
     return context;
 }
 
-void KRXJSDataClient::startPurgeTimer() {
+void KRXJSDataClient::startPurgeTimer(double seconds) {
     cancelPurgeTimer();
     if (!_jsContext) return;
     const uint64_t generation = ++_purgeGeneration;
     pf::Weak<KRXJSDataClient> weak(this);
     // The leeway is the system's to use; the context goes once the time has passed.
-    _jsContextPurgeTimer = _jsContextAccessQueue->afterMonotonic(kContextPurgeSeconds, [weak, generation] {
+    _jsContextPurgeTimer = _jsContextAccessQueue->afterMonotonic(seconds, [weak, generation] {
         pf::Ref<KRXJSDataClient> self = weak.strongRef();
         // A timer cancelled after it had fired hands its block over all the same.
         if (!self || self->_purgeGeneration != generation || !self->_jsContextPurgeTimer) return;

@@ -90,7 +90,8 @@ private:
     // On the queue: a context with the channel's script evaluated, or null.
     pf::Ref<KRXJSContext> _makeJSContext();
     // On the queue.
-    void startPurgeTimer();
+    // The context goes `seconds` from now unless a query comes first.
+    void startPurgeTimer(double seconds);
     void cancelPurgeTimer();
     void purgeContext();
     void setJSContext(pf::Ref<KRXJSContext> context);
