@@ -19,6 +19,10 @@
 #include "shell/merchants/KRXJSDataClientFactoryInterface.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "VimmeraBuildPaths.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 
@@ -302,6 +306,39 @@ TEST_F(KRXJSDataClientTest, ImagesOfScriptItemsComeFromTheirBestFittingAsset) {
 
     client->disconnect();
     EXPECT_EQ(client->imageURLWithAssetSizeCrop(photo, {400, 200}, false), "");
+}
+
+// The Demo Pages channel answers the screen saver's question for the photos of the collection its
+// photos page offers, and names that collection when asked for none.
+TEST_F(KRXJSDataClientTest, TheDemoChannelServesItsPicturesToTheScreenSaver) {
+    std::ifstream file(std::string(VIMMERA_SOURCE_RESOURCES) + "/../standins/content/store/www/channels/demo-pages/app.js");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string script = text.str();
+    ASSERT_FALSE(script.empty());
+    const std::string base = servers.https("");
+    for (size_t at = script.find("{base}"); at != std::string::npos; at = script.find("{base}", at + base.size()))
+        script.replace(at, 6, base);
+    auto client = clientWithScript(script);
+
+    // As the screen saver asks: its collection's photos, shuffled, up to its count.
+    auto saver = itemsQuery(0, 20);
+    saver->setGroupingProperty(kKRXDataPropertyPhotoShuffle);
+    saver->addDataQueryFilter(filter(kKRXDataPropertyMediaType, kKRXDataQueryFilterOpEqual, pf::Value(kKRXDataTypePhoto)));
+    saver->addDataQueryFilter(filter(kKRXDataPropertyID, kKRXDataQueryFilterOpEqual, pf::Value("demo-pages.posters")));
+    Asked photos = ask(client, saver);
+    ASSERT_EQ(photos.query->status(), kKRXDataQueryStatusFinished);
+    ASSERT_EQ(photos.query->results().count(), 3u);
+    for (const pf::Value& result : photos.query->results().arrayValue()) {
+        auto item = result.objectValueAs<KRXJSDataItem>();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->valueForProperty(kKRXDataPropertyMediaType), pf::Value(kKRXDataTypePhoto));
+        EXPECT_EQ(client->imageURLWithAssetSizeCrop(item, {1280, 720}, false).rfind(base + "/channels/demo-pages/", 0), 0u);
+    }
+
+    Asked collections = ask(client, itemsQuery(0, 20));
+    ASSERT_EQ(collections.query->results().count(), 1u);
+    EXPECT_EQ(collections.query->results()[0].objectValueAs<KRXJSDataItem>()->dictionary()["id"], pf::Value("demo-pages.posters"));
 }
 
 // The channel runtime gives every channel's data server a script client of type 1.

@@ -53,15 +53,6 @@ HTTPReply picture(const HTTPRequestRecord&) {
     return reply;
 }
 
-// A page that focuses its items by id, as a media-browser page does.
-class CouplingPage final : public pf::Object, public KRXUpdatable, public KRXSelectionCoupling {
-public:
-    void updateWithPropertyList(const pf::Value&) override {}
-    void updateWithFeedElement(KRXFeedRootElement&) override {}
-    void setSelectionForCouplingID(const std::string& identifier) override { focused.push_back(identifier); }
-    std::vector<std::string> focused;
-};
-
 // A channel's client that connects when the test says, or fails at once.
 class LaterClient final : public KRXDataClient {
 public:
