@@ -12,6 +12,7 @@
 #include "app/vimmera/PerformanceTestRun.h"
 #include "app/vimmera/PhotoBatchViews.h"
 #include "app/vimmera/ScriptPINEntryScreen.h"
+#include "app/vimmera/ScriptSlideshowSettingsScreen.h"
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
@@ -386,6 +387,8 @@ int main(int argc, char** argv) {
     KRXJSFullScreenMediaBrowserControl::installMaker();
     // Their PIN entries are the settings application's PIN screen.
     installScriptPINEntryScreen();
+    // A page's slideshow opens the photo feature's slideshow settings screen.
+    installScriptSlideshowSettingsScreen();
     // The photo-sharing channel's scripts read its accounts and searches; every script reads the
     // box's name as the user set it.
     KRXJSInstallFlickrObject();

@@ -5,6 +5,7 @@
 #include "channels/script/KRXInstallScriptUI.h"
 #include "channels/script/KRXJSContextFactory.h"
 #include "channels/script/KRXJSPlayer.h"
+#include "channels/script/KRXJSSlideShow.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 
 void KRXInstallScriptRuntime() {
@@ -12,6 +13,7 @@ void KRXInstallScriptRuntime() {
     KRXInstallScriptNetworking();
     KRXInstallScriptDOM();
     KRXInstallScriptPlayer();
+    KRXJSSlideShow::installGlobalObject();
     KRXInstallScriptUI();
     KRXInstallScriptStore();
 }

@@ -23,6 +23,12 @@ struct KRXJSDataClientNames {
         return found == keys.end() ? std::string() : found->second;
     }
 
+    // The script's "type" for a data type (matched by name), or empty for a kind scripts do not serve.
+    static std::string dataTypeToFeedType(const KRXDataType* type) {
+        if (type && type->name() == kKRXDataTypePhoto->name()) return "photo";
+        return std::string();
+    }
+
     // The data type a script's "type" stands for, or null.
     static pf::Ref<KRXDataType> dataTypeFromFeedType(const std::string& feedType) {
         if (feedType == "photo") return kKRXDataTypePhoto;

@@ -1,10 +1,9 @@
 #include "channels/script/KRXJSFullScreenMediaBrowser.h"
 
-#include "channels/pages/KRXFeedDocument.h"
 #include "channels/screens/KRXSelectionCoupling.h"
-#include "channels/screens/KRXUpdatable.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSItemValidation.h"
+#include "channels/script/KRXJSSelectionCoupling.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXJavaScriptValue.h"
@@ -40,15 +39,6 @@ void invoke(JSContextRef js, JSObjectRef object, const std::string& name, const 
     KRXFreeJSArguments(js, values, count);
     if (exception)
         _KRXLog(3, kKRXJSLogComponent, "Exception calling FullScreenMediaBrowser %@. %@", name, KRXYXStringFromException(js, exception));
-}
-
-// The page behind the browser, when it can focus an item by id.
-pf::IWeak<KRXSelectionCoupling> couplingOf(const KRXJSContext& context) {
-    pf::Ref<KRXFeedDocument> document = context.feedDocument();
-    pf::IRef<KRXUpdatable> page = document ? document->feedController() : nullptr;
-    auto* coupling = dynamic_cast<KRXSelectionCoupling*>(page.get());
-    if (!coupling) return nullptr;
-    return pf::IWeak<KRXSelectionCoupling>(pf::IRef<KRXSelectionCoupling>(page.object(), coupling));
 }
 
 // The browser type of the object's "type" property; none with the exception for a bad one.
@@ -139,7 +129,7 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, co
 
     pf::Ref<KRXJSContext> context = browser->context();
     pf::Weak<KRXJSContext> weakContext = context;
-    pf::IWeak<KRXSelectionCoupling> coupling = couplingOf(*context);
+    pf::IWeak<KRXSelectionCoupling> coupling = KRXJSSelectionCouplingOfContext(*context);
     context->addPostEvaluateBlock([browser, weakContext, self, coupling, type = *type, items, initialSelection, jsInfo] {
         const auto& control = browser->control();
         if (!control) return;

@@ -575,6 +575,19 @@ void DispatchQueue::after(double seconds, Block block) {
     afterLoop()->addTimer(timer.get(), kRunLoopDefaultMode);
 }
 
+Ref<Timer> DispatchQueue::afterMonotonic(double seconds, Block block) {
+    Ref<DispatchQueue> self(this);
+    auto timer = Timer::monotonicTimerWithTimeIntervalRepeatsBlock(
+        std::max(seconds, 0.0), false, [self, block = std::move(block)](Timer*) {
+            if (!block) return;
+            if (self->_kind == Kind::Main) self->runBlock(block);
+            else self->async(block);
+        });
+    if (_kind == Kind::Main) RunLoop::main()->addTimer(timer.get(), kRunLoopCommonModes);
+    else afterLoop()->addTimer(timer.get(), kRunLoopDefaultMode);
+    return timer;
+}
+
 void DispatchQueue::asyncGroup(DispatchGroup* group, Block block) {
     if (!group) {
         async(std::move(block));

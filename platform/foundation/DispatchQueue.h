@@ -10,6 +10,7 @@
 namespace pf {
 
 class DispatchGroup;
+class Timer;
 
 // Runs blocks away from the caller. The main queue is the main run loop (blocks run there in the
 // common modes, in order); a serial queue runs its blocks one at a time in order on the shared
@@ -37,6 +38,10 @@ public:
     void sync(Block block);
     // Runs the block on the queue once `seconds` of the current clock have passed.
     void after(double seconds, Block block);
+    // A one-shot timer source of the queue: the block runs on the queue once `seconds` of the
+    // clock's monotonic time have passed (a change of the wall date moves nothing), unless the
+    // answered timer is invalidated first. A block already handed to the queue still runs.
+    Ref<Timer> afterMonotonic(double seconds, Block block);
     // async() counted in the group: entered now, left when the block has run.
     void asyncGroup(DispatchGroup* group, Block block);
 

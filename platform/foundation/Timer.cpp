@@ -28,10 +28,15 @@ Ref<Timer> Timer::scheduledTimerWithTimeIntervalRepeatsBlock(double interval, bo
 }
 
 Ref<Timer> Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block) {
+    auto timer = monotonicTimerWithTimeIntervalRepeatsBlock(interval, repeats, std::move(block));
+    RunLoop::current()->addTimer(timer.get(), kRunLoopDefaultMode);
+    return timer;
+}
+
+Ref<Timer> Timer::monotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block) {
     auto timer = timerWithTimeIntervalRepeatsBlock(interval, repeats, std::move(block));
     timer->_monotonic = true;
     timer->_fireUptime = Clock::currentUptime() + interval;
-    RunLoop::current()->addTimer(timer.get(), kRunLoopDefaultMode);
     return timer;
 }
 

@@ -32,6 +32,8 @@ public:
     // hastens nor delays it. Its fire date is where the wall date stands when it will fire.
     static Ref<Timer> scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats,
                                                                          Block block);
+    // The same timer not yet added to any loop, for a caller that schedules it on a loop of its choice.
+    static Ref<Timer> monotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block);
     template <typename T>
     static Ref<Timer> scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         double interval, T* target, void (T::*selector)(Timer*), Value userInfo, bool repeats) {

@@ -8,6 +8,7 @@
 #include "channels/script/KRXHalvernMerchant.h"
 #include "channels/script/KRXInstallScriptRuntime.h"
 #include "channels/script/KRXInstallableResourceManager.h"
+#include "channels/script/KRXJSDataClient.h"
 #include "accounts/GXAccount.h"
 #include "channels/script/KRXJSUserPasswordAuthenticator.h"
 #include "channels/script/KRXLumoraFeedMerchant.h"
@@ -71,6 +72,8 @@ void KRXInstallChannelRuntime() {
         return pf::IRef<GXAppliance>(pf::make<KRXMerchantAppliance>(std::move(info)));
     });
     KRXInstallScriptRuntime();
+    // Each channel's data server answers queries (the screen saver's photos) through its script.
+    KRXJSDataClient::installFactory();
     (void)KRXInstallableResourceManager::sharedInstance();
     (void)KRXSystemFeedResources::sharedInstance();
 }

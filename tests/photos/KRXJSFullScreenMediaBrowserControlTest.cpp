@@ -21,15 +21,6 @@ constexpr const char* kScript =
     "b.onHide = function() { hides++; };"
     "b.onItemSelection = function(id) { selections.push(id); };";
 
-// A page that focuses its items by id, as a media-browser page does.
-class CouplingPage final : public pf::Object, public KRXUpdatable, public KRXSelectionCoupling {
-public:
-    void updateWithPropertyList(const pf::Value&) override {}
-    void updateWithFeedElement(KRXFeedRootElement&) override {}
-    void setSelectionForCouplingID(const std::string& identifier) override { focused.push_back(identifier); }
-    std::vector<std::string> focused;
-};
-
 class KRXJSFullScreenMediaBrowserControlTest : public ScriptScreenTest {
 protected:
     void SetUp() override {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channels/screens/KRXSelectionCoupling.h"
+#include "channels/screens/KRXUpdatable.h"
 #include "channels/script/KRXInstallScriptUI.h"
 #include "channels/script/KRXJSView.h"
 #include "platform/services/KRXJavaScriptValue.h"
@@ -7,8 +9,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vtest {
+
+// A page that focuses its items by id, as a media-browser page does; it records the ids.
+class CouplingPage final : public pf::Object, public KRXUpdatable, public KRXSelectionCoupling {
+public:
+    void updateWithPropertyList(const pf::Value&) override {}
+    void updateWithFeedElement(KRXFeedRootElement&) override {}
+    void setSelectionForCouplingID(const std::string& identifier) override { focused.push_back(identifier); }
+    std::vector<std::string> focused;
+};
 
 // Script contexts with the script views, dialogs and device objects installed.
 class ScriptViewTest : public ScriptContextTest {

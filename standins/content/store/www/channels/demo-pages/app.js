@@ -51,11 +51,14 @@ function showPIN() {
   pin.show();
 }
 
+// A picture of the channel's folder as scripts describe photos.
+function demoPhoto(id, name, size) {
+  return { type: "photo", id: id, caption: name,
+           assets: [{ width: size[0], height: size[1], src: "{base}/channels/demo-pages/" + name }] };
+}
+
 function showBrowser() {
-  function photo(id, name, size) {
-    return { type: "photo", id: id, caption: name,
-             assets: [{ width: size[0], height: size[1], src: "{base}/channels/demo-pages/" + name }] };
-  }
+  var photo = demoPhoto;
   var browser = new krx.FullScreenMediaBrowser();
   browser.type = "fullScreenOnly";
   browser.onItemSelection = function(id) { screensAnswer("Browser: selected " + id); };
@@ -91,3 +94,27 @@ function navigateTabs(event) {
   request.open("GET", "{base}/channels/demo-pages/tabs-" + number + ".xml");
   request.send();
 }
+
+// The screen saver lists the channel's photos through its data client: one collection, the
+// posters of the photos page ("demo-pages.posters"), of the folder's three pictures. The photos
+// page shows the same pictures as a slideshow.
+var demoCollection = { type: "collection", id: "demo-pages.posters", name: "Posters" };
+var photos = [demoPhoto("demo-pages.pictures.poster", "poster.png", [400, 600]),
+              demoPhoto("demo-pages.pictures.header", "header.png", [1920, 720]),
+              demoPhoto("demo-pages.pictures.photo", "photo.png", [1920, 720])];
+
+krx.onExecuteQuery = function(query, callback) {
+  var collection = null;
+  query.filters.forEach(function(filter) {
+    if (filter.property == "id") collection = filter.value;
+  });
+  // Asked for no collection in particular: the one there is.
+  if (collection == null) { callback.success([demoCollection]); return; }
+  if (collection != demoCollection.id) { callback.success([]); return; }
+  var answer = photos.slice(query.shuffle ? 0 : query.startIndex);
+  for (var i = answer.length - 1; query.shuffle && i > 0; i--) {
+    var j = Math.floor(Math.random() * (i + 1));
+    var held = answer[i]; answer[i] = answer[j]; answer[j] = held;
+  }
+  callback.success(query.length > 0 ? answer.slice(0, query.length) : answer);
+};
