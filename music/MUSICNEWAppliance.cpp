@@ -3,6 +3,7 @@
 #include "media/model/GXMediaType.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "music/MusicApplianceShellInterface.h"
+#include "music/MusicCloudController.h"
 #include "music/MusicController.h"
 #include "music/MusicMainController.h"
 #include "platform/services/KRXCloudDataClient.h"
@@ -106,7 +107,7 @@ pf::Ref<GXController> MUSICNEWAppliance::controllerForIdentifierArgs(const std::
     if (!pf::NetworkUtilities::isInternetAvailable())
         return GXNetworkAlertController::internetAvailabilityAlertController();
     if (identifier == kPurchasesCategory || identifier == kLibraryCategory || identifier == kMatchSignInCategory)
-        return musicCloudMainController();
+        return pf::make<MusicCloudController>();
     // The descriptor's store categories have no screens here yet; the caller still gets one.
     return pf::make<GXController>();
 }

@@ -1,9 +1,14 @@
 #include "app/startup/MusicServices.h"
 
+#include "accounts/GXAccountType.h"
+#include "media/images/GXURLImageProxy.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/player/GXMusicPlayersService.h"
+#include "music/KRXMusicAlbumCoversCollection.h"
 #include "music/KRXMusicAppliance.h"
 #include "music/KRXMusicLibraryContent.h"
 #include "music/MusicApplianceShellInterface.h"
+#include "music/MusicCloudServicesInterface.h"
 #include "music/MusicController.h"
 #include "music/MusicItemsController.h"
 #include "music/MusicMainController.h"
@@ -21,6 +26,7 @@
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/mainmenu/GXBaseAppliance.h"
 #include "shell/mainmenu/KRXApplianceController.h"
+#include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/lists/GXMediaMenuView.h"
 
@@ -67,6 +73,20 @@ struct MusicApplianceShell final : MusicApplianceShellInterface {
     }
 };
 
+// The cloud library's store sign-in and the store's cover art of album pages.
+struct MusicCloudServices final : MusicCloudServicesInterface {
+    pf::IRef<GXAuthenticatorInterface> storeAccountAuthenticator() override {
+        pf::Ref<GXAccountType> store = GXAccountType::lumora();
+        auto* manager = GXAuthenticationManagerInterface::managerForAccountType(store.get());
+        return manager ? manager->authenticatorWithAccount(nullptr) : nullptr;
+    }
+    std::vector<pf::IRef<GXImageProxy>> coverArtForCatalogItem(const pf::Value& item) override {
+        std::vector<pf::IRef<GXImageProxy>> proxies;
+        for (auto& proxy : KRXMusicStoreCatalogAgent::coverArtForItem(item)) proxies.emplace_back(proxy);
+        return proxies;
+    }
+};
+
 }  // namespace
 
 void installMusicServices() {
@@ -77,6 +97,11 @@ void installMusicServices() {
     ComputersBrowsersInterface::setShared(browsers);
     static auto* shell = new MusicApplianceShell;
     MusicApplianceShellInterface::setShared(shell);
+    static auto* cloudServices = new MusicCloudServices;
+    MusicCloudServicesInterface::setShared(cloudServices);
+    KRXMusicCoversCollection::setMaker([](const pf::Ref<KRXDataClient>& client) -> pf::Ref<pf::Object> {
+        return KRXMusicAlbumCoversCollection::initWithDataClient(client);
+    });
 }
 
 void registerMusicAppliance() {
