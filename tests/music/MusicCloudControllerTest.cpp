@@ -270,6 +270,22 @@ TEST_F(CloudScreensTest, PanelsStandWhereTheirDesignPutsThem) {
     }
 }
 
+// The same design on 1080 lines, one and a half times as large, rounded up.
+TEST_F(CloudScreensTest, PanelsScaleTo1080Lines) {
+    useSize(1920, 1080);
+    (void)ui();
+    auto ad = MusicCloudAdView::viewWithDescriptionPrompt("MusicTurnOnLumoraMatchDescription", std::nullopt);
+    ad->setFrame({0, 0, 1920, 1080});
+    ad->layoutSubcontrols();
+    EXPECT_EQ(ad->buttonImage()->frame(), (pf::Rect{627, 105, 666, 147}));
+    cloud->setFennickPurchased(true);
+    auto progress = pf::make<MusicCloudProgressView>();
+    progress->setFrame({0, 0, 1920, 1080});
+    progress->layoutSubcontrols();
+    EXPECT_EQ(progress->progressBar()->frame(), (pf::Rect{671, 209, 579, 62}));
+    EXPECT_EQ(progress->logo()->frame().size, (pf::Size{542, 402}));
+}
+
 TEST_F(CloudScreensTest, UnboughtMatchingIsAdvertisedAndTheAdvertisementLeavesOnOK) {
     signedIn(false);
     cloud->setStoreFrontOffers(false, true);
