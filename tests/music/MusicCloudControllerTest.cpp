@@ -31,6 +31,7 @@
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
@@ -484,4 +485,23 @@ TEST_F(AlbumLinkTest, AnAnswerForAProviderThatWentDoesNothing) {
     EXPECT_EQ(gone.strongRef(), nullptr);
     ui().settle();
     EXPECT_EQ(ui().stack().count(), 1u);
+}
+
+// On a page's list the row reads as the library it leads to, and choosing it opens that library.
+TEST_F(AlbumLinkTest, InAListTheRowIsChosenLikeAnyOther) {
+    cloud->setFennickPurchased(true);
+    cloud->setConnectionResult(kKRXDataClientStatusFailed);
+    auto provider = KRXMusicStoreVerdanzaProvider::providerWithCatalogItem(album());
+    auto list = pf::make<GXListControl>();
+    list->setProvider(pf::IRef<GXProvider>(provider));
+    ui().pushController(GXController::controllerWithContentControl(list));
+    ui().settle();
+    auto* row = dynamic_cast<GXMenuItem*>(ui().focusedControl());
+    ASSERT_NE(row, nullptr) << ui().dump();
+    EXPECT_EQ(row->text(), musicString("MusicStoreLibraryLinkFennick"));
+    ui().clearRecords();
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
+    EXPECT_TRUE(heard(1));
+    EXPECT_NE(topAs<MusicCloudController>(), nullptr) << ui().dump();
 }
