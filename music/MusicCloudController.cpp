@@ -61,6 +61,8 @@ std::string MusicCloudController::accessibilityLabel() const {
 
 void MusicCloudController::wasPushed() {
     pf::Ref<MusicCloudController> protectedThis(this);
+    // A screen put back on a stack (a category shown again) walks anew.
+    _mainMenuScheduled = false;
     pf::Ref<KRXCloudDataClient> cloud = KRXCloudDataClient::cloudDataClient();
     if (cloud->status() == kKRXDataClientStatusConnected) {
         _handleConnectedStatus();

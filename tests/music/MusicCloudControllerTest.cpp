@@ -3,6 +3,7 @@
 // panels' geometry, and the album link of store pages.
 #include "music/MusicCloudController.h"
 
+#include "media/images/GXURLImageProxy.h"
 #include "music/KRXMusicStoreVerdanzaProvider.h"
 #include "music/MUSICNEWAppliance.h"
 #include "music/MusicCloudAdController.h"
@@ -12,6 +13,7 @@
 #include "music/MusicItemsController.h"
 #include "music/MusicMainController.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/URL.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -37,6 +39,7 @@
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXListControl.h"
+#include "ui/lists/GXMediaListControl.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
 
@@ -66,7 +69,11 @@ public:
     pf::IRef<GXAuthenticatorInterface> storeAccountAuthenticator() override {
         return pf::IRef<GXAuthenticatorInterface>(signIn);
     }
-    std::vector<pf::IRef<GXImageProxy>> coverArtForCatalogItem(const pf::Value&) override { return {}; }
+    // The store's artwork of an item that names one, as a picture of the loopback.
+    std::vector<pf::IRef<GXImageProxy>> coverArtForCatalogItem(const pf::Value& item) override {
+        if (!item["artwork"].isString()) return {};
+        return {pf::IRef<GXImageProxy>(GXURLImageProxy::proxyWithURL(pf::URL::URLWithString(item["artwork"].stringValue())))};
+    }
     pf::Ref<StoreSignIn> signIn = pf::make<StoreSignIn>();
 };
 
@@ -433,6 +440,14 @@ TEST_F(AlbumLinkTest, TheRowShowsOnlyForABoughtAlbumWithAnIdentifier) {
         EXPECT_EQ(item->accessories(), std::set<int32_t>{kGXMenuItemAccessoryMenuArrow});
         EXPECT_EQ(provider->controlForData(provider->dataAtIndex(0), nullptr, nullptr), nullptr);
     }
+    // A page asks for the album's preview: its store artwork, nothing without any.
+    auto page = GXMediaListControl::mediaListControl();
+    auto provider = KRXMusicStoreVerdanzaProvider::providerWithCatalogItem(album());
+    EXPECT_EQ(provider->controlForData(provider->dataAtIndex(0), nullptr, page.get()), nullptr);
+    pf::Value illustrated = album();
+    illustrated.setObjectForKey(pf::Value("https://127.0.0.1:1/cover.jpg"), "artwork");
+    EXPECT_NE(provider->controlForData(illustrated, nullptr, page.get()), nullptr);
+    EXPECT_EQ(provider->controlForData(pf::Value("not an item"), nullptr, list.get()), nullptr);
 }
 
 TEST_F(AlbumLinkTest, SelectingOpensTheAlbumOnceTheLibraryNamedIt) {
