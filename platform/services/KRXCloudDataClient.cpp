@@ -301,7 +301,9 @@ void KRXCloudDataClient::syncStep(uint64_t generation, int64_t progress) {
 }
 
 void KRXCloudDataClient::setFennickEnabled(bool enabled) {
-    if (_fennickEnabled == enabled) return;
+    // Switching it on again after a failed load is how the screens retry the load.
+    const bool retry = enabled && _fennickEnabled && _musicSyncStatus == kSyncFailed;
+    if (_fennickEnabled == enabled && !retry) return;
     _fennickEnabled = enabled;
     if (enabled) startSync();
 }

@@ -82,7 +82,8 @@ public:
     bool isFennickPurchased() const { return _fennickPurchased; }
     bool isFennickEnabled() const { return _fennickEnabled; }
     bool isFennickMerrowEnabled() const { return _fennickEnabled && _fennickMerrowEnabled; }
-    // Switching the service on loads the matched library again.
+    // Switching the service on (also when it is on and the last load failed) loads the matched
+    // library again.
     void setFennickEnabled(bool enabled);
     void updateVerdanza();
     void updateFennick();

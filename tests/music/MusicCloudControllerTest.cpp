@@ -204,16 +204,15 @@ TEST_F(CloudScreensTest, AFailedMatchedLibraryLoadsAgainBehindTheProgressPanelTh
     cloud->setSyncSucceeds(false);
     connectAndSettle();
     ASSERT_EQ(cloud->musicSyncStatus(), KRXCloudDataClient::kSyncFailed);
-    auto screen = push();
-    ASSERT_EQ(top(), screen.get());
-    ASSERT_NE(dynamic_cast<MusicCloudProgressView*>(screen->view()), nullptr) << ui().dump();
-    EXPECT_TRUE(cloud->isFennickEnabled());
-    // The store answers the next load: the bound status brings the main menu.
+    // The store answers the next load, which the screen asks for by switching matching on again;
+    // the progress panel follows it, and the ready library brings the main menu.
     cloud->setSyncSucceeds(true);
-    cloud->updateFennick();
-    ui().settle();
+    auto screen = push();
+    auto* panel = dynamic_cast<MusicCloudProgressView*>(screen->view());
+    ASSERT_NE(panel, nullptr) << ui().dump();
+    EXPECT_TRUE(cloud->isFennickEnabled());
     EXPECT_EQ(cloud->musicSyncStatus(), KRXCloudDataClient::kSyncReady);
-    EXPECT_FLOAT_EQ(static_cast<MusicCloudProgressView*>(screen->view())->progressBar()->percentage(), 100);
+    EXPECT_FLOAT_EQ(panel->progressBar()->percentage(), 100);
     ui().advance(0.1);
     ui().settle();
     EXPECT_NE(topAs<MusicMainController>(), nullptr) << ui().dump();
@@ -379,8 +378,9 @@ TEST_F(CloudScreensTest, AScreenThatLeftItsStackReplacesNothing) {
     matchedLibrary();
     cloud->setSyncSucceeds(false);
     connectAndSettle();
+    // The load fails again: the screen stays, with its alert.
     auto screen = push();
-    ASSERT_NE(dynamic_cast<MusicCloudProgressView*>(screen->view()), nullptr);
+    ASSERT_NE(dynamic_cast<GXAlertControl*>(screen->view()), nullptr) << ui().dump();
     auto above = pf::make<GXController>();
     ui().pushController(above);
     ui().settle();
