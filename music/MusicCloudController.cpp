@@ -26,13 +26,6 @@ constexpr double kMainMenuDelay = 0.02;
 
 pf::Ref<QVAccount> activeAccount() { return KRXStoreAccountManager::sharedInstance()->activeAccount(); }
 
-// The advertisement's text while the store front offers the service.
-std::optional<std::string> aboutLumoraMatchDescriptionKey() {
-    pf::Value item = MUSICNEWAppliance::matchStoreCategory();
-    if (item.isNull()) return std::nullopt;
-    return std::string("MusicLumoraMatchSubscribe");
-}
-
 }  // namespace
 
 MusicCloudController::MusicCloudController() : _bindings(pf::make<KRXBindingAdaptor>()) {
@@ -140,7 +133,7 @@ void MusicCloudController::_handleConnectedStatus() {
         return;
     }
     if (!purchased) {
-        _replaceSelfWith(pf::make<MusicCloudAdController>(aboutLumoraMatchDescriptionKey()));
+        _replaceSelfWith(pf::make<MusicCloudAdController>(MUSICNEWAppliance::aboutLumoraMatchDescriptionKey()));
         return;
     }
     auto turnOn = pf::make<MusicCloudAdController>("MusicTurnOnLumoraMatchDescription", "MusicLumoraMatchCategory");

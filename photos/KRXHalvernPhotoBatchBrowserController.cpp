@@ -5,6 +5,7 @@
 #include "photos/GXPhotoBrowserHeaderControl.h"
 #include "photos/KRXHalvernSelectionHandler.h"
 #include "photos/KRXHalvernUtils.h"
+#include "platform/base/Format.h"
 #include "photos/KRXPhotoBatchBrowserView.h"
 #include "photos/KRXPhotoBatchCarouselViewUIDelegate.h"
 #include "photos/KRXPhotoBatchDescriptionView.h"
@@ -124,7 +125,7 @@ pf::Ref<GXPhotoBrowserBannerButton> actionButton(const char* identifier, const p
     button->setIdentifier(identifier);
     button->setObject(pf::Value(pf::Ref<pf::Object>(collection)));
     button->setText(localizedStoreString(textKey));
-    button->setSelectionHandler(pf::IRef<GXSelectionHandler>(KRXHalvernSelectionHandler::handler()));
+    button->setSelectionHandler(pf::IRef<GXSelectionHandler>(KRXHalvernSelectionHandler::selectionHandler()));
     return button;
 }
 
@@ -329,7 +330,7 @@ void KRXHalvernPhotoBatchBrowserController::_reloadView() {
         GXPhotoBrowserHeaderControl* header = _photoBatchBrowserView->header();
         header->setTitle(shown->valueForProperty(kKRXDataPropertyName).stringValue());
         header->setCount(shown->valueForProperty(kKRXDataPropertyCollectionCount).intValue());
-        header->setSubtitle(KRXHalvernUtils::detailedTextForStream(shown.get()));
+        header->setSubtitle(KRXHalvernUtils::detailedTextForStream(shown.get()).value_or(""));
     }
 
     // What to keep selected across the rebuild: the photo and its place in its batch.

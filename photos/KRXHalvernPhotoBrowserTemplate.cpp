@@ -15,7 +15,8 @@
 #include "photos/KRXHalvernVideoMediaAsset.h"
 #include "photos/KRXPhotoDetailView.h"
 #include "photos/KRXSingleCommentView.h"
-#include "platform/foundation/DispatchQueue.h"
+#include "platform/base/Format.h"
+#include "platform//foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -391,7 +392,7 @@ void KRXHalvernPhotoBrowserTemplate::_installBlocks(KRXFullScreenPhotoBrowserCon
         item->setIdentifier(photo->valueForProperty(kKRXDataPropertyLiked).boolValue() ? "KRXHalvernActionItemRemoveLike"
                                                                                         : "KRXHalvernActionItemLike");
         item->setObject(pf::Value(pf::Ref<pf::Object>(photo)));
-        KRXHalvernSelectionHandler::handler()->handleSelectionForControl(*item);
+        KRXHalvernSelectionHandler::selectionHandler()->handleSelectionForControl(*item);
     });
     browser.setOnMetadataRequiresUpdate([](Browser& shown) { shown.reloadPhotoMetadata(); });
     browser.setOnMarkCommentsAsViewed([weak](Browser& shown, int32_t index) {
@@ -566,7 +567,7 @@ std::vector<pf::IRef<GXProvider>> KRXHalvernPhotoBrowserTemplate::_standardProvi
 
 bool KRXHalvernPhotoBrowserTemplate::_handleContextMenuSelection(GXControl& item) {
     pf::Ref<KRXHalvernPhotoBrowserTemplate> protectedThis(this);
-    const bool handled = KRXHalvernSelectionHandler::handler()->handleSelectionForControl(item);
+    const bool handled = KRXHalvernSelectionHandler::selectionHandler()->handleSelectionForControl(item);
     if (handled) {
         if (_fullScreenController) _fullScreenController->dismissContextMenu();
         else dismissContextMenu();

@@ -5,6 +5,7 @@
 #include "photos/GXPhotoBrowserHeaderControl.h"
 #include "photos/GXPhotoControlFactory.h"
 #include "photos/KRXHalvernUtils.h"
+#include "platform/base/Format.h"
 #include "photos/KRXPhotoBrowserView.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
@@ -35,7 +36,7 @@ void KRXHalvernPhotoGridController::_reloadView() {
         GXPhotoBrowserHeaderControl* header = _browserView->headerView();
         header->setTitle(shown->valueForProperty(kKRXDataPropertyName).stringValue());
         header->setCount(shown->valueForProperty(kKRXDataPropertyCollectionCount).intValue());
-        header->setSubtitle(KRXHalvernUtils::detailedTextForStream(shown.get()));
+        header->setSubtitle(KRXHalvernUtils::detailedTextForStream(shown.get()).value_or(""));
     }
     if (view() != _browserView.get()) {
         setView(_browserView);

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
-class KRXDataCollection;
-class KRXDataItem;
+class KRXDataObject;
 
-// Texts and counters the cloud photo screens share.
+// Texts the cloud photo screens share (the line under an album's title, the like button's
+// title) and the counter that limits how often the full-screen browser shows how to reach the
+// comments. Main thread.
 struct KRXHalvernUtils {
-    // The line under a stream's title; empty until the streams carry their details.
-    static std::string detailedTextForStream(const KRXDataCollection*) { return ""; }
-    // The like button's title for a photo; empty until the photo actions exist.
-    static std::string likeButtonTitleForItem(const KRXDataItem*) { return ""; }
-    // Whether the hint on reaching the comments is still to be shown (and counts one showing).
-    static bool decrementCommentsScreenTransitionInstructionsDisplayCount() { return false; }
+    static std::string likeButtonTitleForItem(const KRXDataObject* item);
+    // Null when a stream's latest photo has no date.
+    static std::optional<std::string> detailedTextForStream(const KRXDataObject* collection);
+    static void setCommentsScreenTransitionInstructionsDisplayCount(uint32_t count);
+    // No when the hint is used up; otherwise counts one showing.
+    static bool decrementCommentsScreenTransitionInstructionsDisplayCount();
 };

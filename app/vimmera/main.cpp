@@ -4,6 +4,7 @@
 #include "app/startup/AccountServices.h"
 #include "app/startup/MusicServices.h"
 #include "app/startup/WatchListServices.h"
+#include "app/startup/CloudPhotoServices.h"
 #include "app/startup/InternetPhotoServices.h"
 #include "app/startup/YouTubeServices.h"
 #include "app/startup/ServiceStartup.h"
@@ -75,6 +76,10 @@
 #include "system/softwareupdate/KRXSWURedownloadController.h"
 #include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/network/GXProfileManager.h"
+#include "settings/app/SettingsChooseScreenSaverPhotosController.h"
+#include "settings/app/SettingsChooseSinglePhotoController.h"
+#include "settings/app/SettingsCloudPhotoRootMaker.h"
+#include "settings/app/SettingsOlventCRDModeController.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsBluetoothController.h"
@@ -97,18 +102,23 @@
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
+#include "photos/KRXHalvernController.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXJSFlickr.h"
 #include "photos/KRXJSFullScreenMediaBrowserControl.h"
 #include "channels/script/KRXJSDevice.h"
 #include "radio/service/PFDeviceInterface.h"
 #include "photos/KRXLikesBadgeView.h"
+#include "photos/KRXParvelActivatePhotosController.h"
 #include "receiver/HNOlventAgent.h"
+#include "receiver/KRXOlventCRDModeShroud.h"
+#include "receiver/KRXOlventCRDModeShroudController.h"
 #include "receiver/KRXMelviraManager.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "receiver/VQMelviraPlayer.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "sharing/computers/COMPUTERSAppliance.h"
+#include "sharing/computers/PhotoQueryController.h"
 #include "store/catalog/appliances/KRXMoviesAppliance.h"
 #include "store/catalog/appliances/KRXVideoStoreScreens.h"
 #include "media/model/GXMediaTypeLookup.h"
@@ -440,6 +450,7 @@ int main(int argc, char** argv) {
     KRXListWatchedMarks::install();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
+    KRXOlventCRDModeShroud::setShared(KRXOlventCRDModeShroudController::sharedShroud());
     // The wireless speakers: the players and the start-up step find the manager from now on.
     (void)KRXMelviraManager::sharedInstance();
     // The start-up steps register the streamed-audio player by name and make its one instance;
@@ -499,6 +510,8 @@ int main(int argc, char** argv) {
     vimmera::installYouTubeServices();
     // The photo-sharing service's account class, settings and monitor.
     vimmera::installInternetPhotoServices();
+    // The built-in photo sets and the cloud photo channel's root screen.
+    vimmera::installCloudPhotoServices();
     // The watch-list client: play-activity reporting, its settings pull and the video player's stop.
     vimmera::installWatchListServices();
     // The other features' services, which the start-up phases start through their seams.
@@ -562,6 +575,15 @@ int main(int argc, char** argv) {
     GXProfileManager::installStartupService();
     // The screen saver's settings: when it starts, its source and its themes.
     SettingsScreenSaverController::registerScreen();
+    SettingsChooseScreenSaverPhotosController::registerScreen();
+    SettingsChooseSinglePhotoController::registerScreen();
+    SettingsOlventCRDModeController::registerScreen();
+    PhotoQueryController::installSettingsMaker();
+    SettingsCloudPhotoRootMaker::setShared([](int32_t mode, SettingsCloudPhotoRootMaker::PhotoBlock photoBlock) {
+        pf::Ref<GXController> root = KRXParvelActivatePhotosController::appRootControllerWithMode(mode);
+        if (auto* photos = dynamic_cast<KRXHalvernController*>(root.get())) photos->setSinglePhotoSelectionBlock(std::move(photoBlock));
+        return root;
+    });
     // A computer's shared photos: the Lanshare manager makes their client for the computers that
     // share them beside their library.
     VQLumoraPhotoDataClient::installFactory();

@@ -104,7 +104,7 @@ std::optional<pf::Ref<GXControl>> SettingsParvelOptionsViewController::listMenuI
                 item->addAccessoryOfType(kGXMenuItemAccessoryMenuArrow);
                 item->setIdentifier("KRXHalvernActionItemSignOut");
                 if (!KRXDevice::isStoreDemoMode())
-                    item->setSelectionHandler(pf::IRef<GXSelectionHandler>(KRXHalvernSelectionHandler::handler()));
+                    item->setSelectionHandler(pf::IRef<GXSelectionHandler>(KRXHalvernSelectionHandler::selectionHandler()));
             } else {
                 item->setText(SettingsLocalizedString("WQUSettingMusicStoreAccountSignIn"));
             }

@@ -4,6 +4,7 @@
 #include "platform/accounts/SystemAccount.h"
 #include "platform/accounts/SystemAccountStore.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXDevice.h"
@@ -62,6 +63,13 @@ void CloudAccountManager::setAuthenticate(std::function<void()> authenticate) {
 pf::Ref<GXAccount> CloudAccountManager::currentAccount() {
     std::lock_guard lock(_mutex);
     return _account;
+}
+
+void CloudAccountManager::removeCurrentAccount() {
+    setCurrentAccount(nullptr);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        kGXAuthenticationManagerAccountActivityNotification, nullptr,
+        pf::Value::dictionary({{kGXAuthenticationManagerAccountActivityKey, int64_t(kGXAuthenticationManagerAccountActivityAccountChanged)}}));
 }
 
 void CloudAccountManager::setCurrentAccount(pf::Ref<KRXParvelAccount> account) {

@@ -26,6 +26,8 @@ public:
     pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override;
     pf::Ref<GXAccount> currentAccount() override;
     void setCurrentAccount(pf::Ref<KRXParvelAccount> account);
+    // Signs out as the real manager does: the account goes and activity 0 is posted.
+    void removeCurrentAccount() override;
     // Run by the authenticator's authenticate(); a null function leaves no authenticator.
     void setAuthenticate(std::function<void()> authenticate);
 

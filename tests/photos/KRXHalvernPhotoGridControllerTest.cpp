@@ -72,7 +72,8 @@ TEST_F(KRXHalvernPhotoGridControllerTest, ShowsTheStreamInItsOwnOrderUnderItsHea
     const GXPhotoBrowserHeaderControl& header = *grid->browserView()->headerView();
     EXPECT_EQ("Friends", header.title());
     EXPECT_EQ(3, header.count());
-    EXPECT_EQ("", header.subtitle());
+    // The line under the title: a collection of no known kind without a latest photo says it has none.
+    EXPECT_EQ("NoPhotosInAlbumMessage", header.subtitle());
     EXPECT_EQ(7, gridView().numberOfColumns());
     // 146 design lines of 720.
     EXPECT_NEAR(146.0, gridView().controlFrameAtIndex(0).size.height, 0.5);
