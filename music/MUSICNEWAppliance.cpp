@@ -4,6 +4,7 @@
 #include "media/model/GXMediaType.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "music/MusicApplianceShellInterface.h"
+#include "music/MusicCloudController.h"
 #include "music/MusicController.h"
 #include "music/MusicMainController.h"
 #include "platform/services/KRXCloudDataClient.h"
@@ -107,7 +108,7 @@ pf::Ref<GXController> MUSICNEWAppliance::controllerForIdentifierArgs(const std::
     if (!pf::NetworkUtilities::isInternetAvailable())
         return GXNetworkAlertController::internetAvailabilityAlertController();
     if (identifier == kPurchasesCategory || identifier == kLibraryCategory || identifier == kMatchSignInCategory)
-        return musicCloudMainController();
+        return pf::make<MusicCloudController>();
     // The descriptor's store categories open what every store appliance opens for them; the
     // caller gets a controller even for an identifier nobody knows.
     pf::Ref<GXController> screen;

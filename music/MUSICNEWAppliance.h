@@ -44,8 +44,8 @@ public:
     // Nothing is kept; observers are told to ask again.
     void invalidateCategories() override;
     std::optional<std::string> identifierForContentAlias(const std::string&) override { return std::nullopt; }
-    // Never null: a network alert without a network, the cloud library for its identifiers, an
-    // empty controller for any other.
+    // Never null: a network alert without a network, the way into the cloud library for its
+    // identifiers, an empty controller for any other.
     pf::Ref<GXController> controllerForIdentifierArgs(const std::string& identifier, const pf::Value& args) override;
     // A new MUSICTopShelfController for this appliance.
     pf::Ref<pf::Object> topShelfController() override;

@@ -1,14 +1,19 @@
 #include "app/startup/MusicServices.h"
 
+#include "accounts/GXAccountType.h"
+#include "media/images/GXURLImageProxy.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaUtilities.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMusicPlayersService.h"
 #include "media/player/GXNowPlayingProvider.h"
+#include "music/KRXMusicAlbumCoversCollection.h"
 #include "music/KRXMusicAppliance.h"
 #include "music/KRXMusicLibraryContent.h"
 #include "music/MusicApplianceShellInterface.h"
+#include "music/MusicCloudServicesInterface.h"
 #include "music/MusicController.h"
 #include "music/MusicItemsController.h"
 #include "music/MusicMainController.h"
@@ -118,6 +123,20 @@ struct MusicTopShelfServices final : MusicTopShelfServicesInterface {
     }
 };
 
+// The cloud library's store sign-in and the store's cover art of album pages.
+struct MusicCloudServices final : MusicCloudServicesInterface {
+    pf::IRef<GXAuthenticatorInterface> storeAccountAuthenticator() override {
+        pf::Ref<GXAccountType> store = GXAccountType::lumora();
+        auto* manager = GXAuthenticationManagerInterface::managerForAccountType(store.get());
+        return manager ? manager->authenticatorWithAccount(nullptr) : nullptr;
+    }
+    std::vector<pf::IRef<GXImageProxy>> coverArtForCatalogItem(const pf::Value& item) override {
+        std::vector<pf::IRef<GXImageProxy>> proxies;
+        for (auto& proxy : KRXMusicStoreCatalogAgent::coverArtForItem(item)) proxies.emplace_back(proxy);
+        return proxies;
+    }
+};
+
 }  // namespace
 
 void installMusicServices() {
@@ -130,6 +149,11 @@ void installMusicServices() {
     MusicApplianceShellInterface::setShared(shell);
     static auto* topShelf = new MusicTopShelfServices;
     MusicTopShelfServicesInterface::setShared(topShelf);
+    static auto* cloudServices = new MusicCloudServices;
+    MusicCloudServicesInterface::setShared(cloudServices);
+    KRXMusicCoversCollection::setMaker([](const pf::Ref<KRXDataClient>& client) -> pf::Ref<pf::Object> {
+        return KRXMusicAlbumCoversCollection::initWithDataClient(client);
+    });
 }
 
 void registerMusicAppliance() {

@@ -241,6 +241,15 @@ void KRXCloudDataClient::setSyncValue(int64_t& field, int64_t value, const char*
     changeValueForKey(key, [&] { field = value; });
 }
 
+void KRXCloudDataClient::setSyncValue(double& field, double value, const char* key) {
+    if (field == value) return;
+    changeValueForKey(key, [&] { field = value; });
+}
+
+void KRXCloudDataClient::setMusicSyncProgress(double percentage) {
+    setSyncValue(_musicSyncProgress, percentage, kMusicSyncProgressKey);
+}
+
 void KRXCloudDataClient::concreteDataClientConnect() {
     pf::Weak<KRXCloudDataClient> weakThis(this);
     KRXPerformBlockOnMainThread([weakThis] {
@@ -264,7 +273,7 @@ void KRXCloudDataClient::startSync() {
         return;
     }
     uint64_t generation = ++_syncGeneration;
-    setSyncValue(_musicSyncProgress, 0, kMusicSyncProgressKey);
+    setSyncValue(_musicSyncProgress, 0.0, kMusicSyncProgressKey);
     setSyncValue(_musicSyncStatus, kSyncing, kMusicSyncStatusKey);
     setSyncValue(_purchaseSyncStatus, kSyncing, kPurchaseSyncStatusKey);
     syncStep(generation, 50);
@@ -280,7 +289,7 @@ void KRXCloudDataClient::syncStep(uint64_t generation, int64_t progress) {
             client->setSyncValue(client->_purchaseSyncStatus, kSyncFailed, kPurchaseSyncStatusKey);
             return;
         }
-        client->setSyncValue(client->_musicSyncProgress, progress, kMusicSyncProgressKey);
+        client->setSyncValue(client->_musicSyncProgress, double(progress), kMusicSyncProgressKey);
         if (progress < 100) {
             client->syncStep(generation, 100);
             return;
@@ -292,7 +301,9 @@ void KRXCloudDataClient::syncStep(uint64_t generation, int64_t progress) {
 }
 
 void KRXCloudDataClient::setFennickEnabled(bool enabled) {
-    if (_fennickEnabled == enabled) return;
+    // Switching it on again after a failed load is how the screens retry the load.
+    const bool retry = enabled && _fennickEnabled && _musicSyncStatus == kSyncFailed;
+    if (_fennickEnabled == enabled && !retry) return;
     _fennickEnabled = enabled;
     if (enabled) startSync();
 }

@@ -73,7 +73,8 @@ public:
     KRXCloudDataClient();
 
     int64_t musicSyncStatus() const { return _musicSyncStatus; }
-    int64_t musicSyncProgress() const { return _musicSyncProgress; }
+    // A percentage.
+    double musicSyncProgress() const { return _musicSyncProgress; }
     int64_t purchaseSyncStatus() const { return _purchaseSyncStatus; }
 
     bool isVerdanzaAvailableInStoreFront() const { return _verdanzaAvailable; }
@@ -81,7 +82,8 @@ public:
     bool isFennickPurchased() const { return _fennickPurchased; }
     bool isFennickEnabled() const { return _fennickEnabled; }
     bool isFennickMerrowEnabled() const { return _fennickEnabled && _fennickMerrowEnabled; }
-    // Switching the service on loads the matched library again.
+    // Switching the service on (also when it is on and the last load failed) loads the matched
+    // library again.
     void setFennickEnabled(bool enabled);
     void updateVerdanza();
     void updateFennick();
@@ -104,6 +106,8 @@ public:
     void setStoreFrontOffers(bool verdanza, bool fennick);
     void setFennickPurchased(bool purchased) { _fennickPurchased = purchased; }
     void setFennickMerrowEnabled(bool enabled) { _fennickMerrowEnabled = enabled; }
+    // The load's progress as a slow store reports it (observers are told).
+    void setMusicSyncProgress(double percentage);
     void setStoreBumperConfig(pf::Value config) { _bumperConfig = std::move(config); }
     // Added to the library at the next rentals update and reported as new.
     void addRental(pf::Value properties);
@@ -140,6 +144,7 @@ private:
     void startSync();
     void syncStep(uint64_t generation, int64_t progress);
     void setSyncValue(int64_t& field, int64_t value, const char* key);
+    void setSyncValue(double& field, double value, const char* key);
     void endAcquisition(const pf::Object* token, int32_t status, const pf::Value& items);
     // Takes the query's range off and back while it reads the library.
     pf::Value daapReplyForQuery(KRXDataQuery& query) const;
@@ -148,7 +153,7 @@ private:
     bool _syncSucceeds = true;
     uint64_t _syncGeneration = 0;
     int64_t _musicSyncStatus = kSyncIdle;
-    int64_t _musicSyncProgress = 0;
+    double _musicSyncProgress = 0;
     int64_t _purchaseSyncStatus = kSyncIdle;
     bool _verdanzaAvailable = true;
     bool _fennickAvailable = true;

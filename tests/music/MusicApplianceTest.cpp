@@ -8,6 +8,7 @@
 #include "music/KRXMusicLibraryContent.h"
 #include "music/MusicApplianceShellInterface.h"
 #include "music/MUSICTopShelfController.h"
+#include "music/MusicCloudController.h"
 #include "music/MusicMainController.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/services/KRXCloudDataClient.h"
@@ -171,14 +172,16 @@ TEST_F(MusicApplianceTest, DescriptorCategoriesAbove99FollowTheCloudCategoryAndE
     EXPECT_EQ(identifiers().size(), 3u);
 }
 
-TEST_F(MusicApplianceTest, TheCloudIdentifiersOpenTheCloudMainMenuAndOthersAnEmptyController) {
+TEST_F(MusicApplianceTest, TheCloudIdentifiersOpenTheCloudLibraryAndOthersAnEmptyController) {
     cloud->setFennickPurchased(true);
     cloud->setFennickEnabled(true);
     cloud->setFennickMerrowEnabled(false);
     for (const char* identifier : {"music-purchases", "krx-parvel-library", "krx-lumora-match-sign-in"}) {
         SCOPED_TRACE(identifier);
         pf::Ref<GXController> screen = appliance->controllerForIdentifierArgs(identifier, pf::Value());
-        auto* menu = dynamic_cast<MusicMainController*>(screen.get());
+        EXPECT_NE(dynamic_cast<MusicCloudController*>(screen.get()), nullptr);
+        pf::Ref<MusicMainController> mainMenu = MusicCloudController::musicCloudMainController();
+        auto* menu = mainMenu.get();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->dataClient(), cloud.get());
         EXPECT_EQ(menu->controllerMenuItems(), (std::vector<uint32_t>{0, 1, 3, 4, 5, 6, 7, 8, 9, 10}));

@@ -457,11 +457,14 @@ class RunBoxTest(unittest.TestCase):
 
     def test_the_music_entry_opens_the_cloud_main_menu_over_the_stand_ins_library(self):
         # Music is the third entry of the first row, after Movies (the focused one) and TV Shows;
-        # its cloud category opens on the main menu of the library run-box laid down, its tones
-        # served by the store stand-in.
+        # its cloud category asks for the store account and for Lumora Match to be turned on for
+        # it (the walk of tests/music/music-menu.events up to there), then opens on the main menu
+        # of the library run-box laid down, its tones served by the store stand-in.
         rows = ["Shuffle Songs", "Search", "Playlists", "Music Videos", "Artists", "Albums", "Compilations", "Songs",
                 "Genres", "Composers"]
-        status, out, dump, _ = self.events_run(STORE_FRONT + "8 Right\n8.5 Right\n9 Select\n13 wait\n")
+        with open(os.path.join(SOURCE, "tests", "music", "music-menu.events")) as f:
+            walk = f.read()
+        status, out, dump, _ = self.events_run(walk[:walk.index("30 Down\n")] + "30 wait\n")
         self.assertEqual(status, 0, out)
         self.assertIn("MusicMainController", dump, out)
         self.assertRegex(out, r"music library: 12 tracks and 4 playlists from .*/standins/store/music-library\.json")

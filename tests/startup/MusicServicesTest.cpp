@@ -4,6 +4,8 @@
 #include "music/MusicLibraryQueriesInterface.h"
 #include "media/player/GXMusicContextMenuUtility.h"
 #include "music/GXKRXDataCloudMerrowMixImageProxy.h"
+#include "music/KRXMusicAlbumCoversCollection.h"
+#include "music/MusicCloudServicesInterface.h"
 #include "music/MusicMainController.h"
 #include "music/MusicMerrowMixesInterface.h"
 #include "music/MusicScreenMakersInterface.h"
@@ -164,6 +166,32 @@ TEST_F(MusicServicesTest, TheMusicMenusFillTheirSlots) {
     auto mix = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(library));
     mix->setValueWithoutTransactionForProperty(pf::Value(int64_t(16)), kKRXDataPropertyPlaylistKind);
     EXPECT_TRUE(pf::dynamicCast<GXKRXDataCloudMerrowMixImageProxy>(GXKRXDataImageProxy::imageProxyWithMediaObject(mix)));
+    GXMusicContextMenuUtility::registerUtilityFactory(nullptr);
+    GXKRXDataImageProxy::setCloudMerrowMixImageProxyMaker(nullptr);
+    MusicScreenMakersInterface::setShared(nullptr);
+    MusicMerrowMixesInterface::setShared(nullptr);
+    ComputersBrowsersInterface::setShared(nullptr);
+    MusicLibraryQueriesInterface::setShared(nullptr);
+    MusicPlayersInterface::setShared(nullptr);
+}
+
+TEST_F(MusicServicesTest, TheCloudScreensAndTheAlbumCoversGetTheirServices) {
+    ui();
+    vimmera::installMusicServices();
+    auto library = pf::make<KRXDataClient>("Home", 32);
+    auto covers = KRXMusicCoversCollection::initWithDataClient(library);
+    auto* made = dynamic_cast<KRXMusicAlbumCoversCollection*>(covers.get());
+    ASSERT_NE(made, nullptr) << "the settings store the music layer's covers";
+    EXPECT_EQ(made->dataClient(), library);
+    auto* cloud = MusicCloudServicesInterface::shared();
+    ASSERT_TRUE(cloud);
+    // The store's cover art of a page item, from its artwork URLs.
+    pf::Value item = pf::Value::dictionary(
+        {{"artwork-urls", pf::Value::array({pf::Value::dictionary({{"url", "https://127.0.0.1:1/a.jpg"}})})}});
+    EXPECT_EQ(cloud->coverArtForCatalogItem(item).size(), 1u);
+    EXPECT_TRUE(cloud->coverArtForCatalogItem(pf::Value::dictionary()).empty());
+    KRXMusicCoversCollection::setMaker(nullptr);
+    MusicCloudServicesInterface::setShared(nullptr);
     GXMusicContextMenuUtility::registerUtilityFactory(nullptr);
     GXKRXDataImageProxy::setCloudMerrowMixImageProxyMaker(nullptr);
     MusicScreenMakersInterface::setShared(nullptr);

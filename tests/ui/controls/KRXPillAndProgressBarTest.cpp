@@ -76,7 +76,7 @@ TEST_F(StretchScreen, StretchViewWidthFollowsCapsMinimumAndPaddedContent) {
 }
 
 // Caps stay at the edges; the content is centred on whole pixels, overflowing both sides evenly
-// when wider than the view; a view without width or height lays out nothing.
+// when wider than the view; a view without width or without height lays out nothing.
 TEST_F(StretchScreen, StretchViewLaysOutCapsAndCentresContentOnWholePixels) {
     (void)ui();
     struct Case { const char* what; pf::Size view, content; pf::Rect contentFrame; };
@@ -104,12 +104,20 @@ TEST_F(StretchScreen, StretchViewLaysOutCapsAndCentresContentOnWholePixels) {
         EXPECT_NEAR(frame.origin.x, test.contentFrame.origin.x, 0.5);
         EXPECT_EQ(frame.size, test.contentFrame.size);
     }
+    for (pf::Size flat : {pf::Size{0, 20}, pf::Size{100, 0}}) {
+        SCOPED_TRACE(flat.width);
+        auto view = pf::make<KRXThreePartHorizontalStretchView>();
+        view->leftImageView()->setImageAsContents(image(10, 20));
+        auto content = pf::make<FixedContent>(pf::Size{40, 12});
+        view->setContentView(content);
+        view->setFrame({0, 0, flat.width, flat.height});
+        view->layoutSubcontrols();
+        EXPECT_EQ(content->frame(), pf::Rect{});
+        EXPECT_EQ(view->leftImageView()->frame(), pf::Rect{});
+    }
     auto empty = pf::make<KRXThreePartHorizontalStretchView>();
     auto content = pf::make<FixedContent>(pf::Size{40, 12});
     empty->setContentView(content);
-    empty->setFrame({0, 0, 0, 20});
-    empty->layoutSubcontrols();
-    EXPECT_EQ(content->frame(), pf::Rect{});
     empty->setAccessibilityLabel("");
     EXPECT_EQ(empty->accessibilityLabel(), content->accessibilityLabel());
 }
