@@ -1,10 +1,8 @@
 #include "photos/KRXParvelActivateMyZFController.h"
 
-#include "accounts/GXAccount.h"
-#include "accounts/GXAccountType.h"
-#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXStreamingPhotoCollection.h"
 #include "photos/KRXDefaultPhotosCollection.h"
+#include "photos/KRXHalvernAccounts.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Timer.h"
@@ -29,11 +27,6 @@ namespace {
 
 constexpr int kPriority = 1;
 constexpr double kSpinnerDelay = 1.5;
-
-bool hasHalvernAccount() {
-    auto* manager = GXAuthenticationManagerInterface::managerForAccountType(GXAccountType::halvern().get());
-    return manager && manager->currentAccount();
-}
 
 }  // namespace
 
@@ -73,7 +66,7 @@ bool KRXParvelActivateMyZFController::gxEventAction(GXEvent& event) {
 
 void KRXParvelActivateMyZFController::_onWasPushed() {
     auto settings = KRXSettingsFacade::sharedInstance();
-    if (!hasHalvernAccount() || settings->isParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream)) {
+    if (!halvernaccounts::isSignedIn() || settings->isParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream)) {
         _removeSelf();
         return;
     }

@@ -1,44 +1,28 @@
 #include "photos/KRXParvelActivatePhotosController.h"
 
-#include "accounts/GXAccount.h"
-#include "accounts/GXAccountType.h"
-#include "media/model/GXAuthenticationManagerInterface.h"
+#include "photos/KRXHalvernAccounts.h"
 #include "photos/KRXHalvernController.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "platform/services/KRXImage.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "ui/controls/KRXParvelSignInHeaderView.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
-namespace {
-
-GXAuthenticationManagerInterface* halvernManager() {
-    return GXAuthenticationManagerInterface::managerForAccountType(GXAccountType::halvern().get());
-}
-
-bool hasHalvernAccount() {
-    GXAuthenticationManagerInterface* manager = halvernManager();
-    return manager && manager->currentAccount();
-}
-
-}  // namespace
-
 pf::Ref<GXController> KRXParvelActivatePhotosController::appRootControllerWithMode(int64_t mode) {
     auto settings = KRXSettingsFacade::sharedInstance();
-    if (hasHalvernAccount() && (settings->isParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream) ||
+    if (halvernaccounts::isSignedIn() && (settings->isParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream) ||
                                 settings->isParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeatureSharedAlbums)))
         return KRXHalvernController::rootControllerWithMode(mode);
     return pf::make<KRXParvelActivatePhotosController>(int32_t(mode));
 }
 
 KRXParvelActivatePhotosController::KRXParvelActivatePhotosController(int32_t mode)
-    : _mode(mode), _halvernAccountOnInit(hasHalvernAccount()) {
+    : _mode(mode), _halvernAccountOnInit(halvernaccounts::isSignedIn()) {
     if (!_halvernAccountOnInit) return;
     _menuView = pf::make<GXMediaMenuView>(1);
     auto header = KRXParvelSignInHeaderView::control();
@@ -57,8 +41,7 @@ KRXParvelActivatePhotosController::KRXParvelActivatePhotosController(int32_t mod
 KRXParvelActivatePhotosController::~KRXParvelActivatePhotosController() = default;
 
 pf::IRef<GXAuthenticatorInterface> KRXParvelActivatePhotosController::secureResourceAuthenticator() {
-    GXAuthenticationManagerInterface* manager = halvernManager();
-    return manager ? manager->authenticatorWithAccount(nullptr) : pf::IRef<GXAuthenticatorInterface>();
+    return halvernaccounts::authenticator();
 }
 
 std::optional<pf::Ref<GXControl>> KRXParvelActivatePhotosController::listMenuItemForRowAtIndexPath(GXListView&,

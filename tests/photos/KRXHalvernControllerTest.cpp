@@ -14,6 +14,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/photos/CloudRootScreens.h"
 #include "tests/photos/HeldQueriesClient.h"
+#include "tests/photos/PlaceholderPictures.h"
 #include "tests/photos/ShippedStrings.h"
 #include "tests/support/ui/GallerySheet.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -308,5 +309,42 @@ TEST_F(KRXHalvernControllerTest, ChangesRefreshOneCollectionOrTheWholeList) {
     EXPECT_FALSE(screen->collectionIDToReload());
     EXPECT_EQ(pf::Value(), client->queriesOfType(kKRXDataQueryTypeCollections).back()->objectForKey(kKRXDataPropertyID));
 }
+
+}  // namespace
+
+namespace {
+
+// The root list of an account with every kind of collection, in the shipped texts, for a person
+// to look at.
+class KRXHalvernControllerGallery : public KRXHalvernControllerTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        useSize(GetParam() * 16 / 9, GetParam());
+        KRXHalvernControllerTest::SetUp();
+        copyPlaceholderPictures(root(), {"FotorillAlbumThumbCloud", "Cursor_LowerRIGHT_Square", "Cursor_LowerLEFT_Square",
+                                         "Cursor_UpperRIGHT_Square", "Cursor_UpperLEFT_Square"});
+    }
+};
+
+TEST_P(KRXHalvernControllerGallery, StreamsAlbumsAndAnInvitation) {
+    pf::Value subscribers = pf::Value::array({"Grace Hopper", "Alan Kay"});
+    show({collection("me", kKRXDataPropertyFotorillLegacyCollectionType, 120),
+          collection("rec", kKRXDataPropertyFotorillRecentsCollectionType, 14, {{kKRXDataPropertyHasNewContent, pf::Value(true)}}),
+          collection("A", kKRXDataPropertyFotorillSharedCollectionType, 32, {{kKRXDataPropertyFotorillSubscribers, subscribers}}),
+          collection("S", kKRXDataPropertyFotorillSubscribedCollectionType, 8,
+                     {{kKRXDataPropertyFullName, pf::Value("Grace Hopper")}, {kKRXDataPropertyHasNewContent, pf::Value(true)}}),
+          collection("I", kKRXDataPropertyFotorillInvitationCollectionType, 0, {{kKRXDataPropertyFullName, pf::Value("Bob Stone")}})});
+    std::vector<pf::Ref<pf::Image>> shots{ui().screenshot()};
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    shots.push_back(ui().screenshot());
+    vtest::writeGallerySheet(shots, "halvern-root", GetParam());
+    EXPECT_EQ(5, screen->listNumberOfRowsInSection(list(), 0).value_or(0) + screen->listNumberOfRowsInSection(list(), 1).value_or(0) +
+                     screen->listNumberOfRowsInSection(list(), 2).value_or(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KRXHalvernControllerGallery, testing::Values(720, 1080));
 
 }  // namespace
