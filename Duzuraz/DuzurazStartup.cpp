@@ -8,6 +8,7 @@
 #include "Duzuraz/DuzurazPlaybackManager.h"
 #include "Duzuraz/DuzurazServices.h"
 #include "Duzuraz/DuzurazVizo.h"
+#include "Duzuraz/KRXJSDuzuraz.h"
 #include "Duzuraz/PlaylistBuilder.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/FileSystem.h"
@@ -135,6 +136,8 @@ void DuzurazInstallStartupService() {
     // The master playlist's key and the figures of the applied configuration, read afresh for
     // every playlist.
     duzuraz::PlaylistBuilder::sharedInstance().setSettingsSource(DuzurazPlaylistSettings);
+    // The channel's script reaches the facade through krx.duzuraz.
+    KRXJSInstallDuzurazObject();
     static const bool terminating = [] {
         keptObservers().push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             pf::kApplicationWillTerminateNotification, nullptr, nullptr,

@@ -9,6 +9,7 @@
 #include "Duzuraz/KRXCarrowController.h"
 #include "Duzuraz/KRXCarrowFacadeCalls.h"
 #include "Duzuraz/KRXCarrowMainThread.h"
+#include "Duzuraz/KRXJSDuzuraz.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXDefaultAuthenticationManager.h"
@@ -308,7 +309,8 @@ void KRXCarrowMerchant::_respondToSDKNotifications(pf::Notification* notificatio
     if (!context) return;
     pf::Value arguments = pf::Value::array({pf::Value(notification->name())});
     const pf::Value& userInfo = notification->userInfo();
-    if (!userInfo.isNull() && userInfo.count() > 0) arguments.append(userInfo);
+    // A failure's error reaches the script as a dictionary it can read.
+    if (!userInfo.isNull() && userInfo.count() > 0) arguments.append(DuzurazScriptValueFromUserInfo(userInfo));
     context->callFunctionWithArguments("krx.duzuraz.onSDKNotification", arguments);
 }
 

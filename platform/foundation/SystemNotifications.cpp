@@ -55,6 +55,11 @@ bool acceptableName(const std::string& name) {
 
 }  // namespace
 
+bool SystemNotifications::listensInCurrentFolder() const {
+    const std::string folder = boxPath(kNotificationFolder, nullptr);
+    return !folder.empty() && _path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
 Ref<SystemNotifications> SystemNotifications::create(Ref<Error>* error, const std::string& mode,
                                                      std::vector<uid_t> acceptedSenders) {
     std::string folder;

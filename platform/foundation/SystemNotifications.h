@@ -50,6 +50,9 @@ public:
     // another callback.
     int addObserverForName(const std::string& name, Callback callback);
     void removeObserver(int token);
+    // False once the box's notification folder is another than the one this object's socket lies
+    // in (the root changed): posts made there are not heard here.
+    bool listensInCurrentFolder() const;
 
     // A 64-bit state kept with a name for every process of the box to read, set before the name
     // is posted. Names are checked as for posting; a name never set reads 0.

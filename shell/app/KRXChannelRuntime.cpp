@@ -5,6 +5,7 @@
 #include "channels/pages/KRXSystemFeedResources.h"
 #include "channels/pages/KRXTrickPlayConfigurationLoader.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXHalvernMerchant.h"
 #include "channels/script/KRXInstallScriptRuntime.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "accounts/GXAccount.h"
@@ -52,6 +53,11 @@ void KRXInstallChannelRuntime() {
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXNativeMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXNativeMerchant>(std::move(info));
+        });
+    // The cloud photo channel: its badge and screen-saver care, its root screen through its slot.
+    KRXMerchantCoordinator::registerMerchantClass(
+        "KRXHalvernMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
+            return pf::make<KRXHalvernMerchant>(std::move(info));
         });
     KRXAppMerchant::registerWithCoordinator();
     // Channels whose script decides their sign-in ("js") ask it through the channel runtime.

@@ -4,6 +4,7 @@
 #include "Duzuraz/DuzurazNotifications.h"
 #include "Duzuraz/DuzurazStartup.h"
 #include "Duzuraz/KRXCarrowController.h"
+#include "Duzuraz/KRXJSDuzuraz.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManager.h"
@@ -30,7 +31,9 @@
 #include "platform/services/NetworkUtilities.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "shell/merchants/GXMerchantInfo.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/merchants/KRXVendorBag.h"
+#include "tests/Duzuraz/support/CoordinatorCarrow.h"
 #include "tests/Duzuraz/support/RecordingCarrowFacade.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"
@@ -59,6 +62,8 @@ protected:
     CarrowMerchantTest() {
         KRXCarrowMerchant::resetLibraryStateForTesting();
         KRXCarrowFacadeCalls::setShared(facade);
+        // The channel's script sets its relay on krx.duzuraz, which the Duzuraz start-up installs.
+        KRXJSInstallDuzurazObject();
         pf::NetworkUtilities::setAvailabilityForTesting(true, true);
         EXPECT_TRUE(pf::createDirectory(root.pathFor("etc/vimmera"), true));
         EXPECT_TRUE(pf::writePropertyListToFile(
@@ -77,6 +82,7 @@ protected:
         std::vector<pf::Weak<KRXCarrowMerchant>> gone;
         for (auto& m : merchants) gone.emplace_back(m.get());
         merchants.clear();
+        KRXMerchantCoordinator::setSingleton(nullptr);
         for (auto& merchant : gone) EXPECT_TRUE(vtest::runMainUntil([&] { return !merchant.strongRef(); }));
         KRXCarrowFacadeCalls::setShared(nullptr);
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
@@ -292,9 +298,13 @@ TEST_F(CarrowMerchantTest, ConcurrentStartsIssueOneFacadeStart) {
 TEST_F(CarrowMerchantTest, EveryFacadeNotificationReachesTheScriptOnTheMainThread) {
     const std::string app = serve("/app.js",
                                   "var heard = []; var offMain = 0;"
-                                  "krx.duzuraz = { onSDKNotification: function() {"
-                                  "  heard.push(Array.prototype.slice.call(arguments)); } };");
-    auto m = merchant(pf::Value::dictionary({{"javascript-url", app}}));
+                                  "krx.duzuraz.onSDKNotification = function() {"
+                                  "  heard.push(Array.prototype.slice.call(arguments)); };");
+    // The coordinator's own Duzuraz merchant: only its contexts have krx.duzuraz.
+    pf::Ref<KRXCarrowMerchant> m =
+        coordinatorsCarrowMerchant(pf::Value::dictionary({{"javascript-url", app}, {"menu-title", "Duzuraz"}}));
+    ASSERT_TRUE(m);
+    merchants.push_back(m);
     std::shared_ptr<Outcome> started = start(m);
     post(DuzurazDidStartNotification);
     ASSERT_TRUE(vtest::runMainUntil([&] { return started->calls == 1 && m->javaScriptContext(); }));

@@ -5,7 +5,37 @@
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/services/KRXLog.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+int observe(pf::SystemNotifications& transport, const std::string& systemName, const std::string& processName) {
+    return transport.addObserverForName(systemName, [processName](const std::string&) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(processName, nullptr);
+    });
+}
+
+}  // namespace
+
 GXTolvarNotificationTranslator::GXTolvarNotificationTranslator(SingletonKey) {}
+
+void GXTolvarNotificationTranslator::_reopenTransport() {
+    pf::Ref<pf::SystemNotifications> transport = pf::SystemNotifications::create();
+    if (!transport) return;  // the old socket still hears what it can
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& [systemName, registration] : _registrations.dictionaryValue())
+        names.emplace_back(systemName, registration[kNameKey].stringValue());
+    for (const auto& [systemName, processName] : names) {
+        int token = observe(*transport, systemName, processName);
+        _registrations.setObjectForKey(pf::Value::dictionary({{kRunLoopSourceKey, pf::Value(transport)},
+                                                              {kTokenKey, token},
+                                                              {kNameKey, processName}}),
+                                       systemName);
+    }
+    _transport = std::move(transport);
+}
 
 GXTolvarNotificationTranslator::~GXTolvarNotificationTranslator() {
     for (const auto& name : _registrations.allKeys()) (void)_deregisterTolvarNotification(name);
@@ -26,6 +56,9 @@ int32_t GXTolvarNotificationTranslator::notificationTokenForTolvarNotification(c
 
 bool GXTolvarNotificationTranslator::_registerTolvarNotificationSendsNotificationNamed(
     const std::string& systemName, const std::string& processName) {
+    // Posts go to the notification folder of the box's root of now; what was registered in
+    // another root's folder moves with it.
+    if (_transport && !_transport->listensInCurrentFolder()) _reopenTransport();
     const pf::Value& existing = _registrations[systemName];
     if (!existing.isNull()) return existing[kNameKey].stringValue() == processName;
 
@@ -38,9 +71,7 @@ bool GXTolvarNotificationTranslator::_registerTolvarNotificationSendsNotificatio
             return false;
         }
     }
-    int token = _transport->addObserverForName(systemName, [processName](const std::string&) {
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(processName, nullptr);
-    });
+    int token = observe(*_transport, systemName, processName);
     if (token == 0) {
         _KRXLog(3, kKRXSystemLog, "GXTNT: Failed to register for %s.", systemName.c_str());
         return false;

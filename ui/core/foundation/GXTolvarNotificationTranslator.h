@@ -39,6 +39,8 @@ public:
 
 private:
     ~GXTolvarNotificationTranslator() override;
+    // A new socket in the folder of now, carrying every registration over.
+    void _reopenTransport();
 
     pf::Value _registrations = pf::Value::dictionary();
     pf::Ref<pf::SystemNotifications> _transport;

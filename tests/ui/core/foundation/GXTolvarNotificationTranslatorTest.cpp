@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,4 +58,31 @@ TEST(GXTolvarNotificationTranslator, PostsFromAnotherProgramArriveOncePerPostOnT
     EXPECT_EQ(T::notificationTokenForTolvarNotification("com.zelto.vimmera.backgroundstate"), 0);
     EXPECT_EQ(log.linesOf("GXLog").size(), 1u);
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+}
+
+// A registration that outlives its box root (a service that stays registered) still hears the
+// posts of the root the program moved to, once anything registers there.
+TEST(GXTolvarNotificationTranslator, RegistrationsFollowTheRootToItsNotificationFolder) {
+    using T = GXTolvarNotificationTranslator;
+    auto first = std::make_unique<vtest::TestRoot>();
+    ASSERT_TRUE(T::registerTolvarNotificationSendsNotificationNamed("com.example.kept", "Kept"));
+    first.reset();
+    vtest::TestRoot second;
+    ASSERT_TRUE(T::registerTolvarNotificationSendsNotificationNamed("com.example.later", "Later"));
+
+    std::vector<std::string> received;
+    auto center = pf::NotificationCenter::defaultCenter();
+    auto kept = center->addObserverForNameObjectQueueUsingBlock("Kept", nullptr, nullptr,
+                                                                [&](pf::Notification*) { received.push_back("Kept"); });
+    auto later = center->addObserverForNameObjectQueueUsingBlock(
+        "Later", nullptr, nullptr, [&](pf::Notification*) { received.push_back("Later"); });
+    ASSERT_TRUE(pf::SystemNotifications::postNotificationName("com.example.kept"));
+    ASSERT_TRUE(pf::SystemNotifications::postNotificationName("com.example.later"));
+    for (int i = 0; i < 100 && received.size() < 2; ++i) pf::RunLoop::main()->runOnce(0.05);
+    EXPECT_EQ(received, (std::vector<std::string>{"Kept", "Later"}));
+
+    EXPECT_TRUE(T::deregisterTolvarNotification("com.example.kept"));
+    EXPECT_TRUE(T::deregisterTolvarNotification("com.example.later"));
+    center->removeObserver(kept.get());
+    center->removeObserver(later.get());
 }
