@@ -20,7 +20,10 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXScaling.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/lists/GXListView.h"
+#include "ui/lists/GXControlMediator.h"
+#include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
@@ -112,6 +115,9 @@ protected:
             ui().stack().removeController(*it);
             ui().settle();
         }
+    }
+    std::string idOfRow(int32_t section, int32_t row) {
+        return screen->listItemIDForIndexPath(list(), *pf::IndexPath::make(section, row)).value_or("");
     }
     size_t listQueries() { return client->queriesOfType(kKRXDataQueryTypeCollections).size(); }
 
@@ -269,6 +275,69 @@ TEST_F(KRXHalvernControllerTest, AnInvitationIsAnsweredBeforeItsAlbumOpens) {
         EXPECT_EQ(1, screen->listNumberOfRowsInSection(list(), 2));
         clearStack();
     }
+}
+
+TEST_F(KRXHalvernControllerTest, ContextMenusOfferWhatTheCollectionsKindAllows) {
+    show({collection("me", kKRXDataPropertyFotorillLegacyCollectionType), collection("rec", kKRXDataPropertyFotorillRecentsCollectionType),
+          collection("I", kKRXDataPropertyFotorillInvitationCollectionType, 0), collection("A", kKRXDataPropertyFotorillSharedCollectionType),
+          collection("S", kKRXDataPropertyFotorillSubscribedCollectionType)});
+    struct Row {
+        int32_t section, row;
+        std::vector<std::string> actions;
+    } rows[] = {
+        {0, 0, {"KRXHalvernActionUseForScreensaver"}},
+        {1, 0, {"KRXHalvernActionUseForScreensaver"}},
+        {2, 0, {"KRXHalvernActionItemAcceptInvitation", "kKRXHalvernActionItemRejectInvitation"}},
+        {2, 1, {"KRXHalvernActionItemDeleteFotorill", "KRXHalvernActionUseForScreensaver"}},
+        {2, 2, {"KRXHalvernActionUseForScreensaver", "kKRXHalvernActionItemUnsubscribeFotorill"}},
+    };
+    for (const Row& r : rows) {
+        list().selectRowAtIndexPath(*pf::IndexPath::make(r.section, r.row));
+        ui().settle();
+        std::vector<std::string> actions;
+        for (const auto& provider : screen->providersForContextMenu()) {
+            auto* mediator = dynamic_cast<GXMediatorProvider*>(provider.object().get());
+            ASSERT_TRUE(mediator);
+            ASSERT_EQ(1u, mediator->mediators().size());
+            GXControl* entry = mediator->mediators()[0]->control();
+            ASSERT_TRUE(entry);
+            actions.push_back(entry->identifier());
+            EXPECT_EQ(idOfRow(r.section, r.row), entry->object().objectValueAs<KRXDataObject>()->valueForProperty(kKRXDataPropertyID).stringValue());
+        }
+        EXPECT_EQ(r.actions, actions) << r.section << "/" << r.row;
+    }
+}
+
+TEST_F(KRXHalvernControllerTest, PlayingACollectionWithoutPhotosPlaysTheLimitSound) {
+    show({collection("A", kKRXDataPropertyFotorillSharedCollectionType)});
+    ui().clearRecords();
+    ASSERT_TRUE(screen->listDidPlayItemAtIndexPath(list(), pf::IndexPath::make(2, 0).get()));
+    ui().settle();
+    auto plays = client->queriesOfType(kKRXDataQueryTypeItems);
+    ASSERT_FALSE(plays.empty());
+    auto play = plays.back();
+    EXPECT_EQ(pf::Value("A"), play->filterValueForProperty(kKRXDataPropertyID));
+    client->answer(play, {});
+    ui().settle();
+    EXPECT_EQ(std::vector<int32_t>{18}, ui().soundsPlayed());
+    // Choosers build no play query.
+    clearStack();
+    show({collection("A", kKRXDataPropertyFotorillSharedCollectionType)}, Root::kModeScreenSaverChoice);
+    EXPECT_FALSE(screen->newPlayQueryForIndexPath(*pf::IndexPath::make(2, 0)));
+}
+
+TEST_F(KRXHalvernControllerTest, AFailedMembershipChangeFromAMenuShowsItsError) {
+    show({collection("S", kKRXDataPropertyFotorillSubscribedCollectionType)});
+    onceModal([&] {
+        EXPECT_NE(std::string::npos, ui().dump().find(localizedStoreString("GenericError")));
+        ui().press(kGXRemoteSelectButton);
+    });
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        "KRXHalvernMembershipQueryResultsNotification", nullptr,
+        pf::Value::dictionary({{"error", pf::Value(pf::Ref<pf::Object>(pf::make<pf::Error>("test", 3)))},
+                               {"updatedZFCollectionType", kKRXDataPropertyFotorillUnsubscribedCollectionType}}));
+    ui().settle();
+    EXPECT_FALSE(GXDialog::isInModalLoop());
 }
 
 TEST_F(KRXHalvernControllerTest, ChangesRefreshOneCollectionOrTheWholeList) {
