@@ -3,6 +3,7 @@
 #include "photos/KRXHalvernController.h"
 
 #include "media/model/GXParentalControlManagerInterface.h"
+#include "photos/KRXBackgroundPhotoReceiver.h"
 #include "photos/KRXHalvernPhotoBatchBrowserController.h"
 #include "photos/KRXHalvernPhotoGridController.h"
 #include "platform/base/Error.h"
@@ -338,6 +339,52 @@ TEST_F(KRXHalvernControllerTest, AFailedMembershipChangeFromAMenuShowsItsError) 
                                {"updatedZFCollectionType", kKRXDataPropertyFotorillUnsubscribedCollectionType}}));
     ui().settle();
     EXPECT_FALSE(GXDialog::isInModalLoop());
+}
+
+// The conference-room display's settings screen as the single-photo mode reaches it.
+class BackgroundScreen final : public GXViewController, public KRXBackgroundPhotoReceiver {
+public:
+    BackgroundScreen() { addLabel(kControllerLabel); }
+    void selectedBackgroundImageProxy(pf::IRef<GXImageProxy> imageProxy) override { chosen.push_back(std::move(imageProxy)); }
+    std::vector<pf::IRef<GXImageProxy>> chosen;
+};
+
+TEST_F(KRXHalvernControllerTest, AChosenSinglePhotoGoesToTheDisplayScreenOnly) {
+    auto photo = phototest::dataObject<KRXDataItem>(client, {{kKRXDataPropertyID, pf::Value("p1")}});
+    show({collection("A", kKRXDataPropertyFotorillSharedCollectionType)}, Root::kModeSinglePhotoChoice);
+    ui().captureLog({"system"}, 3);
+    screen->_setSelectedSinglePhoto(photo);
+    bool logged = false;
+    for (const auto& line : ui().logLines())
+        logged = logged || line.message.find("Single photo selection controller used out of context.") != std::string::npos;
+    EXPECT_TRUE(logged);
+    clearStack();
+
+    auto display = pf::make<BackgroundScreen>();
+    ui().pushController(display);
+    ui().settle();
+    show({collection("A", kKRXDataPropertyFotorillSharedCollectionType)}, Root::kModeSinglePhotoChoice);
+    screen->_setSelectedSinglePhoto(photo);
+    ASSERT_EQ(1u, display->chosen.size());
+    EXPECT_TRUE(display->chosen[0]);
+}
+
+TEST_F(KRXHalvernControllerTest, ShowingAPhotoInItsAlbumOpensTheAlbumAtThePhoto) {
+    show({collection("A", kKRXDataPropertyFotorillSharedCollectionType), collection("B", kKRXDataPropertyFotorillSharedCollectionType)});
+    auto photo = phototest::dataObject<KRXDataItem>(client, {{kKRXDataPropertyID, pf::Value("p1")},
+                                                              {kKRXDataPropertyParentContainerID, pf::Value("B")}});
+    auto elsewhere = phototest::dataObject<KRXDataItem>(client, {{kKRXDataPropertyParentContainerID, pf::Value("Z")}});
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo("KRXHalvernShowInAlbumNotification", elsewhere.get(), {});
+    ui().settle();
+    EXPECT_EQ(screen.get(), ui().stack().peekController());
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo("KRXHalvernShowInAlbumNotification", photo.get(), {});
+    ui().settle();
+    auto* browser = dynamic_cast<KRXHalvernPhotoBatchBrowserController*>(ui().stack().peekController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(photo.get(), browser->initialSelection());
+    auto selected = list().selectedIndexPath();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ("B", idOfRow(selected->section(), selected->row()));
 }
 
 TEST_F(KRXHalvernControllerTest, ChangesRefreshOneCollectionOrTheWholeList) {
