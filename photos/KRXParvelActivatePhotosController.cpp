@@ -65,6 +65,12 @@ void KRXParvelActivatePhotosController::_onWasPushed() {
 }
 
 void KRXParvelActivatePhotosController::_performActivation() {
+    // Without an account (the sign-in was not offered or did not end in one) the root screen
+    // could not be made: this screen would only give way to another like it, and again.
+    if (!halvernaccounts::isSignedIn()) {
+        _removeSelf();
+        return;
+    }
     auto settings = KRXSettingsFacade::sharedInstance();
     settings->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream, true);
     settings->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeatureSharedAlbums, true);

@@ -179,6 +179,16 @@ TEST_F(KRXParvelActivationTest, BrowsingAsksWhetherThePersonalStreamIsTheScreenS
     }
 }
 
+TEST_F(KRXParvelActivationTest, WithoutAnAccountAfterThePushTheScreenLeavesAndTurnsNothingOn) {
+    ui().pushController(pf::make<GXViewController>());
+    ui().settle();
+    ui().pushController(pf::make<Activation>(0));
+    ui().settle();
+    EXPECT_EQ(1u, ui().stack().count());
+    EXPECT_FALSE(settings()->isParvelPhotosFeatureEnabled(kStream));
+    EXPECT_FALSE(settings()->isParvelPhotosFeatureEnabled(kAlbums));
+}
+
 TEST_F(KRXParvelActivationTest, ThePersonalStreamAloneIsTurnedOnOnceAndAsksTheQuestion) {
     signIn();
     settings()->setParvelPhotosFeatureEnabled(kStream, true);
