@@ -9,6 +9,9 @@ public:
 
     using MUSICNEWAppliance::MUSICNEWAppliance;
 
+    // A new KRXMusicTopShelfController: the main menu's posters.
+    pf::Ref<pf::Object> topShelfController() override;
+
 private:
     ~KRXMusicAppliance() override;
 };

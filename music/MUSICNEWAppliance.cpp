@@ -1,5 +1,6 @@
 #include "music/MUSICNEWAppliance.h"
 
+#include "music/MUSICTopShelfController.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "music/MusicApplianceShellInterface.h"
@@ -100,16 +101,26 @@ pf::Ref<MusicMainController> MUSICNEWAppliance::musicCloudMainController() {
 }
 
 pf::Ref<GXController> MUSICNEWAppliance::controllerForIdentifierArgs(const std::string& identifier,
-                                                                    const pf::Value&) {
+                                                                    const pf::Value& args) {
     if (!pf::NetworkUtilities::isPhysicalNetworkAvailable())
         return GXNetworkAlertController::networkAvailabilityAlertController();
     if (!pf::NetworkUtilities::isInternetAvailable())
         return GXNetworkAlertController::internetAvailabilityAlertController();
     if (identifier == kPurchasesCategory || identifier == kLibraryCategory || identifier == kMatchSignInCategory)
         return musicCloudMainController();
-    // The descriptor's store categories have no screens here yet; the caller still gets one.
-    return pf::make<GXController>();
+    // The descriptor's store categories open what every store appliance opens for them; the
+    // caller gets a controller even for an identifier nobody knows.
+    pf::Ref<GXController> screen;
+    if (auto* shell = MusicApplianceShellInterface::shared())
+        screen = shell->storeCategoryControllerForAppliance(_applianceInfo, identifier, args);
+    return screen ? screen : pf::make<GXController>();
 }
+
+pf::Ref<pf::Object> MUSICNEWAppliance::topShelfController() {
+    return pf::make<MUSICTopShelfController>(pf::IRef<GXAppliance>(this));
+}
+
+std::string MUSICNEWAppliance::localizedSearchTitle() const { return musicString("MusicStoreSearchMusic"); }
 
 pf::Ref<GXController> MUSICNEWAppliance::applianceController() {
     auto* shell = MusicApplianceShellInterface::shared();
@@ -121,7 +132,7 @@ pf::Value MUSICNEWAppliance::matchStoreCategory() {
     pf::Value found;
     int matches = 0;
     for (const pf::Value& item : menu["items"].arrayValue()) {
-        if (item["canonical-name"].isString() && item["canonical-name"].stringValue() == "krx-about-lumora-match") {
+        if (item["canonical-name"].isString() && item["canonical-name"].stringValue() == kAboutLumoraMatchItem) {
             found = item;
             ++matches;
         }
@@ -138,4 +149,14 @@ std::optional<std::string> MUSICNEWAppliance::matchLogoPath() {
     const pf::Value& url = artwork["url"];
     if (!url.isString() || url.stringValue().empty()) return std::nullopt;
     return url.stringValue();
+}
+
+std::optional<std::string> MUSICNEWAppliance::_descriptionKeyForStoreCategory(const pf::Value& category) {
+    const pf::Value& name = category["canonical-name"];
+    if (name.isString() && name.stringValue() == kAboutLumoraMatchItem) return std::string("MusicLumoraMatchSubscribe");
+    return std::nullopt;
+}
+
+std::optional<std::string> MUSICNEWAppliance::aboutLumoraMatchDescriptionKey() {
+    return _descriptionKeyForStoreCategory(matchStoreCategory());
 }

@@ -47,10 +47,16 @@ public:
     // Never null: a network alert without a network, the cloud library for its identifiers, an
     // empty controller for any other.
     pf::Ref<GXController> controllerForIdentifierArgs(const std::string& identifier, const pf::Value& args) override;
-    pf::Ref<pf::Object> topShelfController() override { return nullptr; }
+    // A new MUSICTopShelfController for this appliance.
+    pf::Ref<pf::Object> topShelfController() override;
     pf::Ref<GXController> applianceController() override;
     // The play button on the main menu does nothing here.
     bool handlePlayUserInfo(const pf::Value&, const pf::Value&) override { return false; }
+    // The store sells music through this appliance.
+    bool supportsPurchase() const { return true; }
+    std::string localizedSearchTitle() const;
+    std::optional<std::string> previewErrorText() const { return std::nullopt; }
+    std::optional<std::string> previewErrorSubtext() const { return std::nullopt; }
 
     // The store front's one songs-menu item named "krx-about-lumora-match", null when there is
     // none or more than one.
@@ -58,6 +64,10 @@ public:
     // The URL of that item's artwork for the display's height (its plain "url" when no size
     // matches); none without the item or a URL.
     static std::optional<std::string> matchLogoPath();
+    // "MusicLumoraMatchSubscribe" while the store front advertises Lumora Match; else none.
+    static std::optional<std::string> aboutLumoraMatchDescriptionKey();
+    static std::optional<std::string> _descriptionKeyForStoreCategory(const pf::Value& category);
+    static constexpr const char* kAboutLumoraMatchItem = "krx-about-lumora-match";
 
 protected:
     ~MUSICNEWAppliance() override;

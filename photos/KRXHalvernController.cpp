@@ -432,6 +432,10 @@ void KRXHalvernController::_setScreenSaverPhotoCollection(const pf::Ref<KRXDataC
 }
 
 void KRXHalvernController::_setSelectedSinglePhoto(const pf::Ref<KRXDataItem>& photo) {
+    if (_singlePhotoSelectionBlock) {
+        if (photo) _singlePhotoSelectionBlock(pf::IRef<GXImageProxy>(GXKRXDataImageProxy::imageProxyWithMediaObject(photo)));
+        return;
+    }
     GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack();
     auto labelled = stack ? stack->controllersLabeled(KRXBackgroundPhotoReceiver::kControllerLabel)
                           : std::vector<pf::Ref<GXController>>();

@@ -4,10 +4,12 @@
 #include "ui/core/foundation/GXSecureResource.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+class GXImageProxy;
 class GXProvider;
 class KRXDataCollection;
 class KRXDataItem;
@@ -36,6 +38,10 @@ public:
     KRXHalvernController(int32_t mode, const std::string& title);
 
     int32_t mode() const { return _mode; }
+    // In the single-photo mode, where the chosen photo's image proxy goes: the chooser that
+    // opened this screen. Without one the photo goes to the conference-room settings screen.
+    using SinglePhotoBlock = std::function<void(pf::IRef<GXImageProxy> imageProxy)>;
+    void setSinglePhotoSelectionBlock(SinglePhotoBlock block) { _singlePhotoSelectionBlock = std::move(block); }
     // Five entries, each an array of collections or null.
     const pf::Value& sectionsData() const { return _sectionsData; }
     const std::optional<std::string>& collectionIDToReload() const { return _collectionIDToReload; }
@@ -97,6 +103,7 @@ private:
 
     pf::Ref<KRXDataQuery> _membershipQuery;
     const int32_t _mode;
+    SinglePhotoBlock _singlePhotoSelectionBlock;
     pf::Value _sectionsData;
     std::optional<std::string> _collectionIDToReload;
     pf::Ref<KRXDataQuery> _reloadCollectionQuery;

@@ -1,12 +1,19 @@
 #include "app/startup/MusicServices.h"
 
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaUtilities.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMusicPlayersService.h"
+#include "media/player/GXNowPlayingProvider.h"
 #include "music/KRXMusicAppliance.h"
 #include "music/KRXMusicLibraryContent.h"
 #include "music/MusicApplianceShellInterface.h"
 #include "music/MusicController.h"
 #include "music/MusicItemsController.h"
 #include "music/MusicMainController.h"
+#include "music/MUSICTopShelfController.h"
+#include "music/MusicTopShelfServicesInterface.h"
 #include "music/PlayHandler.h"
 #include "music/menus/MusicMenusInstall.h"
 #include "platform/foundation/FileSystem.h"
@@ -21,6 +28,9 @@
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/mainmenu/GXBaseAppliance.h"
 #include "shell/mainmenu/KRXApplianceController.h"
+#include "shell/mainmenu/KRXMainMenuServices.h"
+#include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/KRXMusicStorePresentsProvider.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/lists/GXMediaMenuView.h"
 
@@ -65,6 +75,47 @@ struct MusicApplianceShell final : MusicApplianceShellInterface {
     pf::Ref<GXController> applianceControllerForAppliance(const pf::IRef<GXAppliance>& appliance) override {
         return pf::make<KRXApplianceController>(appliance);
     }
+    pf::Ref<GXController> storeCategoryControllerForAppliance(const pf::Ref<GXApplianceInfo>& info,
+                                                             const std::string& identifier,
+                                                             const pf::Value& args) override {
+        return pf::make<GXBaseAppliance>(info)->controllerForIdentifierArgs(identifier, args);
+    }
+};
+
+// The Music top shelf's players, store and privacy welcome.
+struct MusicTopShelfServices final : MusicTopShelfServicesInterface {
+    pf::IRef<GXProvider> nowPlayingProviderForTypes(const std::vector<pf::Ref<GXMediaType>>& types) override {
+        return pf::IRef<GXProvider>(GXNowPlayingProvider::providerForTypes(types));
+    }
+    pf::IRef<GXTitleProvider> newTopMusicProvider() override {
+        return pf::IRef<GXTitleProvider>(KRXMusicStorePresentsProvider::initWithMediaTypeURLKeyForIDFallBack(
+            GXMediaType::song(), KRXMusicStorePresentsProvider::storeMainMenuPresentsURLKey(),
+            MUSICTopShelfController::kTopMusicIdentifier, true));
+    }
+    void reloadTopMusic(GXTitleProvider& provider) override {
+        if (auto* presents = dynamic_cast<KRXMusicStorePresentsProvider*>(&provider)) presents->reloadStoreData();
+    }
+    bool selectStoreControl(GXControl& control) override {
+        return KRXMusicStoreCatalogAgent::catalogHandler()->handleSelectionForControl(control);
+    }
+    bool playStoreControl(GXControl& control) override {
+        return KRXMusicStoreCatalogAgent::catalogHandler()->handlePlayForControl(control);
+    }
+    void presentActiveAudioPlayer(bool nonWindowedForRadio) override {
+        auto manager = GXMediaPlayerManager::sharedInstance();
+        pf::Ref<GXMediaPlayer> player = manager->activeAudioPlayer();
+        if (!player) return;
+        pf::IRef<GXMediaAsset> media = player->media();
+        pf::Value options;
+        if (nonWindowedForRadio && media && GXMediaUtilities::isQuenbyMediaAsset(*media))
+            options = pf::Value::dictionary({{"nonWindowedMode", true}});
+        manager->presentPlayer(player, options);
+    }
+    pf::Ref<GXController> privacyWelcomeControllerForAppliance(GXAppliance& appliance,
+                                                              std::function<void(bool)> dismissal) override {
+        auto* services = KRXMainMenuServices::shared();
+        return services ? services->privacyWelcomeControllerForAppliance(appliance, std::move(dismissal)) : nullptr;
+    }
 };
 
 }  // namespace
@@ -77,6 +128,8 @@ void installMusicServices() {
     ComputersBrowsersInterface::setShared(browsers);
     static auto* shell = new MusicApplianceShell;
     MusicApplianceShellInterface::setShared(shell);
+    static auto* topShelf = new MusicTopShelfServices;
+    MusicTopShelfServicesInterface::setShared(topShelf);
 }
 
 void registerMusicAppliance() {

@@ -77,6 +77,10 @@
 #include "system/softwareupdate/KRXSWURedownloadController.h"
 #include "settings/setup/KRXTimeZoneUtility.h"
 #include "settings/network/GXProfileManager.h"
+#include "settings/app/SettingsChooseScreenSaverPhotosController.h"
+#include "settings/app/SettingsChooseSinglePhotoController.h"
+#include "settings/app/SettingsCloudPhotoRootMaker.h"
+#include "settings/app/SettingsOlventCRDModeController.h"
 #include "settings/app/SettingsScreenSaverController.h"
 #include "settings/app/SettingsGeneralViewController.h"
 #include "settings/app/SettingsBluetoothController.h"
@@ -99,18 +103,23 @@
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
+#include "photos/KRXHalvernController.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXJSFlickr.h"
 #include "photos/KRXJSFullScreenMediaBrowserControl.h"
 #include "channels/script/KRXJSDevice.h"
 #include "radio/service/PFDeviceInterface.h"
 #include "photos/KRXLikesBadgeView.h"
+#include "photos/KRXParvelActivatePhotosController.h"
 #include "receiver/HNOlventAgent.h"
+#include "receiver/KRXOlventCRDModeShroud.h"
+#include "receiver/KRXOlventCRDModeShroudController.h"
 #include "receiver/KRXMelviraManager.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "receiver/VQMelviraPlayer.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "sharing/computers/COMPUTERSAppliance.h"
+#include "sharing/computers/PhotoQueryController.h"
 #include "store/catalog/appliances/KRXMoviesAppliance.h"
 #include "store/catalog/appliances/KRXVideoStoreScreens.h"
 #include "media/model/GXMediaTypeLookup.h"
@@ -442,6 +451,7 @@ int main(int argc, char** argv) {
     KRXListWatchedMarks::install();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
+    KRXOlventCRDModeShroud::setShared(KRXOlventCRDModeShroudController::sharedShroud());
     // The wireless speakers: the players and the start-up step find the manager from now on.
     (void)KRXMelviraManager::sharedInstance();
     // The start-up steps register the streamed-audio player by name and make its one instance;
@@ -567,6 +577,15 @@ int main(int argc, char** argv) {
     GXProfileManager::installStartupService();
     // The screen saver's settings: when it starts, its source and its themes.
     SettingsScreenSaverController::registerScreen();
+    SettingsChooseScreenSaverPhotosController::registerScreen();
+    SettingsChooseSinglePhotoController::registerScreen();
+    SettingsOlventCRDModeController::registerScreen();
+    PhotoQueryController::installSettingsMaker();
+    SettingsCloudPhotoRootMaker::setShared([](int32_t mode, SettingsCloudPhotoRootMaker::PhotoBlock photoBlock) {
+        pf::Ref<GXController> root = KRXParvelActivatePhotosController::appRootControllerWithMode(mode);
+        if (auto* photos = dynamic_cast<KRXHalvernController*>(root.get())) photos->setSinglePhotoSelectionBlock(std::move(photoBlock));
+        return root;
+    });
     // A computer's shared photos: the Lanshare manager makes their client for the computers that
     // share them beside their library.
     VQLumoraPhotoDataClient::installFactory();

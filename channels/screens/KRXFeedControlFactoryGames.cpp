@@ -1,19 +1,16 @@
-// The makers of sports controls: a game row from its element or page dictionary, the standings
-// page from its element or dictionary, and the basketball preview from its dictionary.
+// The makers of sports controls: a game row from its element or page dictionary, and the
+// standings page from its element or dictionary.
 
 #include "channels/pages/KRXFeedImageTextImageMenuItemElement.h"
 #include "channels/pages/KRXFeedStandingsElement.h"
-#include "channels/screens/KRXBrattleGamePreviewControl.h"
 #include "channels/screens/KRXBrattleStandingsController.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedImages.h"
 #include "channels/screens/KRXFeedMakerValues.h"
 #include "channels/screens/KRXGameMenuItem.h"
 #include "channels/screens/KRXStandingsController.h"
-#include "channels/script/KRXInstallableResourceManager.h"
 #include "media/images/GXURLImageProxy.h"
 #include "platform/services/KRXImage.h"
-#include "platform/services/KRXLog.h"
 
 namespace {
 
@@ -84,15 +81,4 @@ pf::Ref<GXControl> F::_standings(const pf::Value& dictionary) {
     if (KRXBrattleStandingsController::isTwoTablePage(dictionary))
         return KRXBrattleStandingsController::initWithDictionary(dictionary);
     return KRXStandingsController::initWithDictionary(dictionary);
-}
-
-// Only page dictionaries describe a basketball preview: no page element has this type.
-pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(KRXFeedElement& element) {
-    _KRXLog(3, kKRXFeedParserLog, "Unhandled type key '%@'", element.type());
-    return nullptr;
-}
-
-pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(const pf::Value& dictionary) {
-    if (!dictionary.isDictionary()) return nullptr;
-    return KRXBrattleGamePreviewControl::initWithDictionary(dictionary);
 }

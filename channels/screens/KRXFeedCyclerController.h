@@ -14,7 +14,8 @@ public:
     KRXFeedCyclerController(pf::Value items, pf::Ref<GXMerchant> merchant);
 
     const pf::Value& items() const { return _items; }
-    void setItems(pf::Value items) { _items = std::move(items); }
+    // Virtual: a controller that makes its controls up front makes them here.
+    virtual void setItems(pf::Value items) { _items = std::move(items); }
     const pf::Ref<GXMerchant>& merchant() const { return _merchant; }
     void setMerchant(pf::Ref<GXMerchant> merchant) { _merchant = std::move(merchant); }
 

@@ -1,6 +1,7 @@
 #include "channels/screens/KRXQuillanGamePreviewControl.h"
 
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedTextPlacement.h"
 #include "channels/screens/KRXFeedTextTable.h"
 #include "shell/merchants/GXMerchant.h"
 #include "platform/graphics/AttributedString.h"
@@ -32,40 +33,11 @@ constexpr double kBottomDividerY = 70;
 
 pf::Rect bannerFrame() { return GXScaleRectToScreen({71, 337, 572, 333}); }
 
-const pf::Value& textAttributes() {
-    static const pf::Value* kept = new pf::Value(GXTextAttributesForFontStyle(22, 0, GXColorWhite(), 2, 3));
-    return *kept;
-}
-const pf::Value& labelAttributes() {
-    static const pf::Value* kept = new pf::Value(GXTextAttributesForFontStyle(20, 0, GXColorWhite(), 2, 3));
-    return *kept;
-}
-
-pf::Ref<pf::AttributedString> attributed(const std::optional<std::string>& text, const pf::Value& attributes) {
-    return text ? pf::AttributedString::withString(*text, attributes) : nullptr;
-}
-
-// A text's own rectangle at a point, made integral.
-pf::Rect textRect(const std::optional<std::string>& text, const pf::Value& attributes, pf::Point at) {
-    auto string = attributed(text, attributes);
-    if (!string) return {};
-    pf::Size size = typographicBounds(*string);
-    return pf::Rect(at.x, at.y, size.width, size.height).integral();
-}
-
 }  // namespace
 
 KRXQuillanGamePreviewControl::KRXQuillanGamePreviewControl()
-    : _cycler(pf::make<GXCyclerControl>()),
-      _topDivider(pf::make<GXHorizontalDividerControl>()),
-      _bottomDivider(pf::make<GXHorizontalDividerControl>()),
-      _summaryTable(pf::make<GXTableView>()),
-      _tableViewController(pf::make<KRXFeedUniformTextTableViewController>()) {
-    setContentMode(3);
-    _cycler->setStartInterval(kCycleInterval);
-    _cycler->setInterval(kCycleInterval);
-    _cycler->setReturnsToStart(false);
-    _cycler->setDataSource(pf::IWeak<GXCyclerDataSource>(this));
+    : _tableViewController(pf::make<KRXFeedUniformTextTableViewController>()) {
+    cycler()->setDataSource(pf::IWeak<GXCyclerDataSource>(this));
     _tableViewController->setHeaderWidth(float(GXScaleWidthToScreen(72)));
     _tableViewController->setCellWidth(float(GXScaleWidthToScreen(72)));
     _tableViewController->setHeaderHeight(float(GXScaleHeightToScreen(40)));
@@ -73,12 +45,8 @@ KRXQuillanGamePreviewControl::KRXQuillanGamePreviewControl()
     _tableViewController->setCellTextAttributes(GXTextAttributesForFontStyle(20, 0, GXColorWhite(), 2, 3));
     _tableViewController->setHeaderTextAttributes(
         GXTextAttributesForFontStyle(20, 0, PFColor::colorWithRGBA(1, 1, 1, 0.5).get(), 2, 3));
-    _summaryTable->setDataSource(pf::IWeak<GXTableViewDataSource>(_tableViewController));
-    _summaryTable->setDelegate(pf::IWeak<GXTableViewDelegate>(_tableViewController));
-    addSubview(_cycler);
-    addSubview(_topDivider);
-    addSubview(_bottomDivider);
-    addSubview(_summaryTable);
+    summaryTable()->setDataSource(pf::IWeak<GXTableViewDataSource>(_tableViewController));
+    summaryTable()->setDelegate(pf::IWeak<GXTableViewDelegate>(_tableViewController));
 }
 
 KRXQuillanGamePreviewControl::~KRXQuillanGamePreviewControl() = default;
@@ -95,25 +63,9 @@ void KRXQuillanGamePreviewControl::setBannerItems(const pf::Value& items) {
         if (auto* ready = dynamic_cast<GXReady*>(control.get())) ready->getReady();
         _bannerControls.push_back(control);
     }
-    _cycler->reload();
+    cycler()->reload();
 }
 
-void KRXQuillanGamePreviewControl::setText(std::optional<std::string> text) {
-    _text = std::move(text);
-    setNeedsDisplay();
-}
-void KRXQuillanGamePreviewControl::setRightJustifiedText(std::optional<std::string> text) {
-    _rightJustifiedText = std::move(text);
-    setNeedsDisplay();
-}
-void KRXQuillanGamePreviewControl::setTopTableLabel(std::optional<std::string> label) {
-    _topTableLabel = std::move(label);
-    setNeedsDisplay();
-}
-void KRXQuillanGamePreviewControl::setBottomTableLabel(std::optional<std::string> label) {
-    _bottomTableLabel = std::move(label);
-    setNeedsDisplay();
-}
 void KRXQuillanGamePreviewControl::setScoreboardBackgroundImage(pf::Ref<KRXImage> image) {
     _scoreboardBackgroundImage = std::move(image);
     setNeedsLayout();
@@ -124,7 +76,7 @@ KRXFeedTextTableDataSet* KRXQuillanGamePreviewControl::dataSet() const { return 
 
 void KRXQuillanGamePreviewControl::setDataSet(pf::Ref<KRXFeedTextTableDataSet> dataSet) {
     _tableViewController->setDataSet(std::move(dataSet));
-    _summaryTable->reload();
+    summaryTable()->reload();
 }
 
 int32_t KRXQuillanGamePreviewControl::numberOfItemsInCycler(GXCyclerControl&) {
@@ -136,52 +88,45 @@ pf::Ref<GXControl> KRXQuillanGamePreviewControl::cyclerItemAtIndex(GXCyclerContr
     return _bannerControls[size_t(index)];
 }
 
-void KRXQuillanGamePreviewControl::controlWasActivated() {
-    GXControl::controlWasActivated();
-    _cycler->start();
-}
-
 KRXQuillanGamePreviewControl::Placement KRXQuillanGamePreviewControl::placement() const {
     Placement p;
-    p.text = textRect(_text, textAttributes(), GXScalePointToScreen({kTextX, kTextY}));
-    if (auto right = attributed(_rightJustifiedText, textAttributes())) {
-        const double w = typographicBounds(*right).width;
-        p.rightJustifiedText =
-            textRect(_rightJustifiedText, textAttributes(),
-                     {bounds().size.width - w - GXScaleWidthToScreen(kRightMargin), GXScaleHeightToScreen(kTextY)});
-    }
-    p.topTableLabel = textRect(_topTableLabel, labelAttributes(), GXScalePointToScreen({kTextX, kTopLabelY}));
-    p.bottomTableLabel = textRect(_bottomTableLabel, labelAttributes(), GXScalePointToScreen({kTextX, kBottomLabelY}));
+    p.text = KRXFeedTextRectAt(_text, textAttributes(), GXScalePointToScreen({kTextX, kTextY}));
+    p.rightJustifiedText = KRXFeedTextRectEndingAt(_rightJustifiedText, textAttributes(),
+                                                   bounds().size.width - GXScaleWidthToScreen(kRightMargin),
+                                                   GXScaleHeightToScreen(kTextY));
+    p.topTableLabel = KRXFeedTextRectAt(_topTableLabel, labelAttributes(), GXScalePointToScreen({kTextX, kTopLabelY}));
+    p.bottomTableLabel =
+        KRXFeedTextRectAt(_bottomTableLabel, labelAttributes(), GXScalePointToScreen({kTextX, kBottomLabelY}));
     return p;
 }
 
 void KRXQuillanGamePreviewControl::drawRect(const pf::Rect&, pf::GraphicsContext& context) {
     const Placement p = placement();
-    if (auto s = attributed(_text, textAttributes())) drawInRectContext(*s, p.text, context);
-    if (auto s = attributed(_rightJustifiedText, textAttributes())) drawInRectContext(*s, p.rightJustifiedText, context);
-    if (auto s = attributed(_topTableLabel, labelAttributes())) drawInRectContext(*s, p.topTableLabel, context);
-    if (auto s = attributed(_bottomTableLabel, labelAttributes())) drawInRectContext(*s, p.bottomTableLabel, context);
+    KRXFeedDrawTextInRect(_text, textAttributes(), p.text, context);
+    KRXFeedDrawTextInRect(_rightJustifiedText, textAttributes(), p.rightJustifiedText, context);
+    KRXFeedDrawTextInRect(_topTableLabel, labelAttributes(), p.topTableLabel, context);
+    KRXFeedDrawTextInRect(_bottomTableLabel, labelAttributes(), p.bottomTableLabel, context);
     if (_scoreboardBackgroundImage)
         _scoreboardBackgroundImage->drawImageInContextRect(context, _scoreboardBackgroundImageFrame);
 }
 
 void KRXQuillanGamePreviewControl::layoutSubcontrols() {
-    _cycler->setFrame(bannerFrame());
+    cycler()->setFrame(bannerFrame());
     // The table's right edge lines up with the dividers' right end.
     const double tableX = GXScaleWidthToScreen(kTextX) + GXScaleWidthToScreen(kAreaWidth) - GXScaleWidthToScreen(kTableWidth);
-    _summaryTable->setFrame({tableX, GXScaleHeightToScreen(kTableY), GXScaleWidthToScreen(kTableWidth),
+    summaryTable()->setFrame({tableX, GXScaleHeightToScreen(kTableY), GXScaleWidthToScreen(kTableWidth),
                              GXScaleHeightToScreen(kTableHeight)});
     if (_scoreboardBackgroundImage)
         _scoreboardBackgroundImageFrame = {tableX, GXScaleHeightToScreen(kTableY), GXScaleWidthToScreen(kTableWidth),
                                            GXScaleHeightToScreen(kRowsHeight)};
     const double width = GXScaleWidthToScreen(kAreaWidth);
-    _topDivider->setFrame({GXScaleWidthToScreen(kTextX), GXScaleHeightToScreen(kTopDividerY), width,
-                           _topDivider->recommendedHeight()});
-    _bottomDivider->setFrame({GXScaleWidthToScreen(kTextX), GXScaleHeightToScreen(kBottomDividerY), width,
-                              _bottomDivider->recommendedHeight()});
+    topDivider()->setFrame({GXScaleWidthToScreen(kTextX), GXScaleHeightToScreen(kTopDividerY), width,
+                           topDivider()->recommendedHeight()});
+    bottomDivider()->setFrame({GXScaleWidthToScreen(kTextX), GXScaleHeightToScreen(kBottomDividerY), width,
+                              bottomDivider()->recommendedHeight()});
 }
 
 std::string KRXQuillanGamePreviewControl::accessibilityLabel() const {
     return GXAXJoinLabels({_text.value_or(""), _rightJustifiedText.value_or(""), _topTableLabel.value_or(""),
-                           _bottomTableLabel.value_or(""), _summaryTable->accessibilityLabel()});
+                           _bottomTableLabel.value_or(""), summaryTable()->accessibilityLabel()});
 }

@@ -13,6 +13,11 @@ namespace {
 
 double uptime() { return pf::Clock::currentUptime(); }
 
+// A run due a hair from now counts as due: its timer is set on the wall date, which far from its
+// epoch cannot tell so small a wait from none, so it fires at once and would be set again for the
+// same wait, round after round, without the clock moving.
+constexpr double kDueTolerance = 1e-3;
+
 bool kindIsFree(int kind) { return pf::BackgroundTaskScheduler::shared().tasksOfKindEnabled(kind); }
 
 // Runs the block at once on the main thread, else queues it there.
@@ -117,7 +122,7 @@ void KRXBackgroundTaskManager::runDueTasks() {
     for (const auto& task : tasks) {
         if (!isRegistered(task.get()) || !task->isEnabled() || !kindIsFree(task->_type)) continue;
         if (task->_async && task->_inProgress) continue;
-        if (task->_due > now) continue;
+        if (task->_due > now + kDueTolerance) continue;
         runTask(task);
     }
 }

@@ -14,7 +14,17 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLNSManagerInterface.h"
+#include "channels/script/KRXJSDataItem.h"
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "media/model/GXPhotoMediaCollection.h"
+#include "media/model/GXStreamingPhotoCollection.h"
+#include "platform/services/NetworkUtilities.h"
+#include "settings/app/SettingsCloudPhotoRootMaker.h"
+#include "settings/app/SettingsParentalFotorillController.h"
 #include "settings/app/SettingsPreviewView.h"
+#include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
+#include "ui/controls/GXNetworkAlertController.h"
+#include "ui/core/foundation/GXSoundHandler.h"
 #include "settings/store/KRXDefaultPhotos.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/merchants/GXMerchant.h"
@@ -52,6 +62,9 @@ constexpr int32_t kClientNotConnected = 0;
 constexpr int32_t kClientConnecting = 1;
 constexpr int32_t kOpEqual = 0;
 constexpr int kQueryPriority = 1;
+constexpr int32_t kHiddenAccessMode = 1;
+constexpr int32_t kAskAccessMode = 2;
+constexpr int32_t kLimitSound = 17;
 // The store's built-in collections and the built-in photo set each previews.
 constexpr std::pair<const char*, int64_t> kLocalStoreCollections[] = {
     {"KRXStoreAnimalPhotosCollectionID", 1},
@@ -85,7 +98,7 @@ const std::string& canonicalNameOf(const pf::Value& dictionary) { return diction
 
 pf::Ref<KRXMerchant> merchantFor(const pf::Value& dictionary) {
     auto coordinator = KRXMerchantCoordinator::sharedInstance();
-    return coordinator ? coordinator->merchantWithIdentifier(merchantIDOf(dictionary)) : nullptr;
+    return coordinator ? screensaverMerchantWithIdentifier(*coordinator, merchantIDOf(dictionary)) : nullptr;
 }
 
 }  // namespace
@@ -410,6 +423,72 @@ pf::Value SettingsChoosePhotosController::_filterAlbumArtScreensaverDictionary(c
     for (const pf::Value& entry : dictionaries.arrayValue())
         if (canonicalNameOf(entry) != kAlbumArtworks) filtered.append(entry);
     return filtered;
+}
+
+std::string SettingsChoosePhotosController::_titleForRowAtIndexPath(const pf::IndexPath& path) {
+    if (path.section() < 0 || size_t(path.section()) >= _sections.size()) return "";
+    if (_isComputersSection(_sections[size_t(path.section())])) return _titleForServerAtIndex(path.row()).value_or("");
+    pf::Value dictionary = _dictionaryAt(path.section(), path.row());
+    if (canonicalNameOf(dictionary) == kDefaultPhotos) {
+        KRXDefaultPhotos* photos = KRXDefaultPhotos::shared();
+        pf::Ref<pf::Object> set = photos ? photos->zeltoDefaultPhotosCollection(photos->unsetDefaultPhotosType()) : nullptr;
+        auto* collection = dynamic_cast<GXPhotoMediaCollection*>(set.get());
+        return collection ? collection->collectionName().value_or("") : "";
+    }
+    pf::Ref<KRXMerchant> merchant = merchantFor(dictionary);
+    return _titleForDictionary(dictionary, merchant.get());
+}
+
+std::vector<pf::Value> SettingsChoosePhotosController::_sectionsForDictionaries(const pf::Value& dictionaries) {
+    std::vector<pf::Value> sections;
+    pf::Value group = pf::Value::array();
+    for (const pf::Value& entry : dictionaries.arrayValue()) {
+        if (canonicalNameOf(entry) != kComputers) {
+            group.append(entry);
+            continue;
+        }
+        if (!group.arrayValue().empty()) sections.push_back(group);
+        group = pf::Value::array();
+        sections.push_back(pf::Value::array({entry}));
+    }
+    if (!group.arrayValue().empty()) sections.push_back(group);
+    return sections;
+}
+
+std::optional<int64_t> SettingsChoosePhotosController::_defaultPhotosTypeForLocalStoreCollection(const std::string& collectionID) {
+    for (const auto& [localID, type] : kLocalStoreCollections)
+        if (collectionID == localID) return type;
+    return std::nullopt;
+}
+
+pf::Ref<pf::Object> SettingsChoosePhotosController::_remoteStoreCollection(const pf::Value& collectionID,
+                                                                         const std::string& name) {
+    pf::Ref<KRXDataServer> server = KRXDataServer::findServerWithServerIDComparator(pf::Value(kKRXStoreMerchantIdentifier));
+    pf::Ref<KRXDataClient> client = server ? server->dataClientOfType(kStoreClientType) : nullptr;
+    if (!client) return nullptr;
+    auto collection = pf::make<KRXJSDataCollection>(
+        client, pf::Value::dictionary({{"type", "collection"}, {"id", collectionID}, {"name", name}}));
+    return GXStreamingPhotoCollection::collectionWithKRXMediaCollection(collection);
+}
+
+pf::Ref<GXController> SettingsChoosePhotosController::_guardedByPasscode(pf::Ref<GXController> screen) {
+    auto* passcodes = GXParentalControlsPasscodeControllerInterface::shared();
+    return passcodes && screen ? passcodes->passcodeEntryControllerGuardingHideDigits(std::move(screen), true) : nullptr;
+}
+
+pf::Ref<GXController> SettingsChoosePhotosController::_cloudPhotoRootScreen(
+    int32_t mode, std::function<void(pf::IRef<GXImageProxy>)> photoBlock) {
+    if (!pf::NetworkUtilities::isPhysicalNetworkAvailable()) return GXNetworkAlertController::networkAvailabilityAlertController();
+    if (!pf::NetworkUtilities::isInternetAvailable()) return GXNetworkAlertController::internetAvailabilityAlertController();
+    int32_t access = 0;
+    if (GXParentalControlManagerInterface* parental = GXParentalControlManagerInterface::shared())
+        access = parental->computeAccessModeForApplianceWithCategoryIdentifier(kSettingsInternetApplianceIdentifier,
+                                                                               kHalvernMerchant);
+    const SettingsCloudPhotoRootMaker::Maker& maker = SettingsCloudPhotoRootMaker::shared();
+    pf::Ref<GXController> root = access != kHiddenAccessMode && maker ? maker(mode, std::move(photoBlock)) : nullptr;
+    if (root && access == kAskAccessMode) root = _guardedByPasscode(std::move(root));
+    if (!root) GXSoundHandler::playSound(kLimitSound);
+    return root;
 }
 
 bool SettingsChoosePhotosController::_isHalvernSelected() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class GXController;
 class GXImageProxy;
 class GXMediaMenuView;
 class GXMerchant;
@@ -73,6 +74,30 @@ public:
     pf::Ref<GXControl> _halvernPreview();
     void _getPreviewForLMRSCollectionID(const std::string& collectionID, PreviewHandler completion);
     void _cancelLMRSQueries();
+
+    // What the two choosers share of their sources and choices.
+    // The source dictionary of a row; null in the computers section.
+    pf::Value _sourceAtIndexPath(const pf::IndexPath& path) const { return _dictionaryAt(path.section(), path.row()); }
+    // A row's title: the computer's name, the built-in photos' name, else the source's title
+    // with the source's own merchant.
+    std::string _titleForRowAtIndexPath(const pf::IndexPath& path);
+    // The source dictionaries in sections: each computers entry alone, the others grouped as
+    // they come.
+    static std::vector<pf::Value> _sectionsForDictionaries(const pf::Value& dictionaries);
+    // The built-in photo set a locally read store collection stands for: 1 animals, 2 flowers;
+    // none for any other identifier.
+    static std::optional<int64_t> _defaultPhotosTypeForLocalStoreCollection(const std::string& collectionID);
+    // The store's collection fetched from its data server, as a photo collection; null without
+    // the store's client.
+    static pf::Ref<pf::Object> _remoteStoreCollection(const pf::Value& collectionID, const std::string& name);
+    // `screen` behind the passcode screen; null when none can be made (parental controls fail
+    // closed).
+    static pf::Ref<GXController> _guardedByPasscode(pf::Ref<GXController> screen);
+    // The cloud photo service's root in `mode`, or the network alert in its place, behind the
+    // passcode when parental controls ask; null (with the refusal sound played) when it may not
+    // or cannot open. `photoBlock` receives the photo chosen in mode 2.
+    static pf::Ref<GXController> _cloudPhotoRootScreen(int32_t mode,
+                                                       std::function<void(pf::IRef<GXImageProxy>)> photoBlock);
 
     // Hooks; each does nothing here.
     virtual std::vector<pf::Value> _configureSections() { return {}; }

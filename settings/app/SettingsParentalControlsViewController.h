@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/parental/SettingsParentalCategories.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 
@@ -14,10 +15,6 @@ namespace pf {
 class Notification;
 }
 
-// The Settings appliance's categories of the wireless display settings and their conference-room
-// screen, which restrictions guard.
-inline constexpr const char* kSettingsOlventCategory = "settings-melvira";
-inline constexpr const char* kSettingsOlventCRDCategory = "settings-olvent-CRDMode";
 
 // The Restrictions screen: turns restrictions on (choosing a new passcode) and off (forgetting
 // it), changes the passcode, and sets purchases, the rating region, the movie and TV limits,

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/base/Strings.h"
+#include "settings/parental/SettingsParentalCategories.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <string>
 
-// The Settings appliance's key: its entry on the main menu, and the table every settings screen
-// takes its texts from.
-inline constexpr const char* kSETTINGSApplianceIdentifier = "com.zelto.dorvane.appliance.settings";
+// kSETTINGSApplianceIdentifier, the Settings appliance's key, is also the table every settings
+// screen takes its texts from.
 
 // A text of the Settings table; a key the table lacks shows as the key.
 inline std::string SettingsLocalizedString(const std::string& key) {

@@ -459,8 +459,7 @@ std::optional<std::string> KRXSettingsFacade::olventCRDModeCustomMessage() {
 }
 
 void KRXSettingsFacade::setOlventCRDModeCustomMessage(const std::optional<std::string>& message) {
-    bool remove = !message || message->empty();
-    mainDomain()->setObjectForKey(remove ? pf::Value() : pf::Value(*message), "CRDMode.Message");
+    setCRDModeString(message, "CRDMode.Message");
 }
 
 std::optional<std::string> KRXSettingsFacade::olventCRDModeBackgroundItem() {
@@ -468,8 +467,16 @@ std::optional<std::string> KRXSettingsFacade::olventCRDModeBackgroundItem() {
 }
 
 void KRXSettingsFacade::setOlventCRDModeBackgroundItem(const std::optional<std::string>& item) {
-    bool remove = !item || item->empty();
-    mainDomain()->setObjectForKey(remove ? pf::Value() : pf::Value(*item), "CRDMode.Background");
+    setCRDModeString(item, "CRDMode.Background");
+}
+
+void KRXSettingsFacade::setCRDModeString(const std::optional<std::string>& value, const char* key) {
+    const bool remove = !value || value->empty();
+    const std::optional<std::string> before = mainDomain()->stringForKey(key);
+    if (remove ? !before : before == value) return;
+    mainDomain()->setObjectForKey(remove ? pf::Value() : pf::Value(*value), key);
+    // The card and the conference-room settings follow the key by its own name.
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(key, nullptr);
 }
 
 bool KRXSettingsFacade::melviraPinModeIsEnabled() {

@@ -284,6 +284,8 @@ public:
     bool _setDNSWithAddressesForService(const std::optional<std::vector<std::string>>& addresses, pf::NetworkSetup& service);
 
 private:
+    // A conference-room string key: an empty value removes it; a change is posted under the key.
+    void setCRDModeString(const std::optional<std::string>& value, const char* key);
     ~KRXSettingsFacade() override;
     void scheduleFirstRunSubtitleMode();
 

@@ -8,6 +8,7 @@
 #include "media/model/GXMediaType.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXNowPlayingProvider.h"
+#include "music/MUSICDataClientTopShelfHelper.h"
 #include "platform/base/Date.h"
 #include "platform/base/Format.h"
 #include "platform/base/IndexPath.h"
@@ -284,15 +285,7 @@ void COMPUTERSTopShelfController::_reloadLanshareItems() {
 
 pf::Ref<KRXDataQuery> COMPUTERSTopShelfController::newBaseQuery(const pf::Ref<KRXDataType>& type) {
     auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
-    query->setProperties({kKRXDataPropertyName, kKRXDataPropertyCollectionName, kKRXDataPropertyMediaType,
-                          kKRXDataPropertyAlbumIDForItem, kKRXDataPropertyMediaItemPlaybackURL,
-                          kKRXDataPropertyBookmarkTime, kKRXDataPropertyHasBeenPlayed, kKRXDataPropertyUserPlayCount,
-                          kKRXDataPropertyDuration, kKRXDataPropertyIsHD, kKRXDataPropertyContentRating,
-                          kKRXDataPropertyExtendedContentRating, kKRXDataPropertyDescription,
-                          kKRXDataPropertyLongDescription, kKRXDataPropertyMovieDetails, kKRXDataPropertyStartTime,
-                          kKRXDataPropertyStopTime, kKRXDataPropertyRentalStartDate,
-                          kKRXDataPropertyRentalDurationSeconds, kKRXDataPropertyRentalPlaybackStartDate,
-                          kKRXDataPropertyRentalPlaybackDurationSeconds});
+    query->setProperties(MUSICDataClientTopShelfHelper::shelfItemProperties());
     pf::Ref<KRXDataType> kind = type ? type : kKRXDataTypeSong;
     if (kind == kKRXDataTypeSong) {
         // Songs and music videos, no audiobooks.

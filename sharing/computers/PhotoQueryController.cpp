@@ -20,6 +20,7 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLNSDataClient.h"
+#include "settings/app/SettingsPhotoQueryControllerMaker.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/lists/GXMediaMenuView.h"
@@ -210,4 +211,22 @@ void PhotoQueryController::playQueryComplete(KRXDataQuery& query) {
                                                       kKRXDataPropertyImageManager);
     auto wrapped = GXStreamingPhotoCollection::collectionWithKRXMediaCollection(collection);
     GXMediaPlayerManager::sharedInstance()->presentMediaAssetAtIndexInCollection(-1, pf::IRef<GXMediaCollection>(wrapped));
+}
+
+namespace {
+
+class SettingsPhotoQueries final : public SettingsPhotoQueryControllerMaker {
+public:
+    pf::Ref<GXController> makePhotoQueryController(int32_t mode, const pf::Value& serverID, PhotoBlock photoBlock) override {
+        auto screen = pf::make<PhotoQueryController>(mode, serverID);
+        screen->setPhotoSelectionBlock(std::move(photoBlock));
+        return screen;
+    }
+};
+
+}  // namespace
+
+void PhotoQueryController::installSettingsMaker() {
+    static SettingsPhotoQueries maker;
+    SettingsPhotoQueryControllerMaker::setShared(&maker);
 }

@@ -19,6 +19,9 @@ public:
     static constexpr double kDeviceSleepHoldOffInterval = 600;
 
     PhotoQueryController(int32_t mode, pf::Value dataServerID);
+    // Makes these the computers' photo screens the Settings photo choosers open; main thread, at
+    // start-up.
+    static void installSettingsMaker();
 
     pf::Timer* deviceSleepHoldOffTimer() const;
     // A new timer ends the one before.

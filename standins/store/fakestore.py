@@ -12,7 +12,8 @@ trailers feed and store pages under /video/. What it answers comes from FOLDER/s
 "vendorBags", "menus", ...), with FOLDER/script.json (what a test wants answered) over it, both
 read at each request; "{base}" in their strings is the service's own https address. The store
 demo's movie (/us/r1000/000/RetailLoop/NAME.mov, a clip made at the first request) and the podcast
-and TV-show charts of its menus (/charts/) are its own. Other paths are files of FOLDER/www. Each
+and TV-show charts of its menus (/charts/) are its own, as are the Music top shelf's presents
+(/music/presents.plist, from music/presents.json beside this script) and their covers. Other paths are files of FOLDER/www. Each
 request is appended to FOLDER/requests.log as one JSON line.
 Nothing outside FOLDER is read or written.
 """
@@ -56,6 +57,11 @@ RETAIL_LOOP = "/us/r1000/000/RetailLoop/"
 # The podcast and TV-show charts the store front's menus name, and the page of each item on them.
 CHARTS = "/charts/"
 CHART_ITEMS = 6
+# The Music top shelf's store presents (music/presents.json beside this script, "{base}" its
+# address) and their covers, made at the first request.
+MUSIC_PRESENTS = "/music/presents.plist"
+MUSIC_COVERS = {"/music/presents/%s.png" % song: "color=c=0x%s:s=300x300" % colour
+                for song, colour in (("7001", "2E6F9E"), ("7002", "C0563B"), ("7003", "5B8C3A"))}
 VIDEO_PAGES = ("movies-top", "movies-genres", "movies-search", "tv-top", "tv-genres", "tv-search")
 STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
@@ -143,6 +149,8 @@ def default_bag():
         "video-store-pages": {category: b + VIDEO + "pages/" + category + ".plist" for category in VIDEO_PAGES},
         # The store's announcements: the message list of "messages".
         "messages": b + "/messages.json",
+        # The Music top shelf's presents (the store's top music).
+        "music-main-menu-presents": b + MUSIC_PRESENTS,
     }
 
 
@@ -404,14 +412,21 @@ DEMO_PICTURES = {
 }
 
 
-def make_demo_picture(route):
-    """One of DEMO_PICTURES, made once (at its first request)."""
+def music_presents():
+    """The Music top shelf's presents document as a property list."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "music", "presents.json")) as f:
+        text = f.read().replace("{base}", base_url())
+    return plist_xml(json.loads(text))
+
+
+def make_demo_picture(route, pictures=DEMO_PICTURES):
+    """One of DEMO_PICTURES (or of `pictures`), made once (at its first request)."""
     picture = path(os.path.join("www", route.strip("/")))
     with CLIP_LOCK:
         if os.path.exists(picture):
             return picture
         os.makedirs(os.path.dirname(picture), exist_ok=True)
-        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", DEMO_PICTURES[route],
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", pictures[route],
                         "-frames:v", "1", "-f", "image2", "-c:v", "png", picture + ".tmp"], check=True)
         os.replace(picture + ".tmp", picture)
         return picture
@@ -848,6 +863,11 @@ class Handler(BaseHTTPRequestHandler):
             if len(parts) == 2 and parts[0] in ("podcast", "tv") and parts[1].isdigit() \
                     and 1 <= int(parts[1]) <= CHART_ITEMS:
                 return self.answer(chart_item_page(parts[0], int(parts[1])))
+        if route == MUSIC_PRESENTS:
+            return self.answer(music_presents())
+        if route in MUSIC_COVERS:
+            make_demo_picture(route, MUSIC_COVERS)
+            return self.static_file(route)
         if route == DEMO_PAGES + "search":
             return self.answer(demo_search_results(query.get("term", "")), content_type="text/xml")
         if route.startswith(DEMO_PAGES):

@@ -40,15 +40,15 @@ bool sameSource(const pf::Value& a, const pf::Value& b) {
            a[kCollectionIdentifierKey] == b[kCollectionIdentifierKey];
 }
 
-// The coordinator's merchant of that identifier, among all it knows.
-pf::Ref<KRXMerchant> merchantNamed(const KRXMerchantCoordinator& coordinator, const std::string& identifier) {
+}  // namespace
+
+pf::Ref<KRXMerchant> screensaverMerchantWithIdentifier(const KRXMerchantCoordinator& coordinator,
+                                                       const std::string& identifier) {
     if (auto merchant = coordinator.merchantWithIdentifier(identifier)) return merchant;
     for (const auto& merchant : coordinator.allMerchants())
         if (merchant->identifier() == std::optional<std::string>(identifier)) return merchant;
     return nullptr;
 }
-
-}  // namespace
 
 pf::Value _screensaverDictionariesFromVendorBags(const KRXMerchantCoordinator& coordinator) {
     pf::Value::Array entries;
@@ -76,7 +76,7 @@ pf::Value _screensaverDictionariesFromResource(const KRXMerchantCoordinator& coo
     for (const pf::Value& entry : listed.arrayValue()) {
         const pf::Value& merchantID = entry[kMerchantIDKey];
         if (!entry.isDictionary() || !merchantID.isString()) continue;
-        auto merchant = merchantNamed(coordinator, merchantID.stringValue());
+        auto merchant = screensaverMerchantWithIdentifier(coordinator, merchantID.stringValue());
         if (!merchant || !merchant->enabled()) continue;
         auto info = merchant->info();
         if (merchantID.stringValue() == "flickr" && info && info->isFeedMerchant()) continue;

@@ -4,7 +4,11 @@
 
 #include <string>
 
+class KRXMerchant;
 class KRXMerchantCoordinator;
+namespace pf {
+template <typename T> class Ref;
+}
 
 // The photo sources channels offer the screen saver: those the enabled channels' vendor bags
 // list, merged with those shipped in the resource "ScreensaverDictionaries.plist", sorted by
@@ -12,6 +16,11 @@ class KRXMerchantCoordinator;
 pf::Value screensaverDictionaries(const KRXMerchantCoordinator& coordinator);
 // Whether the store's feed collection of that identifier ships with the box.
 bool isLMRSFeedCollectionReadFromLocal(const KRXMerchantCoordinator& coordinator, const std::string& collectionID);
+
+// The merchant a source names, among all the coordinator knows (a source may come from a
+// channel the coordinator keeps only in its full list); null when none.
+pf::Ref<KRXMerchant> screensaverMerchantWithIdentifier(const KRXMerchantCoordinator& coordinator,
+                                                       const std::string& identifier);
 
 // Parts of the above, for tests.
 pf::Value _screensaverDictionariesFromVendorBags(const KRXMerchantCoordinator& coordinator);

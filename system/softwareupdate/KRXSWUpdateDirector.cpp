@@ -18,6 +18,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/softwareupdate/QXUConstants.h"
+#include "receiver/KRXOlventUpdateHoldOffInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "system/softwareupdate/KRXSWUChecker.h"
 #include "system/softwareupdate/KRXSWULog.h"
@@ -103,6 +104,17 @@ public:
     }
 };
 
+// The conference-room display's hold-off, answered by the director (made on first use).
+class OlventHoldOff final : public KRXOlventUpdateHoldOffInterface {
+public:
+    void holdOffUpdateChecksFor(const std::string& reason) override {
+        KRXSWUpdateDirector::sharedInstance()->holdOffUpdateChecksFor(reason);
+    }
+    void releaseHoldOffUpdateChecksFor(const std::string& reason) override {
+        KRXSWUpdateDirector::sharedInstance()->releaseHoldOffUpdateChecksFor(reason);
+    }
+};
+
 }  // namespace
 
 // MARK: Making
@@ -123,6 +135,8 @@ KRXSWUpdateDirector* KRXSWUpdateDirector::existingInstance() { return sharedSlot
 void KRXSWUpdateDirector::installStartupService() {
     static auto* service = new StartupService;  // lives until exit, as the slot does not own it
     KRXSWUpdateDirectorInterface::setShared(service);
+    static auto* olventHoldOff = new OlventHoldOff;  // lives until exit, as the slot does not own it
+    KRXOlventUpdateHoldOffInterface::setShared(olventHoldOff);
     KRXSWUChecker::installStartupService();
 }
 

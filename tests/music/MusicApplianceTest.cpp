@@ -7,6 +7,7 @@
 #include "app/common/FixedDisplayHeight.h"
 #include "music/KRXMusicLibraryContent.h"
 #include "music/MusicApplianceShellInterface.h"
+#include "music/MUSICTopShelfController.h"
 #include "music/MusicMainController.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/services/KRXCloudDataClient.h"
@@ -64,7 +65,15 @@ public:
         screens.push_back(appliance.get());
         return pf::make<GXController>();
     }
+    // A store page for "music-top" only.
+    pf::Ref<GXController> storeCategoryControllerForAppliance(const pf::Ref<GXApplianceInfo>&, const std::string& identifier,
+                                                             const pf::Value&) override {
+        asked.push_back(identifier);
+        return identifier == "music-top" ? storePage : nullptr;
+    }
     std::vector<std::pair<std::string, float>> orders;
+    std::vector<std::string> asked;
+    pf::Ref<GXController> storePage = pf::make<GXController>();
     std::vector<GXAppliance*> screens;
 };
 
@@ -177,13 +186,23 @@ TEST_F(MusicApplianceTest, TheCloudIdentifiersOpenTheCloudMainMenuAndOthersAnEmp
         EXPECT_EQ(menu->mediaMenuView()->title(),
                   GXApplianceLocalizedString("MusicLumoraMatchEnabledCategory", kMusicApplianceIdentifier));
     }
-    for (const char* identifier : {"music-top", "", "no-such-category"}) {
+    // A store category opens what the store appliance opens for it; an identifier nobody knows an
+    // empty controller, never none.
+    EXPECT_EQ(appliance->controllerForIdentifierArgs("music-top", pf::Value()), shell.storePage);
+    for (const char* identifier : {"", "no-such-category"}) {
         SCOPED_TRACE(identifier);
         pf::Ref<GXController> screen = appliance->controllerForIdentifierArgs(identifier, pf::Value());
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(typeid(*screen), typeid(GXController));
     }
-    EXPECT_EQ(appliance->topShelfController(), nullptr);
+    EXPECT_EQ(shell.asked, (std::vector<std::string>{"music-top", "", "no-such-category"})) << "the cloud identifiers are the appliance's own";
+    EXPECT_NE(pf::dynamicCast<KRXMusicTopShelfController>(appliance->topShelfController()), nullptr);
+    auto base = pf::make<MUSICNEWAppliance>(appliance->applianceInfo());
+    pf::Ref<pf::Object> plainShelf = base->topShelfController();
+    EXPECT_NE(pf::dynamicCast<MUSICTopShelfController>(plainShelf), nullptr);
+    EXPECT_EQ(pf::dynamicCast<KRXMusicTopShelfController>(plainShelf), nullptr);
+    EXPECT_TRUE(appliance->supportsPurchase());
+    EXPECT_EQ(appliance->localizedSearchTitle(), "MusicStoreSearchMusic");
     EXPECT_FALSE(appliance->handlePlayUserInfo(pf::Value(), pf::Value()));
     EXPECT_EQ(MUSICNEWAppliance::matchLogoPath(), std::nullopt) << "no store front, no logo";
     EXPECT_NE(appliance->applianceController(), nullptr);
@@ -350,7 +369,7 @@ TEST_F(MusicApplianceTest, TheMatchLogoIsTheStoreItemsArtworkForTheDisplaysHeigh
     ASSERT_TRUE(store.isRunning());
     vtest::TestBagVerifier verifier(store.caPath());
     QVURLBag::setVerifier(&verifier);
-    FixedDisplayHeight height("1080");
+    FixedDisplayHeight height("1080"), lower("720");
     KRXSettingsFacadeInterface::setShared(&height);
     auto match = [](pf::Value artwork) {
         return pf::Value::dictionary({{"canonical-name", "krx-about-lumora-match"}, {"artwork-url", std::move(artwork)}});
@@ -362,15 +381,16 @@ TEST_F(MusicApplianceTest, TheMatchLogoIsTheStoreItemsArtworkForTheDisplaysHeigh
         pf::Value items;
         bool found;  // the one match item
         std::optional<std::string> logo;
+        std::optional<std::string> logoAt720;
     };
     const Case cases[] = {
         {"one item, sized", pf::Value::array({pf::Value::dictionary({{"canonical-name", "top"}}), match(sized)}), true,
-         "https://127.0.0.1/match-1080.png"},
+         "https://127.0.0.1/match-1080.png", "https://127.0.0.1/match.png"},
         {"one item, one URL", pf::Value::array({match(pf::Value::dictionary({{"url", "https://127.0.0.1/m.png"}}))}),
-         true, "https://127.0.0.1/m.png"},
-        {"two items", pf::Value::array({match(sized), match(sized)}), false, std::nullopt},
-        {"no artwork URL", pf::Value::array({match(pf::Value::dictionary())}), true, std::nullopt},
-        {"none", pf::Value::array(), false, std::nullopt},
+         true, "https://127.0.0.1/m.png", "https://127.0.0.1/m.png"},
+        {"two items", pf::Value::array({match(sized), match(sized)}), false, std::nullopt, std::nullopt},
+        {"no artwork URL", pf::Value::array({match(pf::Value::dictionary())}), true, std::nullopt, std::nullopt},
+        {"none", pf::Value::array(), false, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,7 +400,14 @@ TEST_F(MusicApplianceTest, TheMatchLogoIsTheStoreItemsArtworkForTheDisplaysHeigh
         ASSERT_TRUE(spinMainUntil([&] { return done; }));
         EXPECT_EQ(MUSICNEWAppliance::matchLogoPath(), c.logo);
         EXPECT_EQ(MUSICNEWAppliance::matchStoreCategory().isNull(), !c.found);
+        EXPECT_EQ(MUSICNEWAppliance::aboutLumoraMatchDescriptionKey(),
+                  c.found ? std::optional<std::string>("MusicLumoraMatchSubscribe") : std::nullopt);
+        KRXSettingsFacadeInterface::setShared(&lower);
+        EXPECT_EQ(MUSICNEWAppliance::matchLogoPath(), c.logoAt720);
+        KRXSettingsFacadeInterface::setShared(&height);
     }
+    EXPECT_EQ(MUSICNEWAppliance::_descriptionKeyForStoreCategory(pf::Value::dictionary({{"canonical-name", "top"}})),
+              std::nullopt);
 
     // The matching row's preview shows that logo over its words.
     store.setScript(pf::Value::dictionary({{"menus", pf::Value::dictionary({{"music", pf::Value::dictionary({{"items", cases[0].items}})}})}}));

@@ -487,6 +487,24 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(listed, ["All Albums", "Search", "Ada Lane", "Bram Oake", "Cora Vell", "The Tone Makers",
                                   "Unknown Artist"], dump)
 
+    def test_the_music_topshelf_events_show_the_cloud_albums_and_the_stand_ins_top_music(self):
+        # tests/music/music-topshelf.events: Music focused on the main menu; its shelf shows two
+        # albums of the cloud library and the store stand-in's top songs with their covers.
+        with open(os.path.join(SOURCE, "tests", "music", "music-topshelf.events")) as f:
+            events = f.read()
+        status, out, dump, _ = self.events_run(events)
+        self.assertEqual(status, 0, out)
+        shelf = dump[dump.index("GXTopShelfView"):dump.index("KRXMainMenuButtonGrid")]
+        posters = re.findall(r'GXPosterControl \([^)]*\) text="([^"]*)"', shelf)
+        self.assertEqual(len(posters), 5, shelf)
+        self.assertEqual(posters[2:], ["Harbour Lights", "Paper Kites", "Slow Orbit"], shelf)
+        self.assertIn('text="Top Songs"', shelf)
+        self.assertIn('text="Music in the Cloud"', shelf)
+        requests = [json.loads(line)["path"] for line in read(os.path.join(self.folder("store"),
+                                                                           "requests.log")).splitlines()]
+        self.assertIn("/music/presents.plist", requests)
+        self.assertIn("/music/presents/7001.png", requests)
+
     def test_the_templates_events_open_the_demo_markup_application_and_its_list_template(self):
         # The walk that tests/channels/markupapps/templates.events plays by hand: into the grid,
         # past the edit hint, to "Demo Templates", whose main template shows once its first

@@ -12,9 +12,7 @@
 
 #include <vector>
 
-namespace {
-
-pf::Value textAttributes(int fontStyle, float size, int lineBreakMode) {
+pf::Value GXTopShelfPanelView::textAttributes(int fontStyle, float size, int lineBreakMode) {
     return pf::Value::dictionary({{"PFForegroundColor", pf::Value(pf::Ref<pf::Object>(GXColorWhite()))},
                                   {"GXTextAlignmentKey", 0},
                                   {"GXShadowOffset", pf::Value::dictionary({{"width", 0.0}, {"height", 0.0}})},
@@ -23,7 +21,8 @@ pf::Value textAttributes(int fontStyle, float size, int lineBreakMode) {
                                   {"GXLineBreakModeKey", lineBreakMode}});
 }
 
-}  // namespace
+pf::Value GXTopShelfPanelView::titleAttributes() { return textAttributes(0, 40, 1); }
+pf::Value GXTopShelfPanelView::messageAttributes() { return textAttributes(1, 20, 0); }
 
 GXTopShelfPanelView::GXTopShelfPanelView(std::string imageName) : _imageName(std::move(imageName)) {
     _imageControl = GXImageControl::imageControl();
@@ -37,12 +36,12 @@ GXTopShelfPanelView::GXTopShelfPanelView(std::string imageName) : _imageName(std
 GXTopShelfPanelView::~GXTopShelfPanelView() = default;
 
 void GXTopShelfPanelView::setTitle(const std::string& title) {
-    _titleControl->setTextWithAttributes(title, textAttributes(0, 40, 1));
+    _titleControl->setTextWithAttributes(title, titleAttributes());
     setNeedsLayout();
 }
 
 void GXTopShelfPanelView::setMessage(const std::string& message) {
-    _messageControl->setTextWithAttributes(message, textAttributes(1, 20, 0));
+    _messageControl->setTextWithAttributes(message, messageAttributes());
     setNeedsLayout();
 }
 

@@ -12,6 +12,10 @@ class GXTextControl;
 class GXTopShelfPanelView : public GXControl {
 public:
     explicit GXTopShelfPanelView(std::string imageName);
+    // White text without shadow: a panel's title (style 0, 40 points, truncated at the end) and
+    // its message (style 1, 20 points, wrapped by word); other shelf panels share them.
+    static pf::Value titleAttributes();
+    static pf::Value messageAttributes();
     void setTitle(const std::string& title);
     void setMessage(const std::string& message);
     GXImageControl* imageControl() const { return _imageControl.get(); }
@@ -29,6 +33,8 @@ protected:
     virtual pf::Rect imageFrame() const = 0;
 
 private:
+    static pf::Value textAttributes(int fontStyle, float size, int lineBreakMode);
+
     const std::string _imageName;
     pf::Ref<GXImageControl> _imageControl;
     pf::Ref<GXTextControl> _titleControl;

@@ -41,6 +41,8 @@ void GXTopShelfView::setState(int32_t state) {
     }
     _state = state;
     _showState();
+    // The control just put in place has the frame of its last state (none for a first showing).
+    setNeedsLayout();
     if (first) pf::Transaction::commit();
 }
 
@@ -122,6 +124,11 @@ std::string GXTopShelfView::accessibilityScreenContent() const {
     if (_state == kStateCustomLogo && _customLogoControl) return _customLogoControl->accessibilityLabel();
     if (_state == kStateProductLogo && _applianceName) return _applianceName->accessibilityLabel();
     return {};
+}
+
+void GXTopShelfView::controlWasActivated() {
+    GXControl::controlWasActivated();
+    setNeedsLayout();
 }
 
 void GXTopShelfView::layoutSubcontrols() {

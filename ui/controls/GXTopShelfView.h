@@ -48,6 +48,8 @@ public:
     bool accessibilityElementIsHidden() const { return false; }
     std::string accessibilityScreenContent() const override;
     void layoutSubcontrols() override;
+    // Lays out again on coming on screen: a layout pass while off screen places nothing.
+    void controlWasActivated() override;
 
 protected:
     ~GXTopShelfView() override;

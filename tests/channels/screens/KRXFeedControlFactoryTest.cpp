@@ -109,12 +109,6 @@ TEST_F(FeedControlFactoryRegistry, ItemsThatNameNoKnownMakerGiveNothingAndSayWhy
     ui().clearRecords();
     EXPECT_FALSE(F::controlForFeedElement(*bareElement("<comboMenuItemLayer/>")));
     EXPECT_EQ(feedLines(), std::vector<std::string>{"3 Unhandled type key 'comboMenuItemLayer'"});
-
-    ui().clearRecords();
-    pf::Value poster = pf::Value::dictionary();
-    poster.setObjectForKey("head-to-head-banner", "type");
-    EXPECT_FALSE(F::controlForDictionaryMerchant(poster, merchant));
-    EXPECT_EQ(feedLines(), std::vector<std::string>{"4 No maker yet for type key 'head-to-head-banner'"});
 }
 
 // Heights of fixed-height keys are scaled when the registry is built, at that screen's size.

@@ -10,6 +10,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
+#include "tests/channels/screens/PictureProxyDouble.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -19,38 +20,6 @@
 #include <string>
 
 namespace {
-
-// A picture source that the cache either has already or has not yet.
-class PictureProxy final : public pf::Object, public GXImageProxy {
-public:
-    explicit PictureProxy(std::string id, pf::Ref<KRXImage> cached = nullptr)
-        : _id(std::move(id)), _cached(std::move(cached)) {}
-    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _id; }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override { return _cached; }
-    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
-    bool supportsImageForImageSize(GXImageSize) const override { return true; }
-    void cancelImageRequestsForImageSizes(GXImageSize) override {}
-    pf::Ref<pf::Object> object() const override { return nullptr; }
-    const std::string& id() const { return _id; }
-
-private:
-    ~PictureProxy() override = default;
-    std::string _id;
-    pf::Ref<KRXImage> _cached;
-};
-
-pf::Ref<KRXImage> picture() {
-    auto context = pf::GraphicsContext::bitmapContext(40, 40, true);
-    context->setFillColor(PFColor::colorWithRGBA(1, 0, 0, 1).get());
-    context->fillRect({0, 0, 40, 40});
-    return KRXImage::imageWithCGImageRefPreserveAlpha(context->makeImage(), false);
-}
-
-void postUnavailable(const std::string& id) {
-    auto object = pf::make<GXImageIDObject>(id);
-    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
-        GXImageNotAvailable, object.get(), pf::Value::dictionary({{GXImageIDKey, id}}));
-}
 
 class KRXGameVersusPreviewTest : public vtest::UIHarnessTest {
 protected:
@@ -110,9 +79,9 @@ TEST_F(KRXGameVersusPreviewTest, TheBannerShowsOnceEachPictureHasLoadedOrFailed)
     for (const Case& c : cases) {
         forgetReadyPosts();
         auto preview = banner("vs");
-        auto background = pf::make<PictureProxy>(std::string("bg-") + c.name);
-        auto left = pf::make<PictureProxy>(std::string("left-") + c.name, c.leftCached ? picture() : nullptr);
-        auto right = pf::make<PictureProxy>(std::string("right-") + c.name);
+        auto background = pf::make<PictureProxyDouble>(std::string("bg-") + c.name);
+        auto left = pf::make<PictureProxyDouble>(std::string("left-") + c.name, c.leftCached ? redPicture() : nullptr);
+        auto right = pf::make<PictureProxyDouble>(std::string("right-") + c.name);
         preview->backgroundImageControl()->setImageProxy(pf::IRef<GXImageProxy>(background));
         preview->leftImageControl()->setImageProxy(pf::IRef<GXImageProxy>(left));
         if (c.rightGiven) preview->rightImageControl()->setImageProxy(pf::IRef<GXImageProxy>(right));
@@ -123,17 +92,17 @@ TEST_F(KRXGameVersusPreviewTest, TheBannerShowsOnceEachPictureHasLoadedOrFailed)
         EXPECT_FALSE(preview->isReady()) << c.name << ": the background is outstanding";
         EXPECT_TRUE(preview->centerTextControl()->isHidden()) << c.name;
         EXPECT_TRUE(preview->leftImageControl()->isHidden()) << c.name;
-        if (!c.leftCached) postUnavailable(left->id());
-        if (c.rightGiven) postUnavailable(right->id());
+        if (!c.leftCached) postPictureUnavailable(left->id());
+        if (c.rightGiven) postPictureUnavailable(right->id());
         EXPECT_FALSE(preview->isReady()) << c.name;
-        postUnavailable(background->id());
+        postPictureUnavailable(background->id());
         EXPECT_TRUE(preview->isReady()) << c.name;
         EXPECT_FALSE(preview->centerTextControl()->isHidden()) << c.name;
         EXPECT_FALSE(preview->backgroundImageControl()->isHidden()) << c.name;
         EXPECT_FALSE(preview->rightImageControl()->isHidden()) << c.name;
         EXPECT_EQ(readyPosts(preview), 1) << c.name;
         preview->getReady();
-        postUnavailable(background->id());
+        postPictureUnavailable(background->id());
         EXPECT_EQ(readyPosts(preview), 1) << c.name << ": announced once";
         EXPECT_FALSE(preview->acceptsFocus());
     }

@@ -48,13 +48,17 @@ public:
     // Queries of the type wait on the client's thread until released, so that a test can act
     // while one is under way.
     void holdQueriesOfType(int32_t type) {
+        holdQueriesWhere([type](const KRXDataQuery& query) { return query.queryType() == type; });
+    }
+    // The same for the queries the test picks.
+    void holdQueriesWhere(std::function<bool(const KRXDataQuery&)> held) {
         std::lock_guard<std::mutex> hold(_lock);
-        _heldType = type;
+        _held = std::move(held);
     }
     void releaseHeldQueries() {
         {
             std::lock_guard<std::mutex> hold(_lock);
-            _heldType.reset();
+            _held = nullptr;
         }
         _released.notify_all();
     }
@@ -72,7 +76,7 @@ protected:
         {
             std::unique_lock<std::mutex> hold(_lock);
             _asked.push_back(query);
-            _released.wait(hold, [&] { return _heldType != query->queryType(); });
+            _released.wait(hold, [&] { return !_held || !_held(*query); });
             rewrite = _rewrite;
         }
         if (!rewrite) return KRXLibraryDataClient::executeQueryWithCompletionQueueCompletionHandler(query, queue, handler);
@@ -85,7 +89,7 @@ private:
     mutable std::mutex _lock;
     std::vector<pf::Ref<KRXDataQuery>> _asked;
     std::function<void(KRXDataQuery&)> _rewrite;
-    std::optional<int32_t> _heldType;
+    std::function<bool(const KRXDataQuery&)> _held;
     std::condition_variable _released;
 };
 

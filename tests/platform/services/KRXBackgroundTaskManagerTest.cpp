@@ -232,6 +232,17 @@ TEST_F(KRXBackgroundTaskManagerTest, AWallClockJumpNeitherBringsARunForwardNorHo
     EXPECT_EQ(task->runs, std::vector<double>{100});
 }
 
+TEST_F(KRXBackgroundTaskManagerTest, ARunDueAHairFromNowRunsAndTheLoopGoesIdle) {
+    // Far from the date's epoch a wait of a hundred-millionth of a second is no wait at all.
+    clock->jumpWallDate(8.2e8);
+    auto task = makeTask(0, 0, 1e-8, false);
+    manager->registerBackgroundTask(task.get());
+    int rounds = 0;
+    while (rounds < 100 && pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) ++rounds;
+    EXPECT_LT(rounds, 100) << "the timer is set again and again";
+    EXPECT_EQ(task->runs.size(), 1u);
+}
+
 TEST_F(KRXBackgroundTaskManagerTest, APerformBlockRunsWhenNotOverridden) {
     auto task = pf::make<KRXBackgroundTask>(0, 0, 0, false);
     int calls = 0;

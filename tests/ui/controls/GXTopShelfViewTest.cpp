@@ -109,6 +109,21 @@ TEST_P(GXTopShelfScreen, LayoutScalesWithTheScreen) {
     shelf->setState(GXTopShelfView::kStateError);
     shelf->layoutIfNeeded();
     EXPECT_EQ(shelf->error()->frame(), shelf->bounds());
+    // A panel given after the last layout is laid out when its state comes.
+    auto panel = GXControl::control();
+    shelf->setCustomLogoControl(panel);
+    shelf->setState(GXTopShelfView::kStateCustomLogo);
+    shelf->layoutIfNeeded();
+    EXPECT_EQ(panel->frame(), shelf->bounds());
+
+    // A view whose state changed, and was laid out, off screen places its control once shown.
+    auto later = pf::make<GXTopShelfView>();
+    later->setFrame({0, 0, w, h});
+    later->setState(GXTopShelfView::kStateError);
+    later->layoutIfNeeded();
+    view->addSubview(later);
+    later->layoutIfNeeded();
+    EXPECT_EQ(later->error()->frame(), later->bounds());
     shelf->error()->layoutIfNeeded();
     pf::Rect text = shelf->error()->textControl()->frame(), subtext = shelf->error()->subtextControl()->frame();
     if (at1080()) {
