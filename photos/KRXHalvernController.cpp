@@ -1,7 +1,5 @@
 #include "photos/KRXHalvernController.h"
 
-#include "accounts/GXAccountType.h"
-#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXKRXDataImageProxy.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "media/model/GXStreamingPhotoAsset.h"
@@ -9,6 +7,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "photos/KRXBackgroundPhotoReceiver.h"
 #include "photos/KRXDefaultPhotosCollection.h"
+#include "photos/KRXHalvernAccounts.h"
 #include "photos/KRXHalvernPhotoBatchBrowserController.h"
 #include "photos/KRXHalvernPhotoGridController.h"
 #include "photos/KRXHalvernSelectionHandler.h"
@@ -34,7 +33,6 @@
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
-#include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"
@@ -62,9 +60,6 @@ constexpr const char* kInternetAppliance = "com.zelto.dorvane.appliance.internet
 
 using Collections = std::vector<pf::Ref<KRXDataCollection>>;
 
-GXAuthenticationManagerInterface* halvernManager() {
-    return GXAuthenticationManagerInterface::managerForAccountType(GXAccountType::halvern().get());
-}
 
 std::string typeOf(const KRXDataObject& item) {
     const pf::Value type = item.valueForProperty(kKRXDataPropertyFotorillCollectionType);
@@ -121,8 +116,7 @@ KRXHalvernController::KRXHalvernController(int32_t mode, const std::string& titl
 KRXHalvernController::~KRXHalvernController() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
 
 pf::IRef<GXAuthenticatorInterface> KRXHalvernController::secureResourceAuthenticator() {
-    GXAuthenticationManagerInterface* manager = halvernManager();
-    return manager ? manager->authenticatorWithAccount(nullptr) : pf::IRef<GXAuthenticatorInterface>();
+    return halvernaccounts::authenticator();
 }
 
 // MARK: Queries

@@ -1,8 +1,7 @@
 #include "photos/KRXHalvernSelectionHandler.h"
 
-#include "accounts/GXAccountType.h"
-#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXStreamingPhotoCollection.h"
+#include "photos/KRXHalvernAccounts.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -61,8 +60,7 @@ bool KRXHalvernSelectionHandler::handleSelectionForControl(GXControl& menuItem) 
 }
 
 bool KRXHalvernSelectionHandler::_handleSignOut(GXControl&) {
-    if (auto* manager = GXAuthenticationManagerInterface::managerForAccountType(GXAccountType::halvern().get()))
-        manager->removeCurrentAccount();
+    if (auto* manager = halvernaccounts::manager()) manager->removeCurrentAccount();
     auto settings = KRXSettingsFacade::sharedInstance();
     settings->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream, false);
     settings->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeatureSharedAlbums, false);

@@ -69,6 +69,7 @@
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "Duzuraz/KRXCarrowMediaAsset.h"
+#include "settings/app/KRXHalvernSettingsController.h"
 #include "settings/app/SETTINGSAppliance.h"
 #include "settings/app/SettingsRestrictionsScreens.h"
 #include "settings/app/SettingsNetworkSetupScreens.h"
@@ -539,6 +540,7 @@ int main(int argc, char** argv) {
     (void)vimmera::loadMusicLibraryContent();
     // The General category's screen, which opens the device name and About screens itself.
     SettingsGeneralViewController::registerScreen();
+    KRXHalvernSettingsController::registerScreen();
     // General's Accessibility screen, and the caption style editor that the custom caption styles open.
     SettingsAccessibilityController::registerScreen();
     SettingsAccessibilityCaptioningEditStyleController::installEditorMaker();

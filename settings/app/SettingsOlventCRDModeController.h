@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photos/KRXBackgroundPhotoReceiver.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 
@@ -19,7 +20,8 @@ class Notification;
 // copied into the cache folder). Main thread.
 class SettingsOlventCRDModeController : public GXViewController,
                                         public GXListViewDataSource,
-                                        public GXListViewDelegate {
+                                        public GXListViewDelegate,
+                                        public KRXBackgroundPhotoReceiver {
 public:
     static constexpr const char* kClassName = "SettingsOlventCRDModeController";
     static constexpr const char* kLabel = "CRDModeController";
@@ -45,7 +47,7 @@ public:
     std::string accessibilityLabel() const override;
 
     // The photo the single-photo chooser hands back.
-    void selectedBackgroundImageProxy(pf::IRef<GXImageProxy> proxy);
+    void selectedBackgroundImageProxy(pf::IRef<GXImageProxy> proxy) override;
 
 protected:
     ~SettingsOlventCRDModeController() override;

@@ -59,3 +59,12 @@ inline pf::Ref<KRXDataCollection> cloudCollection(const pf::Ref<KRXDataClient>& 
 inline pf::Value object(const pf::Ref<KRXDataObject>& item) { return pf::Value(pf::Ref<pf::Object>(item)); }
 
 }  // namespace phototest
+
+namespace phototest {
+
+// A cloud collection as the screen saver's collection.
+inline pf::Ref<pf::Object> cloudCollectionAsSaver(const pf::Ref<KRXDataClient>& client, const std::string& id) {
+    return GXStreamingPhotoCollection::collectionWithKRXMediaCollection(cloudCollection(client, id, kKRXDataPropertyFotorillSharedCollectionType));
+}
+
+}  // namespace phototest

@@ -1,10 +1,12 @@
-// drawpictures --names FILE --roles FILE [--icons DIR] --out DIR: draws every picture the theme
+// drawpictures --names FILE --roles FILE [--icons DIR] [--photos DIR] --out DIR: draws every picture the theme
 // names (resources/placeholders.txt) in the role the role table gives it
 // (resources/PictureRoles.txt), as NAME@720.png and NAME@1080.png under DIR ("ratings/" and
 // "RadioGenreImages/" names in those sub-folders). A file that already holds the same bytes is
 // left alone, so a build that changed nothing touches nothing. A name without a role, or a row
 // in error, is reported and left out (the table's test fails on it); the program fails only
 // when it cannot read its tables or write a picture.
+// With --photos it also draws the built-in photo sets into that resource folder.
+#include "tools/drawpictures/PhotoSets.h"
 #include "tools/drawpictures/PictureDrawer.h"
 #include "tools/drawpictures/PictureTable.h"
 
@@ -26,11 +28,29 @@ bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes)
     return old == bytes;
 }
 
+// Writes the bytes unless the file holds them already, through a temporary file so that a
+// broken build never leaves half a picture; counts what was written and what failed.
+void store(const std::filesystem::path& path, const std::vector<unsigned char>& bytes, int& written, int& failed) {
+    if (sameBytes(path, bytes)) return;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::string temporary = path.string() + ".tmp";
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (!file || (std::filesystem::rename(temporary, path, ec), ec)) {
+        std::fprintf(stderr, "drawpictures: cannot write %s\n", path.c_str());
+        ++failed;
+        return;
+    }
+    ++written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string names, roles;
-    std::string icons = "/usr/share/icons/Adwaita/scalable", out;
+    std::string icons = "/usr/share/icons/Adwaita/scalable", out, photos;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (i + 1 >= argc) {
@@ -42,13 +62,14 @@ int main(int argc, char** argv) {
         else if (option == "--roles") roles = value;
         else if (option == "--icons") icons = value;
         else if (option == "--out") out = value;
+        else if (option == "--photos") photos = value;
         else {
-            std::fprintf(stderr, "usage: drawpictures --names FILE --roles FILE [--icons DIR] --out DIR\n");
+            std::fprintf(stderr, "usage: drawpictures --names FILE --roles FILE [--icons DIR] [--photos DIR] --out DIR\n");
             return 2;
         }
     }
     if (out.empty() || names.empty() || roles.empty()) {
-        std::fprintf(stderr, "usage: drawpictures --names FILE --roles FILE [--icons DIR] --out DIR\n");
+        std::fprintf(stderr, "usage: drawpictures --names FILE --roles FILE [--icons DIR] [--photos DIR] --out DIR\n");
         return 2;
     }
     std::vector<std::string> errors;
@@ -71,21 +92,16 @@ int main(int argc, char** argv) {
             }
             auto bytes = pictures::encodePNG(surface.get());
             const std::filesystem::path path = std::filesystem::path(out) / pictures::pictureFile(picture, lines);
-            if (sameBytes(path, bytes)) continue;
-            std::error_code ec;
-            std::filesystem::create_directories(path.parent_path(), ec);
-            const std::string temporary = path.string() + ".tmp";
-            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            file.close();
-            if (!file || (std::filesystem::rename(temporary, path, ec), ec)) {
-                std::fprintf(stderr, "drawpictures: cannot write %s\n", path.c_str());
-                ++failed;
-                continue;
-            }
-            ++written;
+            store(path, bytes, written, failed);
         }
     }
+    // The built-in photo sets, beside the theme's pictures in the resource folder.
+    if (!photos.empty())
+        for (const auto& [name, surface] : pictures::drawPhotoSets()) {
+            const std::filesystem::path path = std::filesystem::path(photos) / name;
+            auto bytes = pictures::encodePNG(surface.get());
+            store(path, bytes, written, failed);
+        }
     for (const auto& e : errors) std::fprintf(stderr, "drawpictures: %s (left out)\n", e.c_str());
     std::printf("drawpictures: %zu pictures, %d files written to %s\n", list.size(), written, out.c_str());
     // The font caches the badges' texts filled, given back so a sanitizer build sees no leak.

@@ -1,94 +1,114 @@
 #include "ui/controls/KRXParvelSignInHeaderView.h"
 
 #include "platform/services/KRXImage.h"
+#include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/theme/GXScaling.h"
-#include "ui/core/theme/GXTextAttributes.h"
+#include "ui/core/theme/GXThemeInfo.h"
+#include "ui/core/window/GXScreen.h"
 
-#include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr float kGap = 16;         // between pieces, design units
-constexpr float kImageHeight = 120;  // the picture's box, design units
-constexpr int kCentred = 2;
-constexpr int kWordWrap = 1;
-}  // namespace
-
-KRXParvelSignInHeaderView::KRXParvelSignInHeaderView()
-    : _title(GXTextControl::textControl()), _image(GXImageControl::imageControl()),
-      _instructions(GXTextControl::textControl()), _lowerInstructions(GXTextControl::textControl()) {
-    _image->setContentMode(1);
-    for (const pf::Ref<GXControl>& piece :
-         {pf::Ref<GXControl>(_title), pf::Ref<GXControl>(_image), pf::Ref<GXControl>(_instructions),
-          pf::Ref<GXControl>(_lowerInstructions)})
-        addSubview(piece);
-}
+KRXParvelSignInHeaderView::KRXParvelSignInHeaderView() = default;
 
 KRXParvelSignInHeaderView::~KRXParvelSignInHeaderView() = default;
 
-pf::Ref<KRXParvelSignInHeaderView> KRXParvelSignInHeaderView::control() {
-    return pf::make<KRXParvelSignInHeaderView>();
-}
+pf::Ref<KRXParvelSignInHeaderView> KRXParvelSignInHeaderView::control() { return pf::make<KRXParvelSignInHeaderView>(); }
 
-void KRXParvelSignInHeaderView::setText(GXTextControl& control, const std::string& text, float pointSize, int style) {
-    control.setTextWithAttributes(text, GXTextAttributesForFontStyle(pointSize, style, nullptr, kCentred, kWordWrap));
+double KRXParvelSignInHeaderView::gapA() { return KRXNormToHeight(KRXNormFromHeight(kGapA, kKRXReferenceResolution1080)); }
+double KRXParvelSignInHeaderView::gapB() { return KRXNormToHeight(KRXNormFromHeight(kGapB, kKRXReferenceResolution1080)); }
+
+void KRXParvelSignInHeaderView::setText(pf::Ref<GXTextControl>& control, const std::optional<std::string>& text,
+                                        const pf::Value& attributes) {
+    if (!text || text->empty()) {
+        if (control) control->removeFromSuperview();
+        control = nullptr;
+    } else {
+        if (!control) {
+            control = GXTextControl::textControl();
+            addSubview(control);
+        }
+        control->setTextWithAttributes(*text, attributes);
+    }
     setNeedsLayout();
 }
 
-void KRXParvelSignInHeaderView::setTitle(const std::string& title) { setText(*_title, title, 36, 1); }
-void KRXParvelSignInHeaderView::setInstructionText(const std::string& text) { setText(*_instructions, text, 22, 0); }
-void KRXParvelSignInHeaderView::setLowerInstructionText(const std::string& text) {
-    setText(*_lowerInstructions, text, 22, 0);
+void KRXParvelSignInHeaderView::setTitle(const std::optional<std::string>& title) {
+    setText(_titleControl, title, GXThemeInfo::sharedTheme()->menuTitleTextAttributes());
+}
+
+void KRXParvelSignInHeaderView::setInstructionText(const std::optional<std::string>& text) {
+    setText(_instructionControl, text, GXThemeInfo::sharedTheme()->promptCenteredTextAttributes());
+}
+
+void KRXParvelSignInHeaderView::setLowerInstructionText(const std::optional<std::string>& text) {
+    setText(_lowerInstructionControl, text, GXThemeInfo::sharedTheme()->promptCenteredTextAttributes());
 }
 
 void KRXParvelSignInHeaderView::setMainImage(pf::Ref<KRXImage> image) {
-    _image->setImage(std::move(image));
+    if (!image) {
+        if (_mainImageControl) _mainImageControl->removeFromSuperview();
+        _mainImageControl = nullptr;
+    } else {
+        if (!_mainImageControl) {
+            _mainImageControl = GXImageControl::imageControl();
+            addSubview(_mainImageControl);
+        }
+        _mainImageControl->setImage(std::move(image));
+    }
     setNeedsLayout();
 }
 
-std::string KRXParvelSignInHeaderView::title() const { return _title->text(); }
-std::string KRXParvelSignInHeaderView::instructionText() const { return _instructions->text(); }
-std::string KRXParvelSignInHeaderView::lowerInstructionText() const { return _lowerInstructions->text(); }
-KRXImage* KRXParvelSignInHeaderView::mainImage() const { return _image->image(); }
+std::string KRXParvelSignInHeaderView::title() const { return _titleControl ? _titleControl->text() : std::string(); }
+std::string KRXParvelSignInHeaderView::instructionText() const {
+    return _instructionControl ? _instructionControl->text() : std::string();
+}
+std::string KRXParvelSignInHeaderView::lowerInstructionText() const {
+    return _lowerInstructionControl ? _lowerInstructionControl->text() : std::string();
+}
+KRXImage* KRXParvelSignInHeaderView::mainImage() const { return _mainImageControl ? _mainImageControl->image() : nullptr; }
 
-std::vector<std::pair<GXControl*, float>> KRXParvelSignInHeaderView::stack(float width) const {
-    std::vector<std::pair<GXControl*, float>> pieces;
-    auto addText = [&](GXTextControl* text) {
-        if (text->text().empty()) return;
-        pf::Size size = text->renderedSizeWithMaxSize(pf::Size{width, 10000});
-        pieces.emplace_back(text, std::ceil(float(size.height)));
-    };
-    addText(_title.get());
-    if (_image->image()) pieces.emplace_back(_image.get(), GXScaleHeightToScreen(kImageHeight));
-    addText(_instructions.get());
-    addText(_lowerInstructions.get());
-    return pieces;
+float KRXParvelSignInHeaderView::heightOf(const GXControl* control, float textWidth, bool text) {
+    if (!control) return 0;
+    return float(control->sizeThatFits(text ? pf::Size{textWidth, 0} : pf::Size{}).height);
 }
 
-pf::Size KRXParvelSignInHeaderView::sizeThatFits(pf::Size proposed) const {
-    (void)proposed;
-    float width = GXScaleWidthToScreen(kDesignWidth);
-    auto pieces = stack(width);
-    float height = 0;
-    for (const auto& piece : pieces) height += piece.second;
-    if (pieces.size() > 1) height += GXScaleHeightToScreen(kGap) * float(pieces.size() - 1);
-    return pf::Size{width, height};
+pf::Size KRXParvelSignInHeaderView::sizeThatFits(pf::Size) const {
+    const float width = float(GXScreen::drawingBounds().size.width);
+    const float textWidth = std::ceil(float(kTextWidthFraction) * width);
+    const double height = GXScaleHeightToScreen(kTopMargin) + heightOf(_titleControl.get(), 0, false) + gapA() +
+                          heightOf(_instructionControl.get(), textWidth, true) + gapB() +
+                          heightOf(_mainImageControl.get(), 0, false) + gapB() +
+                          heightOf(_lowerInstructionControl.get(), textWidth, true) + gapA();
+    return pf::Size{width, std::ceil(height)};
 }
 
 void KRXParvelSignInHeaderView::layoutSubcontrols() {
-    pf::Rect area = bounds();
-    float width = float(area.size.width);
-    for (GXControl* piece : {static_cast<GXControl*>(_title.get()), static_cast<GXControl*>(_image.get()),
-                             static_cast<GXControl*>(_instructions.get()),
-                             static_cast<GXControl*>(_lowerInstructions.get())})
-        piece->setHidden(true);
-    // Origin at the bottom left: the first piece sits at the top.
-    float top = float(area.size.height);
-    for (const auto& [piece, height] : stack(width)) {
-        piece->setHidden(false);
-        piece->setFrame(pf::Rect{{0, top - height}, {width, height}});
-        top -= height + GXScaleHeightToScreen(kGap);
+    const pf::Rect area = bounds();
+    const double width = area.size.width;
+    const double textWidth = std::ceil(kTextWidthFraction * width);
+    // y is measured upward from the bottom edge; each piece hangs below the one above it.
+    double below = area.size.height - GXScaleHeightToScreen(kTopMargin);
+    auto place = [&](GXControl* piece, pf::Size size, double gapAbove) {
+        below -= gapAbove;
+        const double y = std::floor(below - size.height);
+        piece->setFrame(pf::Rect{{std::floor((width - size.width) / 2), y}, size});
+        below = y;
+    };
+    double gap = 0;
+    if (_titleControl) {
+        place(_titleControl.get(), _titleControl->sizeThatFits(pf::Size{}), 0);
+        gap = gapA();
     }
+    if (_instructionControl) {
+        place(_instructionControl.get(), _instructionControl->sizeThatFits(pf::Size{textWidth, area.size.height}), gap);
+        gap = gapB();
+    }
+    if (_mainImageControl) {
+        place(_mainImageControl.get(), _mainImageControl->sizeThatFits(pf::Size{}), gap);
+        gap = gapB();
+    }
+    if (_lowerInstructionControl)
+        place(_lowerInstructionControl.get(), _lowerInstructionControl->sizeThatFits(pf::Size{textWidth, area.size.height}), gap);
 }
