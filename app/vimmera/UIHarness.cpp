@@ -84,6 +84,8 @@ constexpr double kFrameInterval = 1.0 / 60;
 constexpr double kSettleStep = 0.1;
 // Real seconds a scripted run gives the scripts' threads each time the main loop runs dry.
 constexpr double kScriptWaitLimit = 5;
+// Real seconds without a block handed back after which the scripts count as waiting for us.
+constexpr double kScriptStallLimit = 1;
 }  // namespace
 
 struct UIHarness::Recorder {
@@ -171,15 +173,34 @@ UIHarness::~UIHarness() {
 bool UIHarness::runReady() {
     if (!_options.waitsForScripts) return runReadyWork();
     // A script that waits for the main thread is answered by the main loop turned here, and what
-    // a script hands back may give a script more work.
+    // a script hands back may give a script more work. A script thread that hands nothing back
+    // for a while may be waiting for this very caller (a dialog it asked for, run modally here):
+    // that state is waited out once, not at every turn of the loop.
+    using Clock = std::chrono::steady_clock;
     bool didWork = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kScriptWaitLimit);
+    const auto start = Clock::now();
+    auto lastProgress = start;
+    uint64_t handedBack = KRXJavaScriptContext::handedBackWorkCount();
     while (true) {
         if (runReadyWork()) {
             didWork = true;
+            lastProgress = Clock::now();
             continue;
         }
-        if (!KRXJavaScriptContext::anyContextHasUnfinishedWork() || std::chrono::steady_clock::now() >= end) break;
+        if (!KRXJavaScriptContext::anyContextHasUnfinishedWork()) break;
+        const uint64_t now = KRXJavaScriptContext::handedBackWorkCount();
+        if (now != handedBack) {
+            handedBack = now;
+            lastProgress = Clock::now();
+            _scriptsStalledAt.reset();
+        }
+        if (_scriptsStalledAt == handedBack) break;
+        const auto elapsed = Clock::now();
+        if (elapsed - lastProgress >= std::chrono::duration<double>(kScriptStallLimit)) {
+            _scriptsStalledAt = handedBack;
+            break;
+        }
+        if (elapsed - start >= std::chrono::duration<double>(kScriptWaitLimit)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return didWork;

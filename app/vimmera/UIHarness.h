@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ private:
     bool runReady();
 
     Options _options;
+    // The count of handed-back script blocks at which the scripts last stopped handing back.
+    std::optional<uint64_t> _scriptsStalledAt;
     std::string _previousBundlePath;
     int _previousLogLevel = -1;
     std::shared_ptr<pf::ManualClock> _clock;

@@ -29,6 +29,8 @@ std::unordered_map<JSContextRef, pf::Weak<KRXJavaScriptContext>>& registry() {
 
 // Blocks queued on any context and not yet handed back.
 std::atomic<int64_t> unfinishedWork{0};
+// Blocks handed back (or dropped) so far, on all contexts.
+std::atomic<uint64_t> handedBackWork{0};
 
 JSClassRef globalObjectClass() {
     static JSClassRef jsClass = [] {
@@ -224,7 +226,10 @@ void KRXJavaScriptContext::run(Work& work) {
     _postEvaluateBlocks.clear();
     // Counted down only once what follows the block sits on its queue.
     struct HandedBack {
-        ~HandedBack() { unfinishedWork.fetch_sub(1); }
+        ~HandedBack() {
+            handedBackWork.fetch_add(1);
+            unfinishedWork.fetch_sub(1);
+        }
     } handedBack;
     if (postBlocks.empty()) {
         complete(work.queue, work.completion, success);
@@ -298,6 +303,7 @@ void KRXJavaScriptContext::destroy(std::function<void()> completion) {
         registry().erase(_context);
     }
     for (const auto& work : dropped) complete(work.queue, work.completion, false);
+    handedBackWork.fetch_add(dropped.size());
     unfinishedWork.fetch_sub(int64_t(dropped.size()));
     _thread->runLoop()->perform([self = pf::Ref<KRXJavaScriptContext>(this), completion = std::move(completion)] {
         self->tearDown();
@@ -306,6 +312,8 @@ void KRXJavaScriptContext::destroy(std::function<void()> completion) {
 }
 
 bool KRXJavaScriptContext::anyContextHasUnfinishedWork() { return unfinishedWork.load() > 0; }
+
+uint64_t KRXJavaScriptContext::handedBackWorkCount() { return handedBackWork.load(); }
 
 bool KRXJavaScriptContext::isDestroyed() const {
     std::lock_guard lock(_mutex);

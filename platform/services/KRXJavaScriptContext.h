@@ -74,6 +74,9 @@ public:
     // (its completion and post-evaluate blocks queued on their queues). A scripted run waits on
     // it so that what a button gave a script has come back before the next button.
     static bool anyContextHasUnfinishedWork();
+    // How many blocks have been handed back (or dropped) so far, on all contexts: a waiter tells
+    // a script that is still working from one that waits for the waiter.
+    static uint64_t handedBackWorkCount();
 
     // Seconds one entry into the engine may run before it is stopped; 0 means no limit.
     void setExecutionTimeLimit(double seconds);
