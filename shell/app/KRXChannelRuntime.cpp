@@ -12,9 +12,11 @@
 #include "channels/script/KRXLumoraFeedMerchant.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
+#include "channels/script/VQInternetAddSiteController.h"
 #include "channels/screens/KRXFeedFloatingButtonPanelControl.h"
 #include "channels/screens/KRXFeedImageLoader.h"
 #include "channels/screens/KRXFeedImages.h"
+#include "channels/screens/KRXSnapScrollPointAdjuster.h"
 #include "media/model/KRXFeedImageIDInterface.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
@@ -41,6 +43,8 @@ void KRXInstallChannelRuntime() {
     KRXFeedFloatingButtonPanelControl::installMaker();
     // The script player and the audio screen play a page's audio items as channel audio assets.
     KRXAudioAsset::installMaker();
+    // Every channel scroller snaps back to its top edge near the top of its page.
+    KRXSnapScrollPointAdjuster::installMaker();
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXFeedMerchant>(std::move(info));
@@ -65,6 +69,8 @@ void KRXInstallChannelRuntime() {
         return pf::IRef<GXAppliance>(pf::make<KRXMerchantAppliance>(std::move(info)));
     });
     KRXInstallScriptRuntime();
+    // The sites the user added: their list for the coordinator and the screen that keeps it.
+    VQInternetAddSiteController::installStartupService();
     (void)KRXInstallableResourceManager::sharedInstance();
     (void)KRXSystemFeedResources::sharedInstance();
 }
