@@ -44,7 +44,8 @@ std::optional<std::string> stringFor(const pf::Value& dictionary, const char* ke
 std::string loggableURL(const std::string& text) {
     pf::URL url = pf::URL::URLWithString(text);
     if (!url) return "(not a URL)";
-    return url.scheme() + "://" + url.host() + url.path();
+    std::string port = url.port() > 0 ? ":" + std::to_string(url.port()) : std::string();
+    return url.scheme() + "://" + url.host() + port + url.path();
 }
 
 // The site's bag as a dictionary, or null with the reason logged.
@@ -186,7 +187,7 @@ void KRXAddSiteService::loadVendorBagForSiteCompletionQueueCompletionHandler(con
     });
 }
 
-void KRXAddSiteService::setTrustAnchorFileForTesting(std::string path) {
+void KRXAddSiteService::setExtraTrustAnchorFile(std::string path) {
     std::lock_guard guard(anchorsLock());
     trustAnchors() = std::move(path);
 }

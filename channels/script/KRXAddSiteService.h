@@ -39,6 +39,6 @@ public:
     [[nodiscard]] static bool _writeEntriesToDisk(const std::vector<pf::Ref<KRXAddSiteEntry>>& entries);
     static pf::Value _convertEntriesToDicts(const std::vector<pf::Ref<KRXAddSiteEntry>>& entries);
 
-    // Tests trust the loopback server's certificate authority.
-    static void setTrustAnchorFileForTesting(std::string path);
+    // The certificate authorities a site's TLS chain may also end at (the root's own, a test's).
+    static void setExtraTrustAnchorFile(std::string path);
 };

@@ -21,6 +21,8 @@
 #include "ui/widgets/KRXActionButtonMenuItem.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kAddSiteMerchantIdentifier = "internet-add-site";
@@ -69,9 +71,20 @@ void VQInternetAddSiteController::wasExhumed() {
     if (_addSiteListViewControl) _addSiteListViewControl->list()->reload();
 }
 
+bool VQInternetAddSiteController::gxEventAction(GXEvent& event) {
+    const int32_t action = event.remoteAction();
+    if ((action == kGXRemoteMenuButton || action == kGXRemoteTopMenuButton) && event.value() == 1 &&
+        stack() && stack()->peekController() == this)
+        _userIsLeaving = true;
+    return GXViewController::gxEventAction(event);
+}
+
 void VQInternetAddSiteController::wasPopped() {
     GXViewController::wasPopped();
     // The channels of the sites are built at start-up: the shell starts again to read the list.
+    // Only when the user leaves: the shell clearing its screens (at the end of a run) must not
+    // start it again.
+    if (!std::exchange(_userIsLeaving, false)) return;
     pf::SystemApplicationService::shutDown(true);
 }
 

@@ -28,7 +28,9 @@ public:
     void loadSiteData();
     void createMediaMenuView();
     void wasExhumed() override;
+    // Leaving with Menu or Top Menu restarts the shell.
     void wasPopped() override;
+    bool gxEventAction(GXEvent& event) override;
 
     // GXListViewDataSource
     std::optional<int32_t> numberOfSectionsInList(GXListView& list) override;
@@ -49,4 +51,5 @@ private:
     std::vector<pf::Ref<KRXAddSiteEntry>> _currentSiteData;
     pf::Ref<KRXImage> _trashCanImage;
     std::vector<pf::Ref<KRXBindingAdaptor>> _rowBindings;
+    bool _userIsLeaving = false;
 };

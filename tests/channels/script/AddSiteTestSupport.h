@@ -38,10 +38,10 @@ inline void writeBundleVersion(const TestRoot& root) {
 class AddSiteServers {
 public:
     explicit AddSiteServers(TestRoot& root) : _root(root), _servers(root) {
-        KRXAddSiteService::setTrustAnchorFileForTesting(root.pathFor("script-ca.pem"));
+        KRXAddSiteService::setExtraTrustAnchorFile(root.pathFor("script-ca.pem"));
     }
     ~AddSiteServers() {
-        KRXAddSiteService::setTrustAnchorFileForTesting("");
+        KRXAddSiteService::setExtraTrustAnchorFile("");
         KRXTrustMaterial::setTrustMaterialForTesting(std::nullopt, std::nullopt);
         sharedDorvanePreferences()->setObjectForKey(pf::Value(), kAddSiteSettingsKey);
     }

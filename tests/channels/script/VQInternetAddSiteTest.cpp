@@ -243,7 +243,15 @@ TEST_F(VQInternetAddSiteScreenTest, LeavingTheManagerRestartsTheShellOnce) {
     ui().press(kGXRemoteMenuButton);
     ui().settle();
     EXPECT_TRUE(shutDowns.empty()) << "a dialog over it is no leaving";
-    ui().stack().removeController(manager);
+    EXPECT_EQ(ui().stack().peekController(), manager.get());
+    ui().press(kGXRemoteMenuButton);
+    ui().settle();
+    EXPECT_NE(ui().stack().peekController(), manager.get());
+    EXPECT_EQ(shutDowns, std::vector<bool>{true});
+
+    // The shell taking its screens down (as at the end of a run) starts nothing again.
+    auto other = showManager();
+    ui().stack().removeController(other);
     ui().settle();
     EXPECT_EQ(shutDowns, std::vector<bool>{true});
 }
