@@ -2,6 +2,7 @@
 
 #include "app/vimmera/EventScript.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/URL.h"
 #include "platform/graphics/PFDisplay.h"
 #include "platform/graphics/PFDisplayMode.h"
 
@@ -35,6 +36,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--events", "a file name"},
     {"--dump", "a file name"},
     {"--extras-url", "an https URL"},
+    {"--launch-url", "an absolute URL"},
     {"--screen-reader", "on or off"},
     {"--run-test", "a test name"},
 };
@@ -81,6 +83,12 @@ bool readSeconds(const std::string& text, double* seconds) {
         return false;
     *seconds = value;
     return true;
+}
+
+// A scheme ("vimmera:"), as the shell's own launch URLs have, and something after it.
+bool isAbsoluteURL(const std::string& text) {
+    pf::URL url = pf::URL::URLWithString(text);
+    return url && !url.scheme().empty() && text.size() > url.scheme().size() + 1;
 }
 
 std::string systemReason(int error) { return std::strerror(error); }
@@ -130,6 +138,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     CLI::Option* events = app.add_option("--events", options.eventsPath);
     CLI::Option* dump = app.add_option("--dump", options.dumpPath);
     CLI::Option* extrasURL = app.add_option("--extras-url", options.extrasURL);
+    CLI::Option* launchURL = app.add_option("--launch-url", options.launchURL);
     std::string screenReader;
     CLI::Option* screenReaderOption = app.add_option("--screen-reader", screenReader);
     CLI::Option* runTest = app.add_option("--run-test", options.runTest);
@@ -152,6 +161,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
                                  std::pair{screenshot, &options.output.screenshotPath},
                                  std::pair{afterOption, &after}, std::pair{events, &options.eventsPath},
                                  std::pair{dump, &options.dumpPath}, std::pair{extrasURL, &options.extrasURL},
+                                 std::pair{launchURL, &options.launchURL},
                                  std::pair{screenReaderOption, &screenReader}, std::pair{runTest, &options.runTest}}) {
         if (!option->count()) continue;
         if (value->empty()) return refuse(needOf(option->get_name()) + ", not an empty one");
@@ -173,6 +183,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
             return refuse("--after only says when to take the --screenshot, and there is none");
     }
     if (extrasURL->count() && options.extrasURL.rfind("https://", 0) != 0) return refuse(needOf("--extras-url"));
+    if (launchURL->count() && !isAbsoluteURL(options.launchURL)) return refuse(needOf("--launch-url"));
     if (dump->count() && !events->count())
         return refuse("--dump is written after an --events run, and there is none");
     if (screenReaderOption->count()) {
@@ -195,7 +206,7 @@ std::string programUsage() {
     }
     buttons += line + "\n";
     return "usage: vimmera [--root DIR] [--headless] [--screenshot FILE [--after SECONDS]] [--extras-url URL]\n"
-           "               [--system-services] [--run-test NAME]\n"
+           "               [--system-services] [--run-test NAME] [--launch-url URL]\n"
            "       vimmera [--root DIR] --events FILE [--screenshot FILE] [--dump FILE] [--extras-url URL]\n"
            "       vimmera --version | --help\n"
            "  --root DIR          keep the box's files under DIR (created when missing)\n"
@@ -207,6 +218,9 @@ std::string programUsage() {
            "  --dump FILE         with --events: write a text dump of the screen to FILE\n"
            "  --extras-url URL    open the store's application at that https URL once the menu\n"
            "                      is up (only a host the store's bag names opens)\n"
+           "  --launch-url URL    once start-up is done, open the shell by that absolute URL as the\n"
+           "                      shell itself would (vimmera://launch?Class=KRXApplianceGlue+\n"
+           "                      Method=internet+id=CHANNEL opens a channel over the main menu)\n"
            "  --system-services   let the box change this machine: join and save networks, Bluetooth\n"
            "                      power and pairing, VPN starts, the time zone, login-manager locks\n"
            "                      (without it they stay in the program and are logged)\n"

@@ -16,6 +16,7 @@ struct ProgramOptions {
     pf::OutputOptions output;  // --headless, --screenshot FILE, --after SECONDS
     std::string eventsPath;    // --events FILE
     std::string dumpPath;      // --dump FILE
+    std::string launchURL;     // --launch-url URL: handed to the shell as its launch URL once start-up is done
     std::string extrasURL;     // --extras-url URL: an application of the store, opened at start
     bool systemServices = false;  // --system-services: changes of networks, Bluetooth, VPN and zone reach the machine
     std::optional<bool> screenReader;  // --screen-reader on|off: stored as the reader's switch before start-up

@@ -1,6 +1,7 @@
 #include "app/vimmera/ServicePreferences.h"
 
 #include "channels/script/KRXInstallableResourceManager.h"
+#include "channels/script/KRXAddSiteService.h"
 #include "channels/script/KRXJSContext.h"
 #include "mediacore/net/LMHTTPClient.h"
 #include "photos/KRXFlickrURLFactory.h"
@@ -73,6 +74,7 @@ void applyServicePreferences() {
         LMHTTPSetExtraTrustAnchorFile(anchors);
         LKAppContext::setExtraTrustAnchorFile(anchors);
         KRXJSContext::setExtraTrustAnchorFile(anchors);
+        KRXAddSiteService::setExtraTrustAnchorFile(anchors);
         KRXInstallableResourceManager::setExtraTrustAnchorFile(anchors);
         pf::MediaLoadContext::setExtraTrustAnchorFile(anchors);
         YTServiceConfiguration::setExtraTrustAnchorFile(anchors);

@@ -25,6 +25,7 @@
 #include "shell/app/HNLumoraDownloadTestManager.h"
 #include "system/diagnostics/HNDownloadTestConnection.h"
 #include "system/setup/KRXYDDeviceSetupManager.h"
+#include "shell/app/KRXApplianceGlue.h"
 #include "shell/app/KRXAppLaunchController.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
@@ -216,7 +217,7 @@ Shell& shell() {
     return *instance;
 }
 
-void launchShell(const std::string& extrasURL, const std::string& runTest = {}) {
+void launchShell(const std::string& extrasURL, const std::string& launchURL, const std::string& runTest = {}) {
     Shell& running = shell();
     running.application = pf::make<GXApplication>();
     running.delegate = pf::make<HNAppDelegate>(running.application.get());
@@ -225,7 +226,15 @@ void launchShell(const std::string& extrasURL, const std::string& runTest = {}) 
         menu->setDelegate(&delegate);
         return menu;
     });
+    KRXApplianceGlue::registerLaunchURLActions(*running.delegate);
     (void)running.delegate->applicationDidFinishLaunchingWithOptions(pf::Value::dictionary());
+    // Once start-up is done, as if the shell had been opened by the URL.
+    if (!launchURL.empty()) {
+        KRXPerformBlockOnMainThread([launchURL] {
+            (void)shell().delegate->applicationOpenURLSourceApplicationAnnotation(launchURL, "com.zelto.vimmera",
+                                                                                 pf::Value());
+        });
+    }
     // Once the main menu is up: the same road as a script's launchExtras, bag check included.
     if (!extrasURL.empty()) {
         KRXPerformBlockOnMainThread([extrasURL] { (void)KRXAppJSLumoraConnect::launchExtras(extrasURL, pf::Value()); });
@@ -601,14 +610,15 @@ int main(int argc, char** argv) {
     int status = 0;
     if (events) {
         // Scripted runs count idle time on the harness's clock, so the saver is enabled there.
-        status = vimmera::runEvents(*options, *events, [extrasURL = options->extrasURL](vimmera::UIHarness&) {
-            KRXScreenSaverManager::sharedInstance()->enable();
-            launchShell(extrasURL);
-        });
+        status = vimmera::runEvents(*options, *events,
+                                    [extrasURL = options->extrasURL, launchURL = options->launchURL](vimmera::UIHarness&) {
+                                        KRXScreenSaverManager::sharedInstance()->enable();
+                                        launchShell(extrasURL, launchURL);
+                                    });
     } else {
         auto output = vimmera::showUserInterface(options->output);
         KRXScreenSaverManager::sharedInstance()->enable();
-        launchShell(options->extrasURL, options->runTest);
+        launchShell(options->extrasURL, options->launchURL, options->runTest);
         // The set-up turns the main loop to let the framework settle; a signal handled then has
         // already spent its stop, and the program must not start a run that nothing ends.
         if (!vimmera::terminationSignal()) pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());

@@ -224,4 +224,5 @@ void KRXStoreFront::applyStoreFrontAnswer(const pf::Value& answer) {
     }
     if (locale) setLocale(locale);
     if (menusChanged) KRXPostNotificationOnMainThread(KRXStoreFrontMenusDidChangeNotification, pf::Ref<pf::Object>(this));
+    KRXPostNotificationOnMainThread(KRXVendorBagsDidChangeNotification, pf::Ref<pf::Object>(this));
 }

@@ -13,6 +13,8 @@
 // Posted (object: the shared store front) on the main queue.
 inline constexpr const char* KRXStoreFrontDidChangeNotification = "KRXStoreFrontDidChangeNotification";
 inline constexpr const char* KRXStoreFrontMenusDidChangeNotification = "KRXStoreFrontMenusDidChangeNotification";
+// Posted each time a store-front answer replaces the vendor bags, changed or not.
+inline constexpr const char* KRXVendorBagsDidChangeNotification = "KRXVendorBagsDidChangeNotification";
 inline constexpr const char* KRXStoreFrontProcessingDidCompleteNotification =
     "KRXStoreFrontProcessingDidCompleteNotification";
 

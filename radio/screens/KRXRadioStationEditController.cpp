@@ -264,20 +264,8 @@ pf::Ref<GXControl> KRXRadioStationEditController::_menuItemForTrack(const pf::Va
     row->setMenuItem(item);
     auto button = GXButtonControl::actionButtonWithImageSubtitleBadge(_trashCanImage, nullptr, nullptr);
     button->setCenterImage(true);
-    auto binding = pf::make<KRXBindingAdaptor>();
-    pf::Weak<GXButtonControl> weakButton(button.get());
-    pf::Weak<KRXBindingAdaptor> weakBinding(binding.get());
-    auto update = [weakButton, weakBinding] {
-        auto bound = weakButton.strongRef();
-        auto adaptor = weakBinding.strongRef();
-        if (bound && adaptor) bound->setHidden(adaptor->valueForBinding("hidden").boolValue());
-    };
     // The trash can shows only on the focused row.
-    binding->establishBinding("hidden", *row, "focused",
-                              pf::Value::dictionary({{KRXBindingOptionValueTransformerName, PFNegateBooleanTransformerName}}),
-                              [update] { KRXPerformBlockOnMainThread(update); });
-    update();
-    _rowBindings.push_back(binding);
+    _rowBindings.push_back(row->bindButtonHiddenToUnfocused(*button));
     row->setActionButton(button);
     return row;
 }

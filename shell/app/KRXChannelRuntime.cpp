@@ -14,9 +14,11 @@
 #include "channels/script/KRXLumoraFeedMerchant.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
+#include "channels/script/VQInternetAddSiteController.h"
 #include "channels/screens/KRXFeedFloatingButtonPanelControl.h"
 #include "channels/screens/KRXFeedImageLoader.h"
 #include "channels/screens/KRXFeedImages.h"
+#include "channels/screens/KRXSnapScrollPointAdjuster.h"
 #include "media/model/KRXFeedImageIDInterface.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
@@ -43,6 +45,8 @@ void KRXInstallChannelRuntime() {
     KRXFeedFloatingButtonPanelControl::installMaker();
     // The script player and the audio screen play a page's audio items as channel audio assets.
     KRXAudioAsset::installMaker();
+    // Every channel scroller snaps back to its top edge near the top of its page.
+    KRXSnapScrollPointAdjuster::installMaker();
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXFeedMerchant>(std::move(info));
@@ -74,6 +78,8 @@ void KRXInstallChannelRuntime() {
     KRXInstallScriptRuntime();
     // Each channel's data server answers queries (the screen saver's photos) through its script.
     KRXJSDataClient::installFactory();
+    // The sites the user added: their list for the coordinator and the screen that keeps it.
+    VQInternetAddSiteController::installStartupService();
     (void)KRXInstallableResourceManager::sharedInstance();
     (void)KRXSystemFeedResources::sharedInstance();
 }

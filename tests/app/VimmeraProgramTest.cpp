@@ -341,8 +341,13 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
         std::string extrasURL = "";
         bool systemServices = false;
         std::optional<bool> screenReader = std::nullopt;
+        std::string launchURL = "";
     };
     const Case cases[] = {
+        {{"vimmera", "--launch-url", "vimmera://launch?Class=KRXApplianceGlue+Method=music"}, true, "", 0, false, "", "",
+         "", false, std::nullopt, "vimmera://launch?Class=KRXApplianceGlue+Method=music"},
+        {{"vimmera", "--launch-url", "launch?Class=KRXApplianceGlue"}, false, "", 0, false, "", ""},
+        {{"vimmera", "--launch-url", "vimmera:"}, false, "", 0, false, "", ""},
         {{"vimmera", "--screen-reader", "on"}, true, "", 0, false, "", "", "", false, true},
         {{"vimmera", "--screen-reader", "off"}, true, "", 0, false, "", "", "", false, false},
         {{"vimmera", "--screen-reader", "yes"}, false, "", 0, false, "", ""},
@@ -378,6 +383,7 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
         EXPECT_EQ(options->extrasURL, c.extrasURL);
         EXPECT_EQ(options->systemServices, c.systemServices) << c.args.back();
         EXPECT_EQ(options->screenReader, c.screenReader) << c.args.back();
+        EXPECT_EQ(options->launchURL, c.launchURL) << c.args.back();
     }
 }
 
@@ -413,6 +419,8 @@ TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
         {{"--dump", "x.txt"}, "vimmera: --dump is written after an --events run, and there is none"},
         {{"--extras-url", "http://127.0.0.1/app.js"}, "vimmera: --extras-url needs an https URL"},
         {{"--extras-url", ""}, "vimmera: --extras-url needs an https URL, not an empty one"},
+        {{"--launch-url", "/launch?Class=KRXApplianceGlue"}, "vimmera: --launch-url needs an absolute URL"},
+        {{"--launch-url", ""}, "vimmera: --launch-url needs an absolute URL, not an empty one"},
         {{"--screen-reader", "loud"}, "vimmera: --screen-reader needs on or off"},
         {{"--run-test"}, "vimmera: --run-test needs a test name"},
         {{"--run-test", ""}, "vimmera: --run-test needs a test name, not an empty one"},

@@ -244,7 +244,7 @@ class RunBoxTest(unittest.TestCase):
                 pids[service] = int(text)
         return pids
 
-    def events_run(self, events, set_up=True):
+    def events_run(self, events, set_up=True, options=()):
         """Plays `events` once. They play on the program's manual clock, which does not wait for
         the stand-ins' answers: a walk waits with until lines for the notifications that say what
         it needs came (the store front's answer first, since the main menu's channels come from
@@ -254,7 +254,8 @@ class RunBoxTest(unittest.TestCase):
             f.write(events)
         dump = os.path.join(self.root, "screen.txt")
         png = os.path.join(self.root, "frame.png")
-        process = self.run_box("--headless", "--events", path, "--dump", dump, "--screenshot", png, set_up=set_up)
+        process = self.run_box("--headless", *options, "--events", path, "--dump", dump, "--screenshot", png,
+                               set_up=set_up)
         # The pids are read while the program runs: run-box removes their files at the end.
         pids = wait_for(lambda: len(self.written_pids()) == len(SERVICES) and self.written_pids(),
                         "every stand-in's pid", process)
@@ -691,6 +692,28 @@ class RunBoxTest(unittest.TestCase):
         calls = [json.loads(line) for line in read(os.path.join(self.folder("photoshare"), "requests.log")).splitlines()]
         searches = [c["query"] for c in calls if c["query"].get("method") == "flickr.photos.search"]
         self.assertEqual([q.get("text") for q in searches], ["harbour"], calls)
+
+    def test_the_add_site_events_store_the_demo_site_once_its_bag_is_trusted(self):
+        # tests/channels/add-site.events with --add-site, the add-site channel opened by its
+        # launch URL: "Add New Site", the demo site's URL (filled in by run-box) and its name, then
+        # the manager lists the site, which is stored for this user alone.
+        with open(os.path.join(SOURCE, "tests", "channels", "add-site.events")) as f:
+            events = f.read()
+        self.use_fresh_root()
+        launch = "vimmera://launch?Class=KRXApplianceGlue+Method=internet+id=internet-add-site"
+        status, out, dump, _ = self.events_run(events, options=("--add-site", "--launch-url", launch))
+        self.assertEqual(status, 0, out)
+        self.assertIn("VQInternetAddSiteController", dump.split("Screen:")[0].split("\n")[1], dump)
+        self.assertIn('text="Demo Site"', dump)
+        self.assertNotIn("Verification Failure", dump)
+        stored = os.path.join(self.root, "var", "mobile", "Library", "Application Support", "Dorvane",
+                              "ExtraInternetCategories.plist")
+        with open(stored, "rb") as f:
+            sites = plistlib.load(f)
+        self.assertEqual([site["Name"] for site in sites], ["Demo Site"])
+        self.assertTrue(sites[0]["URL"].endswith("/sites/demo-site"))
+        self.assertEqual(os.stat(stored).st_mode & 0o777, 0o600)
+        self.assertEqual(out.count("starting, root"), 1, "no restart")
 
     def test_the_trailers_events_list_the_stores_movies_and_play_the_first_ones_trailer(self):
         # The walk tests/store/trailers.events plays by hand: Movies' top shelf has the store's

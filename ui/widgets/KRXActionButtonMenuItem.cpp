@@ -2,6 +2,8 @@
 
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXBindingAdaptor.h"
+#include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -22,6 +24,22 @@ void KRXActionButtonMenuItem::setMenuItem(pf::Ref<GXMenuItem> item) {
     _menuItem = std::move(item);
     if (_menuItem) insertSubviewAtIndex(_menuItem, 0);
     setActiveControl(_menuItem.get());
+}
+
+pf::Ref<KRXBindingAdaptor> KRXActionButtonMenuItem::bindButtonHiddenToUnfocused(GXControl& button) {
+    auto binding = pf::make<KRXBindingAdaptor>();
+    pf::Weak<GXControl> weakButton(&button);
+    pf::Weak<KRXBindingAdaptor> weakBinding(binding.get());
+    auto update = [weakButton, weakBinding] {
+        auto bound = weakButton.strongRef();
+        auto adaptor = weakBinding.strongRef();
+        if (bound && adaptor) bound->setHidden(adaptor->valueForBinding("hidden").boolValue());
+    };
+    binding->establishBinding("hidden", *this, "focused",
+                              pf::Value::dictionary({{KRXBindingOptionValueTransformerName, PFNegateBooleanTransformerName}}),
+                              [update] { KRXPerformBlockOnMainThread(update); });
+    update();
+    return binding;
 }
 
 void KRXActionButtonMenuItem::setActionButtons(const std::vector<pf::Ref<GXControl>>& buttons) {

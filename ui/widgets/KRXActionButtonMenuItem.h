@@ -8,6 +8,7 @@
 #include <vector>
 
 class GXMenuItem;
+class KRXBindingAdaptor;
 
 // A list row: a menu item on the left and action buttons at the right edge. Left and Right move
 // between the parts inside the row; the list's cursor frames the menu item only while it is the
@@ -29,6 +30,9 @@ public:
     void setPreferredSizeForActionButtonAtIndex(pf::Size size, size_t index);
     pf::Size actionButtonPreferredSize() const { return preferredSizeForActionButtonAtIndex(0); }
     void setActionButtonPreferredSize(pf::Size size) { setPreferredSizeForActionButtonAtIndex(size, 0); }
+    // Binds the button's hidden state to the row's focus, so that it shows on the focused row
+    // only. The caller keeps the binding and releases it when the row goes.
+    pf::Ref<KRXBindingAdaptor> bindButtonHiddenToUnfocused(GXControl& button);
     GXControl* activeControl() const { return _activeControl.strongRef().get(); }
     void setActiveControl(GXControl* control);
 

@@ -414,6 +414,8 @@ std::vector<std::pair<GXScrollControl*, pf::Point>> RecordingAdjuster::asked;
 int RecordingAdjuster::made = 0;
 
 TEST_P(KRXFeedScrollerControllerTest, TheScrollerAsksAnInstalledAdjusterAndOtherwiseNone) {
+    // The channel runtime that other tests start installs the snap-scrolling maker.
+    KRXSnapScrollPointAdjusterInterface::setMaker(nullptr);
     auto without = KRXFeedScrollerController::initWithDictionary(page(std::nullopt, {testItem("a")}));
     ASSERT_TRUE(without);
     EXPECT_FALSE(without->scroller()->scrollPointAdjuster());

@@ -16,7 +16,8 @@ protected:
     KRXStoreFrontTest() {
         _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             "", nullptr, nullptr, [this](pf::Notification* n) {
-                if (n->name().rfind("KRXStoreFront", 0) == 0 || n->name() == QVDeviceStoreFrontChangedNotification)
+                if (n->name().rfind("KRXStoreFront", 0) == 0 || n->name() == QVDeviceStoreFrontChangedNotification ||
+                    n->name() == KRXVendorBagsDidChangeNotification)
                     posted.insert(n->name());
             });
     }
@@ -49,10 +50,10 @@ TEST_F(KRXStoreFrontTest, ConnectingLoadsTheStoreFrontItsMenusAndVendorBags) {
     EXPECT_TRUE(storeFront->menuDefinitionForMediaType("tv-show").isNull());
     EXPECT_TRUE(storeFront->vendorBags()[0].containsKey("vendor-gk-8"));
     EXPECT_EQ(QVDevice::currentDevice()->storeFrontIdentifier(), "143441-1,29");
-    spinMainUntil([&] { return posted.size() >= 4; });
+    spinMainUntil([&] { return posted.size() >= 5; });
     EXPECT_EQ(posted, (std::set<std::string>{KRXStoreFrontDidChangeNotification, KRXStoreFrontMenusDidChangeNotification,
                                              KRXStoreFrontProcessingDidCompleteNotification,
-                                             QVDeviceStoreFrontChangedNotification}));
+                                             QVDeviceStoreFrontChangedNotification, KRXVendorBagsDidChangeNotification}));
 
     // Only an offered store front is switched to.
     EXPECT_FALSE(KRXStoreFront::switchToStoreFrontWithLocale(pf::make<KRXStoreFrontLocale>("999", "XX", "xx", "Nowhere")));

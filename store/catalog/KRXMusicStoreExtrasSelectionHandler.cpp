@@ -1,0 +1,16 @@
+#include "store/catalog/KRXMusicStoreExtrasSelectionHandler.h"
+
+#include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/controls/GXControl.h"
+
+bool KRXMusicStoreExtrasSelectionHandler::handleSelectionForControl(GXControl& control) {
+    pf::Value item = control.object();
+    if (!item.isDictionary()) return true;
+    pf::Ref<GXController> extras = KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnoreParentalControls(item, false);
+    if (!extras) return true;
+    if (GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack()) stack->pushController(extras);
+    return true;
+}
