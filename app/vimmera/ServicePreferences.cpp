@@ -20,6 +20,7 @@
 #include "platform/store/QVURLBag.h"
 #include "platform/videoservice/YTServiceConfiguration.h"
 #include "shell/merchants/GXSentinel.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
 
 #include <string>
 
@@ -75,6 +76,7 @@ void applyServicePreferences() {
         LKAppContext::setExtraTrustAnchorFile(anchors);
         KRXJSContext::setExtraTrustAnchorFile(anchors);
         KRXAddSiteService::setExtraTrustAnchorFile(anchors);
+        KRXMerchantCoordinator::setAddSiteTrustAnchorFile(anchors);
         KRXInstallableResourceManager::setExtraTrustAnchorFile(anchors);
         pf::MediaLoadContext::setExtraTrustAnchorFile(anchors);
         YTServiceConfiguration::setExtraTrustAnchorFile(anchors);

@@ -149,7 +149,7 @@ void KRXMerchantCoordinator::setNativeMerchantIdentifiers(std::set<std::string> 
     registry().nativeIdentifiers = std::move(identifiers);
 }
 
-void KRXMerchantCoordinator::setAddSiteTrustAnchorFileForTesting(std::string path) {
+void KRXMerchantCoordinator::setAddSiteTrustAnchorFile(std::string path) {
     std::lock_guard guard(registry().lock);
     registry().addSiteTrustAnchors = std::move(path);
 }

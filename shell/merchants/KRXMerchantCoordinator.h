@@ -57,8 +57,9 @@ public:
     using ScriptAuthenticatorMaker = pf::Ref<GXAuthenticator> (*)(const pf::Ref<GXAccount>& account,
                                                                   const pf::Ref<KRXMerchant>& merchant);
     static void setScriptAuthenticatorMaker(ScriptAuthenticatorMaker maker);
-    // Tests only: a PEM file trusted beside the system's for the user-added sites.
-    static void setAddSiteTrustAnchorFileForTesting(std::string path);
+    // A PEM file trusted beside the system's for the user-added sites (the root's anchors);
+    // checks stay on.
+    static void setAddSiteTrustAnchorFile(std::string path);
 
     // Makes the store merchant and starts the first update.
     KRXMerchantCoordinator();

@@ -90,14 +90,14 @@ protected:
         KRXMerchantCoordinator::registerMerchantClass("KRXMerchant_LMRS", [](pf::Ref<GXMerchantInfo> info) {
             return pf::Ref<KRXMerchant>(pf::make<StoreMerchantDouble>(std::move(info)));
         });
-        KRXMerchantCoordinator::setAddSiteTrustAnchorFileForTesting(store.caPath());
+        KRXMerchantCoordinator::setAddSiteTrustAnchorFile(store.caPath());
         KRXAddSiteServiceInterface::setShared(&sites);
         KRXRadioKeyBagInterface::setShared(&radio);
         GXProfileManagerInterface::setShared(&profiles);
     }
     ~CoordinatorTest() override {
         KRXMerchantCoordinator::unregisterAllMerchantClassesForTesting();
-        KRXMerchantCoordinator::setAddSiteTrustAnchorFileForTesting("");
+        KRXMerchantCoordinator::setAddSiteTrustAnchorFile("");
         KRXAddSiteServiceInterface::setShared(nullptr);
         KRXRadioKeyBagInterface::setShared(nullptr);
         GXProfileManagerInterface::setShared(nullptr);
