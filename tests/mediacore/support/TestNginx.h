@@ -24,7 +24,6 @@ namespace vtest {
 class TestNginx {
 public:
     TestNginx(const std::string& folder, const std::string& locations, bool tls = true) : _folder(folder), _tls(tls) {
-        _port = freePort();
         std::string key = folder + "/test-key.pem";
         if (tls) {
             _certificate = folder + "/test-ca.pem";
@@ -32,28 +31,11 @@ public:
         }
         const std::string listen = tls ? " ssl;\n  ssl_certificate " + _certificate + ";\n  ssl_certificate_key " + key + ";\n"
                                        : ";\n";
-        std::string config = folder + "/nginx.conf";
-        // Plain http serves files of the test's root, which only the test's own user may read:
-        // one process, no workers switching to another user.
-        const std::string processes = tls ? "" : "master_process off;\n";
-        std::ofstream(config) << processes << "daemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
-                              << "/error.log;\nevents {}\nhttp {\n access_log off;\n client_body_temp_path " << folder
-                              << "/body;\n proxy_temp_path " << folder << "/proxy;\n fastcgi_temp_path " << folder
-                              << "/fastcgi;\n uwsgi_temp_path " << folder << "/uwsgi;\n scgi_temp_path " << folder
-                              << "/scgi;\n server {\n  listen 127.0.0.1:" << _port << listen << locations << "\n }\n}\n";
-        _pid = fork();
-        if (_pid == 0) {
-            execlp("nginx", "nginx", "-e", (folder + "/error.log").c_str(), "-p", folder.c_str(), "-c", config.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Started means accepting. On a loaded machine that can take many seconds, so the wait ends
-        // on that or on nginx ending (a port taken since it was chosen, a refused configuration: the
-        // reason is in error.log); the bound only keeps a hung nginx from holding the test forever.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (_pid > 0 && !accepts() && std::chrono::steady_clock::now() < giveUp) {
-            if (waitpid(_pid, nullptr, WNOHANG) == _pid) _pid = -1;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A port found free can be taken by a test beside this one before nginx binds it; nginx
+        // then ends at once, and another port is tried.
+        for (int attempt = 0; attempt < 5 && _pid <= 0; ++attempt) {
+            _port = freePort();
+            start(locations, listen);
         }
     }
     ~TestNginx() {
@@ -82,6 +64,33 @@ public:
     }
 
 private:
+    void start(const std::string& locations, const std::string& listen) {
+        const std::string& folder = _folder;
+        std::string config = folder + "/nginx.conf";
+        // Plain http serves files of the test's root, which only the test's own user may read:
+        // one process, no workers switching to another user.
+        const std::string processes = _tls ? "" : "master_process off;\n";
+        std::ofstream(config) << processes << "daemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
+                              << "/error.log;\nevents {}\nhttp {\n access_log off;\n client_body_temp_path " << folder
+                              << "/body;\n proxy_temp_path " << folder << "/proxy;\n fastcgi_temp_path " << folder
+                              << "/fastcgi;\n uwsgi_temp_path " << folder << "/uwsgi;\n scgi_temp_path " << folder
+                              << "/scgi;\n server {\n  listen 127.0.0.1:" << _port << listen << locations << "\n }\n}\n";
+        _pid = fork();
+        if (_pid == 0) {
+            execlp("nginx", "nginx", "-e", (folder + "/error.log").c_str(), "-p", folder.c_str(), "-c", config.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Started means accepting. On a loaded machine that can take many seconds, so the wait ends
+        // on that or on nginx ending (a port taken since it was chosen, a refused configuration: the
+        // reason is in error.log); the bound only keeps a hung nginx from holding the test forever.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (_pid > 0 && !accepts() && std::chrono::steady_clock::now() < giveUp) {
+            if (waitpid(_pid, nullptr, WNOHANG) == _pid) _pid = -1;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     bool accepts() const {
         int s = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in in = {};
