@@ -111,7 +111,7 @@ protected:
         for (const auto& [name, color] : covers) {
             auto track = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(cloud));
             if (!name.empty()) {
-                track->setValueWithoutTransactionForProperty(pf::Value("art-" + name), kKRXDataPropertyArtworkIdentifier);
+                track->setValueWithoutTransactionForProperty(pf::Value(artID(name)), kKRXDataPropertyArtworkIdentifier);
                 track->setValueWithoutTransactionForProperty(pf::Value(art.url("/" + name + ".png")), kKRXDataPropertyArtworkURL);
                 if (color) art.serve("/" + name + ".png", solidPNG(*color));
             }
@@ -119,10 +119,17 @@ protected:
         }
         auto made = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(cloud));
         made->setValueWithoutTransactionForProperty(pf::Value(int64_t(16)), kKRXDataPropertyPlaylistKind);
-        made->setValueWithoutTransactionForProperty(pf::Value("mix-1"), kKRXDataPropertyArtworkIdentifier);
+        made->setValueWithoutTransactionForProperty(pf::Value(mixID), kKRXDataPropertyArtworkIdentifier);
         made->setValueWithoutTransactionForProperty(tracks, kKRXDataPropertyMerrowMixArtworkTracks);
         return made;
     }
+    // Ids of this test's own: a cover still loading when a test ends is answered (as unavailable,
+    // its server gone) on the main thread during the next one, and so is the mix it was for. Under
+    // ids the tests shared, that late "no picture" was taken for the next test's mix.
+    std::string artID(const std::string& name) const { return "art-" + name + "-" + testName; }
+    const std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string mixID = "mix-" + testName;
+
     pf::Ref<Proxy> proxyFor(const pf::Ref<KRXDataCollection>& made) {
         return pf::dynamicCast<Proxy>(GXKRXDataImageProxy::imageProxyWithMediaObject(made));
     }
@@ -143,7 +150,7 @@ TEST_F(GXKRXDataCloudMerrowMixImageProxyTest, FourCoversMakeOnePictureOfFourTile
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !processed.posted.empty(); }));
     EXPECT_EQ(proxy->compositionCount(), 1u);
     ASSERT_EQ(processed.posted.size(), 1u);
-    EXPECT_EQ(processed.posted[0][kKRXImageKeyImageID].stringValue(), "mix-1");
+    EXPECT_EQ(processed.posted[0][kKRXImageKeyImageID].stringValue(), mixID);
     Decoded picture(processed.posted[0][kKRXImageKeyImageData].dataValue());
     ASSERT_TRUE(picture.valid());
     EXPECT_EQ(picture.width(), 600);
@@ -183,7 +190,7 @@ TEST_F(GXKRXDataCloudMerrowMixImageProxyTest, TooFewArtworksGiveNoPicture) {
         EXPECT_EQ(processed.posted.size(), c.atOnce ? 1u : 0u);
         ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !processed.posted.empty(); }));
         EXPECT_FALSE(processed.posted[0].containsKey(kKRXImageKeyImageData));
-        EXPECT_EQ(processed.posted[0][kKRXImageKeyImageID].stringValue(), "mix-1");
+        EXPECT_EQ(processed.posted[0][kKRXImageKeyImageID].stringValue(), mixID);
         EXPECT_EQ(proxy->compositionCount(), 0u);
     }
 }
@@ -193,7 +200,7 @@ TEST_F(GXKRXDataCloudMerrowMixImageProxyTest, OnlyTheFirstFourArtworksAreDrawnAn
     auto proxy = proxyFor(mix({{"1", kRed}, {"2", std::nullopt}, {"3", kBlue}, {"4", kYellow}, {"", std::nullopt},
                                {"6", kGreen}}));
     EXPECT_FALSE(proxy->imageForImageSize(GXImageSizeMedium));
-    EXPECT_EQ(proxy->artworkImageIDs(), (std::vector<std::string>{"art-1", "art-2", "art-3", "art-4", "art-6"}))
+    EXPECT_EQ(proxy->artworkImageIDs(), (std::vector<std::string>{artID("1"), artID("2"), artID("3"), artID("4"), artID("6")}))
         << "a track without an image id is left out, the others keep their order";
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !processed.posted.empty(); }));
     Decoded picture(processed.posted[0][kKRXImageKeyImageData].dataValue());

@@ -460,6 +460,12 @@ TEST_F(KRXRadioHistoryControllerTest, TheContextMenuCreatesStationsAndViewsTheAl
     screen->handleContextMenuSelection(entry("CreateStationFromItem"));
     EXPECT_TRUE(buttonRow(*screen, 0)->menuItem()->accessories().count(6)) << "the spinner while the station is made";
     ASSERT_TRUE(spinUntil([&] { return requests("RadioAddStationRequest") > adds && !buttonRow(*screen, 0)->menuItem()->accessories().count(6); }));
+    // The new station starts under a wait prompt; the list's context menu is back once it has
+    // gone and the screen has its rows again.
+    ASSERT_TRUE(spinUntil([&] { return ui().stack().peekController() == screen.get(); }));
+    ui().settle();
+    ASSERT_TRUE(loaded(*screen));
+    ASSERT_TRUE(list(*screen).selectedIndexPath()) << "the row keeps its selection";
 
     screen->handleContextMenuSelection(entry("ViewAlbum"));
     V context = KRXMusicStoreCatalogAgent::catalogHandler()->applicationContext();

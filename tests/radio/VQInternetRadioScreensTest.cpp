@@ -356,8 +356,9 @@ TEST_F(VQInternetRadioScreensTest, AGenreChosenWhileAnotherIsLoadingWaitsForIt) 
 TEST_F(VQInternetRadioScreensTest, FavouritesAreFoundAgainOrReportedGone) {
     addFavorite("Rock Hits", "Rock");
     addFavorite("Old Station", "Polka");
+    addFavorite("Late Jazz", "Jazz");
     ASSERT_NO_FATAL_FAILURE(showRoot());
-    EXPECT_EQ(rowTexts(1), (std::vector<std::string>{"Rock Hits", "Old Station"}));
+    EXPECT_EQ(rowTexts(1), (std::vector<std::string>{"Rock Hits", "Old Station", "Late Jazz"}));
     EXPECT_TRUE(screen->listSectionHeaderForSection(list(), 1)->get());
     EXPECT_EQ(rowOf("Rock-Rock Hits"), 0);
 
@@ -384,8 +385,13 @@ TEST_F(VQInternetRadioScreensTest, FavouritesAreFoundAgainOrReportedGone) {
     ASSERT_NO_FATAL_FAILURE(leavePlayer());
 
     // A lookup that fails, here because the directory client goes while the station is asked
-    // for, shows the error and leaves the favourite alone.
-    list().selectRowAtIndexPath(*pf::IndexPath::make(1, 0));
+    // for, shows the error and leaves the favourite alone. Jazz's stations were never loaded and
+    // the directory holds its answer, so the station query is still out when the client goes
+    // (Rock's, known by now, could be answered at once).
+    vtest::HTTPReply held;
+    held.hang = true;
+    peer.answer("3", held);
+    list().selectRowAtIndexPath(*pf::IndexPath::make(1, 2));
     ui().settle();
     ui().press(kGXRemoteSelectButton);
     ASSERT_NE(screen->favoriteStationQuery(), nullptr);
@@ -393,7 +399,7 @@ TEST_F(VQInternetRadioScreensTest, FavouritesAreFoundAgainOrReportedGone) {
     ASSERT_TRUE(until([&] { return top() != screen.get(); }));
     EXPECT_NE(dynamic_cast<GXAlertController*>(top()), nullptr);
     EXPECT_TRUE(logged("InternetRadio: favorite lookup failed"));
-    EXPECT_EQ(favorites->radioFavorites().size(), 2u);
+    EXPECT_EQ(favorites->radioFavorites().size(), 3u);
 }
 
 TEST_F(VQInternetRadioScreensTest, TypeAheadSearchesTheSelectionsSectionFirst) {

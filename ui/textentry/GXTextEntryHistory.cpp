@@ -129,12 +129,23 @@ GXTextEntryHistory::~GXTextEntryHistory() {
     sqlite3_close_v2(_db);
 }
 
-void GXTextEntryHistory::reopenForTesting() {
+void GXTextEntryHistory::reopenForTesting() { closeStore(); }
+
+void GXTextEntryHistory::closeStore() {
     sqlite3_close_v2(_db);
     _db = nullptr;
     _triedOpening = false;
     _hasFile = false;
+    _openedPath.clear();
     invalidateCache();
+}
+
+// SQLite keeps writing to the file it opened, not to the path: once that file is removed (its
+// folder cleared) or the application-support folder is another one, every later write fails
+// as "readonly" for as long as the store stays open.
+bool GXTextEntryHistory::storeStillInPlace() const {
+    bool isDirectory = false;
+    return _openedPath == storeFilePath() && pf::fileExists(_openedPath, &isDirectory) && !isDirectory;
 }
 
 std::string GXTextEntryHistory::storeFilePath() {
@@ -190,7 +201,11 @@ void GXTextEntryHistory::discardIncompatibleStoreFile() {
 }
 
 sqlite3* GXTextEntryHistory::database() {
-    if (_triedOpening) return _db;
+    if (_triedOpening) {
+        if (!_hasFile || storeStillInPlace()) return _db;
+        _KRXLog(4, kKRXSystemLog, "GXTextEntryHistory: the store at %@ is gone; a new one is made", _openedPath);
+        closeStore();
+    }
     _triedOpening = true;
 
     const std::string directory = ourApplicationSupportPath() + "/" + kStoreDirectory;
@@ -201,6 +216,7 @@ sqlite3* GXTextEntryHistory::database() {
     }
     if (openDatabase(storeFilePath())) {
         _hasFile = true;
+        _openedPath = storeFilePath();
         return _db;
     }
     // The file is kept for a later run; this run keeps its history in memory.

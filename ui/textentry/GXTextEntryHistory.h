@@ -85,6 +85,8 @@ private:
     GXTextEntryHistory();
     void discardIncompatibleStoreFile();
     sqlite3* database();
+    bool storeStillInPlace() const;
+    void closeStore();
     bool openDatabase(const std::string& path);
     bool createSchema();
     struct Statement;
@@ -105,6 +107,7 @@ private:
     sqlite3* _db = nullptr;
     bool _triedOpening = false;
     bool _hasFile = false;
+    std::string _openedPath;  // the file open, when _hasFile
     uint64_t _statementsRun = 0;
     int64_t _useCounter = 0;
 

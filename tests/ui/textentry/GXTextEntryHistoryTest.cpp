@@ -255,6 +255,34 @@ TEST_F(GXTextEntryHistoryTest, EntriesSurviveIntoTheNextRun) {
     EXPECT_NE(storePath().find("/persistentStore/persistentStore.sqlite"), std::string::npos);
 }
 
+// A running store whose file goes, or whose application-support folder becomes another, writes
+// to a new file there at the next change instead of failing every write from then on.
+TEST_F(GXTextEntryHistoryTest, AStoreWhoseFileGoesWritesANewOne) {
+    struct Case {
+        const char* name;
+        bool newRoot;
+    } cases[] = {{"its folder cleared", false}, {"another box root", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = openStore();
+        store->registerClient("c", {"search"}, std::nullopt);
+        store->setHistoryItem("before", {"c"}, {"search"});
+        ASSERT_TRUE(store->hasFile());
+        const std::string first = storePath();
+        std::optional<vtest::TestRoot> other;
+        if (c.newRoot)
+            other.emplace();
+        else
+            ASSERT_TRUE(pf::removeItem(first.substr(0, first.rfind('/'))));
+        ASSERT_FALSE(pf::fileExists(storePath()));
+        store->registerClient("c", {"search"}, std::nullopt);
+        store->setHistoryItem("after", {"c"}, {"search"});
+        EXPECT_TRUE(store->hasFile());
+        EXPECT_EQ(history(store, {"c"}, {"search"}), Strings{"after"});
+        EXPECT_EQ(FileReader(storePath()).column("SELECT historyItemString FROM GXTextEntryHistoryItem"), Strings{"after"});
+    }
+}
+
 TEST_F(GXTextEntryHistoryTest, IncompatibleFilesAreDroppedAtStart) {
     struct Case {
         const char* name;

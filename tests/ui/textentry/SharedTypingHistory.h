@@ -6,10 +6,9 @@
 
 namespace vtest {
 
-// The shared typing history opens its file once, under the root of the moment, and keeps it. A
-// test's own root goes when the test ends, taking the file's folder (and so every later write)
-// with it; so a program whose tests type into it opens the store before the first test, under
-// the program's root, which lives as long as the program.
+// Opens the shared typing history before the first test, under the program's root, so that a
+// program's tests start from one store. (A test's own root is followed too: the history makes
+// its store again when the file it had open is gone or the root is another.)
 class SharedTypingHistoryUnderTheProgramsRoot final : public testing::Environment {
 public:
     void SetUp() override { (void)GXTextEntryHistory::sharedInstance()->hasFile(); }
