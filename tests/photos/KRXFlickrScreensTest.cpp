@@ -43,8 +43,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <chrono>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -141,13 +139,7 @@ protected:
         return made;
     }
     // Waits (on the main loop, where the monitor's answers arrive) until the test holds.
-    template <typename Predicate> bool spinUntil(Predicate done) {
-        for (int pass = 0; pass < 2000 && !done(); ++pass) {
-            ui().runUntilIdle();
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
+    template <typename Predicate> bool spinUntil(Predicate done) { return vtest::runHarnessUntil(ui(), done); }
     // Types the text into the entry on top and ends the editing.
     void enter(KRXFlickrMainMenuController& menu, const std::string& text) {
         auto* entry = topAs<GXTextEntryController>(ui());

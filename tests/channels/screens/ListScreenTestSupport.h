@@ -14,13 +14,11 @@
 
 #include "VimmeraBuildPaths.h"
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Page dictionaries of list screens over makers of the test's own: rows are menu items, headers
@@ -168,13 +166,7 @@ inline void focus(KRXListPreviewController& screen, GXListView& list, int32_t se
 
 // Runs the main loop until the condition holds: answers from the server come on its threads.
 inline bool waitFor(vtest::UIHarness& ui, const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < limit) {
-        ui.runUntilIdle();
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
+    return vtest::runHarnessUntil(ui, condition);
 }
 
 }  // namespace listtest

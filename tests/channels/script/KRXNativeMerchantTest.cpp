@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 #include <typeinfo>
 
 namespace {
@@ -178,11 +177,7 @@ protected:
         KRXMerchantCoordinator::setSingleton(coordinator);
         bool done = false;
         coordinator->_updateMerchants([&] { done = true; });
-        for (int pass = 0; pass < 5000 && !done; ++pass) {
-            ui().runUntilIdle();
-            if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(vtest::runHarnessUntil(ui(), [&] { return done; }));
     }
     void TearDown() override {
         KRXMerchantCoordinator::setSingleton(nullptr);

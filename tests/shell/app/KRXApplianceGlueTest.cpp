@@ -24,11 +24,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -139,13 +137,7 @@ protected:
         return false;
     }
     // The user-added sites load on a worker: the main thread's work runs until `done` holds.
-    bool spin(const std::function<bool()>& done) {
-        for (int pass = 0; pass < 5000 && !done(); ++pass) {
-            ui().runUntilIdle();
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
+    bool spin(const std::function<bool()>& done) { return vtest::runHarnessUntil(ui(), done); }
     // The screens from the root up: a named screen by its name, the wait prompt as "wait",
     // an alert as "alert: <primary text>".
     std::vector<std::string> screens() {

@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vtest {
@@ -25,6 +27,18 @@ namespace vtest {
 using vimmera::ControllerInfo;
 using vimmera::ControlSnapshot;
 using vimmera::UIHarness;
+
+// Runs what the harness has ready until `done` holds, for at most `seconds` of real time: work
+// that answers on other threads (servers, workers) lands between the passes. The clock stands.
+inline bool runHarnessUntil(UIHarness& ui, const std::function<bool()>& done, double seconds = 20) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= limit) return false;
+        ui.runUntilIdle();
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 // A test of screens: the UI framework headless in a temporary box root at 1280 x 720 (or the
 // size useSize() picks before the first use of ui()), with every string lookup answering its key
