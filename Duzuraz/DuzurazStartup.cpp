@@ -19,7 +19,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
-#include "shell/merchants/KRXPreferenceFeedResource.h"
+#include "merchants/KRXPreferenceFeedResource.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

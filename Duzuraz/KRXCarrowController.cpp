@@ -1,7 +1,7 @@
 #include "Duzuraz/KRXCarrowController.h"
 
 #include "channels/script/KRXFeedMerchant.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "media/model/GXMerchantInterface.h"
 #include "ui/core/foundation/GXUsageReporter.h"
 

@@ -12,6 +12,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/reporting/KRXQualityOfServiceInfo.h"
 #include "media/reporting/KRXQualityOfServiceSample.h"
+#include "merchants/GXMerchant.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -24,7 +25,6 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/network/GXIPConfiguration.h"
 #include "settings/store/GXAudioDeviceManagerInterface.h"
-#include "shell/merchants/GXMerchant.h"
 
 #include <vector>
 

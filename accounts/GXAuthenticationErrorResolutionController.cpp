@@ -5,9 +5,9 @@
 #include "accounts/GXAuthenticationManager.h"
 #include "accounts/GXAuthenticator.h"
 #include "platform/foundation/RunLoop.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXOptionDialog.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXColors.h"
 

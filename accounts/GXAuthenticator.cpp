@@ -7,7 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/NetworkUtilities.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 // One attempt:

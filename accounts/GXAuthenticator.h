@@ -4,7 +4,7 @@
 #include "accounts/GXAuthenticationResources.h"
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "accounts/GXRetailModeAuthenticationController.h"
 
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 void GXRetailModeAuthenticationController::controlWasActivated() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 
 // Stands in for a sign-in on a store demonstration box whose account was never set up: it only
 // says the feature is not available there.

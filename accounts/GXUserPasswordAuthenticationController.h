@@ -2,7 +2,7 @@
 
 #include "accounts/GXAuthenticationResources.h"
 #include "accounts/GXUserPasswordAuthenticator.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/GXAuthenticationResources.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 #include "accounts/KRXParvelAuthenticator.h"
 #include "accounts/KRXParvelSignInController.h"
 #include "platform/services/KRXDevice.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/textentry/GXTextEntryHistoryInterface.h"
 #include "ui/widgets/KRXImageUtilities.h"
 

@@ -4,7 +4,7 @@
 // the stage.
 
 #include "app/vimmera/UIHarness.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/lists/GXGridView.h"
 #include "ui/lists/GXListView.h"

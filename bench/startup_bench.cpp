@@ -13,10 +13,10 @@
 #include "shell/mainmenu/GXApplianceIconManager.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "tests/support/shell/DemoBundle.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 

@@ -28,7 +28,7 @@
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXZoomTransitionControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -899,7 +899,7 @@ BENCHMARK(BM_RadioTrackViewReloadsItsRowOverALongHistory)->Iterations(5)->Unit(b
 }  // namespace
 
 #include "platform/speech/SpeechEngine.h"
-#include "ui/accessibility/reader/GXSaylineSpeechManager.h"
+#include "ui/reader/GXSaylineSpeechManager.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // 1,000 video rows, the list's aspect asking the section's handler for each row's identifier,
 // against a search of 1,000 plain menu rows by theirs. Prints the ratio to the plain search.
 #include "bench/Compare.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "youtube/WQUYTAssetsInfo.h"

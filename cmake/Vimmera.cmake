@@ -34,6 +34,13 @@ function(vimmera_test name dir)
     PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1;VIMMERA_SPEECH=fake")
 endfunction()
 
+# The tests of a library that sits in a folder of its own but shares a test program, with its fixtures,
+# with the library below it (tests/apps/settings in settings_tests): every .cpp below DIR.
+function(vimmera_test_sources name dir)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  target_sources(${name} PRIVATE ${_sources})
+endfunction()
+
 # A test or benchmark that runs screens over the demo channels' bundle laid on a copy of the
 # program's resources (the main menu's tests, start-up, the touch-pad remote's end-to-end case).
 function(vimmera_uses_demo_bundle target)

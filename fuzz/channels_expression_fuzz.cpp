@@ -2,8 +2,8 @@
 // evaluator as a page's values, against a store that holds a few values (some of them
 // expressions themselves). Evaluation never crashes, never changes its argument, and a page
 // without expressions comes back as it was.
-#include "shell/merchants/KRXDictionaryFeedResource.h"
-#include "shell/merchants/KRXFeedEvaluator.h"
+#include "merchants/KRXDictionaryFeedResource.h"
+#include "merchants/KRXFeedEvaluator.h"
 #include "platform/base/Check.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 

@@ -2,11 +2,11 @@
 // normalised as a raw vendor bag and checked as a signed store bag. Neither may crash; a bag that
 // comes out names its merchant and carries no variants, and a signed bag never verifies (the
 // program ships no store authority).
+#include "merchants/GXSentinel.h"
+#include "merchants/KRXVendorBag.h"
 #include "platform/base/Check.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
-#include "shell/merchants/GXSentinel.h"
-#include "shell/merchants/KRXVendorBag.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
+#include "ui/controllers/KRXPlayQueueInterface.h"
 #include "ui/controls/GXOptionDialog.h"
-#include "ui/core/controllers/KRXPlayQueueInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <atomic>

@@ -14,7 +14,7 @@
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 #include "ui/lists/GXMediaMenuView.h"

@@ -4,10 +4,10 @@
 #include "music/MUSICNEWAppliance.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXTopShelfPanelView.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXScaling.h"
 

@@ -6,7 +6,7 @@
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataType.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXScaling.h"

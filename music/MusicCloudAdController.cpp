@@ -1,7 +1,7 @@
 #include "music/MusicCloudAdController.h"
 
 #include "music/MusicCloudAdView.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

@@ -12,9 +12,9 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 

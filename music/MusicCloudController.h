@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/foundation/GXSecureResource.h"
 
 class KRXBindingAdaptor;

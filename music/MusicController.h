@@ -4,7 +4,7 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXLibraryDataClient.h"
-#include "ui/core/controllers/GXDataQueryController.h"
+#include "ui/controllers/GXDataQueryController.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/playback-ui/GXFullScreenPhotoController.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "platform/base/IndexPath.h"
 #include "platform/base/Value.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 
 #include <cstddef>

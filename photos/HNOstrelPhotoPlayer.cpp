@@ -18,7 +18,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/AttributedString.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/foundation/BundleGXAdditions.h"

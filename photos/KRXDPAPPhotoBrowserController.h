@@ -1,7 +1,7 @@
 #pragma once
 
 #include "photos/KRXPhotoFullScreenView.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXGridView.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "ui/controls/GXIconPreviewController.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/core/controls/GXBlockSelectionHandler.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/lists/GXControlMediator.h"

@@ -6,7 +6,7 @@
 #include "platform/base/Format.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXBlockSelectionHandler.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/lists/GXControlMediator.h"

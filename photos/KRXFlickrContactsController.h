@@ -1,7 +1,7 @@
 #pragma once
 
 #include "photos/KRXFlickrScreens.h"
-#include "ui/core/controllers/GXMediaMenuController.h"
+#include "ui/controllers/GXMediaMenuController.h"
 
 class GXMediatorProvider;
 class KRXFlickrContactsProviderForAccount;

@@ -2,10 +2,10 @@
 
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/KRXFlickrMonitor.h"
-#include "ui/accessibility/GXAXFocusContext.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXDataQueryController.h"
+#include "ui/controllers/GXDataQueryController.h"
 #include "ui/core/foundation/GXSecureResource.h"
 
 #include <cstdint>

@@ -29,7 +29,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXPosterControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/lists/GXInvocation.h"

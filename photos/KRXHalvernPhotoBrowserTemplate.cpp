@@ -32,7 +32,7 @@
 #include "platform/services/KRXDataType.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/DateGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"

@@ -4,7 +4,7 @@
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataQuery.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <optional>
 #include <string>

@@ -5,10 +5,10 @@
 #include "channels/screens/KRXFeedImages.h"
 #include "channels/screens/KRXSelectionCoupling.h"
 #include "channels/script/KRXJSContext.h"
+#include "merchants/KRXMerchant.h"
 #include "photos/KRXFullScreenPhotoBrowserController.h"
 #include "photos/KRXSingleCommentView.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXKeyValueObservingRegistry.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/services/KRXImage.h"
 #include "platform/graphics/AttributedString.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXLikesBadgeMakerInterface.h"
 #include "ui/controls/GXTextControl.h"

@@ -2,7 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/graphics/AttributedString.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/foundation/DateGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/text/AttributedStringDrawing.h"

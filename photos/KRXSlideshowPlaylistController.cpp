@@ -6,8 +6,8 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataType.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 pf::Ref<KRXDataQuery> KRXSlideshowPlaylistController::newPlaylistsQueryWithDataClient(const KRXDataClient* client) {
     auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypePlaylists);

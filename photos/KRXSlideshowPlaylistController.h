@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/base/Value.h"
-#include "ui/core/controllers/GXDataQueryController.h"
+#include "ui/controllers/GXDataQueryController.h"
 
 #include <cstdint>
 #include <functional>

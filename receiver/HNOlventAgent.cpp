@@ -19,10 +19,10 @@
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/NetworkUtilities.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 
 #include <cxxabi.h>

@@ -12,8 +12,8 @@
 #include "platform/services/KRXLog.h"
 #include "receiver/HNOlventPresentationController.h"
 #include "receiver/VQMelviraPlayer.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 
 namespace {
 

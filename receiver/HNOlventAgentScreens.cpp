@@ -9,10 +9,10 @@
 #include "platform/services/KRXLog.h"
 #include "receiver/HNOlventPINControl.h"
 #include "receiver/HNOlventStatusControl.h"
+#include "ui/controllers/GXDialog.h"
+#include "ui/controllers/GXPopUpManager.h"
+#include "ui/controllers/GXPopupDialogControl.h"
 #include "ui/controls/GXOptionDialog.h"
-#include "ui/core/controllers/GXDialog.h"
-#include "ui/core/controllers/GXPopUpManager.h"
-#include "ui/core/controllers/GXPopupDialogControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 namespace {

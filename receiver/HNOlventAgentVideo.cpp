@@ -32,10 +32,10 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXLog.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 
 #include <algorithm>

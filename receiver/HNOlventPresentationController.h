@@ -1,7 +1,7 @@
 #pragma once
 
 #include "receiver/HNOlventSuspendablePresentation.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 class GXWaitPromptControl;
 class PFLayer;

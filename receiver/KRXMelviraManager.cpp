@@ -24,7 +24,7 @@
 #include "receiver/VQMelviraAccount.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/controls/GXOptionDialog.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/display/GXDisplayManager.h"
 #include "ui/core/display/GXDisplayMode.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

@@ -12,8 +12,8 @@
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "settings/parental/SettingsParentalCategories.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

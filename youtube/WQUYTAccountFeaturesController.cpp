@@ -1,6 +1,6 @@
 #include "youtube/WQUYTAccountFeaturesController.h"
 
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMediaMenuView.h"

@@ -4,9 +4,9 @@
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "platform/videoservice/YTServiceConfiguration.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXAuthenticationController.h"
 #include "youtube/WQUYTAccount.h"
 #include "youtube/WQUYTAuthenticator.h"
 

@@ -2,8 +2,8 @@
 
 #include "media/model/GXMediaAsset.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXMediaPreviewControlFactory.h"
 #include "ui/lists/GXMenuItem.h"
 #include "youtube/WQUYTAssetsInfo.h"

@@ -1,9 +1,9 @@
 #include "youtube/WQUYTFeedSubMenuController.h"
 
 #include "platform/services/KRXImage.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXIconPreviewController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "youtube/GXThemeInfoYTAdditions.h"

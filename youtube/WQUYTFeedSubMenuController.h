@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "youtube/WQUYTDocument.h"
 #include "youtube/WQUYTListDataSourceAspect.h"
 

@@ -1,10 +1,10 @@
 #include "youtube/WQUYTListDataSourceAspect.h"
 
 #include "platform/base/Format.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXDecorativeControls.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMenuItem.h"

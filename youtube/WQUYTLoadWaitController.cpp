@@ -1,6 +1,6 @@
 #include "youtube/WQUYTLoadWaitController.h"
 
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "youtube/WQUYTVideoPlaybackAspect.h"
 

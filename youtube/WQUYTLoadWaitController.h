@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXTextWithSpinnerController.h"
+#include "ui/controllers/GXTextWithSpinnerController.h"
 
 class WQUYTPlayerControlling;
 

@@ -1,9 +1,9 @@
 #include "youtube/WQUYTMediaAsset.h"
 
 #include "media/model/GXMediaType.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/videoservice/YTVideo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "youtube/GXThemeInfoYTAdditions.h"
 

@@ -1,8 +1,8 @@
 #include "youtube/WQUYTOptionsMenuController.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/lists/GXMenuItem.h"

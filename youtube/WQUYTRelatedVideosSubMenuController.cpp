@@ -3,7 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/services/KRXLog.h"
 #include "ui/controls/GXHeaderControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMenuItem.h"

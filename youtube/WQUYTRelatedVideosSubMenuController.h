@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/services/KRXImage.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "youtube/WQUYTDocument.h"
 #include "youtube/WQUYTListDataSourceAspect.h"
 #include "youtube/WQUYTPlayerControlling.h"

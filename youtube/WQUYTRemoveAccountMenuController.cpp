@@ -1,8 +1,8 @@
 #include "youtube/WQUYTRemoveAccountMenuController.h"
 
 #include "accounts/GXAccount.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXHeaderControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXMenuItem.h"
 #include "youtube/GXThemeInfoYTAdditions.h"

@@ -1,8 +1,8 @@
 #include "youtube/WQUYTScreenMakers.h"
 
 #include "platform/services/KRXImage.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "youtube/WQUYTAccountFeaturesController.h"
 #include "youtube/WQUYTAccountsMenuController.h"
 #include "youtube/WQUYTHistoryController.h"

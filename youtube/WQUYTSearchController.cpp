@@ -4,7 +4,7 @@
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXIconPreviewController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXListView.h"
 #include "ui/textentry/GXTextEntryControl.h"

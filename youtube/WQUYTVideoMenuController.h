@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/services/KRXImage.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/foundation/GXSecureResource.h"
 #include "ui/lists/GXListView.h"
 #include "youtube/WQUYTDocument.h"

@@ -1,6 +1,6 @@
 #include "youtube/WQUYTVideosCollectionMenuController.h"
 
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "youtube/WQUYTAssetsInfo.h"
 #include "youtube/WQUYTCollectionListSectionHandler.h"
 #include "youtube/WQUYTCollectionsDocument.h"

@@ -1,7 +1,7 @@
 #include "youtube/WQUYTVideosSubMenuController.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "youtube/WQUYTAssetsInfo.h"
 #include "youtube/WQUYTFavoritesManager.h"
 #include "youtube/WQUYTScreenMakers.h"

@@ -1,7 +1,7 @@
 #include "youtube/WQUYTVideosTestController.h"
 
 #include "platform/base/Error.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "youtube/WQUYTAssetsInfo.h"
 #include "youtube/WQUYTMediaAsset.h"
 #include "youtube/WQUYTVideosDocument.h"

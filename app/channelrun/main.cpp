@@ -24,9 +24,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXVendorBag.h"
-#include "ui/core/controllers/GXController.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXVendorBag.h"
+#include "ui/controllers/GXController.h"
 
 #include <chrono>
 #include <cstdlib>

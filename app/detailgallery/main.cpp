@@ -29,7 +29,7 @@
 #include "ui/controls/KRXImageHeaderViewButton.h"
 #include "ui/controls/KRXPillView.h"
 #include "ui/controls/KRXProgressBarView.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/lists/GXListView.h"

@@ -9,6 +9,9 @@
 #include "channels/script/KRXInstallScriptRuntime.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXStoreFrontStoreAdditions.h"
+#include "merchants/KRXVendorBag.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Clock.h"
@@ -18,10 +21,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXStoreFront.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
-#include "shell/merchants/KRXVendorBag.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "app/vimmera/UIHarness.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Bundle.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/textentry/GXKeyboardActionControl.h"
 #include "ui/textentry/GXKeyboardControl.h"
 #include "ui/textentry/GXKeyboardHex.h"

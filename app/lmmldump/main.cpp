@@ -26,7 +26,7 @@
 #include "platform/markupkit/LKAppDocument.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "platform/markupkit/LKElementRegistrations.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "VimmeraBuildPaths.h"
 
 #include <chrono>

@@ -23,7 +23,7 @@
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
-#include "ui/core/controllers/GXContentController.h"
+#include "ui/controllers/GXContentController.h"
 #include "VimmeraBuildPaths.h"
 
 #include <cxxabi.h>

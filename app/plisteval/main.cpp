@@ -4,8 +4,8 @@
 // the page-parser log lines. Exit status 1 when a file does not parse, 2 on a bad command line.
 
 #include "app/common/FixedDisplayHeight.h"
-#include "shell/merchants/KRXDictionaryFeedResource.h"
-#include "shell/merchants/KRXFeedEvaluator.h"
+#include "merchants/KRXDictionaryFeedResource.h"
+#include "merchants/KRXFeedEvaluator.h"
 #include "channels/pages/KRXSystemFeedResources.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"

@@ -11,7 +11,7 @@
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/base/Strings.h"
 #include "platform/services/KRXMainThread.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

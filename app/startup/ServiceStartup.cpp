@@ -15,7 +15,7 @@
 #include "podcasts/kvstore/KRXDiagnosticLogStore.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
-#include "podcasts/screens/KRXPodcastScreensInstall.h"
+#include "podcastscreens/KRXPodcastScreensInstall.h"
 #include "channels/screens/KRXFavoriteButtonMakerInterface.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"

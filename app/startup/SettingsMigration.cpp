@@ -18,7 +18,7 @@
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/library/KRXLNSManager.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/foundation/GXTolvarNotificationTranslator.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
 #include "ui/widgets/KRXVersionInfo.h"

@@ -12,11 +12,11 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMerchantInterface.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "merchants/GXMerchant.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchant.h"
 #include "shell/services/QMDPlaybackManagerInterface.h"
 #include "ui/widgets/KRXImageUtilities.h"
 

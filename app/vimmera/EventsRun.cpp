@@ -8,7 +8,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/speech/FakeSpeechEngine.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "app/vimmera/ScriptPINEntryScreen.h"
 
+#include "apps/settings/KRXPINController.h"
 #include "channels/script/KRXJSPINEntryScreenInterface.h"
-#include "settings/app/KRXPINController.h"
 
 namespace {
 

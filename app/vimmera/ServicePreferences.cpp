@@ -19,8 +19,8 @@
 #include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLBag.h"
 #include "platform/videoservice/YTServiceConfiguration.h"
-#include "shell/merchants/GXSentinel.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/GXSentinel.h"
+#include "merchants/KRXMerchantCoordinator.h"
 
 #include <string>
 

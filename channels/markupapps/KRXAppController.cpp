@@ -24,13 +24,13 @@
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 namespace {

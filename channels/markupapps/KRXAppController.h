@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/markupkit/LKAppInterfaces.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <string>
 

@@ -4,11 +4,11 @@
 #include "channels/markupapps/KRXAppControlFactory.h"
 #include "channels/markupapps/KRXAppInfo.h"
 #include "channels/markupapps/KRXAppViewController.h"
+#include "merchants/GXMerchantInfo.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchantInfo.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 

@@ -1,13 +1,13 @@
 #include "channels/markupapps/KRXAppInfo.h"
 
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantFolder.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/markupkit/LKAppDataStorage.h"
 #include "platform/services/KRXLog.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
-#include "shell/merchants/KRXMerchantFolder.h"
 
 KRXAppInfo::KRXAppInfo(pf::Ref<GXMerchantInfo> merchantInfo) : _merchantInfo(std::move(merchantInfo)) {}
 KRXAppInfo::~KRXAppInfo() = default;

@@ -3,14 +3,14 @@
 #include "channels/markupapps/KRXAppController.h"
 #include "channels/markupapps/KRXAppInfo.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
+#include "merchants/GXMerchant.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/markupkit/LKAppContext.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchant.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 
 bool KRXAppStoreURLIsAllowed(const std::string& text) {
     if (text.empty()) return false;

@@ -2,8 +2,8 @@
 
 #include "channels/markupapps/KRXAppController.h"
 #include "channels/markupapps/KRXAppInfo.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchantCoordinator.h"
 
 KRXAppMerchant::~KRXAppMerchant() = default;
 

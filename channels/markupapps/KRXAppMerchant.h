@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/merchants/KRXMerchant.h"
+#include "merchants/KRXMerchant.h"
 
 // The merchant of a channel written as a markup application ("is-sdk-merchant" in its bag):
 // its root screen is the application's controller.

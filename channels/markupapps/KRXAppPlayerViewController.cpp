@@ -17,9 +17,9 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXLog.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/markupkit/LKAppDOMPlayer.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include <cstdint>
 #include <vector>

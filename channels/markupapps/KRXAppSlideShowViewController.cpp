@@ -9,7 +9,7 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/markupkit/LKElementClasses.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXPhotoPlayerOptions.h"
 
 #include <cstdlib>

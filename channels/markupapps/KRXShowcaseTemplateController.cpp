@@ -20,7 +20,7 @@
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/KRXImageHeaderView.h"

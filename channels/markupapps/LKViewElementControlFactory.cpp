@@ -31,7 +31,7 @@
 #include "platform/markupkit/URLLKAdditions.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXBoxControl.h"

@@ -6,9 +6,9 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXMediaType.h"
+#include "merchants/GXMerchant.h"
 #include "platform/base/UUID.h"
 #include "platform/foundation/URL.h"
-#include "shell/merchants/GXMerchant.h"
 
 KRXAudioAsset::KRXAudioAsset(pf::Ref<KRXFeedAudioAssetElement> element) : _feedElement(std::move(element)) {
     if (!_feedElement) return;

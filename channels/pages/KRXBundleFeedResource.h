@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/merchants/KRXFeedResource.h"
+#include "merchants/KRXFeedResource.h"
 #include "platform/base/Object.h"
 
 #include <string>

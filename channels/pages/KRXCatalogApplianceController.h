@@ -2,8 +2,8 @@
 
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
 #include "platform/base/Value.h"
-#include "ui/core/controllers/GXAsynchronousControllerViewLoading.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXAsynchronousControllerViewLoading.h"
+#include "ui/controllers/GXController.h"
 #include "ui/core/foundation/GXSecureResource.h"
 
 #include <atomic>

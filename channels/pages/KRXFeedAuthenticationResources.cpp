@@ -3,9 +3,9 @@
 #include "channels/pages/KRXFeedAuthenticationElement.h"
 #include "channels/screens/KRXFeedImages.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/base/Format.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/KRXMerchant.h"
 
 namespace {
 

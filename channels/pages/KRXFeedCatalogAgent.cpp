@@ -19,9 +19,9 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
-#include "shell/merchants/KRXURLDocument.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXURLDocument.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/core/theme/GXTextAttributes.h"
 

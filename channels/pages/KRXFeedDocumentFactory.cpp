@@ -6,13 +6,13 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSDocument.h"
+#include "merchants/KRXURLDocument.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
 #include "platform/services/KRXXMLSchema.h"
-#include "shell/merchants/KRXURLDocument.h"
 
 #include <semaphore>
 

@@ -1,7 +1,7 @@
 #include "channels/pages/KRXFeedResourceEvaluation.h"
 
-#include "shell/merchants/KRXFeedResource.h"
-#include "shell/merchants/KRXFeedValueKind.h"
+#include "merchants/KRXFeedResource.h"
+#include "merchants/KRXFeedValueKind.h"
 #include "platform/services/KRXLog.h"
 
 #include <mutex>

@@ -6,12 +6,12 @@
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/pages/KRXFeedRootElement.h"
 #include "channels/screens/KRXUpdatable.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXURLDocument.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/KRXURLDocument.h"
 
 pf::Ref<KRXPeriodicItemUpdateTask> KRXPeriodicItemUpdateTask::initWithTypeIntervalDelay(int type, double interval,
                                                                                      double delay) {

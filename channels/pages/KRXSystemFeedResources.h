@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/merchants/KRXSystemFeedResourcesInterface.h"
+#include "merchants/KRXSystemFeedResourcesInterface.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 

@@ -3,10 +3,10 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/pages/KRXFeedTrickPlayConfigElement.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXURLDocument.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/KRXURLDocument.h"
 
 #include <memory>
 

@@ -5,6 +5,9 @@
 #include "channels/pages/KRXFeedEventGroupElement.h"
 #include "channels/pages/KRXVideoAsset.h"
 #include "media/model/GXChapterGroup.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXFeedEvaluator.h"
+#include "merchants/KRXFeedResource.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -13,9 +16,6 @@
 #include "platform/foundation/URLConnection.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVStoreConfiguration.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/KRXFeedEvaluator.h"
-#include "shell/merchants/KRXFeedResource.h"
 
 #include <algorithm>
 

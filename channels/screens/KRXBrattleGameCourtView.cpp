@@ -4,7 +4,7 @@
 #include "channels/screens/KRXFeedImages.h"
 #include "platform/graphics/LayerState.h"
 #include "platform/graphics/PFLayer.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

@@ -2,7 +2,7 @@
 
 #include "channels/screens/KRXBrattleGameCourtView.h"
 #include "channels/screens/KRXBrattleLineScoreView.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/theme/GXScaling.h"
 
 pf::Ref<KRXBrattleGamePreviewControl> KRXBrattleGamePreviewControl::initWithDictionary(const pf::Value& dictionary) {

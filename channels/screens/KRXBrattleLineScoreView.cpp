@@ -1,7 +1,7 @@
 #include "channels/screens/KRXBrattleLineScoreView.h"
 
 #include "channels/screens/KRXFeedImages.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"

@@ -4,8 +4,8 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedTemplateControllerRegistry.h"
 #include "channels/script/KRXInstallableResourceManager.h"
+#include "merchants/GXMerchant.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchant.h"
 #include "ui/lists/GXGridView.h"
 #include "ui/lists/GXMediaShelfView.h"
 

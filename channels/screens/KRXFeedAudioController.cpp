@@ -4,7 +4,7 @@
 #include "channels/pages/KRXFeedAudioPlayerElement.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 KRXFeedAudioController::KRXFeedAudioController(const pf::Ref<KRXFeedRootElement>& element)
     : KRXFeedController(element) {}

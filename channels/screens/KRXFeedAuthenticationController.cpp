@@ -10,7 +10,7 @@
 #include "channels/screens/SwapOnPushController.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "platform/store/QVURLRequestProperties.h"
 
 KRXFeedAuthenticationController::KRXFeedAuthenticationController(pf::Ref<GXUserPasswordAuthenticator> authenticator,

@@ -3,7 +3,7 @@
 #include "channels/pages/KRXFeedShowcaseElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedDataSource.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "ui/core/controls/GXControl.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPanelControl.h"

@@ -10,7 +10,7 @@
 #include "channels/screens/KRXFeedVideoCacheMonitor.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXLikesBadgeMakerInterface.h"
 #include "ui/core/foundation/CollectionGXAdditions.h"
 #include "ui/core/theme/GXScaling.h"

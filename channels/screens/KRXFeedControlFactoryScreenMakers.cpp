@@ -16,7 +16,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/widgets/KRXImageUtilities.h"
 

@@ -3,7 +3,7 @@
 #include "channels/screens/KRXUpdatable.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/URL.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <mutex>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "channels/screens/KRXFeedCyclerController.h"
 
 #include "channels/screens/KRXFeedControlFactory.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "ui/core/controls/GXControl.h"
 
 KRXFeedCyclerController::KRXFeedCyclerController(pf::Value items, pf::Ref<GXMerchant> merchant)

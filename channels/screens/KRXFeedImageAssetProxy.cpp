@@ -3,9 +3,9 @@
 #include "channels/screens/KRXFeedImages.h"
 #include "media/images/GXImageManager.h"
 #include "media/model/GXPixelSizeForImageSize.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/KRXMerchant.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 KRXFeedImageAssetProxy::KRXFeedImageAssetProxy(pf::Value object, pf::Value imageAssets,

@@ -3,8 +3,8 @@
 #include "channels/pages/KRXFeedPhotoElement.h"
 #include "channels/pages/KRXFeedVideoElement.h"
 #include "channels/screens/KRXFeedImages.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/base/Format.h"
-#include "shell/merchants/KRXMerchant.h"
 
 namespace {
 pf::Value arrayOfElements(const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& elements) {

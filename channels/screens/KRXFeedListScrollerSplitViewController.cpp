@@ -5,7 +5,7 @@
 #include "channels/screens/KRXListsWithImageHeader.h"
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXNormalization.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/window/GXWindow.h"

@@ -11,11 +11,11 @@
 #include "channels/screens/KRXFeedImages.h"
 #include "channels/screens/KRXFeedMakerValues.h"
 #include "channels/screens/KRXPhotoBatchViewsInterface.h"
+#include "merchants/GXMerchant.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXNormalization.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchant.h"
 
 namespace {
 

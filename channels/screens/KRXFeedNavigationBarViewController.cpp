@@ -7,9 +7,9 @@
 #include "channels/screens/KRXNavigationItemController.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
+#include "merchants/GXMerchant.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchant.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/widgets/KRXNavigationBarController.h"
 #include "ui/widgets/KRXNavigationBarPresentationView.h"
 

@@ -10,8 +10,8 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedDataSource.h"
 #include "channels/script/KRXInstallableResourceManager.h"
+#include "merchants/GXMerchant.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchant.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
 #include "ui/lists/GXMediaShelfView.h"
 

@@ -9,7 +9,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 
 KRXFeedVideoController::KRXFeedVideoController(const pf::Ref<KRXFeedRootElement>& element)

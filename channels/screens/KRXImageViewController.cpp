@@ -4,12 +4,12 @@
 #include "channels/screens/KRXFeedTemplateControllerRegistry.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXURLImageProxy.h"
+#include "merchants/GXMerchant.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXMerchant.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 namespace {
 // An alert of a single message.

@@ -3,12 +3,12 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/script/KRXInstallableResourceManager.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXURLDocument.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/KRXURLDocument.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 struct KRXNavigationItemController::EventSlot {
     pf::Weak<KRXJSCallback> callback;

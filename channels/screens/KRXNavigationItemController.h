@@ -1,7 +1,7 @@
 #pragma once
 
 #include "channels/pages/KRXFeedNavigationItemElement.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <memory>
 #include <optional>

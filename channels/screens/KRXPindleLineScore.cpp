@@ -1,9 +1,9 @@
 #include "channels/screens/KRXPindleLineScore.h"
 
 #include "channels/screens/KRXFeedTextTable.h"
+#include "merchants/GXMerchant.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXMerchant.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"

@@ -2,8 +2,8 @@
 
 #include "channels/pages/KRXFeedElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
+#include "merchants/GXMerchant.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "shell/merchants/GXMerchant.h"
 #include "ui/controls/GXCyclerControl.h"
 #include "ui/core/foundation/GXReady.h"
 #include "ui/core/theme/GXScaling.h"

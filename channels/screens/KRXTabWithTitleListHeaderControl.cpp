@@ -1,6 +1,6 @@
 #include "channels/screens/KRXTabWithTitleListHeaderControl.h"
 
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXTabControl.h"
 #include "ui/controls/GXTextControl.h"

@@ -1,8 +1,8 @@
 #include "channels/screens/KRXTumblerWithTextListHeaderControl.h"
 
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXTumblerControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/theme/GXScaling.h"
 
 #include <algorithm>

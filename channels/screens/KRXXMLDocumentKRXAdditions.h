@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/merchants/KRXRequiredURLsInterface.h"
+#include "merchants/KRXRequiredURLsInterface.h"
 #include "platform/base/Forward.h"
 
 #include <string>

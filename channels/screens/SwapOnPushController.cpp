@@ -1,6 +1,6 @@
 #include "channels/screens/SwapOnPushController.h"
 
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 void SwapOnPushController::wasPushed() {
     GXController::wasPushed();

@@ -4,6 +4,8 @@
 #include "channels/script/KRXFalseUQPaymentTransaction.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSUQPaymentTransaction.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -12,8 +14,6 @@
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
 #include "ui/controls/GXOptionAlertControlInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 

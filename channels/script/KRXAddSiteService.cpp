@@ -1,5 +1,7 @@
 #include "channels/script/KRXAddSiteService.h"
 
+#include "merchants/KRXAddSiteServiceInterface.h"
+#include "merchants/KRXVendorBag.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
@@ -9,8 +11,6 @@
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/KRXAddSiteServiceInterface.h"
-#include "shell/merchants/KRXVendorBag.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
 #include <mutex>

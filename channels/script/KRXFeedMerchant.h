@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
 
 #include <functional>
 #include <mutex>

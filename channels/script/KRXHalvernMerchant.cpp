@@ -20,8 +20,8 @@
 #include "settings/store/KRXDefaultPhotos.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchantCoordinator.h"
 
 #include <cmath>
 

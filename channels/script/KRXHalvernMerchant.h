@@ -4,7 +4,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXDataQuery.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
 #include <cstdint>

@@ -2,6 +2,10 @@
 
 #include "channels/pages/KRXBundleFeedResource.h"
 #include "channels/script/KRXResourceArchive.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantFolder.h"
 #include "platform/base/Digest.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
@@ -15,10 +19,6 @@
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
-#include "shell/merchants/KRXMerchantFolder.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 

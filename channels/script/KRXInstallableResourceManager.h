@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/merchants/KRXInstallableResourcesInterface.h"
+#include "merchants/KRXInstallableResourcesInterface.h"
 #include "channels/script/KRXResourceArchive.h"
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"

@@ -6,6 +6,8 @@
 #include "channels/script/KRXJSPopUpMenuControlInterface.h"
 #include "channels/script/KRXJSRoot.h"
 #include "channels/script/KRXJSStorage.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "platform/base/UUID.h"
@@ -18,11 +20,9 @@
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <chrono>
 #include <condition_variable>

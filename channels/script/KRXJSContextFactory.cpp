@@ -1,11 +1,11 @@
 #include "channels/script/KRXJSContextFactory.h"
 
 #include "channels/script/KRXJSContext.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URL.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 namespace {
 

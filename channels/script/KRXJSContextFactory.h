@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/merchants/KRXScriptContextInterface.h"
+#include "merchants/KRXScriptContextInterface.h"
 
 // Makes application contexts (configuration 0) for the merchants the coordinator knows, for the
 // shell's merchants that run a script of their own (the media store's). The channel runtime

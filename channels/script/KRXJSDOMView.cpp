@@ -5,8 +5,8 @@
 #include "channels/script/KRXJSDocumentLoader.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "platform/services/KRXJSCallback.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXJSDataClientFactoryInterface.h"
-#include "shell/merchants/KRXMerchant.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXJSDataClientFactoryInterface.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/services/KRXImage.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 

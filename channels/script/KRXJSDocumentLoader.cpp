@@ -10,13 +10,13 @@
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSDocument.h"
 #include "channels/script/KRXXMLDocumentJSAdditions.h"
+#include "merchants/KRXRemoteImageCacher.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXXMLDocument.h"
-#include "shell/merchants/KRXRemoteImageCacher.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
 
 

@@ -9,7 +9,7 @@
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
 #include "platform/services/KRXXMLSchema.h"
-#include "shell/merchants/KRXRemoteImageCacher.h"
+#include "merchants/KRXRemoteImageCacher.h"
 
 #include <functional>
 #include <memory>

@@ -4,6 +4,9 @@
 #include "channels/script/KRXJSWatchListSettingsInterface.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "media/model/GXMediaType.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXStoreFrontStoreAdditions.h"
 #include "platform/accounts/SystemAccount.h"
 #include "platform/accounts/SystemAccountStore.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,9 +19,6 @@
 #include "platform/store/QVDevice.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 
 namespace {
 

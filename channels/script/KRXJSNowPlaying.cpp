@@ -7,12 +7,12 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMerchantInterface.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXXMLNode.h"
 #include "platform/services/KRXXMLSchema.h"
-#include "shell/merchants/KRXMerchant.h"
 
 #include <JavaScriptCore/JavaScript.h>
 

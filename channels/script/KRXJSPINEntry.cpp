@@ -6,8 +6,8 @@
 #include "platform/base/Value.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <cmath>
 #include <memory>

@@ -5,13 +5,13 @@
 #include "accounts/KRXChannelTokenIssuerInterface.h"
 #include "channels/script/KRXJSContext.h"
 #include "media/model/GXAuthenticationManagerInterface.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/JSProtectedValue.h"
 #include "platform/services/KRXJavaScriptValue.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 namespace {

@@ -41,7 +41,7 @@
 #include "platform/services/KRXSubtitleOption.h"
 #include "platform/services/KRXXMLNode.h"
 #include "platform/services/KRXXMLSchema.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXStateMachine.h"
 

@@ -1,8 +1,8 @@
 #include "channels/script/KRXJSPlayerMoreAssetsSpinnerController.h"
 
 #include "platform/foundation/Timer.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 KRXJSPlayerMoreAssetsSpinnerController::KRXJSPlayerMoreAssetsSpinnerController(std::function<void()> popBlock,

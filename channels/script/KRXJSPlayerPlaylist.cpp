@@ -18,7 +18,7 @@
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXXMLNode.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "channels/script/KRXJSShowArguments.h"
 #include "platform/base/Value.h"
 #include "platform/services/KRXJavaScriptValue.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/widgets/KRXRateControl.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "media/model/GXStreamingPhotoAsset.h"
 #include "media/model/GXStreamingPhotoCollection.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -22,9 +23,8 @@
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
-#include "shell/merchants/KRXMerchant.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/widgets/KRXProxyViewController.h"
 
 #include <cmath>

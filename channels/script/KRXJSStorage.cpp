@@ -1,9 +1,9 @@
 #include "channels/script/KRXJSStorage.h"
 
-#include "shell/merchants/KRXFeedResource.h"
+#include "merchants/KRXFeedResource.h"
 #include "channels/script/KRXJSContext.h"
 #include "platform/services/KRXJavaScriptValue.h"
-#include "shell/merchants/KRXMerchant.h"
+#include "merchants/KRXMerchant.h"
 
 #include <array>
 #include <string_view>

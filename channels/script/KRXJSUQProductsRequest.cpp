@@ -6,7 +6,7 @@
 #include "channels/script/KRXJSUQProduct.h"
 #include "platform/store/UQProduct.h"
 #include "platform/services/KRXJavaScriptValue.h"
-#include "shell/merchants/KRXMerchant.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/store/UQPaymentQueueClient.h"
 
 namespace {

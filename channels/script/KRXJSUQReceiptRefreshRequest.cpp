@@ -4,7 +4,7 @@
 #include "channels/script/KRXJSShowArguments.h"
 #include "channels/script/KRXJSUQPaymentTransaction.h"
 #include "platform/services/KRXJavaScriptValue.h"
-#include "shell/merchants/KRXMerchant.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/store/UQPaymentQueueClient.h"
 
 namespace {

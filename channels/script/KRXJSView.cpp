@@ -14,7 +14,7 @@
 #include "platform/graphics/Animation.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXJavaScriptValue.h"
-#include "shell/merchants/KRXMerchant.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXTextControl.h"

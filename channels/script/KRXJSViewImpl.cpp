@@ -1,6 +1,6 @@
 #include "channels/script/KRXJSViewImpl.h"
 
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 
 KRXJSViewImpl::KRXJSViewImpl() = default;
 

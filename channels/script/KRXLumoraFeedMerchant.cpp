@@ -1,12 +1,12 @@
 #include "channels/script/KRXLumoraFeedMerchant.h"
 
 #include "channels/script/QMKOnboardingInterface.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant_LMRS.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant_LMRS.h"
 
 void KRXLumoraFeedMerchant::decorateRequestProperties(QVMutableURLRequestProperties& properties) {
     KRXFeedMerchant::decorateRequestProperties(properties);

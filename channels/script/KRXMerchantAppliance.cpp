@@ -1,9 +1,9 @@
 #include "channels/script/KRXMerchantAppliance.h"
 
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include <map>
 #include <mutex>

@@ -3,9 +3,9 @@
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataServer.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXNetworkAlertController.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 #include <map>
 #include <mutex>

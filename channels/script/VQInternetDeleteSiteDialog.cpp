@@ -2,7 +2,7 @@
 
 #include "channels/script/KRXAddSiteService.h"
 #include "platform/base/Format.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 namespace {

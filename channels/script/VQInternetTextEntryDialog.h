@@ -1,7 +1,7 @@
 #pragma once
 
 #include "channels/script/KRXAddSiteEntry.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/textentry/GXTextField.h"
 
 #include <string>

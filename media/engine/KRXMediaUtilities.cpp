@@ -4,8 +4,8 @@
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "platform/services/Internationalization.h"
 #include "platform/services/KRXSubtitleOption.h"
-#include "ui/accessibility/reader/GXClosedCaptionsInterface.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
+#include "ui/reader/GXClosedCaptionsInterface.h"
 
 namespace {
 

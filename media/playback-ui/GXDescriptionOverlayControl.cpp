@@ -15,7 +15,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXImage.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/controls/KRXBlockAnimationDelegate.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/text/AttributedStringDrawing.h"

@@ -4,7 +4,7 @@
 #include "media/playback-ui/KRXRelatedPlaybackViewController.h"
 #include "platform/base/Date.h"
 #include "platform/base/Value.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "ui/core/foundation/GXSecureResource.h"
 
 #include <climits>

@@ -13,7 +13,7 @@
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/TimingFunction.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

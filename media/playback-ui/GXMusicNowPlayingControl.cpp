@@ -15,7 +15,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXImage.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventClock.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

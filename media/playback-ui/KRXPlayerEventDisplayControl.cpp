@@ -6,8 +6,8 @@
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFPlayerItemLog.h"
+#include "ui/controllers/GXPopUpManager.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
 

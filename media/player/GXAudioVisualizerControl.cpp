@@ -4,7 +4,7 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/core/foundation/StringGXAdditions.h"
 #include "ui/core/window/GXWindow.h"
 

@@ -14,7 +14,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/media/SystemAudioController.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

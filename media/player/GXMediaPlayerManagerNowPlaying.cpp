@@ -32,7 +32,7 @@
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/SystemAudioController.h"
 #include "platform/services/KRXImage.h"
-#include "ui/core/controllers/GXPopUpManager.h"
+#include "ui/controllers/GXPopUpManager.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

@@ -2,7 +2,7 @@
 
 #include "podcasts/favorites/KRXInternetRadioFavorite.h"
 #include "podcasts/favorites/KRXWishListFavorite.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 std::optional<std::string> KRXFavoriteUnavailableController::infoTextKeyForFavorite(const KRXFavorite& favorite) {

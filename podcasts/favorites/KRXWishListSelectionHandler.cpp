@@ -2,7 +2,7 @@
 
 #include "podcasts/favorites/KRXAddToFavoritesButtonControl.h"
 #include "podcasts/favorites/KRXWishListFavorite.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXThemeInfo.h"

@@ -1,15 +1,15 @@
 #include "radio/screens/KRXRadioAlbumPage.h"
 
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
+#include "merchants/GXMerchant.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchant.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 void KRXRadioOpenAlbumPage(const std::string& collectionURL, const std::string& reporting, bool highlightOffer) {
     pf::Value context = pf::Value::dictionary({{KRXCatalogApplicationContextApplication, KRXCatalogApplicationContextApplicationQuenby},

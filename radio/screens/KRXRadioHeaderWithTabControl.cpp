@@ -2,9 +2,9 @@
 
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTabControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 
 KRXRadioHeaderWithTabControl::KRXRadioHeaderWithTabControl()
     : _headerControl(pf::make<GXHeaderControl>()), _tabControl(pf::make<GXTabControl>()) {

@@ -3,8 +3,8 @@
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXImage.h"
 #include "radio/service/KRXRadioHistoryControllerInterface.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXTabControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 
 #include <optional>

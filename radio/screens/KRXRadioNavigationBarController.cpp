@@ -18,7 +18,7 @@
 #include "radio/service/KRXRadioMonitor.h"
 #include "radio/service/KRXRadioStationsDataSource.h"
 #include "settings/parental/GXParentalControlManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXMenuSavedState.h"
 #include "ui/widgets/KRXImageUtilities.h"
 #include "ui/widgets/KRXNavigationBarController.h"

@@ -6,7 +6,7 @@
 #include "radio/service/KRXRadioPlayerVideoView.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/widgets/KRXRoundProgressView.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <optional>
 #include <string>

@@ -17,7 +17,7 @@
 #include "radio/screens/KRXStackItemControl.h"
 #include "radio/service/KRXRadioAdditions.h"
 #include "radio/service/KRXRadioDataClient.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAutoScrollingTextControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"

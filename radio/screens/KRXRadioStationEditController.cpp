@@ -25,7 +25,7 @@
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXHeaderControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXSoundHandler.h"

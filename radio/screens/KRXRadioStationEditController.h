@@ -2,7 +2,7 @@
 
 #include "platform/base/Value.h"
 #include "radio/service/KRXRadioStationsChangeObserver.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 #include "ui/textentry/GXTextField.h"
 

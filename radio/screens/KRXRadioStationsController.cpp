@@ -11,9 +11,9 @@
 #include "radio/service/KRXRadioMetricsController.h"
 #include "radio/service/KRXRadioStationsDataSource.h"
 #include "radio/service/KRXRadioUtilites.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertControl.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "radio/screens/KRXRadioStationsView.h"
 #include "radio/service/KRXRadioStationsChangeObserver.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "platform/base/Value.h"
 #include "radio/screens/KRXRadioStationPreviewController.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 
 class GXMediaMenuView;

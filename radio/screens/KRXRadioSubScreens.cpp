@@ -1,6 +1,6 @@
 #include "radio/screens/KRXRadioSubScreens.h"
 
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/widgets/KRXImageUtilities.h"
 

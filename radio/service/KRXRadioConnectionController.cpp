@@ -21,7 +21,7 @@
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXScrollingTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXBlockSelectionHandler.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/widgets/KRXImageUtilities.h"

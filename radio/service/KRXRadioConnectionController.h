@@ -2,7 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/foundation/GXSecureResource.h"
 
 #include <cstdint>

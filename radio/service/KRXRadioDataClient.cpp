@@ -32,7 +32,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "platform/services/StringKRXAdditions.h"
 #include "platform/store/QVAccount.h"
-#include "shell/merchants/KRXRadioKeyBagInterface.h"
+#include "merchants/KRXRadioKeyBagInterface.h"
 #include "radio/KRXRadioScreenSaverInterstitials.h"
 #include "radio/service/KRXRadioAdSlot.h"
 #include "radio/service/KRXRadioDataClientInterface.h"

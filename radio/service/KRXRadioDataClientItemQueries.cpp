@@ -21,8 +21,8 @@
 #include "radio/service/KRXRadioStreamingItem.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "radio/service/KRXStoreGenreRadioStation.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/NetworkUtilities.h"
 #include "settings/network/GXHarbexNetwork.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 namespace profiles = KRXConfigurationProfileService;
 

@@ -2,7 +2,7 @@
 
 #include "settings/network/HNWirelessSetupResultDelegate.h"
 #include "settings/network/KRXHXTestController.h"
-#include "ui/core/controllers/GXTextWithSpinnerController.h"
+#include "ui/controllers/GXTextWithSpinnerController.h"
 
 #include <string>
 

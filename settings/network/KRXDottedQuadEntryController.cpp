@@ -2,9 +2,9 @@
 
 #include "platform/services/KRXImage.h"
 #include "settings/network/KRXIPv4AddressSelectionControl.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
 #include <algorithm>

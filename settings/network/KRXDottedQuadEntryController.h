@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/network/KRXIPv4AddressEntryControl.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "platform/base/Error.h"
 #include "settings/network/KRXHXPasswordEntryController.h"
 #include "settings/network/KRXHXTestController.h"
-#include "ui/core/controllers/GXMenuController.h"
+#include "ui/controllers/GXMenuController.h"
 #include "ui/textentry/GXTextField.h"
 
 #include <optional>

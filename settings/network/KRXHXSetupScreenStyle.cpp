@@ -1,11 +1,11 @@
 #include "settings/network/KRXHXSetupScreenStyle.h"
 
 #include "platform/base/Geometry.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/controllers/GXMenuController.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXMenuController.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "settings/network/GXHarbexNetwork.h"
 #include "settings/network/KRXHXSetupScreenStyle.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/network/KRXHXPasswordEntryController.h"
-#include "ui/core/controllers/GXMenuController.h"
+#include "ui/controllers/GXMenuController.h"
 #include "ui/lists/GXMenuListItemProvider.h"
 
 class GXHarbexNetwork;

@@ -2,10 +2,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXImage.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXColors.h"

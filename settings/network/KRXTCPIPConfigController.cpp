@@ -3,7 +3,7 @@
 #include "platform/services/KRXLog.h"
 #include "settings/network/GXIPConfiguration.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 namespace {

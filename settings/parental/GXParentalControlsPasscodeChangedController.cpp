@@ -3,7 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "settings/parental/KRXParentalPasscodeStore.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"

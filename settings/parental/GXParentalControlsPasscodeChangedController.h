@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/parental/GXParentalControlsPasscodeController.h"
-#include "ui/core/controllers/GXMenuController.h"
+#include "ui/controllers/GXMenuController.h"
 #include "ui/lists/GXMenuListItemProvider.h"
 
 #include <string>

@@ -6,11 +6,11 @@
 #include "settings/parental/GXParentalControlsPasscodeChangedController.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "settings/parental/KRXParentalPasscodeStore.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 

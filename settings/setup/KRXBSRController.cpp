@@ -19,7 +19,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"

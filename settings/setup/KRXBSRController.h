@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/DisplayObserver.h"
-#include "ui/core/controllers/GXMenuController.h"
+#include "ui/controllers/GXMenuController.h"
 #include "ui/lists/GXMenuListItemProvider.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "platform/services/KRXLog.h"
 #include "settings/setup/KRXBSRManagerInterface.h"
 #include "ui/controls/GXStatusAlertControl.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/display/GXDisplayManager.h"
 #include "ui/core/display/GXDisplayMode.h"
 #include "ui/core/foundation/GXSoundHandler.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/setup/TVPeripheralManagerUI.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "platform/services/Internationalization.h"
 #include "settings/setup/KRXTimeZoneSearchAgent.h"
 #include "settings/setup/KRXTimeZoneUtility.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/textentry/GXTextEntryHistoryInterface.h"

@@ -5,9 +5,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
 #include "settings/setup/KRXPINScreenInterface.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXOptionDialog.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <sys/random.h>

@@ -20,9 +20,9 @@
 #include "settings/store/GXFeatureManagerInterface.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "settings/store/KRXScreenSaverTheme.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
 

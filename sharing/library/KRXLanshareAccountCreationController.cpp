@@ -7,7 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/base/Format.h"
 #include "ui/controls/GXOptionAlertControlInterface.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 pf::IRef<GXAuthenticatorInterface> KRXLanshareAccountCreationController::secureResourceAuthenticator() {

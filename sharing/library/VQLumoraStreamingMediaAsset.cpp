@@ -4,12 +4,12 @@
 #include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXMediaUtilities.h"
 #include "mediacore/runtime/LMServerInterface.h"
+#include "merchants/GXMerchant.h"
 #include "platform/base/Strings.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "sharing/library/StringLumoraAdditions.h"
-#include "shell/merchants/GXMerchant.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 

@@ -17,7 +17,7 @@
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/library/VQLumoraNotifications.h"
 #include "sharing/remotes/KRXRemoteControlMessageHandler.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
 #include "ui/textentry/GXDeviceKeyboardMessage.h"

@@ -12,7 +12,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/app/HNServiceCalls.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "shell/services/GXAccountManagerInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"

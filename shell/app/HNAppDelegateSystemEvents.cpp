@@ -18,9 +18,9 @@
 #include "shell/app/HNServiceCalls.h"
 #include "shell/services/HNPostBootScreensInterface.h"
 #include "shell/services/KRXScreenSaverPhotosInterface.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/widgets/KRXVersionInfo.h"
 
 #include <algorithm>

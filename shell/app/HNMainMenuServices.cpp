@@ -8,8 +8,8 @@
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/services/HNTivorelServicesInterface.h"
 #include "shell/services/KRXPrivacyWelcomeServicesInterface.h"
+#include "ui/controllers/GXController.h"
 #include "ui/core/appliances/GXAppliance.h"
-#include "ui/core/controllers/GXController.h"
 
 HNMainMenuServices::HNMainMenuServices(HNAppDelegate& delegate) : _delegate(&delegate) {}
 

@@ -5,8 +5,8 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXProcessManager.h"
 #include "shell/services/HNMessagesControllerInterface.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 

@@ -21,7 +21,7 @@
 #include "channels/screens/KRXSnapScrollPointAdjuster.h"
 #include "media/model/KRXFeedImageIDInterface.h"
 #include "shell/mainmenu/GXApplianceManager.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantCoordinator.h"
 
 namespace {
 // The data-server artwork of a channel's own server is named the way its pages name it.

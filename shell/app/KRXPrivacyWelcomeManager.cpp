@@ -1,15 +1,15 @@
 #include "shell/app/KRXPrivacyWelcomeManager.h"
 
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXLog.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/services/KRXPrivacyWelcomeServicesInterface.h"
+#include "ui/controllers/GXController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXController.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
 namespace {

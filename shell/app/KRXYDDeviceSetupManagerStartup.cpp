@@ -1,7 +1,7 @@
 #include "shell/services/KRXYDDeviceSetupManagerInterface.h"
 #include "system/setup/HNSetupWelcomeController.h"
 #include "system/setup/KRXYDDeviceSetupManager.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 namespace {
 

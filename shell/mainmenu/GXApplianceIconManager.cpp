@@ -2,6 +2,7 @@
 
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageNotifications.h"
+#include "merchants/KRXMerchantFolder.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -10,7 +11,6 @@
 #include "platform/services/KRXImage.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/mainmenu/GXApplianceManager.h"
-#include "shell/merchants/KRXMerchantFolder.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"

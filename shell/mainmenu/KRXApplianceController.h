@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/foundation/KeyValueObserver.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/appliances/GXAppliance.h"
-#include "ui/core/controllers/GXViewController.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "store/catalog/KRXListWatchedMarks.h"
 
 #include "media/model/GXMediaType.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "store/catalog/KRXBlueDotUtilities.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"

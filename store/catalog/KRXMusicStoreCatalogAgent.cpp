@@ -23,7 +23,7 @@
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXMusicStoreCatalogRefreshTask.h"
 #include "store/catalog/KRXMusicStoreCatalogScreens.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 

@@ -1,9 +1,9 @@
 #include "store/catalog/KRXMusicStoreExtrasSelectionHandler.h"
 
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 
 bool KRXMusicStoreExtrasSelectionHandler::handleSelectionForControl(GXControl& control) {

@@ -1,13 +1,13 @@
 #include "store/catalog/KRXStoreFavoriteRefreshTask.h"
 
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXURLDocument.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/favorites/KRXStoreFavorite.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/KRXURLDocument.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMessageButton.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"

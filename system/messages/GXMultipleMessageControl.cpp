@@ -6,7 +6,7 @@
 #include "platform/services/KRXImage.h"
 #include "system/messages/KRXMessage.h"
 #include "ui/controls/GXHeaderControl.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/window/GXWindow.h"
 #include "ui/lists/GXMenuItem.h"

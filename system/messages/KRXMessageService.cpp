@@ -15,6 +15,8 @@
 // "Fetching" for an event that may not come.
 
 #include "channels/screens/GXURLImageProxyHelper.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXURLDocument.h"
 #include "platform/base/Date.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -31,8 +33,6 @@
 #include "platform/services/KRXPushNotificationServer.h"
 #include "platform/services/KRXStoreURLBag.h"
 #include "radio/service/PFDeviceInterface.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/KRXURLDocument.h"
 #include "system/messages/KRXMessage.h"
 #include "system/messages/KRXMessagesDB.h"
 #include "ui/core/foundation/GXStateMachine.h"

@@ -1,5 +1,9 @@
 #include "system/messages/KRXNewFeaturesController.h"
 
+#include "merchants/GXMerchant.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/Internationalization.h"
@@ -8,12 +12,8 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXProcessManager.h"
 #include "platform/services/KRXStoreFront.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "system/power/HNThermalIndicatorControl.h"
+#include "ui/controllers/GXPopUpManager.h"
 #include "ui/controls/GXAlertControl.h"
-#include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 

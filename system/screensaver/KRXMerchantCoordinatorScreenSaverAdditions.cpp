@@ -1,11 +1,11 @@
 #include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
 
 #include "media/model/GXParentalControlManagerInterface.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
 
 #include <algorithm>
 #include <climits>

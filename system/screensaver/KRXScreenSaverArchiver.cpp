@@ -33,7 +33,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "settings/store/VQLumoraServerIDConversion.h"
 #include "sharing/library/KRXLNSManagerInterface.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "system/screensaver/GXPhotoURLMediaAsset.h"
 #include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
 

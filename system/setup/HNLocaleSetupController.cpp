@@ -8,8 +8,8 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreFront.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXTextWithSpinnerController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXTextWithSpinnerController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "settings/network/GXHarbexNetwork.h"
 #include "settings/network/GXIPConfiguration.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"

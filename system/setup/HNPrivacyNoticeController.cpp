@@ -15,7 +15,7 @@
 #include "system/setup/ZQPrivacySplashController.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXImageControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/BundleGXAdditions.h"

@@ -4,7 +4,7 @@
 #include "settings/network/HNWirelessSetupResultDelegate.h"
 #include "settings/network/KRXHXTestController.h"
 #include "system/setup/KRXYDDeviceSetupManager.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "platform/services/KRXLog.h"
 #include "settings/network/GXHarbexNetwork.h"
 #include "system/setup/HNNetworkFailureController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 HNWirelessSetupController::HNWirelessSetupController(std::optional<std::string> networkName,
                                                      std::optional<std::string> password)

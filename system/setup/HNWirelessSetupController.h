@@ -2,7 +2,7 @@
 
 #include "settings/network/HNWirelessSetupResultDelegate.h"
 #include "settings/network/KRXHXNetworkMenuController.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <optional>
 #include <string>

@@ -14,7 +14,7 @@
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/lists/GXMediaMenuView.h"

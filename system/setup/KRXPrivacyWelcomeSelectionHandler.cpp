@@ -3,8 +3,8 @@
 #include "system/setup/KRXPrivacyWelcomeController.h"
 #include "system/setup/ZQPrivacyFlow.h"
 #include "system/setup/ZQPrivacySplashController.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 
 bool KRXPrivacyWelcomeSelectionHandler::handleSelectionForControl(GXControl& control) {
     auto* welcome = dynamic_cast<KRXPrivacyWelcomeController*>(&control);

@@ -8,9 +8,9 @@
 #include "platform/store/QVAccount.h"
 #include "settings/network/KRXSetupTextController.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXScreenSaverNotifications.h"
 

@@ -1,7 +1,7 @@
 #include "system/setup/ZQSplashSelectionHandler.h"
 
 #include "system/setup/ZQPrivacySplashController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 ZQSplashSelectionHandler::ZQSplashSelectionHandler(ZQPrivacySplashController* splashController)
     : _splashController(splashController) {}

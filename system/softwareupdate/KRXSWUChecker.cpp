@@ -1,5 +1,6 @@
 #include "system/softwareupdate/KRXSWUChecker.h"
 
+#include "merchants/GXMerchant.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,13 +14,12 @@
 #include "platform/services/KRXStoreURLBag.h"
 #include "platform/services/PCSimpleTimer.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchant.h"
 #include "system/softwareupdate/KRXSWUAutoApplyController.h"
 #include "system/softwareupdate/KRXSWULog.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/widgets/KRXVersionInfo.h"
 

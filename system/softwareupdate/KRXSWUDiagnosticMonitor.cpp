@@ -1,5 +1,6 @@
 #include "system/softwareupdate/KRXSWUDiagnosticMonitor.h"
 
+#include "merchants/KRXURLDocument.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/base/UUID.h"
@@ -13,7 +14,6 @@
 #include "platform/services/KRXStoreURLBag.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/KRXURLDocument.h"
 #include "system/softwareupdate/KRXSWULog.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"

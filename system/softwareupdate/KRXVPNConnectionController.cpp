@@ -4,10 +4,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXLog.h"
 #include "system/softwareupdate/KRXVPNConnection.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
 pf::Ref<KRXVPNConnectionController> KRXVPNConnectionController::controlWithResultBlock(ResultBlock block) {

@@ -1,5 +1,5 @@
 #include "Duzuraz/DuzurazError.h"
-#include "shell/merchants/KRXDictionaryFeedResource.h"
+#include "merchants/KRXDictionaryFeedResource.h"
 #include "tests/Duzuraz/support/FacadeFixture.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "platform/foundation/FileSystem.h"

@@ -30,9 +30,9 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/NetworkUtilities.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
-#include "shell/merchants/KRXVendorBag.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXVendorBag.h"
 #include "tests/Duzuraz/support/CoordinatorCarrow.h"
 #include "tests/Duzuraz/support/RecordingCarrowFacade.h"
 #include "tests/channels/script/ScriptTestSupport.h"
@@ -40,7 +40,7 @@
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/widgets/GXStoreMerchantInterface.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "tests/ui/doubles/RecordingController.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXSecureResource.h"
 

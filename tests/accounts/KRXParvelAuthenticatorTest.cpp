@@ -11,7 +11,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "tests/accounts/AccountsTestSupport.h"
 #include "tests/support/cloudphotos/FakeCloud.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 
 #include <chrono>
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include "app/vimmera/UIHarness.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/TestRoot.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXOptionDialog.h"
-#include "ui/core/controllers/GXDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "music/GXKRXDataCloudMerrowMixImageProxy.h"
 
-#include "music/menus/MerrowMixClusterView.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "musicmenus/MerrowMixClusterView.h"
 #include "ui/controls/GXImageControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageNotifications.h"

@@ -13,7 +13,7 @@
 #include "tests/music/support/MusicLibraryFixture.h"
 #include "tests/music/support/MusicPlayers.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"

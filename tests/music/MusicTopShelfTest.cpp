@@ -25,14 +25,14 @@
 #include "tests/music/support/MusicTopShelfServices.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXMainMenuShelfErrorControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXTopShelfView.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXMediaShelfView.h"
 
 #include <gtest/gtest.h>

@@ -42,7 +42,7 @@
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXControlMediator.h"

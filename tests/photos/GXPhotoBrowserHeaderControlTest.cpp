@@ -16,7 +16,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/controls/GXBlockSelectionHandler.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

@@ -8,7 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXDevice.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include <thread>

@@ -24,8 +24,8 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXGridView.h"
 

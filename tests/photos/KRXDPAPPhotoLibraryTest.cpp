@@ -18,8 +18,8 @@
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXGridView.h"
 
 #include <gtest/gtest.h>

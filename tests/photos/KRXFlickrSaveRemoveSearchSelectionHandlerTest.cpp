@@ -4,8 +4,8 @@
 #include "photos/KRXFlickrMonitor.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/SoundRecorder.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <gtest/gtest.h>

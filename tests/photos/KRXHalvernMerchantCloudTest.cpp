@@ -1,10 +1,10 @@
 #include "channels/script/KRXHalvernMerchant.h"
 
 #include "media/model/GXParentalControlManagerInterface.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXVendorBag.h"
 #include "platform/services/KRXDataObject.h"
 #include "platform/services/KRXDataServer.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXVendorBag.h"
 #include "tests/photos/HalvernDataClientFixture.h"
 
 #include <gtest/gtest.h>

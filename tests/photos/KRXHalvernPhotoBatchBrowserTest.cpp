@@ -30,7 +30,7 @@
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/GallerySheet.h"
 #include "ui/controls/GXPosterControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/widgets/KRXCarouselView.h"

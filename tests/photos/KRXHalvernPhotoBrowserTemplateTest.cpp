@@ -23,7 +23,7 @@
 #include "tests/photos/ShippedStrings.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/DateGXAdditions.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXControlMediator.h"

@@ -5,7 +5,7 @@
 #include "channels/screens/KRXUpdatable.h"
 #include "photos/KRXFullScreenPhotoBrowserController.h"
 #include "tests/channels/script/ScriptViewTestSupport.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 
 using namespace vtest;

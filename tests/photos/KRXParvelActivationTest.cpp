@@ -13,7 +13,7 @@
 #include "tests/photos/HalvernTestSupport.h"
 #include "tests/photos/HeldQueriesClient.h"
 #include "tests/photos/ShippedStrings.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"

@@ -4,7 +4,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/graphics/AttributedString.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/widgets/KRXImageUtilities.h"
 #include "tests/photos/PhotoBatchViews.h"
 #include "tests/photos/PhotoViewScreen.h"

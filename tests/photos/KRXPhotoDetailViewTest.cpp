@@ -8,7 +8,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "tests/photos/PhotoViewScreen.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/widgets/KRXCarouselView.h"

@@ -12,7 +12,7 @@
 #include "platform/services/KRXNormalization.h"
 #include "tests/photos/PhotoViewScreen.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXFadeMaskLayer.h"
 #include "ui/controls/GXTextControl.h"

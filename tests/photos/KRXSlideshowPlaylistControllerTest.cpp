@@ -6,9 +6,9 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "tests/photos/MusicLibraryTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/window/GXScreen.h"
 
 // Pushes a screen whose whole view is `view` and lets it come to rest.

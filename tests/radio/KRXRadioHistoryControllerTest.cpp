@@ -22,14 +22,14 @@
 #include "ui/controls/GXTabControl.h"
 #include "ui/controls/GXTabControlItem.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/widgets/KRXActionButtonMenuItem.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMusicContextMenuUtility.h"
-#include "music/menus/MusicContextMenuUtility.h"
+#include "musicmenus/MusicContextMenuUtility.h"
 #include "platform/graphics/Image.h"
 
 #include <algorithm>

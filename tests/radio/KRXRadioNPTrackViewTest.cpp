@@ -7,12 +7,12 @@
 #include "radio/screens/KRXRadioNPTransportView.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "tests/radio/RadioNowPlayingTestSupport.h"
-#include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXFadeMaskLayer.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/widgets/KRXCarouselView.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>

@@ -27,8 +27,8 @@
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "tests/ui/doubles/WindowScope.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXDialog.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>

@@ -21,7 +21,7 @@
 #include "tests/support/ArtServer.h"
 #include "tests/support/TestImages.h"
 #include "ui/controls/GXTopShelfView.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXGridView.h"
 #include "ui/lists/GXMenuSavedState.h"
 #include "ui/widgets/KRXNavigationBarController.h"

@@ -11,9 +11,9 @@
 #include "tests/support/ArtServer.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
 
 #include <gtest/gtest.h>
 

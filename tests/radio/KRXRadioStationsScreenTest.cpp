@@ -28,7 +28,7 @@
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/controls/GXDecorativeControls.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXMediaShelfView.h"
 #include "ui/lists/GXMenuSavedState.h"
 #include "ui/controls/GXPosterControl.h"

@@ -5,8 +5,8 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/radio/RadioMonitorTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXMessagePopupOptionContentControl.h"
-#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/events/GXEventTypes.h"
 
 #include <gtest/gtest.h>

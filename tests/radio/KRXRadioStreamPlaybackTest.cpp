@@ -2,7 +2,7 @@
 #include "tests/radio/RadioPlaybackSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/RecordingController.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "VimmeraBuildPaths.h"
 
 #include <filesystem>

@@ -24,7 +24,7 @@
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 
 #include <functional>
 #include <map>

@@ -8,7 +8,7 @@
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>

@@ -20,9 +20,9 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXMessagePopupOptionContentControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -32,7 +32,7 @@
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXMetadataControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"

@@ -4,10 +4,10 @@
 #include "platform/services/KRXPowerManager.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/receiver/OlventAgentFixture.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXDialog.h"
-#include "ui/core/controllers/KRXAutoDismissable.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXDialog.h"
+#include "ui/controllers/KRXAutoDismissable.h"
 #include "ui/core/controls/GXControl.h"
 
 using namespace olventagenttest;

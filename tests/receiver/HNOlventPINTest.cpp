@@ -1,9 +1,9 @@
 #include "media/player/GXScreenSaverNotifications.h"
 #include "receiver/HNOlventPINControl.h"
 #include "tests/receiver/OlventScreenFixture.h"
+#include "ui/controllers/GXDialog.h"
+#include "ui/controllers/GXPopupDialogControl.h"
 #include "ui/controls/GXZoomTransitionControl.h"
-#include "ui/core/controllers/GXDialog.h"
-#include "ui/core/controllers/GXPopupDialogControl.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXScaling.h"
 

@@ -2,9 +2,9 @@
 #include "receiver/HNOlventStatusControl.h"
 #include "tests/receiver/OlventAgentFixture.h"
 #include "tests/ui/doubles/WindowScope.h"
-#include "ui/core/controllers/GXDialog.h"
-#include "ui/core/controllers/GXPopPanelControl.h"
-#include "ui/core/controllers/GXPopUpManager.h"
+#include "ui/controllers/GXDialog.h"
+#include "ui/controllers/GXPopPanelControl.h"
+#include "ui/controllers/GXPopUpManager.h"
 
 using namespace olventagenttest;
 

@@ -18,8 +18,8 @@
 #include "tests/receiver/OlventAgentFixture.h"
 
 #include <thread>
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 using namespace olventagenttest;
 

@@ -19,7 +19,7 @@
 #include "tests/support/media/PrivateSessionDaemons.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/core/display/GXDisplayManager.h"

@@ -17,8 +17,8 @@
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/ManualClockScope.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXController.h"
 
 #include <gtest/gtest.h>
 

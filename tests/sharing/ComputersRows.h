@@ -4,6 +4,7 @@
 // screen: its playlists query, then one row per kind with the count of the kind's first playlist.
 // Shared by the sharing tests and computers-probe.
 
+#include "apps/computers/ComputersController.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXDataClient.h"
@@ -11,7 +12,6 @@
 #include "platform/services/KRXDataObject.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
-#include "sharing/computers/ComputersController.h"
 
 #include <functional>
 #include <map>

@@ -3,6 +3,8 @@
 #include "accounts/GXAccountManager.h"
 #include "channels/script/KRXNativeMerchant.h"
 #include "media/model/GXPhotoMediaCollection.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXVendorBag.h"
 #include "photos/KRXFlickrMainMenuController.h"
 #include "photos/KRXFlickrManagedAccount.h"
 #include "photos/KRXFlickrMonitor.h"
@@ -11,8 +13,6 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/prefs/ServicePreferences.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 

@@ -13,7 +13,7 @@
 #include "settings/store/KRXSettingsMigrationAccountSource.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
 #include "VimmeraBuildPaths.h"
 

@@ -1,8 +1,8 @@
 #include "app/startup/YouTubeServices.h"
 
 #include "channels/script/KRXNativeMerchant.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXVendorBag.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXVendorBag.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "youtube/VQYTController.h"
 

@@ -2,9 +2,9 @@
 // file that synchronises with the stand-in store.
 
 #include "media/model/GXMediaType.h"
+#include "merchants/GXMerchant.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
-#include "shell/merchants/GXMerchant.h"
 #include "store/catalog/KRXListWatchedMarks.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXMusicStoreShowInfo.h"

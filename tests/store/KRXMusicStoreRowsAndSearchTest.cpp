@@ -1,5 +1,6 @@
 // The store's small pieces the podcast screens stand on: page colours, rows and metadata of store
 // items, an item's offers, and the podcast search against the stand-in store.
+#include "merchants/GXMerchant.h"
 #include "platform/base/Date.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -7,7 +8,6 @@
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
-#include "shell/merchants/GXMerchant.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXMusicStoreCatalogItemProviderFactory.h"
 #include "store/catalog/KRXMusicStoreControlFactory.h"

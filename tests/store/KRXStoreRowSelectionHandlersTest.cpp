@@ -7,8 +7,8 @@
 #include "podcasts/subscriptions/KRXPodcastMetadataBookmarkKey.h"
 #include "store/catalog/KRXMusicStoreCatalogScreens.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXMenuItem.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "media/images/GXImageManager.h"
 #include "media/model/GXPhotoMediaCollection.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataServer.h"
@@ -10,7 +11,6 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverPrefetchTask.h"
 #include "tests/support/TestImages.h"

@@ -2,7 +2,7 @@
 #include "platform/base/Format.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/core/events/GXEventTypes.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 #include "youtube/WQUYTCenteredMenuView.h"
 #include "youtube/WQUYTOptionsMenuController.h"

@@ -1,5 +1,5 @@
 #include "tests/youtube/YouTubeScreenTestSupport.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 #include "ui/textentry/GXTextEntryControl.h"
 #include "ui/widgets/KRXSearchView.h"

@@ -2,8 +2,8 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/youtube/VideoPlayerDouble.h"
 #include "tests/youtube/YouTubeTestSupport.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXViewController.h"
 #include "youtube/WQUYTVideosDocumentSpec.h"
 #include "youtube/WQUYTVideosTestController.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include <cstdint>
 #include <functional>

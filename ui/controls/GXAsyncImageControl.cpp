@@ -23,7 +23,7 @@
 #include "media/model/GXPhotoMediaAsset.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/foundation/DateGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/KRXAutoDismissable.h"
+#include "ui/controllers/KRXAutoDismissable.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <cstdint>

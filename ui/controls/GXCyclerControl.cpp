@@ -4,7 +4,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/graphics/TransitionAnimation.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXControlFactory.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXImage.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/foundation/GXValueTransformer.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXColors.h"

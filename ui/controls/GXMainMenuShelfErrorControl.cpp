@@ -1,8 +1,8 @@
 #include "ui/controls/GXMainMenuShelfErrorControl.h"
 
 #include "platform/graphics/PFColor.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"

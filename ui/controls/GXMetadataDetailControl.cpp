@@ -1,7 +1,7 @@
 #include "ui/controls/GXMetadataDetailControl.h"
 
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXMetadataDetailChunkControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXThemeInfo.h"
 

@@ -1,6 +1,6 @@
 #include "ui/controls/GXMetadataLineLayer.h"
 
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/NetworkUtilities.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 GXNetworkAlertController::GXNetworkAlertController(int32_t type,

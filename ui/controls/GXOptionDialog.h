@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/core/controllers/GXMenuController.h"
-#include "ui/core/controllers/KRXAutoDismissable.h"
+#include "ui/controllers/GXMenuController.h"
+#include "ui/controllers/KRXAutoDismissable.h"
 #include "ui/lists/GXMenuListItemProvider.h"
 
 #include <cstdint>

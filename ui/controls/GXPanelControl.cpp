@@ -1,10 +1,10 @@
 #include "ui/controls/GXPanelControl.h"
 
 #include "platform/services/KRXMainThread.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/widgets/KRXNavigationBar.h"
 

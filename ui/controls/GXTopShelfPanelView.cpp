@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/services/KRXImage.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXModalDisplayable.h"
+#include "ui/controllers/GXModalDisplayable.h"
 #include "ui/core/controls/GXControl.h"
 
 inline constexpr const char* kGXTransitionInCompleted = "kGXTransitionInCompleted";

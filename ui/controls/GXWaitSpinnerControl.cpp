@@ -10,8 +10,8 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/services/KRXBitmapContext.h"
-#include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 

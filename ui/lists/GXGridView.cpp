@@ -12,7 +12,7 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXContainerViewDataCache.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"

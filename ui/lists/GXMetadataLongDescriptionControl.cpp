@@ -6,7 +6,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"

@@ -1,6 +1,6 @@
 #include "ui/lists/GXTableView.h"
 
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXAsyncImageControl.h"
 

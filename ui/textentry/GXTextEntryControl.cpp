@@ -13,7 +13,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/services/KRXLog.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXDropShadowControl.h"
 #include "ui/controls/GXTabControlItem.h"
 #include "ui/controls/GXTextControl.h"

@@ -7,7 +7,7 @@
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"

@@ -1,9 +1,9 @@
 #include "ui/textentry/GXTextEntryDialog.h"
 
 #include "platform/base/UUID.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXOptionDialog.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/textentry/GXTextEntryControl.h"

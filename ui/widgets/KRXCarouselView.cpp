@@ -8,7 +8,7 @@
 #include "platform/graphics/PFScreen.h"
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXNormalization.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/core/controls/GXFocusEngine.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GeometryValue.h"
+#include "ui/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/widgets/KRXNavigationBar.h"

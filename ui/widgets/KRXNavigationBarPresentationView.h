@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXViewHosting.h"
+#include "ui/controllers/GXViewHosting.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <string>

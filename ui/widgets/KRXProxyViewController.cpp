@@ -5,9 +5,9 @@
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/AttributedString.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
 #include <algorithm>

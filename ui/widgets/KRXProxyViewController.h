@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/core/controllers/GXAsynchronousControllerViewLoading.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXAsynchronousControllerViewLoading.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <atomic>
 #include <functional>

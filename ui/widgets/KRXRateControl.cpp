@@ -1,6 +1,6 @@
 #include "ui/widgets/KRXRateControl.h"
 
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/PFColor.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/KRXRecentSearchSelectionHandler.h"
 
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/widgets/KRXRecentSearchesController.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/KRXRecentSearchesController.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXMediaMenuController.h"
+#include "ui/controllers/GXMediaMenuController.h"
 #include "ui/lists/GXMenuListItemProvider.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXMenuController.h"
+#include "ui/controllers/GXMenuController.h"
 #include "ui/textentry/GXTextField.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/base/Value.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/textentry/GXTextField.h"
 #include "ui/widgets/KRXSearchViewDelegate.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Duzuraz/KRXCarrowMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantCoordinator.h"
 
 namespace duzuraztest {
 

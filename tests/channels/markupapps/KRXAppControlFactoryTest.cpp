@@ -10,7 +10,7 @@
 #include "channels/markupapps/KRXSubviewController.h"
 #include "media/images/GXImageManager.h"
 #include "platform/services/KRXNormalization.h"
-#include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/accessibility/GXAXJoinLabels.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "tests/channels/markupapps/KRXAppMarkupTestSupport.h"

@@ -14,7 +14,7 @@
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/store/QVURLRequestProperties.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/events/GXEventTypes.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "platform/markupkit/LKViewElement.h"
 #include "tests/channels/markupapps/KRXAppMarkupTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <map>
 #include <string>

@@ -7,7 +7,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "platform/base/IndexPath.h"
 #include "ui/lists/GXMediaShelfView.h"

@@ -5,7 +5,7 @@
 #include "channels/pages/KRXFeedCatalogAgent.h"
 #include "channels/pages/KRXFeedElementFactory.h"
 #include "channels/screens/KRXFeedAuthenticationResourcesMakers.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"

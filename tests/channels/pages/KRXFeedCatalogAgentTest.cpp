@@ -12,7 +12,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/KRXURLDocument.h"
+#include "merchants/KRXURLDocument.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/fakestore/FakeStoreTest.h"

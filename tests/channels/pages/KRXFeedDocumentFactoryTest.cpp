@@ -10,14 +10,14 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLSchema.h"
-#include "shell/merchants/KRXURLDocument.h"
+#include "merchants/KRXURLDocument.h"
 #include "channels/script/KRXJSContext.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/TestRoot.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "tests/support/TestRoot.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>

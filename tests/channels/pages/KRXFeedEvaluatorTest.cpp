@@ -1,9 +1,9 @@
-#include "shell/merchants/KRXFeedEvaluator.h"
+#include "merchants/KRXFeedEvaluator.h"
 
-#include "shell/merchants/KRXDictionaryFeedResource.h"
+#include "merchants/KRXDictionaryFeedResource.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "platform/foundation/PropertyList.h"
-#include "shell/merchants/KRXURLDocument.h"
+#include "merchants/KRXURLDocument.h"
 #include "platform/foundation/FileSystem.h"
 #include "tests/support/TestRoot.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"

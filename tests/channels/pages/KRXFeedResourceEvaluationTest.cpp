@@ -1,4 +1,4 @@
-#include "shell/merchants/KRXDictionaryFeedResource.h"
+#include "merchants/KRXDictionaryFeedResource.h"
 #include "channels/pages/KRXFeedResourceEvaluation.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "tests/ui/doubles/LogCapture.h"

@@ -1,5 +1,5 @@
-#include "shell/merchants/KRXDictionaryFeedResource.h"
-#include "shell/merchants/KRXPreferenceFeedResource.h"
+#include "merchants/KRXDictionaryFeedResource.h"
+#include "merchants/KRXPreferenceFeedResource.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"

@@ -11,8 +11,8 @@
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXVendorBag.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXVendorBag.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "VimmeraBuildPaths.h"
 

@@ -7,7 +7,7 @@
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "platform/services/NetworkUtilities.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/widgets/KRXCarouselView.h"

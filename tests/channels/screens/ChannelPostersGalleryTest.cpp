@@ -5,8 +5,8 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXPosterOverlayControl.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXController.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "ui/controls/GXImageControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/widgets/KRXResourceImageProxy.h"
 
 #include <gtest/gtest.h>

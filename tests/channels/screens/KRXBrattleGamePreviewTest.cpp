@@ -14,10 +14,10 @@
 #include "platform/services/KRXImage.h"
 #include "tests/channels/screens/FeedScreenSizesTest.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/theme/GXTextAttributes.h"
 
 #include <gtest/gtest.h>

@@ -21,9 +21,9 @@
 #include "tests/channels/screens/ListScreenTestSupport.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/lists/GXListControl.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "tests/channels/screens/FeedScreenSizesTest.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "tests/channels/screens/KRXStoreFeedControlsDoubles.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXGridView.h"
 #include "ui/lists/GXMediaShelfView.h"
 

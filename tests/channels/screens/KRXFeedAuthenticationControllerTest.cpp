@@ -8,13 +8,13 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/SwapOnPushController.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXVendorBag.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXVendorBag.h"
 #include "tests/accounts/SignInScreenSupport.h"
 
 #include <gtest/gtest.h>

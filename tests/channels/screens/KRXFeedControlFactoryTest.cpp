@@ -6,7 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/PFColor.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"

@@ -19,7 +19,7 @@
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXListControlInterface.h"
 #include "ui/lists/GXMediaShelfView.h"
-#include "ui/core/controllers/GXContentController.h"
+#include "ui/controllers/GXContentController.h"
 
 #include <gtest/gtest.h>
 

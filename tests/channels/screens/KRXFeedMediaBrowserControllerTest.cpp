@@ -15,7 +15,7 @@
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "tests/channels/screens/ListScreenTestSupport.h"
 #include "tests/channels/screens/RecordingPhotoBatchViews.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/widgets/KRXNavigationBarController.h"
 
 #include <gtest/gtest.h>

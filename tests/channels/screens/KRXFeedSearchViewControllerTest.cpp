@@ -9,7 +9,7 @@
 #include "tests/channels/screens/ListScreenTestSupport.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/ui/doubles/RecordingSayline.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXListView.h"
 #include "ui/textentry/GXKeyboardLayoutData.h"
 #include "ui/textentry/GXTextEntryControl.h"

@@ -11,7 +11,7 @@
 #include "channels/screens/KRXFeedShelfListController.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "ui/controls/GXButtonControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXScrollingTextControl.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMenuItem.h"

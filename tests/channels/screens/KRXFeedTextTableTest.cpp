@@ -1,7 +1,7 @@
 #include "channels/screens/KRXFeedTextTable.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
+#include "ui/controllers/GXContentController.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXContentController.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
 #include "ui/lists/GXTableView.h"
 

@@ -7,10 +7,10 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAlertController.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXNormalization.h"
 #include "tests/ui/controls/ArtworkTestSupport.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/KRXImageHeaderView.h"
 #include "ui/controls/KRXImageHeaderViewButton.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/widgets/KRXResourceImageProxy.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXJavaScriptValue.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "tests/channels/screens/FeedScreenSizesTest.h"
 #include "tests/channels/screens/ListScreenTestSupport.h"
 #include "tests/support/LoopbackHTTPServer.h"

@@ -11,7 +11,7 @@
 #include "channels/screens/KRXListPreviewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXMerchant.h"
+#include "merchants/GXMerchant.h"
 #include "tests/channels/screens/FeedScreenSizesTest.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "tests/channels/screens/ListScreenTestSupport.h"

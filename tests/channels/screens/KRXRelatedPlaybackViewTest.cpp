@@ -3,8 +3,8 @@
 
 #include "channels/screens/KRXRelatedPlaybackView.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXScrollControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/window/GXScreen.h"

@@ -9,9 +9,9 @@
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "tests/support/LoopbackCertificate.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXProgressBarWidget.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 #include <gtest/gtest.h>
 

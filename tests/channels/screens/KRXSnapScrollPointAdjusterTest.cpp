@@ -1,9 +1,9 @@
 #include "channels/screens/KRXSnapScrollPointAdjuster.h"
 
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXScrollControl.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <gtest/gtest.h>

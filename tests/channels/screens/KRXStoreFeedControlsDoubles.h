@@ -3,8 +3,8 @@
 #include "channels/pages/KRXFeedElement.h"
 #include "channels/screens/KRXFavoriteButtonMakerInterface.h"
 #include "channels/screens/KRXStoreFeedControlsInterface.h"
+#include "merchants/GXMerchant.h"
 #include "platform/graphics/PFColor.h"
-#include "shell/merchants/GXMerchant.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "channels/screens/KRXFeedMoreInfoScreenInterface.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include <vector>
 

@@ -4,12 +4,12 @@
 
 #include "channels/screens/KRXListPreviewController.h"
 #include "channels/screens/KRXListWatchedMarksInterface.h"
+#include "merchants/GXMerchant.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXMerchant.h"
 #include "tests/channels/screens/FeedScreenSizesTest.h"
 #include "tests/channels/screens/ListScreenTestSupport.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMenuItem.h"
 

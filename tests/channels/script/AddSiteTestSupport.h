@@ -1,10 +1,10 @@
 #pragma once
 
 #include "channels/script/KRXAddSiteService.h"
+#include "merchants/KRXTrustMaterial.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
-#include "shell/merchants/KRXTrustMaterial.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/shell/TrustFixtures.h"
 #include "tests/support/TestRoot.h"

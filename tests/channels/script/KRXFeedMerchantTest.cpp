@@ -16,7 +16,7 @@
 #include "platform/services/AggregateDictionary.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "shell/merchants/KRXVendorBag.h"
+#include "merchants/KRXVendorBag.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
@@ -28,12 +28,12 @@
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
-#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
+#include "merchants/KRXStoreFrontStoreAdditions.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/widgets/KRXProxyViewController.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <fstream>
 

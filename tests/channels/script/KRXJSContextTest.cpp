@@ -6,7 +6,7 @@
 #include "channels/script/KRXJSPopUpMenuControlInterface.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "platform/foundation/Thread.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXJavaScriptValue.h"

@@ -6,8 +6,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include <cstdio>

@@ -16,7 +16,7 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXImage.h"
 #include "shell/app/KRXChannelRuntime.h"
-#include "shell/merchants/KRXJSDataClientFactoryInterface.h"
+#include "merchants/KRXJSDataClientFactoryInterface.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "VimmeraBuildPaths.h"

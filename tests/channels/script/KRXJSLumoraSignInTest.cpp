@@ -10,7 +10,7 @@
 #include "tests/accounts/SignInScreenSupport.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/fakestore/FakeStore.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 
 #include <chrono>
 #include <thread>

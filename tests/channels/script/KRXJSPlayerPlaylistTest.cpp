@@ -8,8 +8,8 @@
 #include "tests/channels/script/KRXJSPlayerTestSupport.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEventTypes.h"
 
 #include <chrono>

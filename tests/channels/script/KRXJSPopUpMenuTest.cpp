@@ -1,8 +1,8 @@
 #include "channels/script/KRXJSPopUpMenuControl.h"
 
 #include "tests/channels/script/ScriptViewTestSupport.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXContextMenuControl.h"
-#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/events/GXEventTypes.h"
 
 using namespace vtest;

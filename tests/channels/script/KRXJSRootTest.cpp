@@ -20,8 +20,8 @@
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/ManualClockScope.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
 
 #include <sys/stat.h>

@@ -25,7 +25,7 @@
 #include "tests/channels/script/ScriptViewTestSupport.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "ui/controls/GXAlertControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/widgets/KRXProxyViewController.h"
 
 using namespace vtest;

@@ -1,8 +1,8 @@
 #include "channels/script/KRXMerchantAppliance.h"
 
+#include "ui/controllers/GXController.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXController.h"
 
 #include <gtest/gtest.h>
 

@@ -9,16 +9,16 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/NetworkUtilities.h"
-#include "shell/merchants/GXFeatureManager.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
-#include "shell/merchants/KRXVendorBag.h"
+#include "merchants/GXFeatureManager.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXVendorBag.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/MainStackScope.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <gtest/gtest.h>
 

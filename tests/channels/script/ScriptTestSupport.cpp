@@ -6,10 +6,10 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "platform/services/KRXJavaScriptValue.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXVendorBag.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXVendorBag.h"
 #include "tests/support/LoopbackCertificate.h"
 #include "tests/support/net/MainLoopWait.h"
 

@@ -47,8 +47,8 @@ protected:
 #include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXDialog.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXDialog.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <chrono>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include "media/player/GXMediaPlayerManagerHooks.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/TestRoot.h"
-#include "ui/accessibility/reader/GXClosedCaptionsInterface.h"
+#include "ui/reader/GXClosedCaptionsInterface.h"
 
 #include <gtest/gtest.h>
 

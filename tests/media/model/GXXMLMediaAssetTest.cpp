@@ -7,7 +7,7 @@
 #include "media/model/GXXMLMediaAsset.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 

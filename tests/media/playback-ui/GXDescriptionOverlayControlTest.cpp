@@ -2,7 +2,7 @@
 #include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "media/playback-ui/GXMediaPlayerWaitControl.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 
 #include "tests/media/doubles/FakeImageManager.h"
 #include "tests/media/doubles/PickerDoubles.h"

@@ -13,8 +13,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
 #include "platform/store/QVStoreConfiguration.h"
+#include "ui/controllers/GXContentController.h"
 #include "ui/controls/GXAsyncImageControl.h"
-#include "ui/core/controllers/GXContentController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

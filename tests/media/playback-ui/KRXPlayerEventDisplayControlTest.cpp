@@ -4,9 +4,9 @@
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
+#include "ui/controllers/GXPopPanelControl.h"
+#include "ui/controllers/GXPopUpManager.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXPopPanelControl.h"
-#include "ui/core/controllers/GXPopUpManager.h"
 
 #include "tests/support/media/FakeMediaPipeline.h"
 #include "tests/support/ui/UIHarnessTest.h"

@@ -6,7 +6,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/RecordingSayline.h"
-#include "ui/core/controllers/GXContentController.h"
+#include "ui/controllers/GXContentController.h"
 #include "ui/core/foundation/StringGXAdditions.h"
 
 #include <gtest/gtest.h>

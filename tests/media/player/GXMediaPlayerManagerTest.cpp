@@ -12,8 +12,8 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXPhysicalNetwork.h"
 #include "platform/services/NetworkUtilities.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/window/GXWindow.h"
 

@@ -15,8 +15,8 @@
 #include "platform/media/PFURLAsset.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
-#include "ui/core/controllers/GXPopPanelControl.h"
-#include "ui/core/controllers/GXPopUpManager.h"
+#include "ui/controllers/GXPopPanelControl.h"
+#include "ui/controllers/GXPopUpManager.h"
 
 #include "tests/media/doubles/HNAVPlayerEngineSupport.h"
 #include "tests/support/media/FakeMediaPipeline.h"

@@ -7,8 +7,8 @@
 
 #include "music/MusicTopShelfServicesInterface.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "ui/controllers/GXController.h"
 #include "ui/controls/GXPosterControl.h"
-#include "ui/core/controllers/GXController.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXControlFactory.h"
 

@@ -24,8 +24,8 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/photos/HalvernTestSupport.h"
 #include "tests/photos/tools/PhotoToolSupport.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXPanelControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 #include <atomic>
 #include <cstdio>

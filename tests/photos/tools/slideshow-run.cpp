@@ -33,8 +33,8 @@
 #include "tests/support/LibraryClients.h"
 #include "tests/photos/ServedPhotos.h"
 #include "tests/support/LoopbackHTTPServer.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXViewController.h"
 #include "tests/photos/tools/PhotoToolSupport.h"
 #include "VimmeraBuildPaths.h"
 

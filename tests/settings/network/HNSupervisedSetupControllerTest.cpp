@@ -6,10 +6,10 @@
 #include "platform/services/KRXConfigurationProfileService.h"
 #include "platform/services/NetworkUtilities.h"
 #include "settings/network/KRXAsyncNetworkTest.h"
-#include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "tests/settings/network/ProfileSigningSupport.h"
 #include "tests/support/net/MainLoopWait.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 #include <functional>
 

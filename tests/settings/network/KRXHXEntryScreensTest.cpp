@@ -7,7 +7,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/graphics/AttributedString.h"
-#include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"

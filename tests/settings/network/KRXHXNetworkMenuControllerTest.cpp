@@ -16,7 +16,7 @@
 #include "settings/network/KRXHXNetworkScreensInterface.h"
 #include "settings/network/KRXHXWEPPasswordMenuController.h"
 #include "settings/network/KRXSetupTextController.h"
-#include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "tests/support/net/FakeNetworkServices.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "ui/controls/GXAlertController.h"

@@ -3,7 +3,7 @@
 #include "settings/network/KRXIPv4AddressSelectionControl.h"
 
 #include "platform/graphics/Image.h"
-#include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"

@@ -3,7 +3,7 @@
 #include "settings/network/GXHarbexManager.h"
 #include "settings/network/GXNetworkMonitor.h"
 #include "settings/network/KRXIPv4AddressEntryControl.h"
-#include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "tests/support/net/FakeNetworkServices.h"
 #include "ui/lists/GXMenuItem.h"
 

@@ -7,7 +7,7 @@
 #include "settings/network/KRXHXWEPPasswordMenuController.h"
 #include "settings/network/KRXSetupTextController.h"
 
-#include "tests/settings/app/SettingsScreenTestSupport.h"
+#include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "tests/support/net/FakeNetworkServices.h"
 #include "tests/support/ui/GallerySheet.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"

@@ -8,7 +8,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "VimmeraBuildPaths.h"

@@ -7,7 +7,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/SystemApplicationService.h"
 #include "tests/settings/setup/SetupChooserTestSupport.h"
-#include "ui/core/controllers/GXTextWithSpinnerController.h"
+#include "ui/controllers/GXTextWithSpinnerController.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuView.h"

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "apps/settings/KRXPINController.h"
 #include "platform/bluetooth/BluetoothService.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/CityDatabase.h"
 #include "platform/services/TimeZoneService.h"
-#include "settings/app/KRXPINController.h"
-#include "tests/settings/app/SettingsScreenTestSupport.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "tests/apps/settings/SettingsScreenTestSupport.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

@@ -1,15 +1,15 @@
 #include "settings/setup/TVPeripheralManagerUI.h"
 
+#include "apps/settings/KRXPINController.h"
+#include "apps/settings/SettingsPINEntryView.h"
 #include "platform/bluetooth/InMemoryBluetoothService.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "settings/app/KRXPINController.h"
-#include "settings/app/SettingsPINEntryView.h"
 #include "tests/settings/setup/SetupChooserTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEventTypes.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
 #include "settings/store/KRXScreenSaverTheme.h"
 #include "tests/settings/SettingsTestSupport.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 namespace {
 

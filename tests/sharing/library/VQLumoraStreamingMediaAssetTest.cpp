@@ -8,7 +8,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
 #include "tests/support/TestRoot.h"
-#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/controllers/GXAuthenticationController.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 

@@ -10,9 +10,9 @@
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/shell/app/RecordingStartupServices.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <gtest/gtest.h>

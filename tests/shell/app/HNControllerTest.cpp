@@ -15,11 +15,10 @@
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/accessibility/reader/GXAccessibilityManager.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXContextMenuControl.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -28,6 +27,7 @@
 #include "ui/lists/GXControlMediator.h"
 #include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMenuItem.h"
+#include "ui/reader/GXAccessibilityManager.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/textentry/KRXSettingsSaver.h"
 

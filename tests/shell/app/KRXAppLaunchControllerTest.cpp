@@ -4,8 +4,8 @@
 #include "platform/services/KRXProcessManager.h"
 #include "shell/services/HNMessagesControllerInterface.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXMediaMenuView.h"
 

@@ -1,5 +1,9 @@
 #include "shell/app/KRXApplianceGlue.h"
 
+#include "merchants/GXFeatureManager.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
@@ -9,18 +13,14 @@
 #include "shell/app/HNAppDelegate.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/mainmenu/GXBaseAppliance.h"
-#include "shell/merchants/GXFeatureManager.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "tests/shell/app/RecordingStartupServices.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "shell/app/KRXPrivacyWelcomeManager.h"
 
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/services/KRXPrivacyWelcomeServicesInterface.h"
 #include "tests/support/TestRoot.h"
+#include "ui/controllers/GXController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXController.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
 #include <gtest/gtest.h>

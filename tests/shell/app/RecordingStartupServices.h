@@ -12,7 +12,7 @@
 #include "sharing/server/KRXTapdeckManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
-#include "ui/accessibility/GXSaylineInterface.h"
+#include "ui/core/accessibility/GXSaylineInterface.h"
 #include "shell/services/HNFileSystemUpgradeInterface.h"
 #include "shell/services/HNMessagesControllerInterface.h"
 #include "shell/services/HNOlventAgentInterface.h"
@@ -51,7 +51,7 @@
 #include "shell/services/VQLumoraStreamingMediaAssetInterface.h"
 #include "shell/services/VQLumoraUtilitiesInterface.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
-#include "ui/core/controllers/GXController.h"
+#include "ui/controllers/GXController.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <functional>

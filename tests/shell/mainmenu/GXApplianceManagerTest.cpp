@@ -2,22 +2,22 @@
 
 #include "media/model/GXMediaTypeLookup.h"
 #include "media/model/GXParentalControlManagerInterface.h"
+#include "merchants/GXFeatureManager.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/services/NetworkUtilities.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "shell/mainmenu/GXBaseAppliance.h"
-#include "shell/merchants/GXFeatureManager.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXController.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXController.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXTopShelfView.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXCursorControl.h"

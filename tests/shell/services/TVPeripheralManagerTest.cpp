@@ -5,8 +5,8 @@
 #include "tests/shell/services/ServicesTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXStatusAlertControl.h"
-#include "ui/core/controllers/GXPopPanelControl.h"
-#include "ui/core/controllers/GXPopUpManager.h"
+#include "ui/controllers/GXPopPanelControl.h"
+#include "ui/controllers/GXPopUpManager.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/graphics/AnimationScheduler.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/TestRoot.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/core/window/GXWindow.h"
 #include "VimmeraBuildPaths.h"
 

@@ -24,7 +24,7 @@
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "tests/system/demo/RetailDemoTestSupport.h"
 #include "tests/system/doubles/ScreenSaverSources.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 

@@ -2,11 +2,11 @@
 
 #include "channels/pages/KRXVideoAsset.h"
 #include "media/model/GXMediaPlayerTypes.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "shell/merchants/KRXMerchant.h"
-#include "shell/merchants/KRXMerchantCoordinator.h"
 #include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/system/demo/RetailDemoTestSupport.h"

@@ -3,8 +3,8 @@
 #include "platform/services/KRXConfigurationProfileService.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXOptionDialog.h"
-#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/events/GXEventTypes.h"
 
 namespace {

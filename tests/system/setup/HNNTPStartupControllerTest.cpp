@@ -4,9 +4,9 @@
 #include "platform/services/KRXPhysicalNetwork.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 

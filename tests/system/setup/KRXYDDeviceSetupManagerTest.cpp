@@ -10,9 +10,9 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/support/setup/FakeDeviceSetupServer.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXScreenSaverNotifications.h"
 

@@ -17,7 +17,7 @@
 #include "ui/controls/GXScrollingTextControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/lists/GXMediaMenuView.h"

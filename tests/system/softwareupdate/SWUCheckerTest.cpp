@@ -11,13 +11,13 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/PCSimpleTimer.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/merchants/GXMerchant.h"
-#include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/KRXVendorBag.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXVendorBag.h"
 #include "system/softwareupdate/KRXSWUAutoApplyController.h"
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <algorithm>
 #include <ctime>

@@ -3,7 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopObserver.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 
 #include <functional>
 #include <memory>

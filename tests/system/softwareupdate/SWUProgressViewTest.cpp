@@ -7,7 +7,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/accessibility/GXAXFocusContext.h"
+#include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXProgressBarWidget.h"
 #include "ui/controls/GXTextControl.h"

@@ -6,10 +6,10 @@
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
 #include "system/softwareupdate/KRXSWUpdateEngine.h"
 #include "tests/system/softwareupdate/SWUModalAnswer.h"
+#include "ui/controllers/GXControllerStack.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXProgressBarWidget.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/widgets/KRXImageUtilities.h"
 

@@ -8,8 +8,8 @@
 #include "system/softwareupdate/KRXVPNConnectionController.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/LogCapture.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXStateMachine.h"
 

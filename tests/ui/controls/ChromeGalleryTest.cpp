@@ -8,7 +8,7 @@
 #include "ui/controls/GXTabControl.h"
 #include "ui/controls/GXTabControlItem.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/widgets/KRXNavigationBar.h"

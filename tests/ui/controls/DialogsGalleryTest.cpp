@@ -9,7 +9,7 @@
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXScrollingTextControl.h"
 #include "ui/controls/GXStatusAlertControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMediatorProvider.h"

@@ -7,8 +7,8 @@
 #include "platform/graphics/TransitionAnimation.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/controls/ArtworkTestSupport.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXReflectionControl.h"
-#include "ui/core/controllers/GXViewController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/controls/GXDetailedMetadataControl.h"
 
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXMetadataDetailChunkControl.h"
 #include "ui/controls/GXMetadataDetailControl.h"

@@ -10,7 +10,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 
 #include <gtest/gtest.h>
 

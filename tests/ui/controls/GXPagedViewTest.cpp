@@ -4,9 +4,9 @@
 #include "platform/services/KRXNormalization.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXDotArrayControl.h"
 #include "ui/controls/GXImageControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

@@ -9,7 +9,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPreviewBrowserControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

@@ -9,7 +9,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXDropShadowControl.h"
 #include "ui/controls/GXImageControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/base/Error.h"
 #include "tests/ui/doubles/WindowScope.h"
+#include "ui/controllers/GXPopPanelControl.h"
+#include "ui/controllers/GXPopUpManager.h"
 #include "ui/controls/GXAlertControl.h"
-#include "ui/core/controllers/GXPopPanelControl.h"
-#include "ui/core/controllers/GXPopUpManager.h"
 
 #include <gtest/gtest.h>
 

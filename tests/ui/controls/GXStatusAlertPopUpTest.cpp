@@ -6,8 +6,8 @@
 #include "platform/graphics/TimingFunction.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXImageControl.h"
-#include "ui/core/controllers/GXPopPanelControl.h"
-#include "ui/core/controllers/GXPopUpManager.h"
+#include "ui/controllers/GXPopPanelControl.h"
+#include "ui/controllers/GXPopUpManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "VimmeraBuildPaths.h"
 

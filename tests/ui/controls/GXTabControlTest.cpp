@@ -6,7 +6,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXTabControlItem.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "VimmeraBuildPaths.h"

@@ -5,7 +5,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXTextAttributes.h"
 

@@ -7,7 +7,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMainMenuShelfErrorControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXMediaShelfView.h"
 #include "VimmeraBuildPaths.h"
 

@@ -8,8 +8,8 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
 
 #include <gtest/gtest.h>
 

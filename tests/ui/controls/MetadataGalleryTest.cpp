@@ -13,7 +13,7 @@
 #include "ui/controls/GXPagedView.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXTumblerControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMetadataTitleControl.h"

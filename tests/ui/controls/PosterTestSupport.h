@@ -7,7 +7,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/controls/ArtworkTestSupport.h"
 #include "ui/controls/GXPosterControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "VimmeraBuildPaths.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXApplicationStackManager.h"
+#include "ui/controllers/GXControllerStack.h"
 
 // The application's main controller stack for one test: it outlives the test, so whatever the
 // test pushed on it is taken off afterwards, or the next test of the process would find it there.

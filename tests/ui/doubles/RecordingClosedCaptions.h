@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/accessibility/reader/GXClosedCaptionsInterface.h"
+#include "ui/reader/GXClosedCaptionsInterface.h"
 
 // The captions switch as a flag that counts its changes; installed for its lifetime.
 class RecordingClosedCaptions final : public GXClosedCaptionsInterface {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
 
 #include <memory>
 #include <string>

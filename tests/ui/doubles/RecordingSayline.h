@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 
 #include <string>
 #include <vector>

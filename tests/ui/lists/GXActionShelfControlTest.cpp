@@ -1,8 +1,8 @@
 #include "ui/lists/GXActionShelfControl.h"
 
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXDetailedMediaControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXMetadataTitleControl.h"
 #include "ui/lists/GXProviderDataSourceAdapter.h"

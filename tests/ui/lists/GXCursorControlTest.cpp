@@ -17,7 +17,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMultiPartWidgetLayer.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"

@@ -4,8 +4,8 @@
 #include "platform/services/KRXNormalization.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/lists/ProviderTestSupport.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXScrollControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

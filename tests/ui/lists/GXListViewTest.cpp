@@ -1,8 +1,8 @@
 #include "ui/lists/GXListView.h"
 
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXScrollControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"

@@ -10,7 +10,7 @@
 #include "ui/controls/GXMetadataControl.h"
 #include "ui/controls/GXReflectionControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXControlFactory.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXMetadataLongDescriptionControl.h"

@@ -10,8 +10,8 @@
 #include "platform/slideshow/MROstrelLayer.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXImageControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXDotArrayControl.h"
 #include "ui/controls/GXHeaderControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

@@ -3,7 +3,7 @@
 #include "platform/graphics/PFColor.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXScrollControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXCursorControl.h"
 #include "ui/lists/GXGridView.h"

@@ -3,7 +3,7 @@
 #include "platform/services/KRXImage.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 

@@ -4,7 +4,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "tests/ui/controls/ArtworkTestSupport.h"
 #include "tests/ui/lists/MenuTestSupport.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXComboMenuItemLayer.h"
 #include "ui/lists/GXListView.h"

@@ -5,7 +5,7 @@
 #include "tests/ui/lists/ProviderTestSupport.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXScrollControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXGridControl.h"
 #include "ui/lists/GXListControl.h"

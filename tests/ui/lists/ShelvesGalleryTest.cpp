@@ -6,7 +6,7 @@
 #include "tests/ui/lists/MetadataTestSupport.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXDecorativeControls.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXMediaShelfView.h"
 #include "ui/lists/GXMediaShelfViewCell.h"
 #include "ui/lists/GXMediaShelfViewDataSource.h"

@@ -3,7 +3,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXGridView.h"
 #include "ui/textentry/GXKeyboard.h"
 #include "ui/textentry/GXKeyboardActionControl.h"

@@ -5,7 +5,7 @@
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/controls/GXOptionAlertControlInterface.h"
 #include "ui/controls/GXScrollControl.h"
-#include "ui/core/controllers/GXDialog.h"
+#include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXControlMediator.h"

@@ -1,9 +1,9 @@
 #include "tests/ui/textentry/TextEntryFixture.h"
 
 #include "platform/services/KRXLog.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXTabControl.h"
 #include "ui/controls/GXTabControlItem.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/textentry/GXDeviceKeyboardMessage.h"

@@ -2,9 +2,9 @@
 
 #include "platform/graphics/AttributedString.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXMarqueeTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/text/GXTypesetter.h"

@@ -1,6 +1,6 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"

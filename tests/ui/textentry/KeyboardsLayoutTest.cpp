@@ -1,6 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXGridView.h"
 #include "ui/textentry/GXKeyboardActionControl.h"
 #include "ui/textentry/GXKeyboardControl.h"

@@ -9,7 +9,7 @@
 #include "ui/controls/GXRetailHiddenMenuItem.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXInvocationSelectionHandler.h"

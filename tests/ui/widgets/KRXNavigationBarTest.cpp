@@ -1,9 +1,9 @@
 #include "ui/widgets/KRXNavigationBar.h"
 
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPanelControl.h"
-#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 

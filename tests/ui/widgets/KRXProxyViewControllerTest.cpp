@@ -5,13 +5,13 @@
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/accessibility/GXSayline.h"
+#include "ui/core/accessibility/GXSayline.h"
 #include "ui/controls/GXIconPreviewController.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/controllers/GXContentController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "tests/ui/doubles/RecordingSayline.h"
 
 #include <gmock/gmock.h>

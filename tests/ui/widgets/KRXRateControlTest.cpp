@@ -1,8 +1,8 @@
 #include "ui/widgets/KRXRateControl.h"
 
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXDialog.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXDialog.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/events/GXEventTypes.h"
 
 #include <optional>

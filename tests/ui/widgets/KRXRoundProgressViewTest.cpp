@@ -3,7 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "VimmeraBuildPaths.h"
 

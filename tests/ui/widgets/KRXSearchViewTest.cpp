@@ -2,8 +2,8 @@
 
 #include "platform/services/KRXImage.h"
 #include "tests/ui/widgets/SearchTestSupport.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXImageControl.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXListView.h"

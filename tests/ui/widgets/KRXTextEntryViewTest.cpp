@@ -6,7 +6,7 @@
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXCursorControl.h"

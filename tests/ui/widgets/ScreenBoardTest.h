@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/controls/GXControl.h"
 
 namespace vtest {

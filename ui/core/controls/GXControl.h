@@ -6,7 +6,7 @@
 #include "platform/foundation/KeyValueArray.h"
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/LayerDelegate.h"
-#include "ui/accessibility/GXAccessibilityObject.h"
+#include "ui/core/accessibility/GXAccessibilityObject.h"
 #include "ui/core/controls/GXFocusContainer.h"
 #include "ui/core/controls/GXResponder.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/base/Strings.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <gtest/gtest.h>

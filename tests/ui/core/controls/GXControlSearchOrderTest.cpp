@@ -1,5 +1,5 @@
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEventTypes.h"
 

@@ -1,0 +1,357 @@
+#include "musicmenus/MusicContextMenuUtility.h"
+
+#include "media/model/GXBaseMediaAsset.h"
+#include "media/model/GXMediaType.h"
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "media/player/KRXMelviraManagerInterface.h"
+#include "media/player/KRXMelviraProvider.h"
+#include "music/MusicAlbumsController.h"
+#include "music/MusicItemsController.h"
+#include "musicmenus/MusicMerrowController.h"
+#include "musicmenus/MusicUpNextController.h"
+#include "tests/musicmenus/support/MusicMenusFixture.h"
+#include "ui/controllers/GXDialog.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "ui/controls/GXContextMenuControl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using musictest::MusicMenusTest;
+using Ids = std::vector<std::string>;
+
+// A podcast episode of the store, with or without pictures.
+class PodcastEpisode final : public GXBaseMediaAsset {
+public:
+    explicit PodcastEpisode(bool video) : GXBaseMediaAsset(nullptr), _video(video) {}
+    pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::podcast(); }
+    bool hasVideoContent() const override { return _video; }
+
+private:
+    ~PodcastEpisode() override = default;
+    bool _video;
+};
+
+// Parental controls with one mode for every appliance category.
+struct Parental final : GXParentalControlManagerInterface {
+    explicit Parental(int32_t mode) : mode(mode) { setShared(this); }
+    ~Parental() override { setShared(nullptr); }
+    bool accessControlEnabled() override { return true; }
+    int32_t computeAccessModeForAsset(const GXMediaAsset&) override { return 0; }
+    int32_t computeAccessModeForApplianceWithCategoryIdentifier(const std::string& appliance,
+                                                                const std::string& category) override {
+        asked.push_back(appliance + "/" + category);
+        return mode;
+    }
+    int32_t mode;
+    std::vector<std::string> asked;
+};
+
+// One speaker row under the title.
+struct Speakers {
+    Speakers() {
+        KRXMelviraProvider::setMaker([](pf::IRef<GXSelectionHandler> handler, const std::optional<std::string>&,
+                                        int64_t* initial, bool) {
+            auto row = pf::make<GXMenuItem>();
+            row->setIdentifier("speaker-1");
+            row->setSelectionHandler(std::move(handler));
+            if (initial) *initial = 0;
+            return GXMediatorProvider::providerWithMediatorArray(
+                {GXControlMediator::mediatorWithControlIdentifier(row, std::string("speaker-1"))});
+        });
+    }
+    ~Speakers() { KRXMelviraProvider::setMaker(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(MusicMenusTest, ACloudSongOffersItsEntriesInOrder) {
+    trackList("abcd", 2);
+    auto song = item("Lost Highway", cloud);
+    EXPECT_EQ(ids(menuFor(pf::Value(song))),
+              (Ids{"StartMerrow", "QueueShowUpNext", "QueueNow", "QueueNext", "QueueAppend", "QueuePurge",
+                   "CreateStationFromItemArtist", "CreateStationFromItem", "BrowseArtist", "BrowseAlbum"}));
+    EXPECT_EQ(ids(menuFor(pf::Value(song), true)),
+              (Ids{"StartMerrow", "QueueShowUpNext", "QueuePurge", "CreateStationFromItemArtist",
+                   "CreateStationFromItem", "BrowseArtist", "BrowseAlbum"}))
+        << "the song now playing is not queued again";
+    // The same song reached through its asset gets the same menu.
+    EXPECT_EQ(ids(menuFor(pf::Value(asset(song).object()))), ids(menuFor(pf::Value(song))));
+    EXPECT_EQ(entry(menuFor(pf::Value(song)), "QueueAppend")->text(), "Add to Up Next");
+}
+
+TEST_F(MusicMenusTest, EntriesFollowTheObjectTheQueueAndTheSwitches) {
+    auto radioTrack = [&] {
+        return item("Live", radio, kKRXDataTypeSong,
+                    pf::Value::dictionary({{kKRXDataPropertyOfferType, kKRXDataPropertyOfferTypeBuy},
+                                           {kKRXDataPropertyFormattedPrice, "$0.99"},
+                                           {kKRXDataPropertyCollectionOfferType, int64_t(1)},
+                                           {kKRXDataPropertyCollectionOfferText, "Complete My Album"}}));
+    };
+    struct Case {
+        const char* what;
+        std::function<pf::Value()> object;
+        uint32_t queued;  // of a four-song track list; -1: none playing
+        std::function<void(GXMusicContextMenuUtility&)> configure;
+        Ids expected;
+    };
+    pf::Ref<KRXDataItem> keep;
+    const Case cases[] = {
+        {"nothing queued: no clear entry", [&] { return pf::Value(item("s", cloud)); }, 0, nullptr,
+         {"StartMerrow", "QueueShowUpNext", "QueueNow", "QueueNext", "QueueAppend", "CreateStationFromItemArtist",
+          "CreateStationFromItem", "BrowseArtist", "BrowseAlbum"}},
+        {"no track list: no Up Next entry", [&] { return pf::Value(item("s", cloud)); }, uint32_t(-1), nullptr,
+         {"StartMerrow", "QueueNow", "QueueNext", "QueueAppend", "CreateStationFromItemArtist", "CreateStationFromItem",
+          "BrowseArtist", "BrowseAlbum"}},
+        {"Merrow switched off", [&] { return pf::Value(item("s", cloud)); }, 0,
+         [](GXMusicContextMenuUtility& u) {
+             u.setStartMerrowEnabled(false);
+             u.setCreateStationEnabled(false);
+             u.setBrowseArtistEnabled(false);
+             u.setBrowseAlbumEnabled(false);
+         },
+         {"QueueShowUpNext", "QueueNow", "QueueNext", "QueueAppend"}},
+        {"a music video", [&] { return pf::Value(item("v", cloud, kKRXDataTypeMusicVideo)); }, 0, nullptr,
+         {"QueueShowUpNext", "QueueNow", "QueueNext", "QueueAppend", "BrowseArtist", "BrowseAlbum"}},
+        {"a radio track: no queue, no album", [&] { return pf::Value(radioTrack()); }, 1,
+         [](GXMusicContextMenuUtility& u) { u.setBuyRadioTrackEnabled(true); },
+         {"StartMerrow", "QueuePurge", "CreateStationFromItemArtist", "CreateStationFromItem", "BrowseArtist",
+          "BuyRadioTrackIdentifier", "AdditionalAlbumOfferRadioTrackIdentifier"}},
+        {"a collection: next before now", [&] { return pf::Value(pf::make<KRXDataCollection>(cloud)); }, 1,
+         [](GXMusicContextMenuUtility& u) { u.setOnTheGoEnabled(true); },
+         {"AddToOnTheGo", "QueueShowUpNext", "QueueNext", "QueueNow", "QueueAppend", "QueuePurge"}},
+        {"a podcast episode with video", [&] { return pf::Value(pf::make<PodcastEpisode>(true)); }, 0,
+         [](GXMusicContextMenuUtility& u) { u.setMelviraSettingsEnabled(true); }, {"none"}},
+        {"a podcast episode without video", [&] { return pf::Value(pf::make<PodcastEpisode>(false)); }, 0,
+         [](GXMusicContextMenuUtility& u) { u.setMelviraSettingsEnabled(true); }, {"MelviraSettings"}},
+        {"a podcast episode, speakers off", [&] { return pf::Value(pf::make<PodcastEpisode>(false)); }, 0, nullptr,
+         {"none"}},
+        {"a radio station", [&] { return pf::Value(item("KRXW", radio, kKRXDataTypeRadioStation)); }, 0, nullptr,
+         {"AddRadioStationToFavorites"}},
+        {"a wish-list song for sale",
+         [&] {
+             return pf::Value(item("w", cloud, kKRXDataTypeSong,
+                                   pf::Value::dictionary({{kKRXDataPropertyOfferType, kKRXDataPropertyOfferTypeBuy},
+                                                          {kKRXDataPropertyFormattedPrice, "$0.99"}})));
+         },
+         0,
+         [](GXMusicContextMenuUtility& u) {
+             u.setAddRemoveToWishListEnabled(true);
+             u.setStartMerrowEnabled(false);
+             u.setCreateStationEnabled(false);
+             u.setStoreViewAlbumEnabled(true);
+         },
+         {"QueueShowUpNext", "QueueNow", "QueueNext", "QueueAppend", "AddRemoveToWishlistIdentifier", "BrowseArtist",
+          "BrowseAlbum"}},
+        {"anything else", [&] { return pf::Value("text"); }, 0, nullptr, {"none"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.queued == uint32_t(-1))
+            players.list = nullptr;
+        else
+            trackList("abcd", c.queued);
+        EXPECT_EQ(ids(menuFor(c.object(), false, c.configure)), c.expected);
+    }
+
+    // A cloud library without Merrow gets no Merrow entry.
+    trackList("ab", 0);
+    cloud->setFennickMerrowEnabled(false);
+    EXPECT_EQ(ids(menuFor(pf::Value(item("s", cloud))))[0], "QueueShowUpNext");
+    // The offer text and price are the song's.
+    auto offered = menuFor(pf::Value(radioTrack()), false, [](GXMusicContextMenuUtility& u) { u.setBuyRadioTrackEnabled(true); });
+    EXPECT_EQ(entry(offered, "AdditionalAlbumOfferRadioTrackIdentifier")->text(), "Complete My Album");
+    EXPECT_EQ(entry(offered, "BuyRadioTrackIdentifier")->text(), "Buy Song $0.99");
+}
+
+TEST_F(MusicMenusTest, TheUpNextEntryOpensTheScreenUnlessItIsOnTopAlready) {
+    trackList("abc", 1);
+    ui().pushController(screen);
+    auto menu = menuFor(pf::Value(item("s", cloud)));
+    ASSERT_TRUE(choose(menu, "QueueShowUpNext"));
+    ui().settle();
+    GXController* top = ui().stack().peekController();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(typeid(*top), typeid(MusicUpNextController));
+    Ids onTop = ids(menuFor(pf::Value(item("s", cloud))));
+    EXPECT_EQ(std::count(onTop.begin(), onTop.end(), "QueueShowUpNext"), 0);
+}
+
+TEST_F(MusicMenusTest, QueueEntriesChangeTheTrackList) {
+    struct Case {
+        const char* identifier;
+        const char* upNext;  // afterwards, of "a" playing with "bc" queued and "d" to go back to
+    };
+    const Case cases[] = {
+        {"QueueNext", "xbcd"},
+        {"QueueAppend", "bcxd"},
+        {"QueuePurge", "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        trackList("abcd", 2);
+        ASSERT_TRUE(choose(menuFor(pf::Value(item("x", cloud))), c.identifier));
+        EXPECT_EQ(upNextNames(), c.upNext);
+    }
+}
+
+TEST_F(MusicMenusTest, OnTheGoOnlyPlaysASound) {
+    trackList("ab", 0);
+    ui().pushController(screen);
+    ui().settle();
+    ui().clearRecords();
+    size_t screens = ui().controllerStack().size();
+    auto menu = menuFor(pf::Value(item("s", cloud)), false, [](GXMusicContextMenuUtility& u) { u.setOnTheGoEnabled(true); });
+    // A song's menu has no such entry; the action still answers a song with the sound only.
+    EXPECT_FALSE(entry(menu, "AddToOnTheGo"));
+    auto song = item("s", cloud);
+    auto row = pf::make<GXMenuItem>();
+    row->setIdentifier("AddToOnTheGo");
+    GXMusicContextMenuUtility::utility()->handleSelectionForObjectSenderContext(pf::Value(song), row,
+                                                                               pf::Value(pf::Ref<pf::Object>(screen)));
+    ui().settle();
+    EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(ui().controllerStack().size(), screens);
+    EXPECT_EQ(upNextNames(), "b");
+}
+
+TEST_F(MusicMenusTest, BrowseAndMerrowEntriesOpenTheirScreens) {
+    struct Case {
+        const char* identifier;
+        const std::type_info& screen;
+    };
+    const Case cases[] = {
+        {"BrowseArtist", typeid(MusicAlbumsController)},
+        {"BrowseAlbum", typeid(MusicItemsController)},
+        {"StartMerrow", typeid(MusicMerrowController)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        players.list = nullptr;
+        auto song = item("seed", cloud);
+        ASSERT_TRUE(choose(menuFor(pf::Value(song)), c.identifier));
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+            GXController* top = ui().stack().peekController();
+            return top && typeid(*top) == c.screen;
+        }));
+        auto* list = dynamic_cast<GXDataQueryController*>(ui().stack().peekController());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->dataItemToSelect(), song.get());
+        if (auto* merrow = dynamic_cast<MusicMerrowController*>(list)) {
+            EXPECT_TRUE(merrow->startMerrowPlayback());
+        }
+        ui().stack().popController();
+        ui().settle();
+    }
+}
+
+TEST_F(MusicMenusTest, StartingMerrowOverAQueueAsksFirst) {
+    struct Case {
+        const char* what;
+        int64_t answer;  // to the question whether the mix replaces the queue
+        bool opened;
+    };
+    const Case cases[] = {{"keep the queue", -1, false}, {"replace it", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trackList("abc", 1);
+        int asked = 0;
+        KRXPlayQueue::setPresenter([&](const KRXPlayQueue::Prompt&) {
+            ++asked;
+            return c.answer;
+        });
+        size_t screens = ui().controllerStack().size();
+        ASSERT_TRUE(choose(menuFor(pf::Value(item("seed", cloud))), "StartMerrow"));
+        ui().settle();
+        KRXPlayQueue::setPresenter(nullptr);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(ui().controllerStack().size(), screens + (c.opened ? 1 : 0));
+        if (c.opened) {
+            ui().stack().popController();
+            ui().settle();
+        }
+    }
+}
+
+TEST_F(MusicMenusTest, TheSpeakerChoiceFollowsParentalControls) {
+    Speakers speakers;
+    auto enable = [](GXMusicContextMenuUtility& u) { u.setMelviraSettingsEnabled(true); };
+    struct Case {
+        int32_t mode;
+        bool offered;
+        bool listShown;
+        bool passcodeAsked;
+        int32_t sound;
+    };
+    const Case cases[] = {
+        {0, true, true, false, 1},
+        {1, false, false, false, 18},
+        {2, true, false, true, 1},
+    };
+    ui().pushController(screen);
+    ui().settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Parental parental(c.mode);
+        ui().clearRecords();
+        auto song = item("s", cloud);
+        auto menu = menuFor(pf::Value(song), false, enable);
+        EXPECT_EQ(bool(entry(menu, "MelviraSettings")), c.offered);
+        screen->menu = menu;
+        ASSERT_TRUE(screen->_showContextMenu());
+        bool passcode = false;
+        if (c.mode == 2)
+            onceModal([&] {
+                passcode = GXDialog::isDialogPostedWithIdentifier(MusicContextMenuUtility::kSpeakersPasscodeDialogIdentifier);
+                EXPECT_FALSE(screen->contextMenu() && screen->contextMenu()->showingDetailContextBox())
+                    << "nothing before the passcode";
+                GXDialog::dismissDialogWithIdentifier(MusicContextMenuUtility::kSpeakersPasscodeDialogIdentifier);
+            });
+        // An entry from before the change is refused where parental controls now hide it.
+        auto row = pf::make<GXMenuItem>();
+        row->setIdentifier("MelviraSettings");
+        GXMusicContextMenuUtility::utility()->handleSelectionForObjectSenderContext(
+            pf::Value(song), row, pf::Value(pf::Ref<pf::Object>(screen)));
+        ui().settle();
+        EXPECT_EQ(passcode, c.passcodeAsked);
+        EXPECT_EQ(screen->contextMenu() && screen->contextMenu()->showingDetailContextBox(), c.listShown);
+        ASSERT_FALSE(ui().soundsPlayed().empty());
+        EXPECT_EQ(ui().soundsPlayed().front(), c.sound);
+        EXPECT_EQ(parental.asked.back(), "com.zelto.dorvane.appliance.settings/settings-melvira");
+        screen->dismissContextMenu();
+        ui().settle();
+    }
+}
+
+TEST_F(MusicMenusTest, AWishListChangeTheServiceRefusesIsPutBack) {
+    struct Case {
+        const char* what;
+        int32_t status;
+        bool marked;  // afterwards
+    };
+    const Case cases[] = {{"taken", kKRXDataQueryStatusFinished, true}, {"refused", kKRXDataQueryStatusFailed, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        radio->updateStatus = c.status;
+        radio->updates.clear();
+        auto song = item("w", radio, kKRXDataTypeSong,
+                         pf::Value::dictionary({{kKRXDataPropertyOfferType, kKRXDataPropertyOfferTypeBuy},
+                                                {kKRXDataPropertyFormattedPrice, "$0.99"},
+                                                {kKRXDataPropertyStationID, int64_t(17)},
+                                                {kKRXDataPropertyStationHash, "h17"}}));
+        auto menu = menuFor(pf::Value(song), false, [](GXMusicContextMenuUtility& u) { u.setAddRemoveToWishListEnabled(true); });
+        EXPECT_EQ(entry(menu, "AddRemoveToWishlistIdentifier")->text(), "Add to Wish List");
+        ASSERT_TRUE(choose(menu, "AddRemoveToWishlistIdentifier"));
+        EXPECT_TRUE(song->valueForProperty(kKRXDataPropertyInWishList).boolValue()) << "shown at once";
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !radio->updates.empty() && radio->updates[0]->status() >= 4; }));
+        // The main queue runs in order: once this block ran, so did the update's completion.
+        bool drained = false;
+        pf::DispatchQueue::main()->async([&] { drained = true; });
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return drained; }));
+        EXPECT_EQ(song->valueForProperty(kKRXDataPropertyInWishList).boolValue(), c.marked);
+        pf::Ref<KRXDataQuery> update = radio->updates[0];
+        EXPECT_EQ(update->dataQueryFilters().size(), 3u) << "the item, its station ID and its station hash";
+        EXPECT_TRUE(update->objectForKey(kKRXDataPropertyInWishList).boolValue());
+    }
+}
