@@ -12,14 +12,14 @@ from source_tree import SourceTreeTestCase
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check-layers')
 
-# base <- middle <- top, and side beside middle; "shell" and "shell/merchants" are two libraries.
+# base <- middle <- top, and side beside middle, in a folder beside middle's under one parent.
 TABLE = """\
     | library | folders | uses |
     |---|---|---|
     | base | base | |
     | middle | mid/one mid/two | base |
-    | side | side | base |
-    | merchants | shell/merchants | middle |
+    | side | mid/side | base |
+    | merchants | merchants | middle |
     | shell | shell | merchants side |
     | programs | app | shell |
     """
@@ -52,11 +52,12 @@ class CheckLayersTest(SourceTreeTestCase):
             ('base/B.h', '#include "mid/two/C.h"\n#include "app/P.h"\n',
              ['base/B.h:1: includes mid/two/C.h (base may not use middle)',
               'base/B.h:2: includes app/P.h (base may not use programs)']),
-            ('side/D.h', '#include "mid/one/A.h"\n', ['side/D.h:1: includes mid/one/A.h (side may not use middle)']),
-            # The longest folder decides: shell/merchants is not shell.
-            ('shell/merchants/M.h', '#include "shell/S.h"\n',
-             ['shell/merchants/M.h:1: includes shell/S.h (merchants may not use shell)']),
-            ('shell/S.h', '#include "shell/merchants/M.h"\n', []),
+            # One parent folder holds two libraries: mid/side is not middle.
+            ('mid/side/D.h', '#include "mid/one/A.h"\n',
+             ['mid/side/D.h:1: includes mid/one/A.h (side may not use middle)']),
+            ('mid/one/A.h', '#include "mid/side/D.h"\n', ['mid/one/A.h:1: includes mid/side/D.h (middle may not use side)']),
+            ('merchants/M.h', '#include "shell/S.h"\n', ['merchants/M.h:1: includes shell/S.h (merchants may not use shell)']),
+            ('shell/S.h', '#include "merchants/M.h"\n', []),
             # Folders match whole names: base2/ and application/ are in no library.
             ('base/B.h', '#include "base2/X.h"\n#include "application/Y.h"\n', []),
             ('base2/X.cpp', '#include "app/P.h"\n', []),
@@ -65,8 +66,8 @@ class CheckLayersTest(SourceTreeTestCase):
             ('base/B.cpp', '#include "B.h"\n#include "tests/support/Fake.h"\n#include <app/P.h>\n', []),
             ('base/B.cpp', '#include "base/../app/P.h"\n',
              ['base/B.cpp:1: includes base/../app/P.h (base may not use programs)']),
-            ('mid/two/C.cpp', '#include "mid/two/C.h"\n#include "side/D.h"\n',
-             ['mid/two/C.cpp:2: includes side/D.h (middle may not use side)']),
+            ('mid/two/C.cpp', '#include "mid/two/C.h"\n#include "mid/side/D.h"\n',
+             ['mid/two/C.cpp:2: includes mid/side/D.h (middle may not use side)']),
         ]
         for path, text, faults in cases:
             with self.subTest(path=path, text=text):
@@ -78,11 +79,11 @@ class CheckLayersTest(SourceTreeTestCase):
 
     def test_faults_across_files_are_all_listed(self):
         self.table()
-        self.write('base/B.h', '#include "side/D.h"\n')
-        self.write('side/D.h', '#include "base/B.h"\n#include "app/P.h"\n')
-        self.write('app/P.cpp', '#include "side/D.h"\n')
-        self.assertFaults(['base/B.h:1: includes side/D.h (base may not use side)',
-                           'side/D.h:2: includes app/P.h (side may not use programs)'])
+        self.write('base/B.h', '#include "mid/side/D.h"\n')
+        self.write('mid/side/D.h', '#include "base/B.h"\n#include "app/P.h"\n')
+        self.write('app/P.cpp', '#include "mid/side/D.h"\n')
+        self.assertFaults(['base/B.h:1: includes mid/side/D.h (base may not use side)',
+                           'mid/side/D.h:2: includes app/P.h (side may not use programs)'])
 
     def test_faults_of_the_table_itself(self):
         cases = [
@@ -91,6 +92,9 @@ class CheckLayersTest(SourceTreeTestCase):
             ('| a | a | |\n| b | b | a missing |\n', 'library b uses missing, which has no row'),
             ('| a | a x | |\n| b | b x/ | a |\n', 'folder x is claimed by both a and b'),
             ('| a | a | |\n| a | b | |\n', 'library a has two rows'),
+            # A library's folder inside another's, however deep; one library's own nesting is no fault.
+            ('| a | a | |\n| b | b a/x | a |\n', 'folder a/x of library b lies inside folder a of library a'),
+            ('| a | a/x | |\n| b | a/x/y/z | a |\n', 'folder a/x/y/z of library b lies inside folder a/x of library a'),
         ]
         for rows, message in cases:
             with self.subTest(message=message):
@@ -99,6 +103,11 @@ class CheckLayersTest(SourceTreeTestCase):
                 code, _, output = self.check()
                 self.assertEqual(code, 1, output)
                 self.assertIn(message, output)
+
+    def test_a_library_may_repeat_its_own_folder_inside_another_of_its_folders(self):
+        self.table('| library | folders | uses |\n|---|---|---|\n| a | a a/x | |\n| b | b | a |\n')
+        self.write('a/x/A.h', '#include "b/B.h"\n')
+        self.assertFaults(['a/x/A.h:1: includes b/B.h (a may not use b)'])
 
     def test_a_missing_table_fails(self):
         code, _, output = self.check()
