@@ -714,6 +714,15 @@ class RunBoxTest(unittest.TestCase):
         self.assertTrue(sites[0]["URL"].endswith("/sites/demo-site"))
         self.assertEqual(os.stat(stored).st_mode & 0o777, 0o600)
         self.assertEqual(out.count("starting, root"), 1, "no restart")
+        # A later run serves the site from the store stand-in's new port: the stored site follows
+        # it, or the main menu could never list the site again.
+        status, out, _, _ = self.events_run("0 wait\n", options=("--add-site",))
+        self.assertEqual(status, 0, out)
+        served = re.search(r"add-site: the site demo-site serves its bag at (\S+)", out)
+        self.assertIsNotNone(served, out)
+        with open(stored, "rb") as f:
+            self.assertEqual([(site["Name"], site["URL"]) for site in plistlib.load(f)], [("Demo Site", served.group(1))])
+        self.assertEqual(os.stat(stored).st_mode & 0o777, 0o600)
 
     def test_the_trailers_events_list_the_stores_movies_and_play_the_first_ones_trailer(self):
         # The walk tests/store/trailers.events plays by hand: Movies' top shelf has the store's
