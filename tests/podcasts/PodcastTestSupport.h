@@ -11,6 +11,7 @@
 #include "podcasts/subscriptions/KRXPodcastManager.h"
 #include "tests/podcasts/KeyValueStoreTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
+#include "tests/support/net/MainLoopWait.h"
 
 #include <chrono>
 #include <mutex>
@@ -105,14 +106,7 @@ protected:
     }
     // Turns the main loop without waiting in it, so that it also works while a manual clock
     // stands still; gives up after a minute.
-    static bool spinUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            pf::RunLoop::main()->runOnce(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
+    static bool spinUntil(const std::function<bool()>& done) { return vtest::runMainLoopUntil(done); }
     bool waitUntilSettled(int64_t pid) {
         return spinUntil([&] { return !manager->hasInflightStatusForItemID(pid); });
     }

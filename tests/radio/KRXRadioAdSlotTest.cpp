@@ -18,6 +18,7 @@
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioVisualEngagementController.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -70,13 +71,7 @@ protected:
 
     // The engine answers on its own thread and the slot hops to the main loop: turn both until
     // `done`, giving up after a few seconds of real time so that a lost answer fails the test.
-    static bool spinUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            pf::RunLoop::main()->runOnce(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    static bool spinUntil(const std::function<bool()>& done) { return vtest::runMainLoopUntil(done); }
     // Turns the loops a while for something that must not happen.
     static void settle() {
         for (int i = 0; i < 50; ++i) {

@@ -79,13 +79,6 @@ protected:
         return "<showcaseTemplate mode=\"" + mode + "\"" + attributes + "><carousel>" + items + "</carousel></showcaseTemplate>";
     }
     template <typename T> pf::Ref<T> carouselFor(const std::string& body) { return controllerFor<T>(body, "carousel"); }
-    bool spinUntil(const std::function<bool()>& condition) {
-        for (int pass = 0; pass < 5000 && !condition(); ++pass) {
-            ui().runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
-    }
     void load(const std::string& path) {
         GXImageManager::generalPurposeManager()->loadImageFromURLImageIDHeaderFieldsWriteToCache(
             pf::URL::URLWithString(art.url(path)), std::nullopt, pf::Value(), true);

@@ -35,14 +35,6 @@ protected:
     pf::Ref<KRXMainTemplateController> screenFor(const std::vector<std::string>& paths, const std::string& interval = "") {
         return controllerFor<KRXMainTemplateController>(mainTemplate(paths, interval), "mainTemplate");
     }
-    // Runs the main thread, for the image fetches of other threads, until the condition holds.
-    bool spinUntil(const std::function<bool()>& condition) {
-        for (int pass = 0; pass < 5000 && !condition(); ++pass) {
-            ui().runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
-    }
     static bool available(const std::string& url) {
         return GXURLImageProxy::proxyWithURL(pf::URL::URLWithString(url))->imageForImageSizeIsAvailable(GXImageSizeLarge).value_or(false);
     }

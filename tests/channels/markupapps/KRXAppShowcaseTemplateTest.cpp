@@ -65,13 +65,6 @@ protected:
         auto* oneup = oneupOf(screen);
         return oneup && oneup->descriptionOverlayView() ? oneup->descriptionOverlayView()->name() : "";
     }
-    bool spinUntil(const std::function<bool()>& condition) {
-        for (int pass = 0; pass < 5000 && !condition(); ++pass) {
-            ui().runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
-    }
 
     vtest::ArtServer art;
 };

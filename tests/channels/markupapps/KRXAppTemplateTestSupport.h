@@ -13,8 +13,11 @@
 #include "ui/controllers/GXController.h"
 #include "ui/controllers/GXControllerStack.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace vtest {
 
@@ -65,6 +68,14 @@ protected:
     void show(const pf::Ref<GXControl>& view) {
         ui().pushController(GXController::controllerWithContentControl(view));
         ui().settle();
+    }
+    // Runs the screens until the condition holds (pictures arriving from the test's server).
+    bool spinUntil(const std::function<bool()>& condition) {
+        for (int pass = 0; pass < 5000 && !condition(); ++pass) {
+            ui().runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return condition();
     }
 
     CountingControlFactory factory;
