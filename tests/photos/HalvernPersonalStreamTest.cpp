@@ -42,6 +42,9 @@ std::vector<std::vector<std::string>> rows(const std::string& path, const std::s
         sqlite3_close(db);
         return result;
     }
+    // The service writes its other assets' rows while a test reads: wait out its write, as a second
+    // reader of the file would, rather than read nothing.
+    sqlite3_busy_timeout(db, 10000);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
         while (sqlite3_step(statement) == SQLITE_ROW) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXDevice.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/controllers/GXAuthenticationController.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 
@@ -101,15 +102,7 @@ void writeDeviceFile(bool supports1080p, const pf::Value& extra) {
     (void)pf::writePropertyListToFile(device, path, pf::PropertyListFormat::XML);
 }
 
-bool spinUntil(const std::function<bool()>& done, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        pf::RunLoop::main()->runOnce(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+bool spinUntil(const std::function<bool()>& done, double seconds) { return runMainLoopUntil(done, seconds); }
 
 pf::Value fixtureAsset(const std::string& hash, int width, int height, int64_t size, const std::string& date,
                        int mediaType) {
