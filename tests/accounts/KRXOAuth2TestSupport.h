@@ -88,12 +88,7 @@ protected:
     // Runs the main thread (the clock standing still) until the condition holds, for answers
     // the service sends over the loopback; false when it never does.
     bool spinUntil(const std::function<bool()>& condition) {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= limit) return false;
-            ui().runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (!vtest::runHarnessUntil(ui(), condition)) return false;
         ui().runUntilIdle();
         return true;
     }
