@@ -95,8 +95,15 @@ void MUSICDataClientTopShelfHelper::_submitDateQuery(pf::Ref<KRXDataQuery>& slot
     slot->setGroupingProperty(dateProperty);
     // The first hundred are the newest: the shelf shows what is recent.
     slot->setGroupingDirection(kKRXDataQueryGroupingDescending);
-    slot->setCompletionFnContext(&MUSICDataClientTopShelfHelper::_queryCompleted, _context.get());
-    client.submitDataQueryPriorityWithCompletionQueueCompletionHandler(slot, kQueryPriority, nullptr, nullptr);
+    _submit(slot, client);
+}
+
+void MUSICDataClientTopShelfHelper::_submit(const pf::Ref<KRXDataQuery>& query, KRXDataClient& client) {
+    // The query holds the context: a cancelled query still completes, on a later turn, after the
+    // helper (and its own hold on the context) may be gone.
+    query->setObjectForKey(pf::Value(pf::Ref<pf::Object>(_context)), "MUSICTopShelfContext");
+    query->setCompletionFnContext(&MUSICDataClientTopShelfHelper::_queryCompleted, _context.get());
+    client.submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, kQueryPriority, nullptr, nullptr);
 }
 
 void MUSICDataClientTopShelfHelper::queryAlbumWithAlbumIDDataClientCompletionHandler(const pf::Value& albumID,
@@ -109,8 +116,7 @@ void MUSICDataClientTopShelfHelper::queryAlbumWithAlbumIDDataClientCompletionHan
     _albumQuery = pf::make<KRXDataQuery>(kKRXDataQueryTypeCollections);
     _albumQuery->addDataQueryFilter(
         KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyAlbumIDForItem, kKRXDataQueryFilterOpEqual, albumID));
-    _albumQuery->setCompletionFnContext(&MUSICDataClientTopShelfHelper::_queryCompleted, _context.get());
-    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(_albumQuery, kQueryPriority, nullptr, nullptr);
+    _submit(_albumQuery, *client);
 }
 
 void MUSICDataClientTopShelfHelper::_queryCompleted(KRXDataQuery* query, void* context) {

@@ -56,6 +56,7 @@ private:
     void _cancelAlbumQuery();
     void _submitDateQuery(pf::Ref<KRXDataQuery>& slot, const char* dateProperty, const pf::Ref<KRXDataType>& type,
                           KRXDataClient& client);
+    void _submit(const pf::Ref<KRXDataQuery>& query, KRXDataClient& client);
     void _itemsQueryComplete();
     void _albumQueryComplete();
     static void _queryCompleted(KRXDataQuery* query, void* context);

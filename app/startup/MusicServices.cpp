@@ -3,9 +3,7 @@
 #include "accounts/GXAccountType.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXAuthenticationManagerInterface.h"
-#include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
-#include "media/model/GXMediaUtilities.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMusicPlayersService.h"
 #include "media/player/GXNowPlayingProvider.h"
@@ -108,13 +106,11 @@ struct MusicTopShelfServices final : MusicTopShelfServicesInterface {
     }
     void presentActiveAudioPlayer(bool nonWindowedForRadio) override {
         auto manager = GXMediaPlayerManager::sharedInstance();
-        pf::Ref<GXMediaPlayer> player = manager->activeAudioPlayer();
-        if (!player) return;
-        pf::IRef<GXMediaAsset> media = player->media();
-        pf::Value options;
-        if (nonWindowedForRadio && media && GXMediaUtilities::isQuenbyMediaAsset(*media))
-            options = pf::Value::dictionary({{"nonWindowedMode", true}});
-        manager->presentPlayer(player, options);
+        if (nonWindowedForRadio) {
+            (void)manager->presentActiveAudioPlayer();
+            return;
+        }
+        if (pf::Ref<GXMediaPlayer> player = manager->activeAudioPlayer()) manager->presentPlayer(player);
     }
     pf::Ref<GXController> privacyWelcomeControllerForAppliance(GXAppliance& appliance,
                                                               std::function<void(bool)> dismissal) override {

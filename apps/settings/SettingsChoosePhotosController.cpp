@@ -235,10 +235,8 @@ bool SettingsChoosePhotosController::listDidFocusItemAtIndexPath(GXListView& lis
         const std::string& collectionID = dictionary[kCollectionID].stringValue();
         auto coordinator = KRXMerchantCoordinator::sharedInstance();
         if (coordinator && isLMRSFeedCollectionReadFromLocal(*coordinator, collectionID)) {
-            pf::Ref<GXControl> preview;
-            for (const auto& [localID, type] : kLocalStoreCollections)
-                if (collectionID == localID) preview = defaultPhotosPreview(type);
-            _setPreview(preview);
+            std::optional<int64_t> type = _defaultPhotosTypeForLocalStoreCollection(collectionID);
+            _setPreview(type ? defaultPhotosPreview(*type) : nullptr);
             return true;
         }
         _setPreview(nullptr);

@@ -22,17 +22,11 @@ struct GameRowData {
     bool dimmed = false;
 };
 
-pf::IRef<GXImageProxy> proxyOf(const pf::Value& spec) {
-    if (spec.isNull()) return nullptr;
-    pf::Ref<GXURLImageProxy> proxy = imageProxyForImageSpec(spec);
-    return proxy ? pf::IRef<GXImageProxy>(proxy) : nullptr;
-}
-
 pf::Ref<GXControl> makeGameRow(const GameRowData& data) {
     auto row = pf::make<KRXGameMenuItem>();
-    row->setLeftImageProxy(proxyOf(data.leftImageSpec));
+    row->setLeftImageProxy(imageProxyOfImageSpec(data.leftImageSpec));
     row->setImageSeparatorText(data.separator);
-    row->setRightImageProxy(proxyOf(data.rightImageSpec));
+    row->setRightImageProxy(imageProxyOfImageSpec(data.rightImageSpec));
     row->setText(data.text);
     row->setRightJustifiedText(data.rightText);
     row->setDimmed(data.dimmed);

@@ -146,11 +146,6 @@ pf::Ref<GXControl> keyedPreview(const KeyedData& data, const pf::Value& descript
     return preview;
 }
 
-pf::IRef<GXImageProxy> proxyOf(const pf::Value& spec) {
-    auto proxy = spec.isNull() ? nullptr : imageProxyForImageSpec(spec);
-    return proxy ? pf::IRef<GXImageProxy>(proxy) : pf::IRef<GXImageProxy>();
-}
-
 std::optional<std::string> ratingLabel(const pf::Value& dictionary) {
     return KRXFeedStringForKey(dictionary["rating"], "label");
 }
@@ -275,7 +270,7 @@ pf::Ref<GXControl> F::_mediaPreview(KRXFeedElement& element) {
     const size_t count = images ? images->images().size() : 0;
     if (count == 1) {
         auto image = GXAsyncImageControl::imageControlWithImageProxy(
-            proxyOf(KRXFeedImageURLSpec(images->images().front())));
+            imageProxyOfImageSpec(KRXFeedImageURLSpec(images->images().front())));
         image->setImageContentMode(4);
         labelFromElement(*image, element);
         return image;
@@ -292,7 +287,7 @@ pf::Ref<GXControl> F::_keyedPreview(KRXFeedElement& element) {
     KeyedData data;
     data.values = strings(keyed->metadataValues());
     data.labels = strings(keyed->metadataKeys());
-    data.image = proxyOf(KRXFeedImageURLSpec(keyed->image()));
+    data.image = imageProxyOfImageSpec(KRXFeedImageURLSpec(keyed->image()));
     data.title = keyed->title();
     data.rightTitle = keyed->rightLabel();
     data.summary = keyed->summary();
@@ -308,7 +303,7 @@ pf::Ref<GXControl> F::_keyedPreview(const pf::Value& dictionary) {
     KeyedData data;
     data.values = dictionary["text"].isArray() ? dictionary["text"] : pf::Value::array();
     data.labels = dictionary["labels"].isArray() ? dictionary["labels"] : pf::Value::array();
-    data.image = proxyOf(dictionary["image"]);
+    data.image = imageProxyOfImageSpec(dictionary["image"]);
     data.title = KRXFeedStringForKey(dictionary, "title");
     data.rightTitle = KRXFeedStringForKey(dictionary, "right-title");
     data.summary = KRXFeedStringForKey(dictionary, "summary");
@@ -321,7 +316,7 @@ pf::Ref<GXControl> F::_longDescriptionPreview(KRXFeedElement& element) {
     auto* preview = dynamic_cast<KRXFeedLongDescriptionPreviewElement*>(&element);
     if (!preview) return nullptr;
     LongDescriptionData data;
-    data.image = proxyOf(KRXFeedImageURLSpec(preview->image()));
+    data.image = imageProxyOfImageSpec(KRXFeedImageURLSpec(preview->image()));
     data.title = preview->title();
     data.summary = preview->summary();
     data.footnote = preview->footnote();
@@ -337,7 +332,7 @@ pf::Ref<GXControl> F::_longDescriptionPreview(KRXFeedElement& element) {
 }
 pf::Ref<GXControl> F::_longDescriptionPreview(const pf::Value& dictionary) {
     LongDescriptionData data;
-    data.image = proxyOf(dictionary["image"]);
+    data.image = imageProxyOfImageSpec(dictionary["image"]);
     data.title = KRXFeedStringForKey(dictionary, "title");
     data.summary = KRXFeedStringForKey(dictionary, "summary");
     data.footnote = KRXFeedStringForKey(dictionary, "footnote");

@@ -45,13 +45,9 @@ pf::Ref<GXControl> dictionaryOnly(KRXFeedElement& element) {
     return nullptr;
 }
 
-pf::IRef<GXImageProxy> proxyOf(const pf::Value& spec) {
-    if (spec.isNull()) return nullptr;
-    pf::Ref<GXURLImageProxy> proxy = imageProxyForImageSpec(spec);
-    return proxy ? pf::IRef<GXImageProxy>(proxy) : nullptr;
+pf::IRef<GXImageProxy> proxyOf(const pf::Ref<KRXFeedImageElement>& image) {
+    return imageProxyOfImageSpec(KRXFeedImageURLSpec(image));
 }
-
-pf::IRef<GXImageProxy> proxyOf(const pf::Ref<KRXFeedImageElement>& image) { return proxyOf(KRXFeedImageURLSpec(image)); }
 
 // The texts of an array value; any other item counts as an empty text.
 std::vector<std::string> textsOf(const pf::Value& array) {
@@ -262,8 +258,10 @@ pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) {
 
 pf::Ref<GXControl> F::_headToHeadBanner(const pf::Value& dictionary) {
     if (!dictionary.isDictionary()) return nullptr;
-    return showHeadToHead(proxyOf(dictionary["background-image"]), proxyOf(dictionary["left-image"]),
-                          proxyOf(dictionary["right-image"]), KRXFeedStringForKey(dictionary, "center-label"));
+    return showHeadToHead(imageProxyOfImageSpec(dictionary["background-image"]),
+                          imageProxyOfImageSpec(dictionary["left-image"]),
+                          imageProxyOfImageSpec(dictionary["right-image"]),
+                          KRXFeedStringForKey(dictionary, "center-label"));
 }
 
 pf::Ref<GXControl> F::_imageWithLabels(KRXFeedElement& element) {
@@ -278,7 +276,7 @@ pf::Ref<GXControl> F::_imageWithLabels(KRXFeedElement& element) {
 
 pf::Ref<GXControl> F::_imageWithLabels(const pf::Value& dictionary) {
     if (!dictionary.isDictionary()) return nullptr;
-    return showImageWithLabels(proxyOf(dictionary["image"]), textsOf(dictionary["labels"]));
+    return showImageWithLabels(imageProxyOfImageSpec(dictionary["image"]), textsOf(dictionary["labels"]));
 }
 
 pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(KRXFeedElement& element) { return dictionaryOnly(element); }

@@ -69,6 +69,11 @@ pf::Ref<GXURLImageProxy> imageProxyForImageSpec(const pf::Value& spec) {
     return string ? imageProxyForURLString(*string) : nullptr;
 }
 
+pf::IRef<GXImageProxy> imageProxyOfImageSpec(const pf::Value& spec) {
+    pf::Ref<GXURLImageProxy> proxy = imageProxyForImageSpec(spec);
+    return proxy ? pf::IRef<GXImageProxy>(proxy) : nullptr;
+}
+
 pf::Ref<KRXImage> imageForImageSpec(const pf::Value& spec, bool useThemeForFiles) {
     if (spec.isNull()) return nullptr;
     auto string = specString(spec, "Expected string or dictionary for image but got %@");

@@ -8,6 +8,7 @@
 #include <string>
 
 class GXAsyncImageControl;
+class GXImageProxy;
 class GXURLImageProxy;
 class KRXImage;
 
@@ -17,6 +18,8 @@ class KRXImage;
 
 pf::Ref<GXURLImageProxy> imageProxyForURLString(const pf::Value& string);
 pf::Ref<GXURLImageProxy> imageProxyForImageSpec(const pf::Value& spec);
+// The same proxy as the controls take it; none for a null or unusable spec.
+pf::IRef<GXImageProxy> imageProxyOfImageSpec(const pf::Value& spec);
 // A control that loads the picture of a URL string once it is on screen; without a usable URL it
 // stays empty, so a layout that places it never has to ask.
 pf::Ref<GXAsyncImageControl> KRXFeedImageControlForURLString(const pf::Value& string);

@@ -22,7 +22,10 @@ double h(double y) { return GXScaleHeightToScreen(float(y)); }
 
 }  // namespace
 
-KRXPindlePreview::KRXPindlePreview() : _inningsCycler(cyclerAtGamePace()) { addSubview(_inningsCycler); }
+KRXPindlePreview::KRXPindlePreview()
+    : _inningsCycler(cyclerAtGamePace()), _lineScoreStrip(imageFromPrimaryBundle("PindleLineScore", "png")) {
+    addSubview(_inningsCycler);
+}
 
 KRXPindlePreview::~KRXPindlePreview() = default;
 
@@ -66,7 +69,7 @@ void KRXPindlePreview::drawRect(const pf::Rect&, pf::GraphicsContext& context) {
     KRXFeedDrawTextInRect(_rightJustifiedText, textAttributes(), p.rightJustifiedText, context);
     KRXFeedDrawTextInRect(_topTableLabel, labelAttributes(), p.topTableLabel, context);
     KRXFeedDrawTextInRect(_bottomTableLabel, labelAttributes(), p.bottomTableLabel, context);
-    if (auto strip = imageFromPrimaryBundle("PindleLineScore", "png")) strip->drawImageInContextRect(context, p.lineScoreImage);
+    if (_lineScoreStrip) _lineScoreStrip->drawImageInContextRect(context, p.lineScoreImage);
 }
 
 // The dividers are placed with the other parts rather than in the drawing pass, which changes no

@@ -6,6 +6,7 @@
 #include <string>
 
 class KRXFeedUniformTextTableViewController;
+class KRXImage;
 class KRXPindleLineScoreCyclerController;
 class KRXPindlePreviewImageCyclerController;
 
@@ -47,4 +48,6 @@ private:
     pf::Ref<KRXPindlePreviewImageCyclerController> _bannerController;
     pf::Ref<KRXPindleLineScoreCyclerController> _inningsController;
     pf::Ref<KRXFeedUniformTextTableViewController> _summaryController;
+    // Read once: the preview draws again at every turn of its cyclers.
+    pf::Ref<KRXImage> _lineScoreStrip;
 };

@@ -68,6 +68,9 @@ void VQInternetAddSiteController::createMediaMenuView() {
 void VQInternetAddSiteController::wasExhumed() {
     GXViewController::wasExhumed();
     loadSiteData();
+    // The reload makes every row again, each with a binding of its own: the old rows' go first.
+    for (auto& binding : _rowBindings) binding->releaseBindingAdaptor();
+    _rowBindings.clear();
     if (_addSiteListViewControl) _addSiteListViewControl->list()->reload();
 }
 

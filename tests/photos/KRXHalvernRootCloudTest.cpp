@@ -11,6 +11,7 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataServer.h"
 #include "tests/photos/HalvernDataClientFixture.h"
+#include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/controllers/GXDialog.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -41,6 +42,7 @@ protected:
         ui = std::make_unique<vimmera::UIHarness>(options);
     }
     void TearDown() override {
+        vtest::stopWatchingModal(errorAnswer);
         if (screen) screen->mediaMenuView()->list()->setDataSource(nullptr);
         screen = nullptr;
         ui.reset();
@@ -89,6 +91,7 @@ protected:
     }
 
     int dialogsAnswered = 0;
+    pf::Ref<pf::RunLoopObserver> errorAnswer;
     ShownInvitations parental;
     std::unique_ptr<vimmera::UIHarness> ui;
     pf::Ref<KRXHalvernController> screen;
@@ -116,8 +119,9 @@ TEST_F(KRXHalvernRootCloudTest, AFailedAcceptanceShowsTheErrorAndLeavesTheList) 
     cloud.setScript(pf::Value::dictionary({{"acceptInvitation", pf::Value::dictionary({{"status", 500}})}}));
     open();
     acceptInvitation();
-    // The error dialog comes once the service has answered; OK takes it down.
-    pf::RunLoop::current()->perform([this] { answerDialog(); });
+    // The error dialog comes once the service has answered, from the block that delivers the
+    // answer; OK takes it down. A block queued to answer it could sit behind that one.
+    errorAnswer = vtest::whenModalWaits([this] { return dialogsAnswered == 1; }, [this] { answerDialog(); });
     ASSERT_TRUE(vtest::spinUntil([&] {
         ui->settle();
         return dialogsAnswered == 2 && ui->stack().peekController() == screen.get() && !GXDialog::isInModalLoop();

@@ -13,11 +13,9 @@
 #include "ui/controllers/GXController.h"
 #include "ui/controllers/GXControllerStack.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 
 namespace vtest {
 
@@ -70,13 +68,7 @@ protected:
         ui().settle();
     }
     // Runs the screens until the condition holds (pictures arriving from the test's server).
-    bool spinUntil(const std::function<bool()>& condition) {
-        for (int pass = 0; pass < 5000 && !condition(); ++pass) {
-            ui().runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
-    }
+    bool spinUntil(const std::function<bool()>& condition) { return vtest::runHarnessUntil(ui(), condition); }
 
     CountingControlFactory factory;
     pf::Ref<LKAppDocument> document;

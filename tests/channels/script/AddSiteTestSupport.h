@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/script/KRXAddSiteEntry.h"
 #include "channels/script/KRXAddSiteService.h"
 #include "merchants/KRXTrustMaterial.h"
 #include "platform/foundation/PropertyList.h"
@@ -13,12 +14,25 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vtest {
 
 // The settings of adding sites: on, with this box's authorisations.
 inline constexpr const char* kAddSiteSettingsKey = "7A0D93E5-2B1F-4CE9-A714-90E6FD3B15C2";
+
+// A list of sites as (name, URL) pairs, "-" for what an entry lacks.
+using SiteEntries = std::vector<std::pair<std::string, std::string>>;
+inline SiteEntries namesAndURLs(const std::vector<pf::Ref<KRXAddSiteEntry>>& entries) {
+    SiteEntries list;
+    for (const auto& entry : entries) list.emplace_back(entry->name().value_or("-"), entry->siteURL().value_or("-"));
+    return list;
+}
+
+inline pf::Ref<KRXAddSiteEntry> site(const std::string& name, const std::string& url) {
+    return KRXAddSiteEntry::entryWithNameAndURL(name, url);
+}
 
 inline pf::Value siteBag(const std::string& merchant) {
     return pf::Value::dictionary({{"merchant", merchant}, {"enabled", true}, {"menu-title", merchant}});

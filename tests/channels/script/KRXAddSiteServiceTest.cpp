@@ -18,15 +18,9 @@
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-Entries namesAndURLs(const std::vector<pf::Ref<KRXAddSiteEntry>>& entries) {
-    Entries list;
-    for (const auto& entry : entries) list.emplace_back(entry->name().value_or("-"), entry->siteURL().value_or("-"));
-    return list;
-}
-
-pf::Ref<KRXAddSiteEntry> site(const char* name, const char* url) { return KRXAddSiteEntry::entryWithNameAndURL(name, url); }
+using Entries = vtest::SiteEntries;
+using vtest::namesAndURLs;
+using vtest::site;
 
 class KRXAddSiteServiceTest : public vtest::UIHarnessTest {
 protected:

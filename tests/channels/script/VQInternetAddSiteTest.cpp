@@ -28,18 +28,10 @@
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using Entries = vtest::SiteEntries;
+using vtest::site;
 
-Entries stored() {
-    Entries list;
-    for (const auto& entry : KRXAddSiteService::extraInternetSites())
-        list.emplace_back(entry->name().value_or("-"), entry->siteURL().value_or("-"));
-    return list;
-}
-
-pf::Ref<KRXAddSiteEntry> site(const std::string& name, const std::string& url) {
-    return KRXAddSiteEntry::entryWithNameAndURL(name, url);
-}
+Entries stored() { return vtest::namesAndURLs(KRXAddSiteService::extraInternetSites()); }
 
 class VQInternetAddSiteScreenTest : public vtest::UIHarnessTest {
 protected:

@@ -40,6 +40,28 @@ inline bool runHarnessUntil(UIHarness& ui, const std::function<bool()>& done, do
     return true;
 }
 
+// Runs `steps` once, when a modal loop of this thread is about to wait with `ready` true. Watched
+// from the loop itself, not as a queued block, which could sit behind the block that opened the
+// dialog and never run while it is up. The caller removes the observer with stopWatchingModal.
+inline pf::Ref<pf::RunLoopObserver> whenModalWaits(std::function<bool()> ready, std::function<void()> steps) {
+    auto fired = std::make_shared<bool>(false);
+    auto waiter = pf::make<pf::RunLoopObserver>(
+        pf::RunLoopObserver::BeforeWaiting, true,
+        [fired, ready = std::move(ready), steps = std::move(steps)](uint32_t) {
+            if (*fired || !GXDialog::isInModalLoop() || !ready()) return;
+            *fired = true;
+            steps();
+        });
+    pf::RunLoop::current()->addObserver(waiter.get(), pf::kRunLoopDefaultMode);
+    return waiter;
+}
+
+inline void stopWatchingModal(const pf::Ref<pf::RunLoopObserver>& waiter) {
+    if (!waiter) return;
+    pf::RunLoop::current()->removeObserver(waiter.get(), pf::kRunLoopDefaultMode);
+    waiter->invalidate();
+}
+
 // A test of screens: the UI framework headless in a temporary box root at 1280 x 720 (or the
 // size useSize() picks before the first use of ui()), with every string lookup answering its key
 // and the interface sounds in place. When the test fails, the last frame (PNG) and the screen's
@@ -82,23 +104,12 @@ protected:
     // modal loop is about to wait with `ready` true. Watched from the loop itself, not as a queued
     // block, which could sit behind the block that opened the dialog and never run while it is up.
     void onceModalWhen(std::function<bool()> ready, std::function<void()> steps) {
-        auto fired = std::make_shared<bool>(false);
-        auto waiter = pf::make<pf::RunLoopObserver>(
-            pf::RunLoopObserver::BeforeWaiting, true,
-            [this, fired, ready = std::move(ready), steps = std::move(steps)](uint32_t) {
-                if (*fired || !GXDialog::isInModalLoop() || !ready()) return;
-                *fired = true;
-                runModalSteps(steps);
-            });
-        pf::RunLoop::current()->addObserver(waiter.get(), pf::kRunLoopDefaultMode);
-        _modalWaiters.push_back(waiter);
+        _modalWaiters.push_back(
+            whenModalWaits(std::move(ready), [this, steps = std::move(steps)] { runModalSteps(steps); }));
     }
 
     void TearDown() override {
-        for (const auto& waiter : _modalWaiters) {
-            pf::RunLoop::current()->removeObserver(waiter.get(), pf::kRunLoopDefaultMode);
-            waiter->invalidate();
-        }
+        for (const auto& waiter : _modalWaiters) stopWatchingModal(waiter);
         _modalWaiters.clear();
         if (_harness && HasFailure()) writeArtifacts();
         // Layers of this test's screens may outlive it (a screen or cursor something still
