@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -152,12 +153,22 @@ TEST_F(HalvernPersonalStreamTest, SetUpPollsAndStoresTheCollectionsInContentDate
     ASSERT_TRUE(waitForChanges(1));
 
     EXPECT_EQ(recordIDs(), (std::vector<std::string>{"c3", "c1", "c2"}));
-    EXPECT_EQ(recordsWithStates()[1], "c1:0");
-    auto stored = rows(databasePath(), "SELECT id, state, dateContentCreated FROM asset ORDER BY id");
+    // The background load may already be at work, one photo at a time and newest first: in content
+    // date order the states never fall (new, then at most one requested, then the fetched ones).
+    std::vector<int> states;
+    for (const auto& entry : recordsWithStates()) states.push_back(std::stoi(entry.substr(entry.rfind(':') + 1)));
+    EXPECT_TRUE(std::is_sorted(states.begin(), states.end())) << testing::PrintToString(recordsWithStates());
+    // A requested photo is a state of memory only: a row is new or fetched.
+    auto stored = rows(databasePath(), "SELECT id, state, dateContentCreated FROM asset ORDER BY dateContentCreated");
     ASSERT_EQ(stored.size(), 3u);
-    EXPECT_EQ(stored[0], (std::vector<std::string>{"c1", "0", "2013-05-04 12:30:00"}));
-    EXPECT_EQ(stored[1][1], "0");
-    EXPECT_EQ(stored[2][1], "0");
+    EXPECT_EQ(stored[1][0], "c1");
+    EXPECT_EQ(stored[1][2], "2013-05-04 12:30:00");
+    std::vector<std::string> storedStates;
+    for (const auto& row : stored) {
+        EXPECT_TRUE(row[1] == "0" || row[1] == "2") << row[0] << " " << row[1];
+        storedStates.push_back(row[1]);
+    }
+    EXPECT_TRUE(std::is_sorted(storedStates.begin(), storedStates.end())) << testing::PrintToString(storedStates);
     auto polls = cloud.requestsEndingWith("/stream/poll");
     ASSERT_EQ(polls.size(), 1u);
     EXPECT_EQ(polls[0].header("Authorization"), "Token token-123");
