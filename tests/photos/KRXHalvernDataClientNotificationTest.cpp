@@ -1,5 +1,7 @@
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXHalvernSharedFotorill.h"
+#include "platform/cloudphotos/CloudAlbumPlatform.h"
+#include "platform/cloudphotos/CloudAlbumServiceModel.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXMainThread.h"
@@ -54,15 +56,16 @@ protected:
         return notifications;
     }
     // The first answer of the service reports every album and photo; the photos of S, the last
-    // album with any, come last.
-    void connectAndSettle(bool stream = false) {
-        connect(stream, true);
-        ASSERT_TRUE(vtest::spinUntil([&] {
-            std::lock_guard lock(mutex);
-            for (const auto& posted : notifications)
-                if (posted.dataInfo[kAdded][kKRXDataPropertyParentContainerID] == V("S")) return true;
-            return false;
-        }));
+    // album with any, come last. That answer may be in before the client counts itself connected,
+    // and its callbacks then post nothing, so what is waited for is the album model having S's
+    // photos, then every queue from the model to the main thread having run.
+    void connectAndSettle() {
+        connect(false, true);
+        auto model = pf::dynamicCast<pf::CloudAlbumServiceModel>(
+            KRXHalvernSharedZFAccessObject::albumSharingDaemon()->existingModelForPersonID("123"));
+        ASSERT_TRUE(model);
+        ASSERT_TRUE(vtest::spinUntil([&] { return model->assetCollectionsInAlbumWithGUID("S").size() == 2; }));
+        model->waitUntilQueuedWorkRanForTesting();
         callBack([](auto*, auto*) {});
     }
     static V strings(std::initializer_list<const char*> list) {
