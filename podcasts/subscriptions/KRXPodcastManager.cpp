@@ -463,40 +463,79 @@ std::optional<int64_t> KRXPodcastManager::beginEdit(const pf::Ref<KRXFavorite>& 
     return number;
 }
 
+void KRXPodcastManager::runEdit(Edit edit) {
+    {
+        std::lock_guard guard(_lock);
+        if (_editRunning) {
+            _waitingEdits.push_back(std::move(edit));
+            return;
+        }
+        _editRunning = true;
+    }
+    startEdit(std::move(edit));
+}
+
+void KRXPodcastManager::startEdit(Edit edit) {
+    pf::Ref<KRXPodcastManager> self(this);
+    edit([self] {
+        Edit next;
+        {
+            std::lock_guard guard(self->_lock);
+            if (self->_waitingEdits.empty()) {
+                self->_editRunning = false;
+                return;
+            }
+            next = std::move(self->_waitingEdits.front());
+            self->_waitingEdits.pop_front();
+        }
+        self->startEdit(std::move(next));
+    });
+}
+
+void KRXPodcastManager::finishEdit(const char* changeNotification, const pf::Ref<KRXFavorite>& favorite, int64_t pid,
+                                   bool subscribing, uint64_t generation, const std::function<void()>& done) {
+    // The next edit waits for this save to land, so that it reads the list with this change.
+    bool saving = false;
+    if (changeNotification) {
+        saving = _saveSubscriptionsToKVS(done);
+        post(changeNotification, {favorite});
+    }
+    if (generation == accountGeneration()) endInflight(pid, subscribing);
+    if (!saving) done();
+}
+
 void KRXPodcastManager::subscribe(const pf::Ref<KRXFavorite>& favorite) {
     auto number = beginEdit(favorite, true);
     if (!number) return;
     const int64_t pid = *number;
     const uint64_t generation = accountGeneration();
     pf::Ref<KRXPodcastManager> self(this);
-    _updateSubscriptionsFromKVSWithCompletion([self, favorite, pid, generation] {
-        if (generation != self->accountGeneration()) return;
-        bool added = false;
-        if (!self->_subscriptionForItemID(pid).isDictionary()) {
-            pf::Value record = KRXPodcastSubscriptionFromFavorite(favorite);
-            std::lock_guard guard(self->_lock);
-            auto status = self->_inflightSubscriptionStatus.find(pid);
-            if (!record.isNull() && generation == self->accountGeneration() &&
-                !self->_subscriptionForItemID(pid).isDictionary() && status != self->_inflightSubscriptionStatus.end() &&
-                status->second) {
-                // Subscribing again replaces the record the unsubscription left.
-                pf::Value all = pf::Value::array();
-                all.append(record);
-                for (const auto& kept : self->_allSubscriptions.arrayValue())
-                    if (!(isTombstone(kept) && hasPID(kept, pid))) all.append(kept);
-                self->_allSubscriptions = all;
-                pf::Value shown = pf::Value::array();
-                shown.append(record);
-                for (const auto& kept : self->_krxSubscriptions.arrayValue()) shown.append(kept);
-                self->_krxSubscriptions = shown;
-                added = true;
+    runEdit([self, favorite, pid, generation](std::function<void()> done) {
+        self->_updateSubscriptionsFromKVSWithCompletion([self, favorite, pid, generation, done] {
+            if (generation != self->accountGeneration()) return done();
+            bool added = false;
+            if (!self->_subscriptionForItemID(pid).isDictionary()) {
+                pf::Value record = KRXPodcastSubscriptionFromFavorite(favorite);
+                std::lock_guard guard(self->_lock);
+                auto status = self->_inflightSubscriptionStatus.find(pid);
+                if (!record.isNull() && generation == self->accountGeneration() &&
+                    !self->_subscriptionForItemID(pid).isDictionary() &&
+                    status != self->_inflightSubscriptionStatus.end() && status->second) {
+                    // Subscribing again replaces the record the unsubscription left.
+                    pf::Value all = pf::Value::array();
+                    all.append(record);
+                    for (const auto& kept : self->_allSubscriptions.arrayValue())
+                        if (!(isTombstone(kept) && hasPID(kept, pid))) all.append(kept);
+                    self->_allSubscriptions = all;
+                    pf::Value shown = pf::Value::array();
+                    shown.append(record);
+                    for (const auto& kept : self->_krxSubscriptions.arrayValue()) shown.append(kept);
+                    self->_krxSubscriptions = shown;
+                    added = true;
+                }
             }
-        }
-        if (added) {
-            (void)self->_saveSubscriptionsToKVS();
-            self->post(KRXPodcastItemAddedNotification, {favorite});
-        }
-        if (generation == self->accountGeneration()) self->endInflight(pid, true);
+            self->finishEdit(added ? KRXPodcastItemAddedNotification : nullptr, favorite, pid, true, generation, done);
+        });
     });
 }
 
@@ -506,37 +545,35 @@ void KRXPodcastManager::unsubscribe(const pf::Ref<KRXFavorite>& favorite) {
     const int64_t pid = *number;
     const uint64_t generation = accountGeneration();
     pf::Ref<KRXPodcastManager> self(this);
-    _updateSubscriptionsFromKVSWithCompletion([self, favorite, pid, generation] {
-        if (generation != self->accountGeneration()) return;
-        bool removed = false;
-        {
-            std::lock_guard guard(self->_lock);
-            auto status = self->_inflightSubscriptionStatus.find(pid);
-            if (self->_subscriptionForItemID(pid).isDictionary() && status != self->_inflightSubscriptionStatus.end() &&
-                !status->second) {
-                pf::Value shown = pf::Value::array();
-                for (const auto& kept : self->_krxSubscriptions.arrayValue())
-                    if (!hasPID(kept, pid)) shown.append(kept);
-                self->_krxSubscriptions = shown;
-                // The record stays, unsubscribed and dated, so that the other devices' copies of
-                // it do not bring the subscription back.
-                pf::Value all = self->_allSubscriptions;
-                for (size_t i = 0; i < all.count(); ++i) {
-                    if (!isShown(all[i]) || !hasPID(all[i], pid)) continue;
-                    pf::Value tombstone = all[i];
-                    tombstone.setObjectForKey(int64_t(0), "subscribed");
-                    tombstone.setObjectForKey(pf::Date::now(), "updatedDate");
-                    all.setAt(i, tombstone);
+    runEdit([self, favorite, pid, generation](std::function<void()> done) {
+        self->_updateSubscriptionsFromKVSWithCompletion([self, favorite, pid, generation, done] {
+            if (generation != self->accountGeneration()) return done();
+            bool removed = false;
+            {
+                std::lock_guard guard(self->_lock);
+                auto status = self->_inflightSubscriptionStatus.find(pid);
+                if (self->_subscriptionForItemID(pid).isDictionary() && status != self->_inflightSubscriptionStatus.end() &&
+                    !status->second) {
+                    pf::Value shown = pf::Value::array();
+                    for (const auto& kept : self->_krxSubscriptions.arrayValue())
+                        if (!hasPID(kept, pid)) shown.append(kept);
+                    self->_krxSubscriptions = shown;
+                    // The record stays, unsubscribed and dated, so that the other devices' copies of
+                    // it do not bring the subscription back.
+                    pf::Value all = self->_allSubscriptions;
+                    for (size_t i = 0; i < all.count(); ++i) {
+                        if (!isShown(all[i]) || !hasPID(all[i], pid)) continue;
+                        pf::Value tombstone = all[i];
+                        tombstone.setObjectForKey(int64_t(0), "subscribed");
+                        tombstone.setObjectForKey(pf::Date::now(), "updatedDate");
+                        all.setAt(i, tombstone);
+                    }
+                    self->_allSubscriptions = all;
+                    removed = true;
                 }
-                self->_allSubscriptions = all;
-                removed = true;
             }
-        }
-        if (removed) {
-            (void)self->_saveSubscriptionsToKVS();
-            self->post(KRXPodcastItemRemovedNotification, {favorite});
-        }
-        if (generation == self->accountGeneration()) self->endInflight(pid, false);
+            self->finishEdit(removed ? KRXPodcastItemRemovedNotification : nullptr, favorite, pid, false, generation, done);
+        });
     });
 }
 
@@ -571,59 +608,67 @@ void KRXPodcastManager::saveWithOrder(std::vector<pf::Ref<KRXFavorite>> order) {
     if (!hasActiveAccount()) return;
     const uint64_t generation = accountGeneration();
     pf::Ref<KRXPodcastManager> self(this);
-    _updateSubscriptionsFromKVSWithCompletion([self, order = std::move(order), generation] {
-        std::vector<pf::Ref<KRXFavorite>> missing;
-        bool leftOver = false;
-        {
-            std::lock_guard guard(self->_lock);
-            if (generation != self->accountGeneration()) return;
-            pf::Value hidden = pf::Value::array();
-            for (const auto& record : self->_allSubscriptions.arrayValue())
-                if (!isShown(record)) hidden.append(record);
-            std::map<std::string, pf::Value> byID;
-            for (const auto& record : self->_krxSubscriptions.arrayValue())
-                if (record.isDictionary()) byID[record["podcastPID"].description()] = record;
-
-            pf::Value ordered = pf::Value::array();
-            for (const auto& favorite : order) {
-                if (!favorite) continue;
-                auto found = byID.find(favorite->itemID());
-                if (found != byID.end()) {
-                    ordered.append(found->second);
-                    byID.erase(found);
+    runEdit([self, order = std::move(order), generation](std::function<void()> done) {
+        self->_updateSubscriptionsFromKVSWithCompletion([self, order, generation, done] {
+            std::vector<pf::Ref<KRXFavorite>> missing;
+            bool leftOver = false;
+            bool gone = false;
+            {
+                std::lock_guard guard(self->_lock);
+                if (generation != self->accountGeneration()) {
+                    gone = true;
                 } else {
-                    missing.push_back(favorite);
+                    pf::Value hidden = pf::Value::array();
+                    for (const auto& record : self->_allSubscriptions.arrayValue())
+                        if (!isShown(record)) hidden.append(record);
+                    std::map<std::string, pf::Value> byID;
+                    for (const auto& record : self->_krxSubscriptions.arrayValue())
+                        if (record.isDictionary()) byID[record["podcastPID"].description()] = record;
+
+                    pf::Value ordered = pf::Value::array();
+                    for (const auto& favorite : order) {
+                        if (!favorite) continue;
+                        auto found = byID.find(favorite->itemID());
+                        if (found != byID.end()) {
+                            ordered.append(found->second);
+                            byID.erase(found);
+                        } else {
+                            missing.push_back(favorite);
+                        }
+                    }
+                    // Shown records the order did not name (made on another device meanwhile) come first,
+                    // newest first; undated ones count as the oldest and ties keep the list's order.
+                    std::vector<pf::Value> rest;
+                    for (const auto& record : self->_krxSubscriptions.arrayValue()) {
+                        if (!record.isDictionary()) continue;
+                        auto found = byID.find(record["podcastPID"].description());
+                        if (found == byID.end()) continue;
+                        rest.push_back(found->second);
+                        byID.erase(found);
+                    }
+                    std::stable_sort(rest.begin(), rest.end(), [](const pf::Value& a, const pf::Value& b) {
+                        return dateOf(a["addedDate"]).value_or(pf::Date::distantPast()) >
+                               dateOf(b["addedDate"]).value_or(pf::Date::distantPast());
+                    });
+                    leftOver = !rest.empty();
+                    pf::Value shown = pf::Value::array();
+                    for (const auto& record : rest) shown.append(record);
+                    for (const auto& record : ordered.arrayValue()) shown.append(record);
+                    pf::Value all = shown;
+                    for (const auto& record : hidden.arrayValue()) all.append(record);
+                    self->_krxSubscriptions = shown;
+                    self->_allSubscriptions = all;
                 }
             }
-            // Shown records the order did not name (made on another device meanwhile) come first,
-            // newest first; undated ones count as the oldest and ties keep the list's order.
-            std::vector<pf::Value> rest;
-            for (const auto& record : self->_krxSubscriptions.arrayValue()) {
-                if (!record.isDictionary()) continue;
-                auto found = byID.find(record["podcastPID"].description());
-                if (found == byID.end()) continue;
-                rest.push_back(found->second);
-                byID.erase(found);
-            }
-            std::stable_sort(rest.begin(), rest.end(), [](const pf::Value& a, const pf::Value& b) {
-                return dateOf(a["addedDate"]).value_or(pf::Date::distantPast()) >
-                       dateOf(b["addedDate"]).value_or(pf::Date::distantPast());
-            });
-            leftOver = !rest.empty();
-            pf::Value shown = pf::Value::array();
-            for (const auto& record : rest) shown.append(record);
-            for (const auto& record : ordered.arrayValue()) shown.append(record);
-            pf::Value all = shown;
-            for (const auto& record : hidden.arrayValue()) all.append(record);
-            self->_krxSubscriptions = shown;
-            self->_allSubscriptions = all;
-        }
-        if (!missing.empty()) self->post(KRXPodcastItemRemovedNotification, missing);
-        (void)self->_saveSubscriptionsToKVS();
-        if (leftOver) self->postUpdated();
+            if (gone) return done();
+            if (!missing.empty()) self->post(KRXPodcastItemRemovedNotification, missing);
+            // The next edit waits for this save to land, as after a subscribe.
+            const bool saving = self->_saveSubscriptionsToKVS(done);
+            if (leftOver) self->postUpdated();
+            if (!saving) done();
+        });
     });
 }
-
 // Queries ---------------------------------------------------------------------------------------
 
 pf::Value KRXPodcastManager::_subscriptionForItemID(int64_t itemID) const {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -108,6 +109,16 @@ private:
     // The podcast's number when the edit may go ahead, with its in-flight status set.
     std::optional<int64_t> beginEdit(const pf::Ref<KRXFavorite>& favorite, bool subscribing);
     void endInflight(int64_t itemID, bool subscribing);
+    // Runs the edits one after another: each reads the stored list, changes it and saves it, and
+    // the next reads only once that save has landed, or it would read the list without the change
+    // and take it back. `edit` calls its argument when it is done.
+    using Edit = std::function<void(std::function<void()> done)>;
+    void runEdit(Edit edit);
+    void startEdit(Edit edit);
+    // An edit's end: a change (`changeNotification` set) is saved and posted; the in-flight status
+    // ends; `done` runs once the save has landed, or at once without one.
+    void finishEdit(const char* changeNotification, const pf::Ref<KRXFavorite>& favorite, int64_t pid, bool subscribing,
+                    uint64_t generation, const std::function<void()>& done);
 
     const pf::Ref<KRXKeyValueStore> _kvStore;
     const pf::Ref<KRXKeyValueStore> _defaultStore;
@@ -116,6 +127,8 @@ private:
     pf::Value _allSubscriptions = pf::Value::array();
     std::map<int64_t, bool> _inflightSubscriptionStatus;
     std::vector<std::function<void()>> _migrationCompletionBlocks;
+    std::deque<Edit> _waitingEdits;
+    bool _editRunning = false;
     bool _migrating = false;
     bool _holdingWrites = false;
     std::atomic<bool> _didAccountPreload{false};
