@@ -195,7 +195,8 @@ const KRXKeyValueStore::ConflictResolver kKRXConflictResolverAcceptYours =
 
 KRXKeyValueStore::KRXKeyValueStore(std::string domain, std::string directory, sqlite3* db,
                                    pf::Ref<pf::DispatchQueue> queue)
-    : _domain(std::move(domain)), _directory(std::move(directory)), _db(db), _dbQueue(std::move(queue)) {}
+    : _domain(std::move(domain)), _directory(std::move(directory)), _db(db), _dbQueue(std::move(queue)),
+      _puts(pf::make<KRXOneAtATime>()) {}
 
 KRXKeyValueStore::~KRXKeyValueStore() {
     if (_db) sqlite3_close_v2(_db);
@@ -387,36 +388,13 @@ void KRXKeyValueStore::_putItemsToKVS(PutItems items, ConflictResolver resolver,
     // read. Writes of one box sent together would otherwise contend with each other and use up the
     // passes meant for a conflict with another device, leaving the loser's value only here.
     pf::Ref<KRXKeyValueStore> self(this);
-    auto run = [self, items = std::move(items), resolver = resolver ? std::move(resolver) : kKRXConflictResolverAcceptYours,
-                completion = std::move(completion)]() {
-        self->_internalPutItemsToKVS(items, {}, 1, resolver, [self, completion](std::set<std::string> resolved) {
+    _puts->run([self, items = std::move(items), resolver = resolver ? std::move(resolver) : kKRXConflictResolverAcceptYours,
+                completion = std::move(completion)](std::function<void()> done) {
+        self->_internalPutItemsToKVS(items, {}, 1, resolver, [completion, done](std::set<std::string> resolved) {
             if (completion) completion(std::move(resolved));
-            self->_finishPut();
+            done();
         });
-    };
-    {
-        std::lock_guard guard(_putLock);
-        if (_putRunning) {
-            _pendingPuts.push_back(std::move(run));
-            return;
-        }
-        _putRunning = true;
-    }
-    run();
-}
-
-void KRXKeyValueStore::_finishPut() {
-    std::function<void()> next;
-    {
-        std::lock_guard guard(_putLock);
-        if (_pendingPuts.empty()) {
-            _putRunning = false;
-            return;
-        }
-        next = std::move(_pendingPuts.front());
-        _pendingPuts.pop_front();
-    }
-    next();
+    });
 }
 
 void KRXKeyValueStore::_internalPutItemsToKVS(PutItems items, std::set<std::string> resolvedKeys, int pass,

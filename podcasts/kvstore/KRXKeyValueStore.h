@@ -3,11 +3,10 @@
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "podcasts/kvstore/KRXOneAtATime.h"
 #include "ui/textentry/KRXSettingsSaver.h"
 
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -120,7 +119,6 @@ private:
     void _putItemsToKVS(PutItems items, ConflictResolver resolver, SetCompletion completion);
     void _internalPutItemsToKVS(PutItems items, std::set<std::string> resolvedKeys, int pass,
                                 ConflictResolver resolver, SetCompletion completion);
-    void _finishPut();
     void _getItemsFromKVSWithKeys(std::vector<std::string> keys, pf::Value resultValues, pf::Value sinceVersions,
                                   DataHandler handler);
 
@@ -129,10 +127,8 @@ private:
     sqlite3* _db;
     pf::Ref<pf::DispatchQueue> _dbQueue;
     bool _usesCompression = false;
-    // The writes waiting for the one the service is answering.
-    std::mutex _putLock;
-    bool _putRunning = false;
-    std::deque<std::function<void()>> _pendingPuts;
+    // The writes to the service, one at a time.
+    const pf::Ref<KRXOneAtATime> _puts;
 };
 
 // The resolver used when a caller passes none: the box's value wins.

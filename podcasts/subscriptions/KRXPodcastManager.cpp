@@ -178,7 +178,7 @@ void KRXPodcastManager::setSingleton(pf::Ref<KRXPodcastManager> manager) {
 }
 
 KRXPodcastManager::KRXPodcastManager(pf::Ref<KRXKeyValueStore> store, pf::Ref<KRXKeyValueStore> defaultStore)
-    : _kvStore(std::move(store)), _defaultStore(std::move(defaultStore)) {}
+    : _kvStore(std::move(store)), _defaultStore(std::move(defaultStore)), _edits(pf::make<KRXOneAtATime>()) {}
 
 KRXPodcastManager::~KRXPodcastManager() {
     for (const auto& observer : _observers) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
@@ -463,35 +463,6 @@ std::optional<int64_t> KRXPodcastManager::beginEdit(const pf::Ref<KRXFavorite>& 
     return number;
 }
 
-void KRXPodcastManager::runEdit(Edit edit) {
-    {
-        std::lock_guard guard(_lock);
-        if (_editRunning) {
-            _waitingEdits.push_back(std::move(edit));
-            return;
-        }
-        _editRunning = true;
-    }
-    startEdit(std::move(edit));
-}
-
-void KRXPodcastManager::startEdit(Edit edit) {
-    pf::Ref<KRXPodcastManager> self(this);
-    edit([self] {
-        Edit next;
-        {
-            std::lock_guard guard(self->_lock);
-            if (self->_waitingEdits.empty()) {
-                self->_editRunning = false;
-                return;
-            }
-            next = std::move(self->_waitingEdits.front());
-            self->_waitingEdits.pop_front();
-        }
-        self->startEdit(std::move(next));
-    });
-}
-
 void KRXPodcastManager::finishEdit(const char* changeNotification, const pf::Ref<KRXFavorite>& favorite, int64_t pid,
                                    bool subscribing, uint64_t generation, const std::function<void()>& done) {
     // The next edit waits for this save to land, so that it reads the list with this change.
@@ -510,7 +481,7 @@ void KRXPodcastManager::subscribe(const pf::Ref<KRXFavorite>& favorite) {
     const int64_t pid = *number;
     const uint64_t generation = accountGeneration();
     pf::Ref<KRXPodcastManager> self(this);
-    runEdit([self, favorite, pid, generation](std::function<void()> done) {
+    _edits->run([self, favorite, pid, generation](std::function<void()> done) {
         self->_updateSubscriptionsFromKVSWithCompletion([self, favorite, pid, generation, done] {
             if (generation != self->accountGeneration()) return done();
             bool added = false;
@@ -545,7 +516,7 @@ void KRXPodcastManager::unsubscribe(const pf::Ref<KRXFavorite>& favorite) {
     const int64_t pid = *number;
     const uint64_t generation = accountGeneration();
     pf::Ref<KRXPodcastManager> self(this);
-    runEdit([self, favorite, pid, generation](std::function<void()> done) {
+    _edits->run([self, favorite, pid, generation](std::function<void()> done) {
         self->_updateSubscriptionsFromKVSWithCompletion([self, favorite, pid, generation, done] {
             if (generation != self->accountGeneration()) return done();
             bool removed = false;
@@ -604,71 +575,71 @@ void KRXPodcastManager::touchFavorite(const pf::Ref<KRXFavorite>& favorite) {
     (void)_saveSubscriptionsToKVS();
 }
 
+std::optional<bool> KRXPodcastManager::_applyOrder(const std::vector<pf::Ref<KRXFavorite>>& order, uint64_t generation,
+                                                   std::vector<pf::Ref<KRXFavorite>>& missing) {
+    std::lock_guard guard(_lock);
+    if (generation != accountGeneration()) return std::nullopt;
+    pf::Value hidden = pf::Value::array();
+    for (const auto& record : _allSubscriptions.arrayValue())
+        if (!isShown(record)) hidden.append(record);
+    std::map<std::string, pf::Value> byID;
+    for (const auto& record : _krxSubscriptions.arrayValue())
+        if (record.isDictionary()) byID[record["podcastPID"].description()] = record;
+
+    pf::Value ordered = pf::Value::array();
+    for (const auto& favorite : order) {
+        if (!favorite) continue;
+        auto found = byID.find(favorite->itemID());
+        if (found != byID.end()) {
+            ordered.append(found->second);
+            byID.erase(found);
+        } else {
+            missing.push_back(favorite);
+        }
+    }
+    // Shown records the order did not name (made on another device meanwhile) come first,
+    // newest first; undated ones count as the oldest and ties keep the list's order.
+    std::vector<pf::Value> rest;
+    for (const auto& record : _krxSubscriptions.arrayValue()) {
+        if (!record.isDictionary()) continue;
+        auto found = byID.find(record["podcastPID"].description());
+        if (found == byID.end()) continue;
+        rest.push_back(found->second);
+        byID.erase(found);
+    }
+    std::stable_sort(rest.begin(), rest.end(), [](const pf::Value& a, const pf::Value& b) {
+        return dateOf(a["addedDate"]).value_or(pf::Date::distantPast()) >
+               dateOf(b["addedDate"]).value_or(pf::Date::distantPast());
+    });
+    const bool leftOver = !rest.empty();
+    pf::Value shown = pf::Value::array();
+    for (const auto& record : rest) shown.append(record);
+    for (const auto& record : ordered.arrayValue()) shown.append(record);
+    pf::Value all = shown;
+    for (const auto& record : hidden.arrayValue()) all.append(record);
+    _krxSubscriptions = shown;
+    _allSubscriptions = all;
+    return leftOver;
+}
+
 void KRXPodcastManager::saveWithOrder(std::vector<pf::Ref<KRXFavorite>> order) {
     if (!hasActiveAccount()) return;
     const uint64_t generation = accountGeneration();
     pf::Ref<KRXPodcastManager> self(this);
-    runEdit([self, order = std::move(order), generation](std::function<void()> done) {
+    _edits->run([self, order = std::move(order), generation](std::function<void()> done) {
         self->_updateSubscriptionsFromKVSWithCompletion([self, order, generation, done] {
             std::vector<pf::Ref<KRXFavorite>> missing;
-            bool leftOver = false;
-            bool gone = false;
-            {
-                std::lock_guard guard(self->_lock);
-                if (generation != self->accountGeneration()) {
-                    gone = true;
-                } else {
-                    pf::Value hidden = pf::Value::array();
-                    for (const auto& record : self->_allSubscriptions.arrayValue())
-                        if (!isShown(record)) hidden.append(record);
-                    std::map<std::string, pf::Value> byID;
-                    for (const auto& record : self->_krxSubscriptions.arrayValue())
-                        if (record.isDictionary()) byID[record["podcastPID"].description()] = record;
-
-                    pf::Value ordered = pf::Value::array();
-                    for (const auto& favorite : order) {
-                        if (!favorite) continue;
-                        auto found = byID.find(favorite->itemID());
-                        if (found != byID.end()) {
-                            ordered.append(found->second);
-                            byID.erase(found);
-                        } else {
-                            missing.push_back(favorite);
-                        }
-                    }
-                    // Shown records the order did not name (made on another device meanwhile) come first,
-                    // newest first; undated ones count as the oldest and ties keep the list's order.
-                    std::vector<pf::Value> rest;
-                    for (const auto& record : self->_krxSubscriptions.arrayValue()) {
-                        if (!record.isDictionary()) continue;
-                        auto found = byID.find(record["podcastPID"].description());
-                        if (found == byID.end()) continue;
-                        rest.push_back(found->second);
-                        byID.erase(found);
-                    }
-                    std::stable_sort(rest.begin(), rest.end(), [](const pf::Value& a, const pf::Value& b) {
-                        return dateOf(a["addedDate"]).value_or(pf::Date::distantPast()) >
-                               dateOf(b["addedDate"]).value_or(pf::Date::distantPast());
-                    });
-                    leftOver = !rest.empty();
-                    pf::Value shown = pf::Value::array();
-                    for (const auto& record : rest) shown.append(record);
-                    for (const auto& record : ordered.arrayValue()) shown.append(record);
-                    pf::Value all = shown;
-                    for (const auto& record : hidden.arrayValue()) all.append(record);
-                    self->_krxSubscriptions = shown;
-                    self->_allSubscriptions = all;
-                }
-            }
-            if (gone) return done();
+            const std::optional<bool> leftOver = self->_applyOrder(order, generation, missing);
+            if (!leftOver) return done();
             if (!missing.empty()) self->post(KRXPodcastItemRemovedNotification, missing);
             // The next edit waits for this save to land, as after a subscribe.
             const bool saving = self->_saveSubscriptionsToKVS(done);
-            if (leftOver) self->postUpdated();
+            if (*leftOver) self->postUpdated();
             if (!saving) done();
         });
     });
 }
+
 // Queries ---------------------------------------------------------------------------------------
 
 pf::Value KRXPodcastManager::_subscriptionForItemID(int64_t itemID) const {

@@ -3,10 +3,10 @@
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "podcasts/kvstore/KRXOneAtATime.h"
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -109,12 +109,11 @@ private:
     // The podcast's number when the edit may go ahead, with its in-flight status set.
     std::optional<int64_t> beginEdit(const pf::Ref<KRXFavorite>& favorite, bool subscribing);
     void endInflight(int64_t itemID, bool subscribing);
-    // Runs the edits one after another: each reads the stored list, changes it and saves it, and
-    // the next reads only once that save has landed, or it would read the list without the change
-    // and take it back. `edit` calls its argument when it is done.
-    using Edit = std::function<void(std::function<void()> done)>;
-    void runEdit(Edit edit);
-    void startEdit(Edit edit);
+    // Puts the shown records in the order given (ones it does not name first, newest first) and
+    // answers whether there were such; none when the account has changed since `generation`.
+    // Favourites of the order that name no record go to `missing`.
+    std::optional<bool> _applyOrder(const std::vector<pf::Ref<KRXFavorite>>& order, uint64_t generation,
+                                    std::vector<pf::Ref<KRXFavorite>>& missing);
     // An edit's end: a change (`changeNotification` set) is saved and posted; the in-flight status
     // ends; `done` runs once the save has landed, or at once without one.
     void finishEdit(const char* changeNotification, const pf::Ref<KRXFavorite>& favorite, int64_t pid, bool subscribing,
@@ -127,8 +126,10 @@ private:
     pf::Value _allSubscriptions = pf::Value::array();
     std::map<int64_t, bool> _inflightSubscriptionStatus;
     std::vector<std::function<void()>> _migrationCompletionBlocks;
-    std::deque<Edit> _waitingEdits;
-    bool _editRunning = false;
+    // Subscribes, unsubscribes and reorders, one at a time: each reads the stored list, changes it
+    // and saves it, and the next reads only once that save has landed, or it would read the list
+    // without the change and take it back.
+    const pf::Ref<KRXOneAtATime> _edits;
     bool _migrating = false;
     bool _holdingWrites = false;
     std::atomic<bool> _didAccountPreload{false};
