@@ -1,8 +1,10 @@
 # make run    install deps, build, start vimmera against local stand-ins of its services
 #             (scripts/run-box; RUN_ARGS are its options); OFFLINE=1 starts vimmera alone;
 #             ARGS are vimmera's own (make run ARGS='--screen-reader on')
-# make test   install deps, build, run every test through ctest in parallel
-# make test-release   the same on an optimised build (RelWithDebInfo, in build-rel)
+# make test   install deps, build, run every test through ctest in parallel, each in a process
+#             of its own
+# make test-release   on an optimised build (RelWithDebInfo, in build-rel), every test program
+#             whole and shuffled (build-release builds that tree alone)
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 # make gallery  build, then write the main screens at 720 and 1080 lines to build/gallery/
@@ -12,7 +14,7 @@ BUILD_TYPE ?= Debug
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-release bench asan fuzz gallery clean
+.PHONY: all deps configure build run test build-release test-release bench asan fuzz fuzz-build gallery clean
 
 all: build
 
@@ -38,18 +40,29 @@ else
 	$(BUILD)/app/vimmera/vimmera $(RUN_ARGS) $(ARGS)
 endif
 
+# Which of the tests ctest runs: by default each test case in a process of its own (label "each");
+# CTEST_SELECT='-LE each' runs each test program whole in one process, shuffled, instead
+# (label "whole", seeded by GTEST_RANDOM_SEED; docs/testing.md).
+CTEST_SELECT ?= -LE whole
+
 test: build
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	cd $(BUILD) && ctest -j $(JOBS) $(CTEST_SELECT) --output-on-failure --timeout 300
 
 gallery: build
 	BUILD=$(BUILD) scripts/make-gallery
 
 # The whole suite again with the optimiser on: a race or undefined behaviour that Debug hides
-# fails here. Without the benchmarks, which are no tests (make bench builds them optimised).
+# fails here. Each test program runs whole and shuffled, so a test that leaves state behind for
+# another fails here too. Without the benchmarks, which are no tests (make bench builds them
+# optimised).
 REL_BUILD ?= build-rel
 
+build-release:
+	$(MAKE) build BUILD=$(REL_BUILD) BUILD_TYPE=RelWithDebInfo CMAKE_FLAGS="-DVIMMERA_BENCH=OFF $(CMAKE_FLAGS)"
+
 test-release:
-	$(MAKE) test BUILD=$(REL_BUILD) BUILD_TYPE=RelWithDebInfo CMAKE_FLAGS="-DVIMMERA_BENCH=OFF $(CMAKE_FLAGS)"
+	$(MAKE) test BUILD=$(REL_BUILD) BUILD_TYPE=RelWithDebInfo CMAKE_FLAGS="-DVIMMERA_BENCH=OFF $(CMAKE_FLAGS)" \
+		CTEST_SELECT="-LE each"
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -65,12 +78,14 @@ asan:
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang, AddressSanitizer and UBSan).
 FUZZ_SECONDS ?= 60
-fuzz:
+fuzz: fuzz-build
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
+fuzz-build:
 	@scripts/install-deps --fuzz
 	CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVIMMERA_FUZZ=ON -DVIMMERA_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
-	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(REL_BUILD) build-bench build-asan build-asan-* build-fuzz

@@ -28,10 +28,28 @@ function(vimmera_test name dir)
   add_executable(${name} ${_sources})
   target_compile_options(${name} PRIVATE ${VIMMERA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} vimmera_test_support vimmera_build_paths GTest::gtest GTest::gmock)
-  # No test binds a fixed port (each takes port 0, or one it holds itself), so any two run side
-  # by side, also beside another test run on the machine.
+  vimmera_discover_tests(${name} "VIMMERA_TEST=1;VIMMERA_SPEECH=fake")
+endfunction()
+
+# A test program's tests, under ctest in two ways. Label "each": every test case in a process of
+# its own, so that ctest -j spreads them over the cores (make test). Label "whole": the program
+# once, all its tests in one process in a shuffled order (make test-release), which finds a test
+# that leaves state behind for another and saves starting a process per test; GTEST_RANDOM_SEED
+# in the environment picks the order, and the program prints the seed it used. ENVIRONMENT is the
+# tests' environment as a list.
+# No test binds a fixed port (each takes port 0, or one it holds itself), so any two run side by
+# side, also beside another test run on the machine.
+function(vimmera_discover_tests name environment)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1;VIMMERA_SPEECH=fake")
+    PROPERTIES TIMEOUT 120 LABELS each ENVIRONMENT "${environment}")
+  add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle)
+  # The larger programs start first (their sources stand in for their running time), so that a
+  # long one is not left to run alone at the end.
+  get_target_property(_sources ${name} SOURCES)
+  list(LENGTH _sources _cost)
+  math(EXPR _cost "${_cost} * 10")
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800 LABELS whole COST ${_cost}
+    ENVIRONMENT "${environment}")
 endfunction()
 
 # The tests of a library that sits in a folder of its own but shares a test program, with its fixtures,
