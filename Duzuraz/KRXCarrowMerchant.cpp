@@ -68,12 +68,7 @@ std::atomic<bool> s_libraryStartRequested{false};
 
 void initializeClass() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        pf::Ref<GXTextEntryHistory> history = GXTextEntryHistory::sharedInstance();
-        history->registerClient(kTextEntryClient, {"search"}, std::vector<int>{20});
-        // The history's own default number of items.
-        history->registerClient(kTextEntryClient, {"logInUserName"}, std::nullopt);
-    });
+    std::call_once(once, [] { KRXCarrowMerchant::registerTextEntryHistory(*GXTextEntryHistory::sharedInstance()); });
 }
 
 std::string lowercased(std::string text) {
@@ -139,6 +134,12 @@ void KRXCarrowMerchant::registerMerchantClass() {
     GXAuthenticationManager::registerManagerClass(KRXCarrowAuthenticator::kManagerClassName, [] {
         return pf::Ref<GXAuthenticationManager>(KRXCarrowAuthenticator::makeManager());
     });
+}
+
+void KRXCarrowMerchant::registerTextEntryHistory(GXTextEntryHistory& history) {
+    history.registerClient(kTextEntryClient, {"search"}, std::vector<int>{20});
+    // The history's own default number of items.
+    history.registerClient(kTextEntryClient, {"logInUserName"}, std::nullopt);
 }
 
 bool KRXCarrowMerchant::libraryStarted() { return s_libraryStarted.load(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class GXTextEntryHistory;
 class QVMutableURLRequestProperties;
 namespace pf {
 class Notification;
@@ -24,6 +25,9 @@ public:
     // Makes the coordinator's "KRXCarrowMerchant" row this class, and the account and
     // authentication-manager names the coordinator registers for the channel's sign-in.
     static void registerMerchantClass();
+    // Once per process, by the first channel made or the class's registration: the channel's
+    // typing histories, its searches (20 kept) and its sign-in names (the history's default).
+    static void registerTextEntryHistory(GXTextEntryHistory& history);
 
     GXAccountType* accountType() const override;
     pf::Ref<GXController> rootController() override;

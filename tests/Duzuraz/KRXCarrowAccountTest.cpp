@@ -243,8 +243,13 @@ TEST_F(CarrowAccountTest, TheSignInScreensTextsImageAndHistoryAreTheChannels) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->accessibilityLabel(), "Duzuraz sign-in");
 
-    // The channel's class keeps 20 searches and the history's 5 typed names.
-    pf::Ref<GXTextEntryHistory> history = GXTextEntryHistory::sharedInstance();
+    // The channel's class keeps 20 searches and the history's 5 typed names. It registers them
+    // once per process, in the shared history's store of then: when an earlier test made the
+    // first channel, that store was under the earlier test's root, and the shared history now
+    // follows this test's root to a store without them. So the registration is read back from a
+    // store of the test's own.
+    pf::Ref<GXTextEntryHistory> history = GXTextEntryHistory::makeUnshared();
+    KRXCarrowMerchant::registerTextEntryHistory(*history);
     const std::vector<std::string> client = {"com.duzuraz.duzurazonvimmera"};
     for (int i = 0; i < 25; ++i) {
         history->setHistoryItem("search " + std::to_string(i), client, {"search"});

@@ -83,6 +83,10 @@ vtest::TrustFixtures& fixtures() {
 class CoordinatorTest : public FakeStoreTest {
 protected:
     CoordinatorTest() : bundle(root, "7.10") {
+        // The tests count what their own coordinators do. One that a channel look-up of an
+        // earlier test made in the shared slot would follow the store's bags here too, and clean
+        // up a retired channel a second time.
+        KRXMerchantCoordinator::setSingleton(nullptr);
         KRXLogSetLevel(6);
         KRXLogEnableComponent("MUSIC_STORE");
         KRXLogEnableComponent("FEED_PARSER");
@@ -96,6 +100,7 @@ protected:
         GXProfileManagerInterface::setShared(&profiles);
     }
     ~CoordinatorTest() override {
+        KRXMerchantCoordinator::setSingleton(nullptr);
         KRXMerchantCoordinator::unregisterAllMerchantClassesForTesting();
         KRXMerchantCoordinator::setAddSiteTrustAnchorFile("");
         KRXAddSiteServiceInterface::setShared(nullptr);

@@ -118,7 +118,10 @@ TEST_F(URLDocumentTest, OperationOutputBecomesContent) {
             EXPECT_EQ(document->error()->userInfo()["output"], c.output);
         }
     }
+    // Without behaviours, as above: they run on the documents' queue, which the test does not
+    // wait for, and look up the closest channel there, after the test's coordinator has gone.
     auto dictionary = documentFor(store.url("/echo"), channel("demo"));
+    dictionary->setBehaviors({});
     dictionary->operationFinishedWithOutput(*operation, pf::Value::dictionary({{"k", "v"}}));
     EXPECT_EQ(dictionary->propertyList()["k"], pf::Value("v"));
 }

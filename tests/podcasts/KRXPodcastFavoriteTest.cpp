@@ -59,6 +59,8 @@ TEST(KRXPodcastFavorite, CatalogFavouritesAreCachedByItemIDAtMostFourAndDroppedO
     // The item ID's number is what the podcast manager is asked about.
     EXPECT_EQ(again->itemIDNumber(), std::optional<int64_t>(7));
     EXPECT_EQ(again->itemType(), 6);
+    // The cache is the process's: a later test's item of one of these ids would find them.
+    KRXPodcastFavorite::_clearPodcastFavoriteCache();
 }
 
 TEST(KRXPodcastFavorite, ALookupItemGivesArtworkByHeightEpisodesNewestFirstAndItsFeed) {

@@ -71,6 +71,10 @@ protected:
         for (auto& token : tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
         KRXPodcastManager::setSingleton(nullptr);
         manager = nullptr;
+        // The podcasts made from catalog items (a station's) stay in the process's cache by id,
+        // and other tests' items have the same ids: a later item of one found this test's
+        // podcast, without the artwork the later item has.
+        KRXPodcastFavorite::_clearPodcastFavoriteCache();
         if (signedIn) {
             QVAccountStore::defaultStore()->resetForTesting();
             KRXKeyValueStoreUtilities::sharedInstance()->updateBoundActiveStoreAccount();

@@ -40,10 +40,6 @@ protected:
         factory = KRXFavoritesControlFactory::factory();
         list = pf::make<GXListControl>();
     }
-    void TearDown() override {
-        KRXPodcastFavorite::_clearPodcastFavoriteCache();
-        PodcastScreensTest::TearDown();
-    }
     pf::Ref<GXMenuItem> rowFor(const pf::Value& item) {
         return pf::dynamicCast<GXMenuItem>(factory->controlForData(item, nullptr, list.get()));
     }

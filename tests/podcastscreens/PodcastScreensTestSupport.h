@@ -48,6 +48,9 @@ protected:
         KRXFavoritesManager::setSingleton(nullptr);
         podcasts = nullptr;
         favorites = nullptr;
+        // The podcasts the rows and stations made from catalog items stay in the process's cache
+        // by id, which the next test's items share.
+        KRXPodcastFavorite::_clearPodcastFavoriteCache();
         vtest::UIHarnessTest::TearDown();
         if (signedIn) {
             QVAccountStore::defaultStore()->resetForTesting();

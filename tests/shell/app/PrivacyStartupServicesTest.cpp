@@ -8,6 +8,7 @@
 #include "system/messages/KRXNewFeaturesController.h"
 #include "system/setup/HNPrivacyNoticeController.h"
 #include "system/setup/KRXPrivacyWelcomeController.h"
+#include "tests/shell/CoordinatorScope.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
 
@@ -40,6 +41,9 @@ TEST(PrivacyStartupServices, ThePostBootScreensOfferTheNoticeUntilItWasAcknowled
 
 TEST(PrivacyStartupServices, TheWelcomeIsMadeForAppliancesWithABundleAndRecordsOnTheBox) {
     vtest::TestRoot root;
+    // The welcome looks the appliance's channel up in the coordinator: the test's own, which
+    // goes with the test.
+    vtest::CoordinatorScope coordinator;
     KRXPrivacyWelcomeServices::installStartupService();
     auto* services = KRXPrivacyWelcomeServicesInterface::shared();
     ASSERT_TRUE(services);

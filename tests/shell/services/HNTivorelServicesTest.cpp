@@ -14,6 +14,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/services/KRXHIDSystemClient.h"
 #include "system/diagnostics/KRXNANDInfoInterface.h"
+#include "tests/shell/CoordinatorScope.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/shell/services/ServicesTestSupport.h"
 #include "tests/support/net/MainLoopWait.h"
@@ -226,6 +227,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(store.isRunning());
+        // A request's document looks for the channel closest to its URL in the coordinator: the
+        // test's own, which goes with the test.
+        coordinator = std::make_unique<vtest::CoordinatorScope>();
         ASSERT_TRUE(pf::createDirectory(root().pathFor("etc/vimmera"), true));
         ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"ProductType", "Box3,1"}}),
                                                 root().pathFor("etc/vimmera/device.plist"), pf::PropertyListFormat::XML));
@@ -242,6 +246,7 @@ protected:
     void TearDown() override {
         GXDisplayManager::sharedInstance()->resetEDIDList();
         HNTivorelServicesTest::TearDown();
+        coordinator.reset();
         KRXDevice::reloadForTesting();
     }
     void useBag(pf::Value bag, int status = 200) {
@@ -258,6 +263,7 @@ protected:
     vtest::FakeStore store;
     vtest::TestBagVerifier verifier;
     FakeDisplayServices display;
+    std::unique_ptr<vtest::CoordinatorScope> coordinator;
 };
 
 TEST_F(HNTivorelServicesEDIDTest, DisplayDataIsSentOnceTheIntervalHasPassed) {
