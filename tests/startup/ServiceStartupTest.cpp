@@ -141,6 +141,9 @@ protected:
         GXParentalControlManagerInterface::setShared(nullptr);
         KRXRadioMetricsController::setMaker(nullptr);
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
+        // The radio client lives as long as the process: a test that started with the internet up
+        // leaves it connected or failed, and the next test would find it so.
+        KRXRadioDataClient::radioDataClient()->disconnect();
         pf::URLCache::setSharedURLCache(_urlCache);
         KRXPowerManager::resetForTesting();
         vtest::UIHarnessTest::TearDown();
