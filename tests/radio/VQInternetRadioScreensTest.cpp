@@ -28,6 +28,7 @@
 #include "tests/mediacore/radiotuner/RadioDirectoryPeer.h"
 #include "tests/mediacore/support/ContextFixture.h"
 #include "tests/radio/RadioScreensTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXMetadataControl.h"
@@ -333,9 +334,13 @@ TEST_F(VQInternetRadioScreensTest, AGenreChosenWhileAnotherIsLoadingWaitsForIt) 
     // no second station query then, so Pop's waits for Rock's instead of failing. (The media core
     // works only when the test idles it, so Rock's answer cannot come in between.)
     selectCategory("Rock");
-    ui().runUntilIdle();
     pf::Ref<KRXDataQuery> rock(screen->stationQuery());
     ASSERT_TRUE(rock);
+    // The client starts a station query on its work queue and asks the directory from the main
+    // loop after that, so a settled screen may still hold Rock's before the client does; Pop's
+    // would then go out at once. The client marks the query as its own when it asks the
+    // directory: the main loop alone runs until then.
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !rock->objectForKey("DATA_CLIENT").isNull(); }));
     EXPECT_EQ(rock->status(), kKRXDataQueryStatusRunning);
     selectCategory("Pop");
     ui().runUntilIdle();
@@ -385,16 +390,20 @@ TEST_F(VQInternetRadioScreensTest, FavouritesAreFoundAgainOrReportedGone) {
     ASSERT_NO_FATAL_FAILURE(leavePlayer());
 
     // A lookup that fails, here because the directory client goes while the station is asked
-    // for, shows the error and leaves the favourite alone. Jazz's stations were never loaded and
-    // the directory holds its answer, so the station query is still out when the client goes
-    // (Rock's, known by now, could be answered at once).
-    vtest::HTTPReply held;
-    held.hang = true;
-    peer.answer("3", held);
+    // for, shows the error and leaves the favourite alone. Jazz's stations were never loaded, so
+    // the directory is still to be asked when the client goes (Rock's, known by now, could be
+    // answered at once). The client starts the station query on its work queue and asks the
+    // media core from the main loop, marking the query as its own: the main loop alone runs until
+    // then, and the media core gets no turn before the client goes, so no answer can come first.
+    // (A held answer would keep the media core's directory thread waiting with the run token, on
+    // the harness's standing clock, until the request's own time-out, a minute later.)
     list().selectRowAtIndexPath(*pf::IndexPath::make(1, 2));
     ui().settle();
     ui().press(kGXRemoteSelectButton);
-    ASSERT_NE(screen->favoriteStationQuery(), nullptr);
+    pf::Ref<KRXDataQuery> lookup(screen->favoriteStationQuery());
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !lookup->objectForKey("DATA_CLIENT").isNull(); }));
+    EXPECT_EQ(peer.requestsFor("3"), 0u) << "Jazz's stations were asked of the directory already";
     client->disconnect();
     ASSERT_TRUE(until([&] { return top() != screen.get(); }));
     EXPECT_NE(dynamic_cast<GXAlertController*>(top()), nullptr);
