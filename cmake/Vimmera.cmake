@@ -31,6 +31,13 @@ function(vimmera_test name dir)
   vimmera_discover_tests(${name} "VIMMERA_TEST=1;VIMMERA_SPEECH=fake")
 endfunction()
 
+# The longest test programs run whole, in seconds on the optimised build beside the rest of its
+# suite (2027-01-01, a loaded 15-core machine). ctest starts a test of higher cost first, so these
+# begin before the stand-in runs (cost 1000) and the shorter programs.
+set(VIMMERA_WHOLE_SECONDS radio_tests 620 settings_tests 270 platform_tests 220 channels_tests 190
+    podcasts_tests 180 system_tests 170 UniversalQueuemark_tests 165 youtube_tests 155 vaz_tests 140
+    accounts_tests 130)
+
 # A test program's tests, under ctest in two ways. Label "each": every test case in a process of
 # its own, so that ctest -j spreads them over the cores (make test). Label "whole": the program
 # once, all its tests in one process in a shuffled order (make test-release), which finds a test
@@ -43,10 +50,16 @@ function(vimmera_discover_tests name environment)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 LABELS each ENVIRONMENT "${environment}")
   add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle)
-  # The larger programs start first (their sources stand in for their running time), so that a
-  # long one is not left to run alone at the end.
-  get_target_property(_sources ${name} SOURCES)
-  list(LENGTH _sources _cost)
+  # The longer programs start first, so that a long one is not left to run alone at the end: its
+  # seconds below when measured, else its sources stand in for its running time.
+  list(FIND VIMMERA_WHOLE_SECONDS ${name} _at)
+  if(_at GREATER_EQUAL 0)
+    math(EXPR _at "${_at} + 1")
+    list(GET VIMMERA_WHOLE_SECONDS ${_at} _cost)
+  else()
+    get_target_property(_sources ${name} SOURCES)
+    list(LENGTH _sources _cost)
+  endif()
   math(EXPR _cost "${_cost} * 10")
   set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800 LABELS whole COST ${_cost}
     ENVIRONMENT "${environment}")
