@@ -56,7 +56,9 @@ pf::Ref<KRXFlickrParserDelegate> KRXFlickrParserDelegate::parseReply(const pf::B
 
 bool KRXFlickrParserDelegate::performStartSelector(const std::string& selector, const pf::Value& attributes) {
     using Handler = void (KRXFlickrParserDelegate::*)(const pf::Value&);
-    static const std::map<std::string, Handler> handlers = {
+    // Both tables live until the process ends: a worker may still be reading a reply while the
+    // exit handlers run, and a table freed under it would send its lookup through freed nodes.
+    static const auto& handlers = *new std::map<std::string, Handler>{
         {"startErrWithAttributes:", &KRXFlickrParserDelegate::startErrWithAttributes},
         {"startUserWithAttributes:", &KRXFlickrParserDelegate::startUserWithAttributes},
         {"startPersonWithAttributes:", &KRXFlickrParserDelegate::startPersonWithAttributes},
@@ -74,7 +76,7 @@ bool KRXFlickrParserDelegate::performStartSelector(const std::string& selector, 
 
 bool KRXFlickrParserDelegate::performEndSelector(const std::string& selector) {
     using Handler = void (KRXFlickrParserDelegate::*)();
-    static const std::map<std::string, Handler> handlers = {
+    static const auto& handlers = *new std::map<std::string, Handler>{
         {"endRealname", &KRXFlickrParserDelegate::endRealname},
         {"endCount", &KRXFlickrParserDelegate::endCount},
         {"endPhotoset", &KRXFlickrParserDelegate::endPhotoset},

@@ -14,14 +14,16 @@ namespace pf {
 
 namespace {
 
+// The registry and its lock live until the process ends: every load asks them, and a worker's
+// load may still start while the exit handlers run.
 std::mutex& registryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::vector<const URLProtocolClass*>& registered() {
-    static std::vector<const URLProtocolClass*> classes;
-    return classes;
+    static auto* classes = new std::vector<const URLProtocolClass*>;
+    return *classes;
 }
 
 // Hands what a protocol says to the task's client, once, and turns a cancel of the task into

@@ -118,9 +118,12 @@ TEST_F(SettingsComputersControllerTest, TheLanshareRowFollowsTheAccountAndTheGro
         EXPECT_EQ(row->text(), GXLocalizedString(c.text));
         EXPECT_EQ(row->accessories().count(kGXMenuItemAccessorySpinner), c.spinner ? 1u : 0u);
         if (c.account && !c.group) {
-            // The account creation asks for the sign-in at once; Menu leaves it.
+            // The account creation asks for the sign-in at once; Menu leaves it. Watched from the
+            // modal loop, not as a block that queues itself again: the row's spinner keeps the
+            // settles before the press stepping to their limit, and such a block went round the
+            // main loop at every turn of each of their steps (minutes of a loaded machine).
             bool creating = false;
-            onceModal([&] {
+            onceModalWhen([] { return true; }, [&] {
                 creating = !dynamic_cast<GXOptionDialog*>(top());
                 ui().press(kGXRemoteMenuButton);
             });
