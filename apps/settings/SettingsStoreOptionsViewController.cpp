@@ -214,12 +214,15 @@ int64_t SettingsStoreOptionsViewController::nextPlaybackResolution(int64_t curre
 }
 
 void SettingsStoreOptionsViewController::updateBoundStoreFrontChanging() {
+    // Read as the change is announced: the store's answer comes on a worker, and a switch it has
+    // ended before the main loop runs the block would leave the old store front's account in.
+    const bool changing = KRXStoreFront::sharedInstance()->isChangingStoreFront();
     pf::Weak<SettingsStoreOptionsViewController> weak(this);
-    KRXPerformBlockOnMainThread([weak] {
+    KRXPerformBlockOnMainThread([weak, changing] {
         auto screen = weak.strongRef();
         if (!screen) return;
         // Purchases belong to a store front: the account of the old one is signed out.
-        if (KRXStoreFront::sharedInstance()->isChangingStoreFront()) screen->_logout();
+        if (changing) screen->_logout();
         screen->_reloadStoreFrontRow();
     });
 }

@@ -662,6 +662,11 @@ class Handler(BaseHTTPRequestHandler):
         if route == "/storeFronts":
             return self.answer({"storeFronts": STORE_FRONTS, "default": STORE_FRONTS[0]["id"]})
         if route == "/storeFront":
+            # Script "storeFrontHolds" {id: {"hold": NAME}}: that store front's answer waits until
+            # the test releases NAME.
+            held = s.get("storeFrontHolds", {}).get(query.get("id", ""))
+            if held:
+                wait_for_release(held["hold"])
             return self.answer(store_front(query.get("id", ""), s))
         if route == "/authenticate":
             return self.answer(authenticate(body, s))

@@ -6,6 +6,7 @@
 #include "UniversalQueuemark/QMKPlaybackSummary.h"
 #include "UniversalQueuemark/QMKServerConfiguration.h"
 #include "UniversalQueuemark/QMKSettingsStore.h"
+#include "UniversalQueuemark/QMKSupportDirectory.h"
 #include "UniversalQueuemark/QMULiveActivityEvent.h"
 #include "UniversalQueuemark/QMUMessageWireEnvelope.h"
 #include "platform/base/Digest.h"
@@ -30,6 +31,8 @@ class QMDPlaybackManagerTest : public FakeStoreTest {
 protected:
     void SetUp() override {
         FakeStoreTest::SetUp();
+        // The shared settings' file lies under this test's root (see QMKSettingsStoreTest).
+        QMKForgetSupportDirectoryPathForTesting();
         QMKSignInTestUser();
         QMDPlaybackReporter::resetForTesting();
         QVURLBag::resetAllForTesting();
@@ -47,6 +50,7 @@ protected:
     void TearDown() override {
         QMKNetworkRequestOperation::setServerConfigurationForTesting(nullptr);
         QVURLBag::resetAllForTesting();
+        QMKForgetSupportDirectoryPathForTesting();
     }
     void script(pf::Value playAnswers, pf::Value bag = {}) {
         pf::Value all = pf::Value::dictionary();

@@ -4,6 +4,7 @@
 #include "UniversalQueuemark/QMKOnboarding.h"
 #include "UniversalQueuemark/QMKOnboardingConfirmation.h"
 #include "UniversalQueuemark/QMKSettingsCloudUtilities.h"
+#include "UniversalQueuemark/QMKSupportDirectory.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/JSON.h"
@@ -30,6 +31,9 @@ class QMKSettingsStoreTest : public FakeStoreTest {
 protected:
     void SetUp() override {
         FakeStoreTest::SetUp();
+        // The settings file lies under this test's root, not under the one of the first test
+        // that asked for the folder (a root removed since, whose file the next test would read).
+        QMKForgetSupportDirectoryPathForTesting();
         QMKSignInTestUser();
         QVURLBag::resetAllForTesting();
         QMKSettingsCloudUtilities::resetMaximumSettingsAgeForTesting();
@@ -39,6 +43,7 @@ protected:
         QMKOnboardingConfirmation::setShared(nullptr);
         QVURLBag::resetAllForTesting();
         pf::Clock::setCurrent(nullptr);
+        QMKForgetSupportDirectoryPathForTesting();
     }
     pf::Value fileContents() {
         auto bytes = pf::readFile(QMKSettingsStore::_supportPath());

@@ -4,15 +4,21 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVURLBag.h"
+#include "tests/support/TestRoot.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 #include <gtest/gtest.h>
 
 TEST(QMKSupport, TheSupportDirectoryLiesInTheBoxRootAndIsNotMadeByAsking) {
+    // A root of its own, where no writer has been, and the folder resolved under it rather than
+    // under the root of whichever earlier test asked first.
+    vtest::TestRoot root;
+    QMKForgetSupportDirectoryPathForTesting();
     const std::string& path = QMKSupportDirectoryPath();
     EXPECT_EQ(path, pf::boxPath("/var/mobile/Library/com.zelto.QueuemarkKit"));
     EXPECT_EQ(&QMKSupportDirectoryPath(), &path);
     EXPECT_FALSE(pf::fileExists(path));
+    QMKForgetSupportDirectoryPathForTesting();
 }
 
 TEST(QMKSupport, TheBagIsTheDefaultContextsBag) {

@@ -3,6 +3,7 @@
 #include "apps/settings/SettingsAlbumArtworkConnectorController.h"
 #include "apps/settings/SettingsPreviewView.h"
 #include "apps/settings/SettingsScreenSaverController.h"
+#include "media/images/GXImageManager.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "media/model/GXPhotoMediaCollection.h"
 #include "merchants/GXMerchantInfo.h"
@@ -148,6 +149,9 @@ protected:
         cloud->setConnectionResult(kKRXDataClientStatusConnected);
         for (auto& server : added) KRXDataServer::removeServer(server);
         KRXScreenSaverManager::sharedInstance()->_resetForTesting();
+        // The choosers' pictures made the process's image caches under this test's root, which
+        // goes now: a later test would find them there (the background photo's copy failed so).
+        GXImageManager::_resetSharedManagersForTesting();
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
         KRXMerchantCoordinator::setSingleton(nullptr);
         KRXMusicCoversCollection::setMaker(nullptr);

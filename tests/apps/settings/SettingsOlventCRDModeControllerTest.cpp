@@ -70,6 +70,10 @@ protected:
     void SetUp() override {
         useSize(1920, 1080);
         SettingsScreenTest::SetUp();
+        // The photo is copied out of the general-purpose image cache. That cache is made once per
+        // process under the root of the test that first asks for it, so it is started afresh
+        // under this test's root and dropped again as the test ends.
+        useImageManager();
         std::filesystem::create_directories(cachePath());
         ui().captureLog({kKRXSystemLog}, 5);
         screen = pf::make<SettingsOlventCRDModeController>();

@@ -3,6 +3,7 @@
 #include "apps/settings/SettingsChooseAlbumArtworkController.h"
 #include "apps/settings/SettingsScreenSaverDetailsController.h"
 #include "apps/settings/SettingsScreens.h"
+#include "media/images/GXImageManager.h"
 #include "photos/GXSlideshowSettingsController.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -109,6 +110,9 @@ protected:
         ui().stack()._removeAllControllersForTesting();
         GXSayline::setShared(nullptr);
         KRXScreenSaverManager::sharedInstance()->_resetForTesting();
+        // The themes' pictures made the process's image caches under this test's root, which
+        // goes now; a later test makes its own.
+        GXImageManager::_resetSharedManagersForTesting();
         SettingsScreens::registerScreen(kSettingsChooseScreenSaverPhotosClassName, nullptr);
         facade().setSaverThemes(std::nullopt);
         KRXScreenSaverArchiver::_resetForTesting();

@@ -201,6 +201,11 @@ TEST_F(SettingsStoreFrontTest, StoreFrontsAreListedByNameAndASwitchShowsTheSpinn
     EXPECT_EQ(sounds, std::vector<int32_t>{18});
 
     sounds.clear();
+    // The store holds its answer for the new store front, so the switch is still under way when
+    // the list is chosen from again (the answer comes on a worker in real time, and the select
+    // below turns the main loop before it chooses).
+    store.setScript(pf::Value::dictionary(
+        {{"storeFrontHolds", pf::Value::dictionary({{"143443-4,29", pf::Value::dictionary({{"hold", "germany"}})}})}}));
     // Looked at before the loop turns: the store's answer is taken in on the main loop.
     auto germany = pf::IndexPath::make(0, 0);
     listOf(menu)->selectRowAtIndexPath(*germany);
@@ -210,10 +215,10 @@ TEST_F(SettingsStoreFrontTest, StoreFrontsAreListedByNameAndASwitchShowsTheSpinn
     auto pendingRow = screen->listMenuItemForRowAtIndexPath(*listOf(menu), *germany);
     ASSERT_TRUE(pendingRow);
     EXPECT_TRUE(dynamic_cast<GXMenuItem*>(pendingRow->get())->accessories().count(kGXMenuItemAccessorySpinner));
-    if (KRXStoreFront::sharedInstance()->isChangingStoreFront()) {
-        select(menu, 0, 1);  // during the switch
-        EXPECT_EQ(sounds, (std::vector<int32_t>{1, 18}));
-    }
+    ASSERT_TRUE(KRXStoreFront::sharedInstance()->isChangingStoreFront());
+    select(menu, 0, 1);  // during the switch
+    EXPECT_EQ(sounds, (std::vector<int32_t>{1, 18}));
+    store.release("germany");
     ASSERT_TRUE(waitFor([&] { return KRXStoreFront::sharedInstance()->identifier() == "143443-4,29"; }));
     ASSERT_TRUE(waitFor([&] { return screen->pendingIndex() == SettingsStoreFrontViewController::kNoPendingIndex; }));
     EXPECT_FALSE(item(menu, 0, 0)->accessories().count(kGXMenuItemAccessorySpinner));
