@@ -1,6 +1,5 @@
 #include "settings/setup/KRXTimeZoneSearchAgent.h"
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/CityDatabase.h"
 #include "settings/setup/KRXTimeZoneChooserController.h"
 
@@ -19,8 +18,10 @@ void KRXTimeZoneSearchAgent::searchIgnoringCache(const std::string& term, bool) 
     pf::Ref<KRXTimeZoneSearchAgent> protectedThis(this);
     std::vector<pf::City> cities = pf::CityDatabase::shared().citiesMatchingName(term);
     pf::Ref<KRXTimeZoneChooserController> chooser = _controller.strongRef();
+    // Without a match the chooser keeps its matches, but the completion still names the term so
+    // that the search screen stops waiting for it and clears the list.
     if (!chooser || cities.empty()) {
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(KRXSearchAgentSearchCompleteNotification, this);
+        postSearchComplete(term, {});
         return;
     }
     chooser->setMatchedCities(std::move(cities));

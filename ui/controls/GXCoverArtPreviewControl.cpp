@@ -92,8 +92,13 @@ void GXCoverArtPreviewControl::setImageProxiesImmedateLoad(std::vector<pf::IRef<
     _onlyDefaultsAvailable = false;
     if (!proxies.empty()) {
         _imageProxies = std::move(proxies);
+        // A picture the cache already had counts as received, so that its later announcement does
+        // not add it a second time.
         for (const auto& proxy : _imageProxies)
-            if (auto image = proxy->imageForImageSize(kCoverArtSize)) _availableImages.push_back(image);
+            if (auto image = proxy->imageForImageSize(kCoverArtSize)) {
+                _availableImages.push_back(image);
+                if (auto id = coverArtID(proxy)) _receivedImageIDs.push_back(*id);
+            }
         _imageIndex = _availableImages.empty() ? -1 : 0;
         pf::Ref<KRXImage> first = _availableImages.empty() ? nullptr : _availableImages[0];
         guard.unlock();
@@ -173,13 +178,13 @@ void GXCoverArtPreviewControl::_updateCoverArt(pf::Notification* notification) {
     size_t count = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(_lock);
+        // An id announced twice adds its picture once.
+        for (const auto& received : _receivedImageIDs)
+            if (received == imageID.stringValue()) return;
         if (_onlyDefaultsAvailable) {
             _availableImages.clear();
             _onlyDefaultsAvailable = false;
         }
-        // An id announced twice adds its picture once.
-        for (const auto& received : _receivedImageIDs)
-            if (received == imageID.stringValue()) return;
         _receivedImageIDs.push_back(imageID.stringValue());
         _availableImages.push_back(image);
         count = _availableImages.size();

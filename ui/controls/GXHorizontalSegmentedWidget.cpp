@@ -61,7 +61,8 @@ void GXHorizontalSegmentedWidget::setNumSegments(int numSegments) {
 }
 
 void GXHorizontalSegmentedWidget::_reloadSegments() {
-    setControls({});
+    // Only the old centre pieces go: the subclasses' own pieces (a filled part, an end cap) stay.
+    for (auto& piece : _centerLayers) piece->removeFromSuperview();
     _centerLayers.clear();
     if (!_leftEndLayer)
         _leftEndLayer = makePiece(pf::kLayerLeftEdge | pf::kLayerBottomEdge | pf::kLayerTopEdge);
@@ -70,7 +71,7 @@ void GXHorizontalSegmentedWidget::_reloadSegments() {
     if (!_rightEndLayer)
         _rightEndLayer = makePiece(pf::kLayerRightEdge | pf::kLayerBottomEdge | pf::kLayerTopEdge);
     setLeftImageCenterImageRightImage(_leftImage, _centerImage, _rightImage);
-    setControls({_centerLayers.begin(), _centerLayers.end()});
+    for (auto& piece : _centerLayers) addSubview(piece);
     insertSubviewAtIndex(_leftEndLayer, 0);
     addSubview(_rightEndLayer);
     if (_textControl) addSubview(_textControl);
@@ -138,7 +139,7 @@ void GXHorizontalSegmentedWidget::layoutSubcontrols() {
         pf::Transaction::begin();
         pf::Transaction::setDisableActions(true);
     }
-    if (_numSegments == 1 || _centerLayers.size() == 1) {
+    if (_numSegments == 1) {
         double middle = std::floor(W - (lw + rw));
         _leftEndLayer->setFrame({0, 0, lw, H});
         _centerLayers.front()->setFrame({lw, 0, middle, H});

@@ -1064,10 +1064,13 @@ void GXPosterControl::layoutSubcontrols() {
     }
 
     if (_puddleShadow && anchor) {
-        auto found = std::find_if(subviews().begin(), subviews().end(),
+        // Placed again on every pass: the artwork arrives after the default image and goes in at
+        // the bottom, so a puddle placed once would end up over it.
+        const auto& children = subviews();
+        auto found = std::find_if(children.begin(), children.end(),
                                   [&](const pf::Ref<GXControl>& child) { return child.get() == anchor; });
-        size_t index = size_t(found - subviews().begin());
-        if (_puddleShadow->superview() != this) insertSubviewAtIndex(_puddleShadow, index);
+        if (found == children.begin() || (found - 1)->get() != _puddleShadow.get())
+            insertSubviewBelowSubview(_puddleShadow, anchor);
         pf::Rect a = anchor->frame();
         double ph = puddleImage() ? puddleImage()->pixelBounds().size.height : 0;
         double w2 = a.size.width + points1080(90);

@@ -12,6 +12,7 @@
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/TimingFunction.h"
+#include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXLog.h"
 #include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXDropShadowControl.h"
@@ -131,6 +132,7 @@ GXTextEntryControl::GXTextEntryControl()
 
 GXTextEntryControl::~GXTextEntryControl() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (_bindingAdaptor) _bindingAdaptor->releaseBindingAdaptor();
     if (_textField) _textField->setShowCursor(false);
 }
 
@@ -619,6 +621,16 @@ void GXTextEntryControl::setDisplayPlayPauseMessage(bool display) {
     fade->setFillMode(pf::FillMode::Forwards);
     fade->setRemovedOnCompletion(false);
     _playPauseMessage->addAnimationForKey(fade, "fadeInOutAnimation");
+}
+
+void GXTextEntryControl::bindDisplayPlayPauseMessageToObjectWithKeyPath(pf::Object& object, const std::string& keyPath) {
+    static const std::string name = "displayPlayPauseMessage";
+    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    pf::Weak<GXTextEntryControl> weakSelf(this);
+    _bindingAdaptor->establishBinding(name, object, keyPath, {}, [weakSelf] {
+        if (auto self = weakSelf.strongRef())
+            self->setDisplayPlayPauseMessage(self->_bindingAdaptor->valueForBinding(name).boolValue());
+    });
 }
 
 // MARK: Layout

@@ -12,6 +12,7 @@
 #include <vector>
 
 class GXCursorControl;
+class KRXBindingAdaptor;
 class GXDeviceKeyboardMessage;
 class GXDropShadowControl;
 class GXInputMethod;
@@ -103,6 +104,9 @@ public:
     void setKeyboardFocus(pf::Point point);
     bool displayPlayPauseMessage() const { return _displayPlayPauseMessage; }
     void setDisplayPlayPauseMessage(bool display);
+    // The hint follows a boolean key path of an object that is also key-value observing (the
+    // search screens bind it to the editor's own "focused").
+    void bindDisplayPlayPauseMessageToObjectWithKeyPath(pf::Object& object, const std::string& keyPath);
 
     // Input: events, key actions and popup keyboards.
     bool gxEventAction(GXEvent& event) override;
@@ -220,6 +224,7 @@ private:
     bool _clientHasSpecifiedHorizontalWrapping = false;
     bool _clientHasSpecifiedVerticalWrapping = false;
     bool _displayPlayPauseMessage = true;
+    pf::Ref<KRXBindingAdaptor> _bindingAdaptor;
     std::string _uniqueIDForPlayPauseRegistration;
     std::optional<std::string> _lastStringSetIntoTextField;
     bool _isFromBTTriggeredPopUp = false;

@@ -51,7 +51,11 @@ std::vector<pf::Ref<KRXImage>> KRXMultistateProgressIndicator::shownBatch() cons
 
 std::vector<std::pair<KRXMultistateProgressIndicator::Piece, pf::Rect>>
 KRXMultistateProgressIndicator::pieceFrames() const {
-    auto batch = shownBatch();
+    return framesForBatch(shownBatch());
+}
+
+std::vector<std::pair<KRXMultistateProgressIndicator::Piece, pf::Rect>>
+KRXMultistateProgressIndicator::framesForBatch(const std::vector<pf::Ref<KRXImage>>& batch) const {
     if (batch.size() != kPieceCount) return {};
     for (const auto& image : batch)
         if (!image) return {};
@@ -89,7 +93,9 @@ KRXMultistateProgressIndicator::pieceFrames() const {
 }
 
 void KRXMultistateProgressIndicator::drawRect(const pf::Rect&, pf::GraphicsContext& context) {
-    auto batch = shownBatch();
-    for (const auto& [piece, frame] : pieceFrames())
+    // One copy of the batch for both the frames and the pictures: another thread may replace it
+    // in between.
+    const auto batch = shownBatch();
+    for (const auto& [piece, frame] : framesForBatch(batch))
         batch[piece]->drawImageInContextRect(context, frame);
 }

@@ -42,6 +42,7 @@ protected:
 
 private:
     std::vector<pf::Ref<KRXImage>> shownBatch() const;
+    std::vector<std::pair<Piece, pf::Rect>> framesForBatch(const std::vector<pf::Ref<KRXImage>>& batch) const;
 
     mutable std::mutex _lock;
     std::string _currentStateID;

@@ -58,6 +58,8 @@ pf::Ref<GXTextEntryControl> KRXSearchView::searchEditor() {
     editor->setCanWrapHorizontally(false);
     editor->setTextFieldLabel(GXLocalizedString("SearchForLabel"));
     editor->setAcceptsFocus(true);
+    // Play/Pause changes keyboards only while the editor has the focus; in the results it plays.
+    editor->bindDisplayPlayPauseMessageToObjectWithKeyPath(*editor, "focused");
     return editor;
 }
 

@@ -12,8 +12,11 @@
 #include "tests/support/net/SystemBusMock.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"
+#include "ui/textentry/GXTextEntryControl.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -229,7 +232,8 @@ TEST_F(KRXTimeZoneChooserTest, AnEmptySearchPostsNothingAndNoResultKeepsTheMatch
     ASSERT_EQ(chooser->matchedCities().size(), 1u);
     chooser->searchAgent()->search("nowhere");
     ASSERT_EQ(completions.posts().size(), 2u);
-    EXPECT_TRUE(completions.posts()[1].isNull()) << "no user info without a result";
+    EXPECT_EQ(completions.posts()[1][KRXSearchAgentSearchTermKey].stringValue(), "nowhere");
+    EXPECT_EQ(completions.posts()[1][KRXSearchAgentSearchResultSetKey].count(), 0u) << "no result";
     ASSERT_EQ(chooser->matchedCities().size(), 1u);
     EXPECT_EQ(chooser->matchedCities()[0].classicIdentifier, "Europe/Busingen");
 
@@ -245,6 +249,21 @@ TEST_F(KRXTimeZoneChooserTest, OpeningSearchesForTheCurrentCityAndChoosingSetsIt
     ui().settle();
     ASSERT_EQ(chooser->matchedCities().size(), 1u) << "searched for \"Paris\"";
     EXPECT_EQ(chooser->matchedCities()[0].classicIdentifier, "Europe/Paris");
+    EXPECT_EQ(chooser->list()->dataCount(), 1);
+
+    // A city that is nowhere: the screen stops waiting and lists nothing; the chooser keeps its matches.
+    std::function<const GXControl*(const GXControl&)> spinner = [&](const GXControl& control) -> const GXControl* {
+        if (control.name() == "spinner") return &control;
+        for (const auto& child : control.subviews())
+            if (const GXControl* found = spinner(*child)) return found;
+        return nullptr;
+    };
+    chooser->searchWithString("nowhere");
+    const GXControl* shown = spinner(*chooser->editor());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isHidden());
+    EXPECT_EQ(chooser->list()->dataCount(), 0);
+    ASSERT_EQ(chooser->matchedCities().size(), 1u);
 
     chooser->searchAgent()->search("Berlin");
     ASSERT_EQ(chooser->dataCount(), 1);

@@ -50,6 +50,10 @@ TEST_F(GXCoverArtScreen, OneCachedPictureShowsAtOnceAndTwoTakeTurns) {
     ASSERT_NE(shown(*single), nullptr);
     EXPECT_FALSE(single->cycling());
     EXPECT_EQ(single->layer()->sublayerTransform().m34, -1.0 / 1000);
+    // The cache's picture announced once more is the same picture: it neither doubles nor cycles.
+    announce("a", solidImage(300, 300, 0xffff0000));
+    EXPECT_EQ(single->availableImageCount(), 1u);
+    EXPECT_FALSE(single->cycling());
 
     // Set on an active control and on one activated later, alike.
     for (bool beforeActivation : {false, true}) {

@@ -107,3 +107,30 @@ TEST_F(GXPercentageIndicatorScreen, TheProgressBarsEndCapRidesTheFilledPart) {
         EXPECT_EQ(bar->centerEndCapLayer()->frame(), (pf::Rect{8 + c.filled, 0, c.cap, 16}));
     }
 }
+
+TEST_F(GXPercentageIndicatorScreen, ABarWhoseCountChangesKeepsItsPiecesAndTwoOrThreeSegmentsSpaceOneCentre) {
+    auto bar = pf::make<GXProgressBarWidget>();
+    bar->setFrame({100, 100, 216, 16});  // caps and centre 8 wide: 192 points of gaps
+    show(bar);
+    for (int segments : {2, 3}) {
+        SCOPED_TRACE(segments);
+        bar->setNumSegments(segments);
+        bar->layoutIfNeeded();
+        ASSERT_EQ(bar->centerLayers().size(), 1u);
+        // One centre piece of its own width, centred between the caps with a gap of 96 on each side.
+        EXPECT_EQ(bar->leftEndLayer()->frame(), (pf::Rect{0, 0, 8, 16}));
+        EXPECT_EQ(bar->centerLayer()->frame(), (pf::Rect{104, 0, 8, 16}));
+        EXPECT_EQ(bar->rightEndLayer()->frame(), (pf::Rect{208, 0, 8, 16}));
+        EXPECT_EQ(bar->centerOnLayer()->superview(), bar.get());
+        EXPECT_EQ(bar->centerEndCapLayer()->superview(), bar.get());
+    }
+    // Back to one segment: the filled part and its end cap are still there and still ride along.
+    bar->setNumSegments(1);
+    bar->setPercentage(50);
+    bar->layoutIfNeeded();
+    EXPECT_EQ(bar->centerOnLayer()->superview(), bar.get());
+    EXPECT_EQ(bar->centerEndCapLayer()->superview(), bar.get());
+    EXPECT_EQ(bar->centerOnLayer()->frame().size.width, 95);
+    EXPECT_EQ(bar->centerEndCapLayer()->frame(), (pf::Rect{103, 0, 17, 16}));
+    EXPECT_EQ(bar->centerLayer()->frame(), (pf::Rect{108, 0, 100, 16}));
+}

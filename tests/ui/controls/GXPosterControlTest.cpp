@@ -440,6 +440,7 @@ TEST_F(GXPosterControlScreen, LoadingCompletesOnceAndRevealsTheArtwork) {
     late->ids = {{2, "late"}};
     auto arriving = normalPoster(late, {400, 50, 200, 300});
     arriving->setDefaultImage(solidImage(20, 30, 0xff808080));
+    arriving->setShowsPuddleShadow(true);
     show(arriving);
     int loaded = 0;
     arriving->loadWithCompletionBlock([&](GXControl*) { ++loaded; });
@@ -458,6 +459,20 @@ TEST_F(GXPosterControlScreen, LoadingCompletesOnceAndRevealsTheArtwork) {
     ASSERT_NE(fadeOut, nullptr);
     EXPECT_DOUBLE_EQ(fadeOut->duration(), 0.25);
     EXPECT_DOUBLE_EQ(arriving->defaultImageControl()->layer()->opacity(), 0.0);
+    // The artwork went in at the bottom, under the puddle placed below the default image: the
+    // puddle moves down to stay just below the artwork, with the reflection above the artwork.
+    arriving->layoutIfNeeded();
+    {
+        const auto& children = arriving->subviews();
+        auto at = [&](const GXControl* c) {
+            return std::find_if(children.begin(), children.end(), [&](auto& child) { return child.get() == c; }) -
+                   children.begin();
+        };
+        ASSERT_NE(arriving->puddleShadow(), nullptr);
+        ASSERT_NE(arriving->reflectionControl(), nullptr);
+        EXPECT_EQ(at(arriving->puddleShadow()) + 1, at(arriving->imageControl()));
+        EXPECT_EQ(at(arriving->imageControl()) + 1, at(arriving->reflectionControl()));
+    }
 
     // Already loaded: the handler runs at once and is not kept.
     int immediate = 0;

@@ -231,11 +231,14 @@ TEST_F(KRXSearchControllerTest, RightAtTheKeyboardsEdgeEntersTheResultsAndSavesT
     show();
     searchAndAnswer("ap");
     moveEditorFocusToRightEdge();
+    ASSERT_NE(editor().firstControlNamed("play pause"), nullptr);
+    EXPECT_TRUE(editor().displayPlayPauseMessage());
     ui().press(kGXRemoteRightButton);
     EXPECT_THAT(ui().soundsPlayed(), ElementsAre(12));
     EXPECT_EQ(screen->focusedControl(), screen->list());
     EXPECT_TRUE(list().displaysSelectionWidget());
     EXPECT_FALSE(editor().acceptsFocus());
+    EXPECT_FALSE(editor().displayPlayPauseMessage());  // Play/Pause now plays the result
     ASSERT_EQ(agent->savedSearchTerms().size(), 1u);
     EXPECT_EQ(agent->savedSearchTerms()[0]->searchTerm(), "ap");
 
@@ -258,6 +261,7 @@ TEST_F(KRXSearchControllerTest, MenuInTheListReturnsToTheClearKeyAndLeftToTheEdi
     EXPECT_EQ(ui().focusedControl()->name(), kGXClearGlyphName);
     EXPECT_FALSE(list().displaysSelectionWidget());
     EXPECT_FALSE(list().acceptsFocus());
+    EXPECT_TRUE(editor().displayPlayPauseMessage());
     EXPECT_EQ(ui().stack().peekController(), screen.get());  // the screen stays
 
     EXPECT_TRUE(send(kGXNextGroupKey));

@@ -210,12 +210,16 @@ TEST_F(KRXSearchViewTest, MenuInTheListReturnsToTheClearKeyAndAnEmptyListKeepsTh
     EXPECT_EQ(view().focusedSearchViewControl(), KRXSearchView::kEditorControl);
 
     searchAndAnswer("ap");
+    ASSERT_NE(editor().firstControlNamed("play pause"), nullptr);
+    EXPECT_TRUE(editor().displayPlayPauseMessage());
     ui().clearRecords();
     EXPECT_TRUE(send(kGXNextGroupKey));
     EXPECT_THAT(ui().soundsPlayed(), ElementsAre(12));
     EXPECT_EQ(view().focusedSearchViewControl(), KRXSearchView::kListControl);
     EXPECT_FALSE(editor().acceptsFocus());
     EXPECT_EQ(fieldText(editor()), "ap");
+    // In the results Play/Pause plays: the keyboards' hint goes with the editor's focus.
+    EXPECT_FALSE(editor().displayPlayPauseMessage());
 
     ui().clearRecords();
     EXPECT_TRUE(send(kGXRemoteMenuButton));
@@ -223,6 +227,7 @@ TEST_F(KRXSearchViewTest, MenuInTheListReturnsToTheClearKeyAndAnEmptyListKeepsTh
     EXPECT_EQ(view().focusedSearchViewControl(), KRXSearchView::kEditorControl);
     ASSERT_NE(ui().focusedControl(), nullptr);
     EXPECT_EQ(ui().focusedControl()->name(), kGXClearGlyphName);
+    EXPECT_TRUE(editor().displayPlayPauseMessage());
 }
 
 TEST_F(KRXSearchViewTest, EnteringTheListPutsTheLastAnsweredTextBack) {
