@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 
 #include <cstring>
@@ -44,6 +45,8 @@ OSStatus makeLevels(const LMFileRef* mediaFolder, const Level* levels, int count
         LMFileRef child{};
         if (OSStatus status = LMLibraryMakeSubfolder(&current, levels[i].name, nameLimit(), false, &child))
             return status;
+        // A level that is a link leading out of the media folder is not followed.
+        if (!LMFileRefIsAncestorOf(mediaFolder, &child)) return kLMDirNotFoundErr;
         current = child;
     }
     *folder = current;
@@ -177,6 +180,11 @@ std::string utf8(const UniChar* ustr) {
     return buffer;
 }
 
+bool isLink(const LMFileRef& ref) {
+    struct stat st {};
+    return lstat(ref.path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Moves the item into `folder` under `name` (already legal). The name is checked before it is
 // joined to the folder's path, and an existing item of that name is left alone.
 OSStatus moveInto(const LMFileRef* file, const LMFileRef* folder, const UniChar* name, LMFileRef* moved) {
@@ -242,15 +250,20 @@ OSStatus LMLibraryMoveFile(LMDatabase* database, const LMFileRef* mediaFolder, c
     } else {
         LMUStrCopy(current, newName);
     }
+    // A folder of the tree may be a link to somewhere else; nothing is filed through one that
+    // leads out of the media folder.
+    if (LMFileRefIsValid(&media) && !LMFileRefIsAncestorOf(&media, folder) && !LMFileRefEqual(&media, folder))
+        return kLMDirNotFoundErr;
     LMFileRef oldParent{};
     if (OSStatus status = LMFileRefGetParent(file, &oldParent)) return status;
     LMFileRef result{};
     if (OSStatus status = moveInto(file, folder, newName, &result)) return status;
     *moved = result;
     // Folders left empty go, from the old one upwards; a folder that still holds something
-    // refuses and ends the walk. Only folders below the media folder are ever touched.
+    // refuses and ends the walk. Only folders below the media folder are ever touched, and a
+    // link the user put there is theirs: it ends the walk and stays.
     LMFileRef at = oldParent;
-    while (LMFileRefIsAncestorOf(&media, &at)) {
+    while (LMFileRefIsAncestorOf(&media, &at) && !isLink(at)) {
         if (LMFileRefDelete(&at) != kLMNoErr) break;
         LMFileRef up{};
         if (LMFileRefGetParent(&at, &up) != kLMNoErr) break;

@@ -1,4 +1,5 @@
 #include "mediacore/library/AppContext.h"
+#include "mediacore/library/LMAlbum.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMStringPool.h"
@@ -19,6 +20,8 @@ constexpr uint32_t kTrackNameFromFile = 0x10;
 constexpr uint16_t kTrack2FolderHint = 0x10;
 constexpr size_t kFileNamesWithTrackNumbersOffset = 84;
 constexpr int kVersionTextMax = 15;
+constexpr uint32_t kMovieExtras = 0x10002;
+constexpr uint32_t kNotTheFeature = 0x10090;
 
 bool sortFieldNaming(const AppContext* context) {
     return context->sortFieldNaming || LMPrefGetInt("file-using-sort-fields", 0) == 1;
@@ -63,8 +66,19 @@ OSStatus LMDatabaseRequestTrackFolder(LMDatabase* database, LMTrack* track, LMFi
         (void)LMTrackGetAlbum(track, album);
         (void)LMTrackGetText(track, LMTrackText::showName, show);
     }
+    const uint32_t mediaKind = LMTrackGetMediaKind(track, 0);
+    // A movie's extras are filed with the movie: they take the title of the album's first item
+    // that is not itself an extra.
+    if ((mediaKind & kMovieExtras) == kMovieExtras && LMAlbumIsValid(track->album) &&
+        track->album->kind != kLMAlbumKindRoot) {
+        for (LMTrack* item = LMAlbumGetFirstTrack(track->album); item; item = LMAlbumTrackGetNext(item)) {
+            if (LMTrackGetMediaKind(item, 0) & kNotTheFeature) continue;
+            (void)LMTrackGetName(item, title);
+            break;
+        }
+    }
     LMDatabaseMessageBlock request{};
-    request.words[0] = LMTrackGetMediaKind(track, 0);
+    request.words[0] = mediaKind;
     request.words[1] = reinterpret_cast<uintptr_t>(title);
     request.words[2] = reinterpret_cast<uintptr_t>(artist);
     request.words[3] = reinterpret_cast<uintptr_t>(album);

@@ -339,7 +339,7 @@ OSStatus LMStringPoolReplacePFString(LMStringPool* pool, const pf::Value& string
     auto* buffer = static_cast<uint8_t*>(LMMemAlloc(size_t(size)));
     if (!buffer) return kLMMemFullErr;
     int64_t used = 0;
-    (void)LMPFStringGetBytes(string, {0, characters}, encoding, buffer, size, &used);
+    (void)LMPFStringGetBytes(string, {0, characters}, encoding, '?', buffer, size, &used);
     OSStatus status = LMStringPoolReplaceBytes(pool, buffer, int32_t(used), key);
     LMMemFree(buffer);
     return status;

@@ -101,6 +101,12 @@ void stamp(LMTrack* track, bool own) {
     int32_t revision = track->database->context ? track->database->context->libraryRevision : 0;
     track->revision = revision;
     if (revision > track->database->revision) track->database->revision = revision;
+    // A track's change is a change of every playlist that shows it: the sharing server answers
+    // a playlist's update from these revisions.
+    for (LMPlaylistEntry* entry = track->entries; entry; entry = entry->nextOfTrack) {
+        entry->revision = revision;
+        if (entry->playlist) entry->playlist->revision = revision;
+    }
     if (track->album) track->album->revision = revision;
 }
 
@@ -181,6 +187,11 @@ OSStatus replaceText(LMTrack* track, LMTrackText which, const UniChar* ustr, boo
     LMDatabaseNoteTrackEdit(track);  // quiet changes too: readers of the texts must see them
     if (field.ordinal >= 0) track->sortOrdinals[field.ordinal] = 0;
     if (field.clearsComposite) track->sortOrdinals[6] = 0;
+    // The album's cached comparison data rests on its tracks' album and artist texts, quiet
+    // changes included.
+    if (track->album && (which == LMTrackText::albumName || which == LMTrackText::artist ||
+                         which == LMTrackText::albumArtist))
+        track->album->sortData = 0;
     // A changed text makes its derived sort text stale; an explicit one stays. A new album or
     // artist also moves the track to its entry; a quiet change leaves that to the caller's pass.
     if (int slot = sortSlotOf(which); slot >= 0 && status == kLMNoErr) {
@@ -768,10 +779,10 @@ bool LMTrackIsSharedMarked(const LMTrack* track) {
 
 bool LMTrackHasMark(const LMTrack* track) { return LMTrackIsValid(track) && track->mark != 0; }
 
-OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, void* out1, void* out2) {
+OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, LMTrackDatabaseRef* out1, LMTrackDatabaseRef* out2) {
     if (!out1 || !out2) return kLMParamErr;
-    std::memset(out1, 0, 32);
-    std::memset(out2, 0, 32);
+    *out1 = {};
+    *out2 = {};
     return LMTrackIsValid(track) ? kLMNoErr : kLMNotOpenErr;
 }
 

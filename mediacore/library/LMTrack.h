@@ -296,8 +296,12 @@ pf::Value LMTrackCopyStoreIDs(const LMTrack* track);
 // Small predicates.
 bool LMTrackIsSharedMarked(const LMTrack* track);
 bool LMTrackHasMark(const LMTrack* track);
+// A reference to the database a track came from; nothing fills one yet, so both are answered empty.
+struct LMTrackDatabaseRef {
+    uint32_t words[8];
+};
 // -50 without out pointers; both are cleared; -28 for an invalid track.
-OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, void* out1, void* out2);
+OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, LMTrackDatabaseRef* out1, LMTrackDatabaseRef* out2);
 void LMTrackClearCloudState(LMTrack* track);
 // Locations in all, with the local, the 'SHRD' and the available cloud ones.
 uint32_t LMTrackCountLocations(const LMTrack* track, uint32_t* local, uint32_t* shared, uint32_t* cloud);

@@ -6,6 +6,7 @@
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/players/LMPlayPluginMessages.h"
 #include "mediacore/players/LMPlayRequest.h"
+#include "mediacore/players/LMPlaySpec.h"
 #include "mediacore/players/PlayerHandler.h"
 #include "mediacore/runtime/LMDigest.h"
 #include "mediacore/runtime/LMFileName.h"
@@ -27,6 +28,24 @@ constexpr OSStatus kNoHandler = 1000;
 constexpr uint32_t kVideoKindBits = 0x2 | 0x20 | 0x40 | 0x400 | 0x800;
 
 bool isFile(LMFourCharCode kind) { return kind == kLMLocationFILE || kind == kLMLocationMFIL; }
+
+// The extension of the path alone, not of the query; `url` is cut at its query.
+LMFourCharCode urlExtensionCode(char* url) {
+    if (char* query = std::strchr(url, '?')) *query = 0;
+    uint8_t extension[256]{};
+    LMPathGetExtensionPStr(url, extension);
+    return LMFourCharCodeFromPStr(extension);
+}
+
+OSStatus fileTypeRecord(const LMLocationFilePayload& file, LMTrackLocationTypeRecord* record) {
+    UStr255 name;
+    if (OSStatus status = LMFileRefGetName(&file.file, name)) return status;
+    record->file = file;
+    (void)LMFileRefGetTypeFromExtension(&file.file, &record->fileType);
+    LMUStrGetExtension(name, record->extension);
+    record->extensionCode = LMFourCharCodeFromUStr(record->extension);
+    return kLMNoErr;
+}
 
 uint32_t readWord(const uint8_t* bytes) {
     uint32_t value;
@@ -223,11 +242,7 @@ uint32_t LMTrackLocationGetTypeInfo(LMFourCharCode kind, LMTrackLocation* locati
     } else if (LMTrackLocationIsRemote(kind)) {
         char* url = nullptr;
         if (LMTrackLocationCopyURLCString(location, &url) == kLMNoErr && url) {
-            // The extension of the path alone, not of the query.
-            if (char* query = std::strchr(url, '?')) *query = 0;
-            uint8_t extension[256]{};
-            LMPathGetExtensionPStr(url, extension);
-            code = LMFourCharCodeFromPStr(extension);
+            code = urlExtensionCode(url);
             LMMemFree(url);
         }
     }
@@ -235,20 +250,46 @@ uint32_t LMTrackLocationGetTypeInfo(LMFourCharCode kind, LMTrackLocation* locati
     return fileType;
 }
 
+uint32_t LMPlaySpecGetTypeInfo(LMFourCharCode kind, const LMPlaySpec* spec, const LMTrackLocationTypeRecord* record,
+                               LMFourCharCode* extensionCode) {
+    uint32_t fileType = 0;
+    LMFourCharCode code = 0;
+    if (isFile(kind) && record) {
+        fileType = record->fileType;
+        code = record->extensionCode;
+    } else if (LMTrackLocationIsRemote(kind) && spec) {
+        char url[sizeof spec->url];
+        std::memcpy(url, spec->url, sizeof url);
+        url[sizeof url - 1] = 0;
+        code = urlExtensionCode(url);
+    }
+    if (extensionCode) *extensionCode = code;
+    return fileType;
+}
+
+OSStatus LMPlaySpecCopyTypeRecord(LMFourCharCode kind, const LMPlaySpec* spec, LMTrackLocationTypeRecord* record) {
+    if (!spec || !record) return kLMParamErr;
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+    record->kind = kind;
+    switch (kind) {
+    case kLMLocationFILE: case kLMLocationMFIL: return fileTypeRecord(spec->file, record);
+    case kLMLocationCD: record->disc = spec->disc; return kLMNoErr;
+    case kLMLocationDWNL: record->download = spec->download; return kLMNoErr;
+    case kLMLocationHTTP: case kLMLocationSHRD:
+        record->url.length = uint32_t(strnlen(spec->url, kLMLocationURLMax));
+        std::memcpy(record->url.url, spec->url, record->url.length);
+        return kLMNoErr;
+    case kLMLocationMBUF: record->buffer = spec->buffer; return kLMNoErr;
+    default: return kLMParamErr;
+    }
+}
+
 OSStatus LMTrackLocationCopyTypeRecord(LMFourCharCode kind, LMTrackLocation* location, LMTrackLocationTypeRecord* record) {
     if (!location || !record) return kLMParamErr;
     std::memset(static_cast<void*>(record), 0, sizeof *record);
     record->kind = kind;
     switch (kind) {
-    case kLMLocationFILE: case kLMLocationMFIL: {
-        UStr255 name;
-        if (OSStatus status = LMFileRefGetName(&location->payload.file.file, name)) return status;
-        record->file = location->payload.file;
-        (void)LMFileRefGetTypeFromExtension(&location->payload.file.file, &record->fileType);
-        LMUStrGetExtension(name, record->extension);
-        record->extensionCode = LMFourCharCodeFromUStr(record->extension);
-        return kLMNoErr;
-    }
+    case kLMLocationFILE: case kLMLocationMFIL: return fileTypeRecord(location->payload.file, record);
     case kLMLocationCD: record->disc = location->payload.disc; return kLMNoErr;
     case kLMLocationDWNL: record->download = location->payload.download; return kLMNoErr;
     case kLMLocationHTTP: case kLMLocationSHRD: {

@@ -7,6 +7,7 @@
 
 struct LMTrackLocation;
 struct LMTrackLocationTypeRecord;
+struct LMPlaySpec;
 class LMString;
 
 // Audio codings by number: 0 not determined, 1 not identified; 101..303 MPEG layers 1 to 3,
@@ -37,6 +38,10 @@ bool LMTrackLocationIsRemote(LMFourCharCode kind);
 uint32_t LMTrackLocationGetTypeInfo(LMFourCharCode kind, LMTrackLocation* location,
                                     const LMTrackLocationTypeRecord* record, LMFourCharCode* extensionCode);
 OSStatus LMTrackLocationCopyTypeRecord(LMFourCharCode kind, LMTrackLocation* location, LMTrackLocationTypeRecord* record);
+// The same for a play specification that came without its location.
+uint32_t LMPlaySpecGetTypeInfo(LMFourCharCode kind, const LMPlaySpec* spec, const LMTrackLocationTypeRecord* record,
+                               LMFourCharCode* extensionCode);
+OSStatus LMPlaySpecCopyTypeRecord(LMFourCharCode kind, const LMPlaySpec* spec, LMTrackLocationTypeRecord* record);
 
 // A 32-bit digest of a text, 0 only for an empty one.
 uint32_t LMTextHash32(const UniChar* characters, int64_t count);

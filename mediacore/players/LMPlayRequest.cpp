@@ -72,12 +72,18 @@ bool LMPlayRequestPrepare(LMPlayRequest* request, bool full) {
             request->specReady = 1;
         }
         if (!request->typeRecordReady) {
-            if (LMTrackLocationCopyTypeRecord(request->kind, location, &request->typeRecord) != kLMNoErr) return false;
+            OSStatus copied = location ? LMTrackLocationCopyTypeRecord(request->kind, location, &request->typeRecord)
+                                       : LMPlaySpecCopyTypeRecord(request->kind, &request->playSpec, &request->typeRecord);
+            if (copied != kLMNoErr) return false;
             request->typeRecordReady = 1;
         }
         if (request->extensionCode == 0) {
             if (location && LMTrackIsValid(location->track) && (location->track->flags & kTrackPlaysAsM4A)) {
                 request->fileType = request->extensionCode = LMFourCC("M4A ");
+            } else if (!location) {
+                // A play specification alone names its type by what it points at.
+                request->fileType = LMPlaySpecGetTypeInfo(request->kind, &request->playSpec, &request->typeRecord,
+                                                          &request->extensionCode);
             } else {
                 request->fileType =
                     LMTrackLocationGetTypeInfo(request->kind, location, &request->typeRecord, &request->extensionCode);
@@ -217,8 +223,6 @@ std::shared_ptr<PlayerHandler> LMPlaySpecOpenPlayer(AppContext* context, LMFourC
     request.kind = kind;
     request.playSpec = *spec;
     request.specReady = 1;
-    request.typeRecord.kind = kind;
-    request.typeRecordReady = 1;
     request.valueB = valueB;
     if (requiredCapabilities) {
         request.requiredCapabilities = requiredCapabilities;

@@ -784,15 +784,30 @@ bool LMFileRefEqualCaseInsensitive(const LMFileRef* a, const LMFileRef* b) {
     return pf::equalsCaseInsensitive(a->path, b->path);
 }
 
+namespace {
+
+// The path with every link and "." or ".." resolved; the part of it that does not exist yet
+// is kept as written below the part that does.
+std::string resolvedPath(const LMFileRef* ref) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(ref->path, error);
+    if (error) return ref->path;
+    std::string text = resolved.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+// Compared where the items really are: a link inside the directory that leads out of it does
+// not make what it leads to a descendant, and "a/../b" is not inside "a".
 bool LMFileRefIsAncestorOf(const LMFileRef* directory, const LMFileRef* item) {
     if (!LMFileRefIsValid(directory) || !LMFileRefIsValid(item)) return false;
-    LMFileRef current = *item;
-    LMFileRef parent;
-    while (LMFileRefGetParent(&current, &parent) == kLMNoErr) {
-        if (LMFileRefEqual(&parent, directory)) return true;
-        current = parent;
-    }
-    return false;
+    const std::string outer = resolvedPath(directory);
+    const std::string inner = resolvedPath(item);
+    if (outer == "/") return inner.size() > 1 && inner[0] == '/';
+    return inner.size() > outer.size() + 1 && inner.compare(0, outer.size(), outer) == 0 &&
+           inner[outer.size()] == '/';
 }
 
 OSStatus LMFileRefGetVolumeRoot(const LMFileRef* ref, LMFileRef* root) {

@@ -451,7 +451,7 @@ bool LMPFStringGetCString(const pf::Value& string, char* buffer, int64_t size, L
     return true;
 }
 
-int64_t LMPFStringGetBytes(const pf::Value& string, LMRange range, LMTextEncoding encoding,
+int64_t LMPFStringGetBytes(const pf::Value& string, LMRange range, LMTextEncoding encoding, uint8_t lossByte,
                            uint8_t* buffer, int64_t size, int64_t* usedLength) {
     if (usedLength) *usedLength = 0;
     if (!string.isString() || encoding == kLMTextEncodingInvalid) return 0;
@@ -462,6 +462,7 @@ int64_t LMPFStringGetBytes(const pf::Value& string, LMRange range, LMTextEncodin
     for (int64_t i = range.location; i < range.location + range.length; ++i) {
         size_t take = (U16_IS_LEAD(units[size_t(i)]) && i + 1 < range.location + range.length) ? 2 : 1;
         auto bytes = LMEncodeUnits(std::u16string_view(units).substr(size_t(i), take), encoding);
+        if (!bytes && lossByte) bytes = std::string(1, char(lossByte));
         if (!bytes) break;
         if (buffer && int64_t(out.size() + bytes->size()) > size) break;
         out += *bytes;

@@ -129,8 +129,9 @@ int64_t LMPFStringGetLength(const pf::Value& string);
 UniChar LMPFStringGetCharacterAtIndex(const pf::Value& string, int64_t index);
 void LMPFStringGetCharacters(const pf::Value& string, LMRange range, UniChar* buffer);
 bool LMPFStringGetCString(const pf::Value& string, char* buffer, int64_t size, LMTextEncoding encoding);
-// Bytes of the range in the encoding; the count of units converted, with the bytes used.
-int64_t LMPFStringGetBytes(const pf::Value& string, LMRange range, LMTextEncoding encoding,
+// Bytes of the range in the encoding; the count of units converted, with the bytes used. A
+// character the encoding cannot hold becomes `lossByte`, or ends the conversion when it is 0.
+int64_t LMPFStringGetBytes(const pf::Value& string, LMRange range, LMTextEncoding encoding, uint8_t lossByte,
                            uint8_t* buffer, int64_t size, int64_t* usedLength);
 int64_t LMPFStringGetMaximumSizeForEncoding(int64_t length, LMTextEncoding encoding);
 int32_t LMPFStringGetIntValue(const pf::Value& string);

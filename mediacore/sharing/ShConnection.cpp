@@ -430,13 +430,16 @@ void ShConnection::markHeld(uint64_t generation) {
 
 OSStatus ShConnection::writeAnswer() {
     if (!_answer) return kShErrSocketOrState;
+    // A peer that stops taking the answer gives the worker back after a while.
+    const double stall = _server ? _server->settings().writeStallSeconds : 0;
     if (!_answer->headerSent()) {
         const std::string& header = _answer->headerText();
         if (header.empty()) return kShErrSocketOrState;
-        if (ShSocketWriteAll(_reader.socket, header.data(), header.size(), nullptr) != 0) return kShErrMalformedRequest;
+        if (ShSocketWriteAll(_reader.socket, header.data(), header.size(), nullptr, stall) != 0)
+            return kShErrMalformedRequest;
         _answer->setHeaderSent();
     }
-    if (ShSocketWriteAll(_reader.socket, _answer->bodyBytes(), _answer->bodyLength(), nullptr) != 0)
+    if (ShSocketWriteAll(_reader.socket, _answer->bodyBytes(), _answer->bodyLength(), nullptr, stall) != 0)
         return kShErrMalformedRequest;
     return 0;
 }

@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr int kBacklog = 128;
+// A burst of connects (a remote app opening its connections, a library waking) waits in the
+// queue rather than being dropped; the system caps it at its own limit.
+constexpr int kBacklog = 4096;
 constexpr int kPollMilliseconds = 100;
 
 void fillAddress(ShListener* listener) {

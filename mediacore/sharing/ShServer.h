@@ -51,6 +51,8 @@ struct ShServerSettings {
     // closes. The body must be in `requestBodySeconds` after the head.
     double requestHeadSeconds = 10;
     double requestBodySeconds = 30;
+    // A peer that takes none of an answer's bytes for this long loses its connection.
+    double writeStallSeconds = 30;
     // How long a kept-alive connection may wait for its next request.
     double idleSecondsUnauthenticated = 60;
     double idleSecondsAuthenticated = 1800;

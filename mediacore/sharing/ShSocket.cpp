@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -108,15 +109,26 @@ OSStatus ShSocketReadAll(int socket, void* buffer, size_t length, ShDeadline dea
     return 0;
 }
 
-OSStatus ShSocketWriteAll(int socket, const void* bytes, size_t length, size_t* written) {
+OSStatus ShSocketWriteAll(int socket, const void* bytes, size_t length, size_t* written, double stallSeconds) {
     if (written) *written = 0;
     if (socket < 0 || (!bytes && length > 0)) return -50;
     const auto* data = static_cast<const uint8_t*>(bytes);
+    const bool bounded = stallSeconds > 0;
+    const int stallMilliseconds = bounded ? int(std::min(stallSeconds * 1000, 2e9)) : -1;
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::send(socket, data + done, length - done, MSG_NOSIGNAL);
+        if (bounded) {
+            pollfd entry = {socket, POLLOUT, 0};
+            int ready = ::poll(&entry, 1, std::max(stallMilliseconds, 1));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) {
+                if (written) *written = done;
+                return ready == 0 ? OSStatus(ETIMEDOUT) : OSStatus(errno);
+            }
+        }
+        ssize_t n = ::send(socket, data + done, length - done, MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || (bounded && (errno == EAGAIN || errno == EWOULDBLOCK))) continue;
             if (written) *written = done;
             return OSStatus(errno);
         }

@@ -23,7 +23,8 @@ OSStatus ShSocketAccept(int socket, int* accepted, sockaddr_storage* address, bo
 using ShDeadline = std::chrono::steady_clock::time_point;
 // ETIMEDOUT when the deadline passes first.
 OSStatus ShSocketReadAll(int socket, void* buffer, size_t length, ShDeadline deadline = ShDeadline());
-OSStatus ShSocketWriteAll(int socket, const void* bytes, size_t length, size_t* written);
+// With `stallSeconds` above 0, a peer that takes nothing for that long fails the write (ETIMEDOUT).
+OSStatus ShSocketWriteAll(int socket, const void* bytes, size_t length, size_t* written, double stallSeconds = 0);
 // A closed or failed peer is dead; one with bytes waiting (a pipelined request) is alive.
 bool ShSocketIsAlive(int socket);
 

@@ -1,3 +1,4 @@
+#include "mediacore/library/LMAlbum.h"
 #include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
@@ -199,6 +200,85 @@ TEST_F(LibraryFilesTest, TrackFoldersFollowAlbumArtistSortNamesAndCompilations) 
     LMFileRef folder{};
     EXPECT_EQ(LMDatabaseRequestTrackFolder(database, track, nullptr), kLMParamErr);
     EXPECT_EQ(LMDatabaseRequestTrackFolder(database, nullptr, &folder), kLMParamErr);
+}
+
+TEST_F(LibraryFilesTest, LinksInTheMediaFolderNeitherLeadFilesOutNorGo) {
+    // "Band" leads out of the media folder, "Alias" to a folder inside it.
+    const std::string elsewhere = root.pathFor("Elsewhere/Band");
+    fs::create_directories(elsewhere + "/Record");
+    fs::create_directory_symlink(elsewhere, media + "/Band");
+    fs::create_directories(media + "/Real/Album");
+    fs::create_directory_symlink(media + "/Real", media + "/Alias");
+    fs::create_directories(root.pathFor("Outside"));
+    const LMFileRef mediaRef = refFor(media);
+    const LMFileRef throughOut = refFor(media + "/Band/Record");
+    const LMFileRef throughIn = refFor(media + "/Alias/Album");
+    const LMFileRef dotted = refFor(media + "/Real/../../Outside");
+    EXPECT_FALSE(LMFileRefIsAncestorOf(&mediaRef, &throughOut));
+    EXPECT_TRUE(LMFileRefIsAncestorOf(&mediaRef, &throughIn));
+    EXPECT_FALSE(LMFileRefIsAncestorOf(&mediaRef, &dotted));
+    EXPECT_FALSE(LMFileRefIsAncestorOf(&mediaRef, &mediaRef));
+
+    // A track whose folder would be the outward link stays where it is, and nothing is made
+    // outside.
+    LMTrack* outward = trackWithFile(media + "/Incoming/raw.mp3", u"Song", u"Band", u"Tour", 1);
+    LMFileRef folder{};
+    EXPECT_EQ(LMDatabaseRequestTrackFolder(database, outward, &folder), kLMDirNotFoundErr);
+    ASSERT_EQ(LMTrackLocationOrganizeFile(outward->locations, 0, 0, nullptr, true, 0), 0);
+    EXPECT_EQ(std::string(outward->locations->payload.file.file.path), media + "/Incoming/raw.mp3");
+    EXPECT_TRUE(fs::exists(media + "/Incoming/raw.mp3"));
+    EXPECT_FALSE(fs::exists(elsewhere + "/Tour"));
+    LMFileRef moved{};
+    EXPECT_EQ(LMLibraryMoveFile(database, nullptr, &outward->locations->payload.file.file, &throughOut, UStr(u"x"),
+                                nullptr, &moved),
+              kLMDirNotFoundErr);
+    EXPECT_TRUE(fs::exists(media + "/Incoming/raw.mp3"));
+    // A file reached through it lies outside and is left alone.
+    LMTrack* reached = trackWithFile(elsewhere + "/Record/old.mp3", u"Old", u"Other", u"Record", 2);
+    reached->locations->payload.file.file = refFor(media + "/Band/Record/old.mp3");
+    ASSERT_EQ(LMTrackLocationOrganizeFile(reached->locations, 0, 0, nullptr, true, 0), 0);
+    EXPECT_TRUE(fs::exists(elsewhere + "/Record/old.mp3"));
+
+    // The last file out of an album under the inward link empties the album folder; the link
+    // and what it leads to stay.
+    LMTrack* inward = trackWithFile(media + "/Real/Album/song.mp3", u"Tune", u"Group", u"Album", 4);
+    inward->locations->payload.file.file = refFor(media + "/Alias/Album/song.mp3");
+    ASSERT_EQ(LMTrackLocationOrganizeFile(inward->locations, 0, 0, nullptr, true, 0), 0);
+    EXPECT_EQ(std::string(inward->locations->payload.file.file.path), media + "/Group/Album/04 Tune.mp3");
+    EXPECT_FALSE(fs::exists(media + "/Real/Album"));
+    EXPECT_TRUE(fs::is_symlink(media + "/Alias"));
+    EXPECT_TRUE(fs::is_directory(media + "/Real"));
+    EXPECT_TRUE(fs::is_symlink(media + "/Band"));
+}
+
+TEST_F(LibraryFilesTest, ExtrasAreFiledUnderTheirMoviesTitle) {
+    context->alternateFolderLayout = 1;
+    struct Item {
+        const char16_t* name;
+        uint32_t kind;
+        uint16_t number;
+    };
+    // Album order: the 0x80 item first, then the film; extras always sort behind.
+    const Item items[] = {{u"Trailer", 0x82, 1}, {u"The Film", 0x2, 2}, {u"Making Of", 0x10002, 3}};
+    LMTrack* tracks[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        tracks[i] = trackWithFile(media + "/In/" + std::to_string(i) + ".m4v", items[i].name, u"Studio",
+                                  u"Film Album", items[i].number);
+        ASSERT_TRUE(LMTrackEnsureExtraInfo(tracks[i]));
+        tracks[i]->extraInfo->storedMediaKind = items[i].kind;
+    }
+    LMAlbum* album = nullptr;
+    const uint32_t words[2] = {};
+    ASSERT_EQ(LMAlbumCreate(database, tracks[1]->albumName, 0, 0, false, 0, 0, words, &album), 0);
+    for (LMTrack* track : tracks) ASSERT_EQ(LMAlbumAddTrack(track, album), 0);
+    LMFileRef folder{};
+    ASSERT_EQ(LMDatabaseRequestTrackFolder(database, tracks[2], &folder), 0);
+    EXPECT_EQ(std::string(folder.path), media + "/Movies/The Film");
+    // Without an album of its own an extra keeps its own title.
+    ASSERT_EQ(LMAlbumRemoveTrack(tracks[2]), 0);
+    ASSERT_EQ(LMDatabaseRequestTrackFolder(database, tracks[2], &folder), 0);
+    EXPECT_EQ(std::string(folder.path), media + "/Movies/Making Of");
+    LMAlbumRelease(album);
 }
 
 TEST_F(LibraryFilesTest, OrganizingHappensOnlyWhenItShould) {

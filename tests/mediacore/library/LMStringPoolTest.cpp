@@ -1,5 +1,7 @@
 #include "mediacore/library/LMStringPool.h"
 #include "mediacore/runtime/LMMemory.h"
+#include "mediacore/runtime/LMTextEncoding.h"
+#include "platform/base/Value.h"
 
 #include "tests/mediacore/support/UStr.h"
 
@@ -196,6 +198,25 @@ TEST_F(LMStringPoolTest, ReplacingReleasesFirstSoAnEqualTextKeepsItsKey) {
     uint32_t bigKey = add(&plain, big), bigCopy = 0;
     ASSERT_EQ(LMStringPoolCopyEntry(&plain, bigKey, &counted, &bigCopy), 0);
     EXPECT_EQ(read(&counted, bigCopy), big);
+}
+
+TEST_F(LMStringPoolTest, TextsInAnEightBitEncodingKeepEveryCharacterTheyCannotHoldAsAQuestionMark) {
+    struct Case {
+        LMTextEncoding encoding;
+        const char* text;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {kLMTextEncodingISOLatin1, "caf\u00e9 \u65e5\u672c end", "caf\xe9 ?? end"},
+        {kLMTextEncodingASCII, "\u00e9t\u00e9 \U0001F600!", "?t? ?!"},
+        {kLMTextEncodingUTF8, "caf\u00e9", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint32_t key = 0;
+        ASSERT_EQ(LMStringPoolReplacePFString(&plain, pf::Value(std::string(c.text)), c.encoding, &key), 0);
+        EXPECT_EQ(read(&plain, key), c.stored);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include "mediacore/library/LMAlbum.h"
 #include "mediacore/library/LMDatabaseUse.h"
+#include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/library/LMTrackRef.h"
@@ -135,6 +137,14 @@ TEST_F(LMTrackTest, MediaKindFromCodesFlagsAndFileTypes) {
 
 TEST_F(LMTrackTest, ChangeSetsMarkTheDatabaseAndAnnounce) {
     LMTrack* track = newTrack();
+    context->libraryRevision = 5;
+    LMPlaylist* playlists[2] = {};
+    LMPlaylistEntry* entries[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(LMPlaylistCreate(database, LMFourCC("file"), 0, nullptr, &playlists[i]), 0);
+        entries[i] = LMPlaylistAddTrack(playlists[i], track, nullptr, 0);
+        ASSERT_NE(entries[i], nullptr);
+    }
     context->libraryRevision = 17;
     struct Case {
         std::initializer_list<uint32_t> ids;
@@ -169,6 +179,11 @@ TEST_F(LMTrackTest, ChangeSetsMarkTheDatabaseAndAnnounce) {
     EXPECT_EQ(track->revision, 17);
     EXPECT_EQ(database->revision, 17);
     EXPECT_EQ(track->flags2 & kLMTrack2Changed, kLMTrack2Changed);
+    // The playlists that show the track changed with it.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(entries[i]->revision, 17) << i;
+        EXPECT_EQ(playlists[i]->revision, 17) << i;
+    }
 }
 
 TEST_F(LMTrackTest, TextsRoundTripThroughTheirPools) {
@@ -208,6 +223,15 @@ TEST_F(LMTrackTest, TextsRoundTripThroughTheirPools) {
     ASSERT_EQ(LMTrackGetTextChars(first, LMTrackText::name, &characters, &length), 0);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(characters), size_t(length)), u"Song");
     ASSERT_EQ(LMStringPoolEndAccess(&database->stringPools[0]), 0);
+
+    // The album's comparison data rests on the album and artist texts, quiet changes too.
+    for (LMTrackText field : {LMTrackText::albumName, LMTrackText::artist, LMTrackText::albumArtist,
+                              LMTrackText::composer}) {
+        ASSERT_NE(first->album, nullptr);
+        first->album->sortData = 0x55;
+        ASSERT_EQ(LMTrackSetTextQuietly(first, field, UStr(u"Changed")), 0);
+        EXPECT_EQ(first->album->sortData == 0, field != LMTrackText::composer) << int(field);
+    }
 
     LMTrackDispose(first);
     EXPECT_EQ(LMStringPoolHolderCount(&database->stringPools[2], second->artist), 1);
@@ -389,10 +413,14 @@ TEST_F(LMTrackTest, Text26ShowsOnlyForSharedOrEpisodeTracks) {
     LMTrackCopyText26String(&out, track);
     EXPECT_STREQ(out.getUTF8CString(), "Episode notes");
 
-    uint8_t a[32], b[32];
-    EXPECT_EQ(LMTrackGetDatabaseRefs(track, a, b), 0);
-    EXPECT_EQ(LMTrackGetDatabaseRefs(track, a, nullptr), kLMParamErr);
-    EXPECT_EQ(LMTrackGetDatabaseRefs(nullptr, a, b), kLMNotOpenErr);
+    LMTrackDatabaseRef a, b;
+    std::memset(&a, 0xEE, sizeof a);
+    std::memset(&b, 0xEE, sizeof b);
+    EXPECT_EQ(LMTrackGetDatabaseRefs(track, &a, &b), 0);
+    for (uint32_t word : a.words) EXPECT_EQ(word, 0u);
+    for (uint32_t word : b.words) EXPECT_EQ(word, 0u);
+    EXPECT_EQ(LMTrackGetDatabaseRefs(track, &a, nullptr), kLMParamErr);
+    EXPECT_EQ(LMTrackGetDatabaseRefs(nullptr, &a, &b), kLMNotOpenErr);
     track->cloudState = 0xFF;
     track->cloudStatus = 5;
     LMTrackClearCloudState(track);

@@ -176,13 +176,13 @@ TEST_F(PlayRequestTest, APlaySpecWithoutALocationOpensThroughTheChoice) {
     LMPlaySpec spec{};
     ASSERT_EQ(LMTrackLocationGetPlaySpec(location, &spec), 0);
     OSStatus status = 1;
-    // The play spec alone names no extension: nobody takes it.
-    EXPECT_EQ(LMPlaySpecOpenPlayer(context, kLMLocationHTTP, &spec, 0, &status), nullptr);
-    EXPECT_EQ(status, kLMPlayNoHandler);
-    // The handler finds the library location again through the play spec's reference.
-    fake->row(7).extensions.clear();
+    // The play spec alone names its extension, so the plug-in that takes it is chosen, and the
+    // handler finds the library location again through the play spec's reference.
     std::shared_ptr<PlayerHandler> handler = LMPlaySpecOpenPlayer(context, kLMLocationHTTP, &spec, 0, &status);
     ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(handler->pluginIndex(), 7);
+    EXPECT_EQ(fake->heard("can ").back()->params.can.extensionCode, LMFourCC("MP3 "));
     EXPECT_EQ(handler->findLocation(), location);
     EXPECT_EQ(handler->locationDatabase(), database);
     EXPECT_EQ(LMContextFindLocationForPlaySpec(context, spec.locationReference, kLMLocationHTTP, &spec), location);

@@ -5,7 +5,14 @@
 
 #include <sys/socket.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <vector>
 #include <regex>
 
 namespace {
@@ -219,6 +226,76 @@ TEST_F(ShConnections, AcceptKeepsGoingAfterRunningOutOfDescriptors) {
     RawClient client(server->port());
     EXPECT_EQ(bodyOf(request(client, "GET /after HTTP/1.1\r\nHost: h\r\n\r\n")), "/after");
     EXPECT_LE(acceptFailuresLeft.load(), 0);
+}
+
+TEST_F(ShConnections, APeerThatStopsReadingAnAnswerLosesItsConnection) {
+    settings.writeStallSeconds = 0.3;
+    const std::string large(64 << 20, 'x');  // more than the socket buffers of both ends hold
+    respond = [&](const ShConnectionHandle& event) { answer(event, 200, large); };
+    ASSERT_EQ(startServer(), 0);
+    RawClient reader(server->port());
+    reader.send("GET /large HTTP/1.1\r\nHost: h\r\n\r\n");
+    pumpWhile([&] { return requestEvents == 0; });
+    ASSERT_EQ(requestEvents, 1);
+    // The client reads nothing; the worker gives up the connection rather than wait on it.
+    pumpWhile([&] { return !server->allConnectionHandlersFree(); });
+    EXPECT_TRUE(server->allConnectionHandlersFree());
+}
+
+std::mutex acceptGate;
+std::condition_variable acceptOpened;
+bool acceptsOpen = false;
+
+int gatedAccept(int socket, sockaddr* address, socklen_t* length) {
+    std::unique_lock lock(acceptGate);
+    acceptOpened.wait(lock, [] { return acceptsOpen; });
+    return ::accept4(socket, address, length, SOCK_CLOEXEC);
+}
+
+// Opens the gate when it goes, so that a failed expectation does not leave the accept waiting.
+struct AcceptGateOpener {
+    ~AcceptGateOpener() {
+        {
+            std::lock_guard lock(acceptGate);
+            acceptsOpen = true;
+        }
+        acceptOpened.notify_all();
+    }
+};
+
+TEST_F(ShConnections, ABurstOfConnectsWaitsForAcceptInsteadOfBeingDropped) {
+    acceptsOpen = false;
+    settings.acceptCall = gatedAccept;
+    settings.connectionsPerPeer = 1000;
+    ASSERT_EQ(startServer(), 0);
+    std::vector<int> sockets;
+    std::optional<AcceptGateOpener> opener(std::in_place);
+    // While nothing is accepted, every connect of the burst still completes its handshake.
+    constexpr int kBurst = 400;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < kBurst; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        sockets.push_back(fd);
+        int made = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ASSERT_TRUE(made == 0 || errno == EINPROGRESS) << errno;
+    }
+    int established = 0;
+    for (int fd : sockets) {
+        pollfd entry = {fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof(error);
+        if (::poll(&entry, 1, 3000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+            ++established;
+    }
+    EXPECT_EQ(established, kBurst);
+    opener.reset();
+    for (int fd : sockets) ::close(fd);
+    RawClient late(server->port());
+    EXPECT_EQ(bodyOf(request(late, "GET /after HTTP/1.1\r\nHost: h\r\n\r\n")), "/after");
 }
 
 TEST(ShSocketIsAlive, ClosedPeerIsDeadAndWaitingDataAlive) {
