@@ -95,9 +95,11 @@ void GXKRXDataCloudMerrowMixImageProxy::_loadArtwork() {
         if (pf::Ref<KRXImage> image = (*_imageProxies)[i]->imageForImageSize(kMixImageSize))
             _merrowMixImages[_imageIDs[i]] = image;
         else
-            ++_pendingRequestCount;
+            _pendingImageIDs.insert(_imageIDs[i]);
     }
-    if (_pendingRequestCount == 0) {
+    // An id one track found in the cache is not waited for on behalf of another.
+    for (const auto& [imageID, image] : _merrowMixImages) _pendingImageIDs.erase(imageID);
+    if (_pendingImageIDs.empty()) {
         _stopObserving();
         _generateMerrowMixClusterImage();
     }
@@ -114,14 +116,10 @@ void GXKRXDataCloudMerrowMixImageProxy::_imageUnavailable(pf::Notification* noti
 }
 
 void GXKRXDataCloudMerrowMixImageProxy::_imageArrived(const std::string& imageID, bool available) {
-    if (_pendingRequestCount == 0) return;
-    if (std::find(_imageIDs.begin(), _imageIDs.end(), imageID) == _imageIDs.end()) return;
-    // An id answered already (two tracks of one album) is not counted twice.
-    if (_merrowMixImages.count(imageID)) return;
-    --_pendingRequestCount;
+    if (_pendingImageIDs.erase(imageID) == 0) return;
     if (available)
         if (pf::Ref<KRXImage> image = imageManager()->imageNamed(imageID)) _merrowMixImages[imageID] = image;
-    if (_pendingRequestCount == 0) _handleFinishedImageRequests();
+    if (_pendingImageIDs.empty()) _handleFinishedImageRequests();
 }
 
 void GXKRXDataCloudMerrowMixImageProxy::_handleFinishedImageRequests() {

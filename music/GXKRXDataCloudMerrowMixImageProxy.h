@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ public:
 
     // The artwork tracks' image ids, in track order; empty before the first request.
     const std::vector<std::string>& artworkImageIDs() const { return _imageIDs; }
-    size_t pendingRequestCount() const { return _pendingRequestCount; }
+    size_t pendingRequestCount() const { return _pendingImageIDs.size(); }
     size_t compositionCount() const { return _compositionCount; }
 
     // The tile rectangles in the picture's coordinates (origin at the bottom left), in the order
@@ -60,7 +61,8 @@ private:
     std::optional<std::vector<pf::Ref<GXKRXDataImageProxy>>> _imageProxies;
     std::vector<std::string> _imageIDs;
     std::map<std::string, pf::Ref<KRXImage>> _merrowMixImages;
-    size_t _pendingRequestCount = 0;
+    // The ids still asked for, each once however many tracks share it: one fetch is announced once.
+    std::set<std::string> _pendingImageIDs;
     size_t _compositionCount = 0;
     bool _observing = false;
 };

@@ -29,7 +29,8 @@ constexpr int kSearchHistoryItems = 20;
 
 bool hiddenByParentalControls() {
     auto* parental = GXParentalControlManagerInterface::shared();
-    return parental && parental->accessControlEnabled() &&
+    // A stored "hide" holds whether or not Restrictions are on at the moment.
+    return parental &&
            parental->accessModeForApplianceCategoryIdentifier(kMusicApplianceIdentifier,
                                                               MUSICNEWAppliance::kLibraryCategory) == kHiddenAccessMode;
 }

@@ -411,6 +411,8 @@ void MusicItemsController::_playShuffled() {
 
 void MusicItemsController::_playItemAtRow(int32_t row) {
     pf::Ref<KRXDataItem> item = _itemAt(size_t(row));
+    // A row whose object is no item (a list changed under the selection) plays nothing.
+    if (!item) return;
     KRXDataClient* client = dataClient();
     if (client && client->supportsProperty(kKRXDataPropertyIsMediaAvailable) &&
         !item->valueForProperty(kKRXDataPropertyIsMediaAvailable).boolValue(true)) {

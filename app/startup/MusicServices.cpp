@@ -28,6 +28,7 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLog.h"
 #include "apps/computers/ComputersBrowsers.h"
+#include "apps/store/KRXVideoStoreAppliance.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/mainmenu/GXBaseAppliance.h"
 #include "shell/mainmenu/KRXApplianceController.h"
@@ -81,7 +82,12 @@ struct MusicApplianceShell final : MusicApplianceShellInterface {
     pf::Ref<GXController> storeCategoryControllerForAppliance(const pf::Ref<GXApplianceInfo>& info,
                                                              const std::string& identifier,
                                                              const pf::Value& args) override {
-        return pf::make<GXBaseAppliance>(info)->controllerForIdentifierArgs(identifier, args);
+        // Only the categories the Music entry shows open; each opens its store page, as the Movies
+        // entry's do.
+        (void)args;
+        auto appliance = pf::make<GXBaseAppliance>(info);
+        if (!appliance->categoryWithIdentifier(identifier)) return nullptr;
+        return KRXVideoStoreAppliance::storePageControllerForCategory(*appliance, identifier);
     }
 };
 

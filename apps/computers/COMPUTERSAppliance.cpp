@@ -100,9 +100,15 @@ pf::Ref<GXController> COMPUTERSAppliance::controllerForIdentifierArgs(const std:
         if (server->serverType() == kPhotoLibraryType) return photoBrowser(0, server->serverID());
         return pf::make<ComputersController>(server->serverID());
     }
-    // A library gone since it was listed: nothing to open.
+    // A library gone since it was listed still opens its screen, which tells that it cannot be
+    // reached; an identifier that names no library opens nothing.
+    uint64_t databaseID = 0, machineID = 0;
+    int consumed = 0;
+    if (std::sscanf(identifier.c_str(), "%" SCNu64 "-%" SCNu64 "%n", &databaseID, &machineID, &consumed) != 2 ||
+        size_t(consumed) != identifier.size())
+        return nullptr;
     _KRXLog(5, kLog, "the library chosen is no longer shared");
-    return nullptr;
+    return pf::make<ComputersController>(pf::Value(pf::make<KRXLNSDataServerID>(machineID, databaseID, "")));
 }
 
 pf::Ref<pf::Object> COMPUTERSAppliance::topShelfController() {

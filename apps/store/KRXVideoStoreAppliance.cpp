@@ -44,7 +44,7 @@ pf::Ref<GXController> KRXVideoStoreAppliance::controllerForIdentifierArgs(const 
     if (identifier == kTrailersCategory) return pf::make<KRXMovieTrailersController>();
     if (isPurchasedCategory(identifier)) return pf::Ref<GXController>(alertControllerForNoContent());
     if (category->textEntryHistoryStorageClient()) return _searchControllerForCategory(*category);
-    return _storePageControllerForCategory(identifier);
+    return storePageControllerForCategory(*this, identifier);
 }
 
 pf::Ref<GXController> KRXVideoStoreAppliance::_searchControllerForCategory(const GXApplianceCategory& category) {
@@ -60,12 +60,13 @@ pf::Ref<GXController> KRXVideoStoreAppliance::_searchControllerForCategory(const
     return screen;
 }
 
-pf::Ref<GXController> KRXVideoStoreAppliance::_storePageControllerForCategory(const std::string& identifier) {
+pf::Ref<GXController> KRXVideoStoreAppliance::storePageControllerForCategory(GXBaseAppliance& appliance,
+                                                                             const std::string& identifier) {
     pf::URL page = KRXVideoStorePage::pageURLForCategory(identifier);
     KRXCatalogApplianceControllerInterface::Maker maker = KRXCatalogApplianceControllerInterface::maker();
     pf::Ref<GXController> controller = page && maker ? maker() : nullptr;
     auto* catalog = dynamic_cast<KRXCatalogApplianceControllerInterface*>(controller.get());
-    if (!catalog) return pf::Ref<GXController>(alertControllerForNoRemoteContent());
+    if (!catalog) return pf::Ref<GXController>(appliance.alertControllerForNoRemoteContent());
     catalog->setStoreObjectFromMerchant(pf::make<QVURLRequestProperties>(page), GXMerchant::lmrs());
     return controller;
 }

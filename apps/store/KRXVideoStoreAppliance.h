@@ -20,6 +20,10 @@ public:
     explicit KRXVideoStoreAppliance(pf::Ref<GXApplianceInfo> info);
 
     pf::Ref<GXController> controllerForIdentifierArgs(const std::string& identifier, const pf::Value& args) override;
+    // The catalog screen on the store page the bag names for one of `appliance`'s categories; the
+    // no-remote-content alert when it names none. Also what Music's store categories open.
+    static pf::Ref<GXController> storePageControllerForCategory(GXBaseAppliance& appliance,
+                                                                const std::string& identifier);
     // The categories under a navigation bar.
     pf::Ref<GXController> applianceController() override;
     pf::Ref<pf::Object> topShelfController() override;
@@ -29,7 +33,6 @@ protected:
     virtual pf::Ref<KRXStoreTopShelfController> makeTopShelfController() = 0;
 
 private:
-    pf::Ref<GXController> _storePageControllerForCategory(const std::string& identifier);
     pf::Ref<GXController> _searchControllerForCategory(const GXApplianceCategory& category);
 
     pf::Ref<KRXStoreTopShelfController> _topShelfController;

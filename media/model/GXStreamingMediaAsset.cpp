@@ -240,7 +240,12 @@ void GXStreamingMediaAsset::setBookmarkTimeInMS(uint32_t ms) {
 void GXStreamingMediaAsset::setWatched(bool watched) {
     _item->beginUpdateTransaction();
     _item->setValueForProperty(0.0, kKRXDataPropertyBookmarkTime);
-    if (!watched || KRXDevice::isStoreDemoMode()) {
+    if (!watched) {
+        // A play count alone makes an item watched, so unwatching forgets the plays too, as the
+        // library does when its played flag is cleared.
+        _item->setValueForProperty(false, kKRXDataPropertyHasBeenPlayed);
+        _item->setValueForProperty(int64_t(0), kKRXDataPropertyUserPlayCount);
+    } else if (KRXDevice::isStoreDemoMode()) {
         _item->setValueForProperty(false, kKRXDataPropertyHasBeenPlayed);
     } else {
         _item->setValueForProperty(true, kKRXDataPropertyHasBeenPlayed);

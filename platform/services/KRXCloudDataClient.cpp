@@ -202,9 +202,15 @@ const std::vector<KRXCloudDAAPField>& KRXCloudDAAPFields() {
         {"daap.songhasbeenplayed", "ashp", 1, kKRXDataPropertyHasBeenPlayed},
         {"daap.songuserplaycount", "aspc", 5, kKRXDataPropertyUserPlayCount},
         {"daap.songbookmark", "asbo", 5, kKRXDataPropertyBookmarkTime},
+        {"daap.songdescription", "asdt", 9, kKRXDataPropertyDescription},
         {"daap.songlongcontentdescription", "aslc", 9, kKRXDataPropertyLongDescription},
         {"daap.songcontentrating", "ascr", 1, kKRXDataPropertyContentRating},
         {"com.zelto.lumora.content-rating", "aeCR", 9, kKRXDataPropertyExtendedContentRating},
+        // A rental's period and viewing period, by which another computer shows when it expires.
+        {"com.zelto.lumora.rental-start", "aeRS", 10, kKRXDataPropertyRentalStartDate},
+        {"com.zelto.lumora.rental-duration", "aeRD", 5, kKRXDataPropertyRentalDurationSeconds},
+        {"com.zelto.lumora.rental-pb-start", "aeRs", 10, kKRXDataPropertyRentalPlaybackStartDate},
+        {"com.zelto.lumora.rental-pb-duration", "aeRd", 5, kKRXDataPropertyRentalPlaybackDurationSeconds},
         // The kind of a special playlist, by which another computer lists a share's rows.
         {"com.zelto.lumora.special-playlist", "aePS", 1, kKRXDataPropertyPlaylistKind},
     };

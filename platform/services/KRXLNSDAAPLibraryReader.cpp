@@ -132,7 +132,9 @@ pf::Value itemProperties(const KRXDMAPReader::Element& item) {
     // Numbers written only when they are set; a missing one stays absent.
     for (const Field& number : {Field{"astn", kKRXDataPropertyTrackNumber}, Field{"aeES", kKRXDataPropertyEpisodeNumber},
                                 Field{"aeSU", kKRXDataPropertySeasonNumber}, Field{"aspc", kKRXDataPropertyUserPlayCount},
-                                Field{"ascr", kKRXDataPropertyContentRating}, Field{"aeHD", kKRXDataPropertyIsHD}}) {
+                                Field{"ascr", kKRXDataPropertyContentRating}, Field{"aeHD", kKRXDataPropertyIsHD},
+                                Field{"aeRD", kKRXDataPropertyRentalDurationSeconds},
+                                Field{"aeRd", kKRXDataPropertyRentalPlaybackDurationSeconds}}) {
         if (const auto* field = item.child(number.code); field && field->unsignedValue())
             properties.setObjectForKey(pf::Value(int64_t(*field->unsignedValue())), number.property);
     }
@@ -145,7 +147,9 @@ pf::Value itemProperties(const KRXDMAPReader::Element& item) {
     if (const auto* bookmark = item.child("asbo"); bookmark && bookmark->unsignedValue())
         properties.setObjectForKey(pf::Value(double(*bookmark->unsignedValue()) / 1000), kKRXDataPropertyBookmarkTime);
     // Dates in seconds since 1970; zero is none.
-    for (const Field& date : {Field{"asda", kKRXDataPropertyDateAdded}, Field{"asdr", kKRXDataPropertyDateReleased}}) {
+    for (const Field& date : {Field{"asda", kKRXDataPropertyDateAdded}, Field{"asdr", kKRXDataPropertyDateReleased},
+                              Field{"aeRS", kKRXDataPropertyRentalStartDate},
+                              Field{"aeRs", kKRXDataPropertyRentalPlaybackStartDate}}) {
         if (const auto* field = item.child(date.code); field && field->unsignedValue() && *field->unsignedValue())
             properties.setObjectForKey(pf::Value(pf::Date::dateWithTimeIntervalSince1970(double(*field->unsignedValue()))),
                                        date.property);

@@ -34,7 +34,8 @@ public:
         "com.zelto.lumora.extended-media-kind,com.zelto.lumora.series-name,com.zelto.lumora.episode-sort,"
         "com.zelto.lumora.season-num,daap.songdatereleased,com.zelto.lumora.is-hd-video,daap.songhasbeenplayed,"
         "daap.songuserplaycount,daap.songbookmark,daap.songdescription,daap.songlongcontentdescription,"
-        "daap.songcontentrating,com.zelto.lumora.content-rating";
+        "daap.songcontentrating,com.zelto.lumora.content-rating,com.zelto.lumora.rental-start,"
+        "com.zelto.lumora.rental-duration,com.zelto.lumora.rental-pb-start,com.zelto.lumora.rental-pb-duration";
 
     KRXLNSDAAPLibraryReader(std::string host, uint16_t port);
 

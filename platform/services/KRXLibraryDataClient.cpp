@@ -181,10 +181,22 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
             collection->setValueWithoutTransactionForProperty(value, property);
         }
         pf::Value::Array members;
+        // What kinds of media the playlist holds, in the order they first appear, unless the
+        // library said so itself: a movies playlist of a share lists its home videos by this.
+        const bool listed = !playlist.properties[kKRXDataPropertyPlaylistMediaTypeListing].isNull();
+        pf::Value::Array kinds;
         for (int64_t id : playlist.itemIDs) {
             auto at = catalogue->itemIndexByID.find(id);
-            if (at != catalogue->itemIndexByID.end()) members.emplace_back(catalogue->items[at->second]);
+            if (at == catalogue->itemIndexByID.end()) continue;
+            const auto& member = catalogue->items[at->second];
+            members.emplace_back(member);
+            pf::Value kind = member->valueForProperty(kKRXDataPropertyMediaType);
+            if (!listed && !kind.isNull() && std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+                kinds.push_back(std::move(kind));
         }
+        if (!listed)
+            collection->setValueWithoutTransactionForProperty(pf::Value(std::move(kinds)),
+                                                              kKRXDataPropertyPlaylistMediaTypeListing);
         collection->setValueWithoutTransactionForProperty(
             collection->valueForProperty(kKRXDataPropertyID), kKRXDataPropertyPlaylistID);
         collection->setValueWithoutTransactionForProperty(int64_t(members.size()),

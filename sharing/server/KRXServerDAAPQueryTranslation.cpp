@@ -187,6 +187,7 @@ const char* KRXServerDAAPRequestHandler::_krxPropertyForDAAPProperty(const std::
         {"daap.songcontentrating", kKRXDataPropertyContentRating},
         {"com.zelto.lumora.content-rating", kKRXDataPropertyExtendedContentRating},
         {"daap.songcontentdescription", kKRXDataPropertyMerrowMixArtists},
+        {"daap.songdescription", kKRXDataPropertyDescription},
         {"daap.songlongcontentdescription", kKRXDataPropertyLongDescription},
         {"daap.songtime", kKRXDataPropertyDuration},
         {"daap.songgenre", kKRXDataPropertyGenre},

@@ -170,6 +170,23 @@ TEST_F(GXKRXDataCloudMerrowMixImageProxyTest, FourCoversMakeOnePictureOfFourTile
     EXPECT_EQ(art.requestsFor("/1.png"), 1u);
 }
 
+TEST_F(GXKRXDataCloudMerrowMixImageProxyTest, TwoTracksOfOneCoverStillMakeThePicture) {
+    Processed processed;
+    // The first two tracks share a cover that is not cached yet: it is fetched and announced once.
+    auto proxy = proxyFor(mix({{"1", kRed}, {"1", kRed}, {"2", kGreen}, {"3", kBlue}, {"4", kYellow}}));
+    ASSERT_TRUE(proxy);
+    EXPECT_FALSE(proxy->imageForImageSize(GXImageSizeMedium));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !processed.posted.empty(); }));
+    ASSERT_TRUE(processed.posted[0].containsKey(kKRXImageKeyImageData));
+    EXPECT_EQ(proxy->compositionCount(), 1u);
+    Decoded picture(processed.posted[0][kKRXImageKeyImageData].dataValue());
+    ASSERT_TRUE(picture.valid());
+    EXPECT_EQ(picture.at(152, 152), kRed);
+    EXPECT_EQ(picture.at(448, 152), kRed);
+    EXPECT_EQ(picture.at(152, 448), kGreen);
+    EXPECT_EQ(picture.at(448, 448), kBlue);
+}
+
 TEST_F(GXKRXDataCloudMerrowMixImageProxyTest, TooFewArtworksGiveNoPicture) {
     struct Case {
         const char* what;

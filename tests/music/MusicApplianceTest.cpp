@@ -131,8 +131,7 @@ TEST_F(MusicApplianceTest, CategoriesFollowParentalControlsAndWhatTheCloudClient
     const Case cases[] = {
         {"hidden by parental controls", true, 1, true, true, true, true, nullptr},
         {"parental controls ask: still shown", true, 2, true, false, false, false, "MusicVerdanzaPurchasedCategory"},
-        {"parental controls off: a hide mode does not count", false, 1, true, false, false, false,
-         "MusicVerdanzaPurchasedCategory"},
+        {"Restrictions off: a stored hide still hides", false, 1, true, false, false, false, nullptr},
         {"neither offered", true, 0, false, false, true, true, nullptr},
         {"Verdanza alone", true, 0, true, false, false, false, "MusicVerdanzaPurchasedCategory"},
         {"Fennick offered, not bought", true, 0, false, true, false, false, "MusicVerdanzaPurchasedCategory"},

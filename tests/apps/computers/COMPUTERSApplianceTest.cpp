@@ -19,6 +19,7 @@
 #include "ui/controllers/GXDialog.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
@@ -244,7 +245,18 @@ TEST_F(COMPUTERSApplianceTest, IdentifiersOpenTheirScreens) {
     EXPECT_EQ(COMPUTERSAppliance::keyForServerID(browsers.photoServerIDs[1]), "10-6");
     EXPECT_EQ(nameOf(computers->controllerForIdentifierArgs("7-4660", pf::Value()).get()), "content 7-4660");
     EXPECT_EQ(computers->controllerForIdentifierArgs("settings-general", pf::Value()), nullptr);
-    EXPECT_EQ(computers->controllerForIdentifierArgs("1-1", pf::Value()), nullptr) << "a library no longer shared";
+    // A library no longer shared still opens its screen, which says it cannot be reached.
+    pf::Ref<GXController> gone = computers->controllerForIdentifierArgs("1-1", pf::Value());
+    ASSERT_EQ(nameOf(gone.get()), "content 1-1");
+    ui().pushController(gone);
+    ui().settle();
+    auto* screen = dynamic_cast<ComputersController*>(gone.get());
+    auto* alert = screen ? dynamic_cast<GXAlertControl*>(screen->view()) : nullptr;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->secondaryText(), GXLocalizedString("LanshareFailedToConnectDesc"));
+    EXPECT_FALSE(alert->secondaryText().empty());
+    ui().stack().popController();
+    ui().settle();
 }
 
 TEST_F(COMPUTERSApplianceTest, LanshareNeverSetUpOpensTheAccountScreenAndTheRootLeavesAfter) {

@@ -91,7 +91,8 @@ TEST_F(SharedVideosTest, TheMoviesRentalsAndTVShowsRowsOpenTheSharesVideos) {
     };
     ASSERT_TRUE(pumpUntil([&] { return !menu->listItems().empty(); }));
     const std::vector<int32_t> kinds = menu->listItems();
-    for (int32_t kind : {ComputersController::movies, ComputersController::rentals, ComputersController::tvShows})
+    for (int32_t kind : {ComputersController::movies, ComputersController::homeVideos, ComputersController::rentals,
+                         ComputersController::tvShows})
         ASSERT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << "row of kind " << kind;
 
     // Opens the content menu's row of that kind and answers the list it pushed once it shows rows.
@@ -117,6 +118,14 @@ TEST_F(SharedVideosTest, TheMoviesRentalsAndTVShowsRowsOpenTheSharesVideos) {
         EXPECT_TRUE(containsLineStartingWith(movieRows, title)) << title;
     EXPECT_FALSE(containsLineStartingWith(movieRows, "Night Train")) << "a rental is no movie";
     EXPECT_FALSE(containsLineStartingWith(movieRows, "Pilot")) << "an episode is no movie";
+
+    // The share's movies playlist holds its home videos too; they have a row of their own.
+    auto homeVideos = openRow(ComputersController::homeVideos);
+    ASSERT_TRUE(dynamic_cast<MoviesController*>(homeVideos.get()));
+    const std::vector<std::string> homeVideoRows = rowLines(*homeVideos);
+    const auto homeVideoTitles = box.fixture.titlesOfKind(kKRXDataTypeHomeVideo->name());
+    ASSERT_FALSE(homeVideoTitles.empty());
+    for (const std::string& title : homeVideoTitles) EXPECT_TRUE(containsLineStartingWith(homeVideoRows, title)) << title;
 
     auto rentals = openRow(ComputersController::rentals);
     ASSERT_TRUE(dynamic_cast<RentalsController*>(rentals.get()));

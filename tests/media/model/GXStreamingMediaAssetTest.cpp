@@ -108,9 +108,12 @@ TEST_F(GXStreamingMediaAssetTest, WatchedStateAndPlayCountsFollowTheThresholdAnd
     EXPECT_EQ(data.valueForProperty(kKRXDataPropertyUserPlayCount).intValue(), 3);
     EXPECT_TRUE(data.valueForProperty(kKRXDataPropertyHasBeenPlayed).boolValue());
     EXPECT_EQ(data.valueForProperty(kKRXDataPropertyBookmarkTime).doubleValue(-1), 0.0);
+    EXPECT_EQ(GXMediaUtilities::watchedStateForMediaItem(&data), GXWatchedStateWatched);
     a->setWatched(false);
     EXPECT_FALSE(data.valueForProperty(kKRXDataPropertyHasBeenPlayed).boolValue());
-    EXPECT_EQ(data.valueForProperty(kKRXDataPropertyUserPlayCount).intValue(), 3);
+    EXPECT_EQ(data.valueForProperty(kKRXDataPropertyUserPlayCount).intValue(), 0);
+    EXPECT_EQ(GXMediaUtilities::watchedStateForMediaItem(&data), GXWatchedStateUnwatched);
+    data.setValueWithoutTransactionForProperty(int64_t(3), kKRXDataPropertyUserPlayCount);
 
     const double threshold = GXMediaUtilities::playedThresholdForMediaTypeDuration(a->mediaType().get(), 100);
     const auto atThreshold = uint32_t(threshold * 1000);

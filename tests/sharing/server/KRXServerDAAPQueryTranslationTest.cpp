@@ -191,7 +191,8 @@ TEST(KRXServerDAAPQueryTranslation, IdsSortsAndPropertyNames) {
     EXPECT_STREQ(handler->_krxPropertyForDAAPProperty("daap.songcontentdescription"),
                  kKRXDataPropertyMerrowMixArtists);
     EXPECT_STREQ(handler->_krxPropertyForDAAPProperty("dmap.containeritemid"), kKRXDataPropertyPlaylistItemID);
-    EXPECT_EQ(handler->_krxPropertyForDAAPProperty("daap.songdescription"), nullptr);
+    // The short description travels too, so that another box's video lists show it.
+    EXPECT_STREQ(handler->_krxPropertyForDAAPProperty("daap.songdescription"), kKRXDataPropertyDescription);
 }
 
 }  // namespace
@@ -199,14 +200,30 @@ TEST(KRXServerDAAPQueryTranslation, IdsSortsAndPropertyNames) {
 #include "mediacore/library/LMDAAPPropertyTable.h"
 #include "platform/services/KRXCloudDataClient.h"
 
+#include <set>
+
 namespace {
 
 // The cloud library writes its DAAP replies with its own copy of the media core's codes.
 TEST(KRXServerDAAPQueryTranslation, TheCloudReplyFieldsAgreeWithTheDAAPPropertyTable) {
     auto handler = pf::make<KRXServerDAAPRequestHandler>();
+    std::set<uint32_t> tableCodes;
+    for (uint32_t subTable = 1; subTable <= kLMDAAPSubTableCount; ++subTable) {
+        uint32_t count = 0;
+        const LMDAAPPropertyRow* rows = LMDAAPPropertySubTable(subTable, &count);
+        for (uint32_t i = 0; i < count; ++i) tableCodes.insert(rows[i].dmapCode);
+    }
     for (const auto& field : KRXCloudDAAPFields()) {
         const LMDAAPPropertyRow* row = LMDAAPFindPropertyByName(field.daapName);
-        ASSERT_TRUE(row) << field.daapName;
+        if (!row) {
+            // A rental's periods have no row of the media core's; their codes must be their own.
+            EXPECT_EQ(std::string(field.daapName).rfind("com.zelto.lumora.rental-", 0), 0u) << field.daapName;
+            const uint32_t code = uint32_t(uint8_t(field.code[0])) << 24 | uint32_t(uint8_t(field.code[1])) << 16 |
+                                  uint32_t(uint8_t(field.code[2])) << 8 | uint8_t(field.code[3]);
+            EXPECT_EQ(tableCodes.count(code), 0u) << field.daapName;
+            EXPECT_STREQ(handler->_krxPropertyForDAAPProperty(field.daapName), field.property) << field.daapName;
+            continue;
+        }
         std::string code = std::string(1, char(row->dmapCode >> 24)) + char(row->dmapCode >> 16) +
                            char(row->dmapCode >> 8) + char(row->dmapCode);
         EXPECT_EQ(code, field.code) << field.daapName;
