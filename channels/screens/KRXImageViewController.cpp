@@ -8,6 +8,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXImage.h"
+#include "ui/controllers/GXApplicationStackManager.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertController.h"
 
@@ -99,8 +100,8 @@ void KRXImageViewController::_imageLoadSucceeded(pf::Notification* notification)
     if (image()) _setWaitingForImage(false);
 }
 
-// The alert takes this screen's own place, wherever it stands on the stack: the screen above
-// it, if any, stays where it is.
+// The alert takes this screen's own place on the application's stack, wherever it stands: the
+// screen above it, if any, stays where it is and the alert waits under it.
 void KRXImageViewController::_imageLoadFailed(pf::Notification* notification) {
     if (!notification || !isOwnImage(*notification)) return;
     pf::Ref<KRXImageViewController> keep(this);
@@ -109,12 +110,7 @@ void KRXImageViewController::_imageLoadFailed(pf::Notification* notification) {
     const std::string text = owner ? owner->localizedStringForKey("LumoraMusicStoreCannotProcessRequest")
                                    : std::string("LumoraMusicStoreCannotProcessRequest");
     auto alert = pf::make<GXAlertController>(kAlertTypeMessage, std::nullopt, text, std::nullopt);
-    GXControllerStack* controllers = stack();
+    GXControllerStack* controllers = GXApplicationStackManager::sharedInstance()->stack();
     if (!controllers) return;
-    const std::vector<pf::Ref<GXController>> screens = controllers->controllers();
-    if (!screens.empty() && screens.back().get() == this) {
-        controllers->swapController(alert);
-        return;
-    }
-    controllers->removeController(pf::Ref<GXController>(this));
+    controllers->replaceController(pf::Ref<GXController>(this), alert);
 }

@@ -307,6 +307,26 @@ TEST_F(KRXImageViewControllerTest, OnlyItsOwnImagesResultsCountAndItsFailureSwap
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertType(), 3);
     EXPECT_EQ(ui().stack().controllers().size(), 2u) << "the alert took the image screen's place";
+    ui().stack().removeController(ui().stack().controllers().back());
+    ui().advance(1);
+
+    // Covered by another screen when its image fails, it still gives its place to the alert,
+    // under the screen that covers it.
+    auto buried = imageScreen(server.url("/buried.png"));
+    ui().pushController(buried);
+    ui().advance(1);
+    ASSERT_TRUE(buried->waitingForImage());
+    auto cover = pf::make<GXContentController>();
+    ui().pushController(cover);
+    ui().advance(1);
+    post(GXImageNotAvailable, ownID(*buried));
+    EXPECT_FALSE(onStack(buried.get()));
+    const auto screens = ui().stack().controllers();
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_EQ(screens.back(), cover);
+    auto* waiting = dynamic_cast<GXAlertController*>(screens[1].get());
+    ASSERT_TRUE(waiting) << "the alert stands where the image screen stood";
+    EXPECT_EQ(waiting->alertType(), 3);
 }
 
 }  // namespace
