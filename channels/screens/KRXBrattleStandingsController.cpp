@@ -73,6 +73,7 @@ KRXImage* KRXBrattleStandingsView::headerImage() const { return _headerControl->
 void KRXBrattleStandingsView::setHeaderImage(pf::Ref<KRXImage> image) {
     _headerControl->setIconPositionEdgeSpace(std::move(image), 2, float(GXScaleWidthToScreen(72)));
     _headerControl->setIconScaleFactor(1.0f);
+    _headerControl->iconControl()->setBorderWidth(1.0);
 }
 KRXImage* KRXBrattleStandingsView::leftBackgroundImage() const { return _leftBackground->image(); }
 void KRXBrattleStandingsView::setLeftBackgroundImage(pf::Ref<KRXImage> image) {
@@ -122,6 +123,9 @@ void KRXBrattleStandingsView::layoutSubcontrols() {
 }
 
 std::string KRXBrattleStandingsView::accessibilityLabel() const { return _headerControl->accessibilityLabel(); }
+pf::Value KRXBrattleStandingsView::accessibilityNonFocusableElements() const {
+    return pf::Value::array({pf::Value(pf::Ref<pf::Object>(_leftTable)), pf::Value(pf::Ref<pf::Object>(_rightTable))});
+}
 
 // Controller.
 
@@ -249,3 +253,6 @@ float KRXBrattleStandingsController::tableViewHeightForRow(GXTableView&, int32_t
 float KRXBrattleStandingsController::headerHeightForTableView(GXTableView&) { return float(GXScaleHeightToScreen(28)); }
 
 std::string KRXBrattleStandingsController::accessibilityLabel() const { return _standingsView->accessibilityLabel(); }
+pf::Value KRXBrattleStandingsController::accessibilityNonFocusableElements() const {
+    return _standingsView->accessibilityNonFocusableElements();
+}

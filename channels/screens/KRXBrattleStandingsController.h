@@ -39,6 +39,8 @@ public:
 
     void layoutSubcontrols() override;
     std::string accessibilityLabel() const override;
+    // The two tables, left then right: the screen reader walks their rows and headers.
+    pf::Value accessibilityNonFocusableElements() const override;
 
 protected:
     ~KRXBrattleStandingsView() override;
@@ -81,6 +83,7 @@ public:
 
     bool isAccessibilityElement() const override { return true; }
     std::string accessibilityLabel() const override;
+    pf::Value accessibilityNonFocusableElements() const override;
 
 protected:
     ~KRXBrattleStandingsController() override;

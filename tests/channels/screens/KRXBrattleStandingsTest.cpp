@@ -5,11 +5,15 @@
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXStandingsController.h"
 #include "platform/graphics/AttributedString.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PFLayer.h"
+#include "platform/services/KRXImage.h"
 #include "platform/graphics/PFColor.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXHeaderControl.h"
+#include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/theme/GXTextAttributes.h"
 
@@ -139,6 +143,24 @@ TEST_F(KRXBrattleStandingsTest, TheVeilEndsUnderTheHeaderRowWhereTheDividersRun)
     EXPECT_NEAR(view->leftDivider()->frame().origin.x, 65, 1);
     EXPECT_NEAR(view->leftDivider()->frame().origin.y + view->leftDivider()->frame().size.height / 2, veilTop, 1);
     EXPECT_NEAR(view->rightDivider()->frame().origin.x, 651, 1);
+}
+
+TEST_F(KRXBrattleStandingsTest, TheScreenReaderWalksBothTablesAndTheHeaderIconIsFramed) {
+    auto controller = KRXBrattleStandingsController::initWithDictionary(pageOf({side(true), side(true)}));
+    ASSERT_TRUE(controller);
+    auto* view = controller->standingsView();
+    // The controller is what the reader lands on: it hands over the view's tables, left first.
+    for (const pf::Value& tables : {controller->accessibilityNonFocusableElements(), view->accessibilityNonFocusableElements()}) {
+        ASSERT_EQ(tables.count(), 2u);
+        EXPECT_EQ(tables[0].objectValueAs<GXTableView>().get(), view->leftTable());
+        EXPECT_EQ(tables[1].objectValueAs<GXTableView>().get(), view->rightTable());
+    }
+    const uint32_t pixels[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+    view->setHeaderImage(KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(2, 2, pixels), true));
+    GXHeaderControl& header = *view->headerControl();
+    EXPECT_EQ(header.iconPosition(), GXHeaderIconAtRightEdge);
+    EXPECT_EQ(header.iconScaleFactor(), 1.0f);
+    EXPECT_EQ(header.iconControl()->layer()->borderWidth(), 1.0);
 }
 
 }  // namespace
