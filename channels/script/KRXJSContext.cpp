@@ -87,7 +87,7 @@ const GlobalRow kGlobalRows[] = {
     {"UQPaymentTransactionStatePurchasing", Holder::Krx, kFixed, k01, Condition::Always},
     {"YXLocale", Holder::None, kFixed, kAll, Condition::Always},
     {"YXLocaleIdentifier", Holder::Krx, kFixed, kAll, Condition::Always},
-    {"XMLHttpRequest", Holder::Global, kFixed, kAll, Condition::Always},
+    {"XMLHttpRequest", Holder::Global, kPlain, kAll, Condition::Always},
     {"ProxyDocument", Holder::Krx, kFixed, k012, Condition::Always},
     {"RatingControl", Holder::Krx, kFixed, k012, Condition::Always},
     {"TextEntry", Holder::Krx, kFixed, k012, Condition::Always},

@@ -345,13 +345,14 @@ TEST_F(KRXJSXMLHttpRequestTest, ReopeningDuringALoadDropsWhatTheOldConnectionSti
     EXPECT_EQ(json(context, "states.filter(function(s) { return s[0] == 4; }).length"), "1");
 }
 
-TEST_F(KRXJSXMLHttpRequestTest, EveryConfigurationHasTheFixedConstructor) {
+TEST_F(KRXJSXMLHttpRequestTest, EveryConfigurationHasThePlainConstructor) {
     for (int configuration = 0; configuration < 4; ++configuration) {
         auto each = make(configuration, makeScriptMerchant("c" + std::to_string(configuration)));
-        // The engine's plain constructors answer typeof as objects.
-        EXPECT_EQ(json(each, "[typeof XMLHttpRequest, delete XMLHttpRequest, typeof XMLHttpRequest,"
-                             " new XMLHttpRequest() instanceof XMLHttpRequest]"),
-                  R"(["object",false,"object",true])")
+        // The engine's plain constructors answer typeof as objects. The constructor is an
+        // ordinary property of the global object: a script may delete it.
+        EXPECT_EQ(json(each, "[typeof XMLHttpRequest, new XMLHttpRequest() instanceof XMLHttpRequest,"
+                             " delete XMLHttpRequest, typeof XMLHttpRequest]"),
+                  R"(["object",true,true,"undefined"])")
             << configuration;
     }
 }
