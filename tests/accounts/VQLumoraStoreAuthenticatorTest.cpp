@@ -281,6 +281,12 @@ TEST_F(VQLumoraStoreAuthenticatorTest, WhatTheAccountNeedsFollowsTheScopeTheToke
     std::optional<std::string> stored;
     EXPECT_TRUE(storeAuthenticator()->requiresPassword(&stored));
     EXPECT_FALSE(stored);
+    // An identified record that keeps no password asks for one too: the store account manager
+    // refuses a sign-in without a password and never asks the user itself.
+    record->setUniqueIdentifier(1001);
+    ASSERT_TRUE(record->setPassword(std::nullopt));
+    EXPECT_TRUE(storeAuthenticator()->requiresPassword(&stored));
+    EXPECT_FALSE(stored);
 }
 
 TEST_F(VQLumoraStoreAuthenticatorTest, TheCurrentAccountFollowsThePlatformsActiveRecordAndRemovingItSignsOut) {
