@@ -340,16 +340,31 @@ void KRXCatalogApplianceController::_controlCreated(pf::Notification* notificati
         if (pageContext) pageContext->pageLoad(identifier);
         if (appContext) appContext->pageLoad(identifier);
         auto controller = pf::dynamicCast<GXController>(control);
-        GXController& target = controller ? *controller : *this;
         auto tell = [pageContext, appContext, identifier](void (KRXJSContext::*event)(const pf::Value&)) {
             return [pageContext, appContext, identifier, event](GXController&) {
                 if (pageContext) (pageContext.get()->*event)(identifier);
                 if (appContext) (appContext.get()->*event)(identifier);
             };
         };
-        target.setWasPoppedBlock(tell(&KRXJSContext::pageUnload));
-        target.setWasBuriedBlock(tell(&KRXJSContext::pageBuried));
-        target.setWasExhumedBlock(tell(&KRXJSContext::pageExhumed));
+        if (controller) {
+            controller->setWasPoppedBlock(tell(&KRXJSContext::pageUnload));
+            controller->setWasBuriedBlock(tell(&KRXJSContext::pageBuried));
+            controller->setWasExhumedBlock(tell(&KRXJSContext::pageExhumed));
+        } else {
+            // Shown inside this screen: whoever put the screen up still hears of it, and a page
+            // loaded again in its place replaces the earlier page's blocks, not the host's.
+            if (!_hostBlocks) _hostBlocks = HostBlocks{wasPoppedBlock(), wasBuriedBlock(), wasExhumedBlock()};
+            auto then = [](LifecycleBlock first, LifecycleBlock host) -> LifecycleBlock {
+                if (!host) return first;
+                return [first = std::move(first), host = std::move(host)](GXController& screen) {
+                    first(screen);
+                    host(screen);
+                };
+            };
+            setWasPoppedBlock(then(tell(&KRXJSContext::pageUnload), _hostBlocks->popped));
+            setWasBuriedBlock(then(tell(&KRXJSContext::pageBuried), _hostBlocks->buried));
+            setWasExhumedBlock(then(tell(&KRXJSContext::pageExhumed), _hostBlocks->exhumed));
+        }
     }
     _isVolatile = control->valueForKey("isVolatile").boolValue();
     _updateStateForAction(ControlCreated);

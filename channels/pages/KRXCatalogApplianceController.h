@@ -170,4 +170,10 @@ private:
     pf::Ref<pf::Object> _networkToken;
     pf::Ref<pf::Object> _createdToken;
     pf::Ref<pf::Object> _authToken;
+    // The lifecycle blocks this screen had before its first page told its own (a script's
+    // waiting screen keeps its "popped" hook): they run after the page's.
+    struct HostBlocks {
+        LifecycleBlock popped, buried, exhumed;
+    };
+    std::optional<HostBlocks> _hostBlocks;
 };

@@ -19,6 +19,7 @@
 #include "merchants/KRXVendorBag.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "channels/pages/KRXCatalogApplianceController.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "ui/controls/GXAlertControl.h"
@@ -411,6 +412,32 @@ TEST_F(KRXJSProxyDocumentTest, AURLLoadsInTheCatalogScreen) {
     run("var after = 1;");
     for (int turn = 0; turn < 20; ++turn) pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(json("cancels"), "0");
+}
+
+// The catalog screen the program installs, loading a dialog page from loopback: the dialog is
+// shown inside it, and leaving it still ends the proxy's wait.
+TEST_F(KRXJSProxyDocumentTest, ADialogPageLoadedByURLKeepsTheProxysPoppedHook) {
+    KRXCatalogApplianceControllerInterface::setMaker(
+        []() -> pf::Ref<GXController> { return KRXCatalogApplianceController::control(); });
+    servers.serve("/dialog.xml", 200,
+                  "<krx><body><dialog id=\"d\"><title>Hi</title><description>There</description></dialog></body></krx>");
+    app = start();
+    ASSERT_TRUE(app);
+    stackScope.stack()->pushController(pf::make<GXController>());
+    run(std::string(kProxy) + "p.show(); p.loadURL('" + servers.http("/dialog.xml") + "');");
+    ASSERT_TRUE(runMainUntil([&] {
+        auto* catalog = top<KRXCatalogApplianceController>();
+        return catalog && pf::dynamicCast<GXAlertControl>(catalog->catalogControl());
+    }));
+    ASSERT_TRUE(runMainUntil([&] { return json("loads") == "[\"d\"]"; }));
+    stackScope.stack()->popController();
+    ASSERT_TRUE(runMainUntil([&] { return json("unloads") == "[\"d\"]"; }));
+    run("p.loadURL('" + servers.http("/dialog.xml") + "');");
+    ASSERT_TRUE(runMainUntil([&] {
+        return loggedAt(4, "Ignoring call to ProxyDocument loadURL because the user already menu'd out.");
+    }));
+    EXPECT_EQ(json("cancels"), "0") << "the page had taken over the waiting screen";
+    EXPECT_EQ(depth(), 1u);
 }
 
 TEST_F(KRXJSProxyDocumentTest, ALoadedPageTakesTheWaitingScreensPlace) {
