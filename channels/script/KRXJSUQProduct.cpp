@@ -1,6 +1,7 @@
 #include "channels/script/KRXJSUQProduct.h"
 
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSYXLocale.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/store/UQProduct.h"
 
@@ -40,6 +41,14 @@ JSValueRef getText(JSContextRef js, JSObjectRef self, JSStringRef, JSValueRef*) 
     return product ? KRXJSValueMakeString(js, (product->*Getter)()) : JSValueMakeUndefined(js);
 }
 
+// Scripts read a product's price locale as an `YXLocale` object, whose keys give the currency
+// code, symbol and separators.
+JSValueRef getPriceLocale(JSContextRef js, JSObjectRef self, JSStringRef, JSValueRef*) {
+    UQProduct* product = productOf(js, self);
+    pf::Ref<KRXJSYXLocale> locale = product ? KRXJSYXLocale::initWithLocaleContext(product->priceLocale(), js) : nullptr;
+    return locale && locale->jsObjectRef() ? JSValueRef(locale->jsObjectRef()) : JSValueMakeUndefined(js);
+}
+
 JSValueRef getLocalizedPrice(JSContextRef js, JSObjectRef self, JSStringRef, JSValueRef*) {
     UQProduct* product = productOf(js, self);
     return product ? KRXJSValueMakeString(js, KRXJSUQProduct::localizedPriceOf(*product)) : JSValueMakeUndefined(js);
@@ -52,7 +61,7 @@ JSClassRef productClass() {
             {"localizedDescription", getText<&UQProduct::localizedDescription>, nullptr, kReadOnly},
             {"localizedTitle", getText<&UQProduct::localizedTitle>, nullptr, kReadOnly},
             {"price", getText<&UQProduct::price>, nullptr, kReadOnly},
-            {"priceLocale", getText<&UQProduct::priceLocale>, nullptr, kReadOnly},
+            {"priceLocale", getPriceLocale, nullptr, kReadOnly},
             {"productIdentifier", getText<&UQProduct::productIdentifier>, nullptr, kReadOnly},
             {"localizedPrice", getLocalizedPrice, nullptr, kReadOnly},
             {nullptr, nullptr, nullptr, 0},

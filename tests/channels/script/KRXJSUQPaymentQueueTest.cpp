@@ -128,8 +128,9 @@ TEST_F(KRXJSUQPaymentQueueTest, ConstantsProductsAndTheirPrices) {
               "[\"string\",\"undefined\",\"undefined\"]");
     fetchProducts();
     EXPECT_EQ(json("finished"), "[0]") << "a products request finishes without an argument";
-    EXPECT_EQ(json("products.map(function(p) { return [p.productIdentifier, p.price, p.priceLocale, p.localizedPrice]; })"),
-              "[[\"a\",\"0.99\",\"en_US\",\"$0.99\"],[\"b\",\"1.99\",\"en_US\",\"$1.99\"]]");
+    EXPECT_EQ(json("products.map(function(p) { return [p.productIdentifier, p.price, p.priceLocale.localeIdentifier,"
+                   " p.priceLocale.objectForKey('YXLocaleCurrencyCode'), p.localizedPrice]; })"),
+              "[[\"a\",\"0.99\",\"en_US\",\"USD\",\"$0.99\"],[\"b\",\"1.99\",\"en_US\",\"USD\",\"$1.99\"]]");
 
     // A receipt refresh finishes with one argument.
     ASSERT_TRUE(run("var refreshed = null; var q = new krx.UQReceiptRefreshRequest({expired: 1});"
