@@ -1,13 +1,14 @@
 #pragma once
 
 #include "channels/screens/KRXFeedController.h"
+#include "channels/screens/KRXFeedControllerJSMessaging.h"
 
 class KRXNavigationBarController;
 
 // The screen of a "viewWithNavigationBar" page: a bar of tabs above the selected tab's page.
 // With an "onNavigate" script each tab asks the script for its page; without one each tab is a
 // catalog screen loading the tab's URL. The tabs are made on first activation. Main thread.
-class KRXFeedNavigationBarViewController final : public KRXFeedController {
+class KRXFeedNavigationBarViewController final : public KRXFeedController, public KRXFeedControllerJSMessaging {
 public:
     static pf::Ref<KRXFeedNavigationBarViewController> initWithFeedElement(const pf::Ref<KRXFeedRootElement>& element);
     static pf::Ref<KRXFeedNavigationBarViewController> initWithDictionary(const pf::Value& dictionary);
@@ -22,7 +23,7 @@ public:
     void controlWasActivated() override;
     // Calls the function in this page's script context and, when the selected tab shows a child
     // channel page, in that page's context too.
-    void callJavaScriptFunctionWithArguments(const std::string& path, const pf::Value& arguments);
+    void callJavaScriptFunctionWithArguments(const std::string& path, const pf::Value& arguments) override;
 
 protected:
     ~KRXFeedNavigationBarViewController() override;

@@ -11,6 +11,7 @@
 #include "channels/pages/KRXInterstitial.h"
 #include "channels/pages/KRXVideoAsset.h"
 #include "channels/screens/KRXFeedController.h"
+#include "channels/screens/KRXFeedControllerJSMessaging.h"
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
@@ -923,6 +924,10 @@ void KRXJSPlayer::_sendNowPlayingNotificationWithArguments(const std::string& pa
     pf::Ref<GXControllerStack> stack = context ? context->applicationStack() : nullptr;
     auto* top = stack ? dynamic_cast<KRXFeedController*>(stack->peekController()) : nullptr;
     if (!top) return;
+    if (auto* messaging = dynamic_cast<KRXFeedControllerJSMessaging*>(top)) {
+        messaging->callJavaScriptFunctionWithArguments(path, arguments);
+        return;
+    }
     pf::Ref<KRXFeedDocument> document = top->feedDocument();
     if (document && document->javaScriptContext()) document->javaScriptContext()->callFunctionWithArguments(path, arguments);
 }

@@ -1,6 +1,8 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXVideoAsset.h"
 #include "channels/screens/KRXFeedController.h"
+#include "channels/screens/KRXFeedNavigationBarViewController.h"
+#include "channels/screens/KRXNavigationItemController.h"
 #include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXJSPlayer.h"
 #include "channels/script/KRXJSPlayerMoreAssetsSpinnerController.h"
@@ -11,6 +13,7 @@
 #include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/widgets/KRXNavigationBarController.h"
 
 #include <chrono>
 #include <optional>
@@ -270,6 +273,46 @@ TEST_F(KRXJSPlayerPlaylistTest, ThePageOnTopHearsTheApplicationsPlayback) {
     bool destroyed = false;
     page->destroy([&] { destroyed = true; });
     EXPECT_TRUE(until([&] { return destroyed; }));
+}
+
+// A navigation-bar page on top passes the notices on: its own page and the page its selected tab
+// shows both hear them.
+TEST_F(KRXJSPlayerPlaylistTest, ANavigationBarPageOnTopPassesTheNoticesToItsTabsPage) {
+    auto pageContext = [&] {
+        pf::Ref<KRXJSContext> page = KRXJSContext::contextWithConfigurationMerchant(KRXJSContext::kKRXJSContextConfigurationPage, merchant);
+        EXPECT_TRUE(page);
+        EXPECT_EQ(scriptJSON(page, "(heard = [], krx.nowPlaying.didStopPlaying = function () { heard.push('stopped'); }, 0)"), "0");
+        return page;
+    };
+    auto documentOf = [](const pf::Ref<KRXJSContext>& page) {
+        auto document = pf::make<KRXFeedDocument>();
+        document->setJavaScriptContext(page);
+        return document;
+    };
+    pf::Ref<KRXJSContext> barPage = pageContext();
+    pf::Ref<KRXJSContext> tabPage = pageContext();
+    auto bar = pf::make<KRXFeedNavigationBarViewController>(pf::Value::dictionary());
+    bar->setFeedDocument(documentOf(barPage));
+    ui().stack().pushController(bar);
+    ui().runUntilIdle();
+    ASSERT_TRUE(bar->navigationBarController());
+    auto tab = pf::make<KRXNavigationItemController>();
+    bar->navigationBarController()->setViewControllers({tab});
+    bar->navigationBarController()->setSelectedViewController(tab);
+    ui().runUntilIdle();
+    auto child = pf::make<KRXFeedController>(pf::Value::dictionary());
+    child->setFeedDocument(documentOf(tabPage));
+    tab->setChildController(child);
+
+    play({"a"});
+    player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    EXPECT_TRUE(until([&] { return scriptJSON(barPage, "heard") == "[\"stopped\"]"; }));
+    EXPECT_TRUE(until([&] { return scriptJSON(tabPage, "heard") == "[\"stopped\"]"; }));
+    for (const auto& page : {barPage, tabPage}) {
+        bool destroyed = false;
+        page->destroy([&] { destroyed = true; });
+        EXPECT_TRUE(until([&] { return destroyed; }));
+    }
 }
 
 }  // namespace
