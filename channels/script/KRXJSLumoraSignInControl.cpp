@@ -3,6 +3,7 @@
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManager.h"
+#include "accounts/GXAuthenticator.h"
 #include "accounts/VQLumoraStoreAuthenticator.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSShowArguments.h"
@@ -129,6 +130,8 @@ void KRXJSLumoraSignInControl::_startObservingAccountActivity() {
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
         this, &KRXJSLumoraSignInControl::_accountActivity, kGXAuthenticationManagerAccountActivityNotification,
         _authenticationManager->notificationObject());
+    pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+        this, &KRXJSLumoraSignInControl::_signInFailed, GXAccountAuthenticationFailedNotification, nullptr);
 }
 
 void KRXJSLumoraSignInControl::_stopObservingAccountActivity() {
@@ -140,15 +143,32 @@ void KRXJSLumoraSignInControl::_stopObservingAccountActivity() {
 void KRXJSLumoraSignInControl::_accountActivity(pf::Notification* notification) {
     const pf::Value& activity = notification->userInfo()[kGXAuthenticationManagerAccountActivityKey];
     if (!activity.isInteger()) return;
+    _failureTold = false;
     switch (activity.intValue()) {
     case kGXAuthenticationManagerAccountActivityCancelled: return callScript("onAuthenticationCancelled");
-    case kGXAuthenticationManagerAccountActivityAccountChanged:
-    case kGXAuthenticationManagerAccountActivityEnded: {
-        pf::Ref<GXAccount> account = _authenticationManager ? _authenticationManager->currentAccount() : nullptr;
-        return callScript(account && account->isAuthenticated() ? "onAuthenticationSucceeded" : "onAuthenticationFailed");
-    }
+    case kGXAuthenticationManagerAccountActivityAccountChanged: (void)tellOutcome(); return;
+    case kGXAuthenticationManagerAccountActivityEnded:
+        _failureTold = !tellOutcome();
+        return;
     default: return;
     }
+}
+
+void KRXJSLumoraSignInControl::_signInFailed(pf::Notification* notification) {
+    if (_failureTold) {
+        _failureTold = false;
+        return;
+    }
+    auto* account = dynamic_cast<GXAccount*>(notification->object());
+    if (!account || account->type().get() != GXAccountType::lumora().get()) return;
+    tellOutcome();
+}
+
+bool KRXJSLumoraSignInControl::tellOutcome() {
+    pf::Ref<GXAccount> account = _authenticationManager ? _authenticationManager->currentAccount() : nullptr;
+    const bool succeeded = account && account->isAuthenticated();
+    callScript(succeeded ? "onAuthenticationSucceeded" : "onAuthenticationFailed");
+    return succeeded;
 }
 
 void KRXJSLumoraSignInControl::callScript(const char* function) {

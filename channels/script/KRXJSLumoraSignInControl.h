@@ -39,14 +39,22 @@ public:
     void _startObservingAccountActivity();
     void _stopObservingAccountActivity();
     void _accountActivity(pf::Notification* notification);
+    // A store sign-in that was refused: the manager tells only of a refused account that had
+    // been set up, so a wrong password typed for a new one is told from here.
+    void _signInFailed(pf::Notification* notification);
 
 private:
     ~KRXJSLumoraSignInControl() override;
     void callScript(const char* function);
+    // Succeeded when the manager's current account is signed in, else failed; answers which.
+    bool tellOutcome();
 
     uint32_t _scope = 2;
     JSObjectRef _jsObjectRef = nullptr;
     pf::Ref<KRXJSContext> _krxContext;
     pf::Ref<GXAuthenticationManager> _authenticationManager;
     bool _observing = false;
+    // The manager's activity just told of a failure; the refusal notice that follows it is the
+    // same outcome.
+    bool _failureTold = false;
 };

@@ -167,3 +167,20 @@ TEST_F(KRXJSLumoraSignInTest, TheManagersOutcomeDecidesBetweenSuccessAndFailure)
     EXPECT_FALSE(stackHoldsTheStandIn());
     EXPECT_EQ(ui().controllerStack().size(), before);
 }
+
+TEST_F(KRXJSLumoraSignInTest, AWrongPasswordTypedOnTheStoresSignInIsTheScriptsFailure) {
+    // "OK" on the refusal asks again; Menu then gives up.
+    answerDialogWith(kGXRemotePlayPauseSelectButton);
+    show();
+    ASSERT_TRUE(shownAuthenticator());
+    enter("alice");
+    enter("wrong");
+    ASSERT_TRUE(waitFor([&] { return store.requestsTo("/authenticate").size() == 1u; }));
+    ASSERT_TRUE(waitFor([&] { return json("outcomes.length") == "1"; }));
+    ui().advance(0.02);
+    EXPECT_EQ(json("outcomes"), "[\"failed\"]");
+    ui().press(kGXRemoteMenuButton);
+    ASSERT_TRUE(waitFor([&] { return !shownAuthenticator() && json("outcomes.length") == "2"; })) << json("outcomes");
+    EXPECT_EQ(json("outcomes"), "[\"failed\",\"cancelled\"]");
+    EXPECT_FALSE(stackHoldsTheStandIn());
+}
