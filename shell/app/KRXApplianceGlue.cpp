@@ -43,6 +43,10 @@ struct GlueState {
     pf::Ref<GXController> mainMenu;
     // The last screen the glue put at the root, to tell it from the main menu.
     pf::Weak<GXController> installed;
+    // Whether that screen is the glue's wait prompt.
+    bool installedPrompt = false;
+    // The wait prompt put over the user's screens while an unknown channel is waited for.
+    pf::Weak<GXController> cover;
 };
 
 GlueState& state() {
@@ -75,6 +79,7 @@ void returnToMainMenu() {
     if (glue.mainMenu) {
         stack->replaceAllControllersWithController(glue.mainMenu);
         glue.installed = glue.mainMenu.get();
+        glue.installedPrompt = false;
     } else if (auto delegate = glue.delegate.strongRef()) {
         // A limited launch never had a main menu: make it now.
         delegate->_installMainMenu();
@@ -99,6 +104,39 @@ std::string channelTitle(const std::string& identifier) {
         }
     }
     return identifier;
+}
+
+pf::Ref<GXController> makeWaitPrompt() {
+    return GXController::controllerWithContentControl(pf::make<GXWaitPromptControl>());
+}
+
+// Puts the wait prompt over the screens shown, once: a prompt of the glue's already on top stays.
+void coverWithWaitPrompt() {
+    GXControllerStack* stack = mainStack();
+    if (!stack) return;
+    GlueState& glue = state();
+    pf::Ref<GXController> shown = glue.cover.strongRef();
+    if (shown && stack->peekController() == shown.get()) return;
+    if (glue.installed.strongRef() && stack->peekController() == glue.installed.strongRef().get() &&
+        stack->count() == 1 && glue.installedPrompt)
+        return;
+    pf::Ref<GXController> prompt = makeWaitPrompt();
+    glue.cover = prompt.get();
+    stack->pushController(prompt);
+    GXApplicationStackManager::sharedInstance()->show();
+}
+
+// Takes the covering wait prompt away and answers whether screens of the user's are left under it.
+bool uncoverWaitPrompt() {
+    GXControllerStack* stack = mainStack();
+    GlueState& glue = state();
+    pf::Ref<GXController> prompt = glue.cover.strongRef();
+    glue.cover = nullptr;
+    if (!stack || !prompt) return false;
+    const std::vector<pf::Ref<GXController>> screens = stack->controllers();
+    const bool covering = screens.size() > 1 && screens.back() == prompt;
+    if (covering) stack->removeController(prompt);
+    return covering;
 }
 
 void installApplianceController(const char* key) {
@@ -141,12 +179,15 @@ void KRXApplianceGlue::installController(pf::Ref<GXController> controller) {
     GXController* root = stack->rootController();
     if (root && root != glue.installed.strongRef().get()) glue.mainMenu = pf::Ref<GXController>(root);
     glue.installed = controller.get();
+    glue.installedPrompt = false;
+    glue.cover = nullptr;
     stack->replaceAllControllersWithController(controller);
     GXApplicationStackManager::sharedInstance()->show();
 }
 
 void KRXApplianceGlue::installWaitPrompt() {
-    installController(GXController::controllerWithContentControl(pf::make<GXWaitPromptControl>()));
+    installController(makeWaitPrompt());
+    state().installedPrompt = true;
 }
 
 void KRXApplianceGlue::settings(const pf::Value& parameters) {
@@ -169,8 +210,8 @@ void KRXApplianceGlue::bringUpStoreAndInvokeBlock(std::function<void()> block) {
         kPendingBlockTimeout, false, [](pf::Timer*) {
             std::function<void()> timedOut = state().timedOut;
             clearPendingBlock();
-            returnToMainMenu();
             if (timedOut) timedOut();
+            else returnToMainMenu();
         });
     if (!glue.observing) {
         glue.observing = true;
@@ -209,7 +250,11 @@ void KRXApplianceGlue::music(const pf::Value& parameters) {
 }
 
 void KRXApplianceGlue::installControllerForMerchantIdentifier(const std::string& merchantIdentifier) {
-    installWaitPrompt();
+    // A channel the box does not know yet may still come with the next vendor bags: it is waited
+    // for over the user's screens, which stay until it is known and go only for its root screen.
+    const bool known = isArrangedMerchant(merchantIdentifier);
+    if (known) installWaitPrompt();
+    else coverWithWaitPrompt();
     bringUpStoreAndInvokeBlock([merchantIdentifier] {
         if (!isArrangedMerchant(merchantIdentifier)) return;
         pf::Ref<GXController> controller =
@@ -221,6 +266,7 @@ void KRXApplianceGlue::installControllerForMerchantIdentifier(const std::string&
     state().timedOut = [merchantIdentifier] {
         GXControllerStack* stack = mainStack();
         if (!stack) return;
+        if (!uncoverWaitPrompt()) returnToMainMenu();
         std::string text = pf::format(GXLocalizedString("FeedCannotProcessRequest"), channelTitle(merchantIdentifier));
         stack->pushController(GXAlertController::alertOfTypeTitledPrimaryTextSecondaryText(3, std::nullopt, text,
                                                                                           std::nullopt));
@@ -241,4 +287,6 @@ void KRXApplianceGlue::resetForTesting() {
     glue.delegate = nullptr;
     glue.mainMenu = nullptr;
     glue.installed = nullptr;
+    glue.installedPrompt = false;
+    glue.cover = nullptr;
 }

@@ -215,19 +215,23 @@ TEST_F(KRXApplianceGlueTest, InternetWithoutAnIdentifierLeavesTheScreensAlone) {
 }
 
 TEST_F(KRXApplianceGlueTest, AnUnknownChannelWaitsForTheNotificationAfterWhichItIsKnown) {
+    // The user's screens stay under the wait prompt while the channel is not known.
+    ui().stack().pushController(pf::make<Screen>("user's screen"));
+    ui().settle();
     KRXApplianceGlue::internet(pf::Value::dictionary({{"id", "demo-x"}}));
     settleFor(0.2);
-    EXPECT_EQ(screens(), Names{"wait"});
+    const Names waiting{"main menu", "user's screen", "wait"};
+    EXPECT_EQ(screens(), waiting);
     // A notification while the channel is still unknown changes nothing.
     notify(KRXVendorBagsDidChangeNotification);
     settleFor(0.2);
-    EXPECT_EQ(screens(), Names{"wait"});
+    EXPECT_EQ(screens(), waiting);
     EXPECT_TRUE(KRXApplianceGlue::hasPendingBlock());
 
     writeChannels(pf::Value::array({channelBag("demo-pages", "Demo Pages"), channelBag("demo-x", "Demo X")}));
     updateMerchants();
     ASSERT_TRUE(spin([&] { return arranged("demo-x"); }));
-    EXPECT_EQ(screens(), Names{"wait"}) << "the glue waits for a notification";
+    EXPECT_EQ(screens(), waiting) << "the glue waits for a notification";
     notify(KRXVendorBagsDidChangeNotification);
     settleFor(0.1);
     EXPECT_EQ(screens(), Names{"root of demo-x"});
@@ -254,7 +258,7 @@ TEST_F(KRXApplianceGlueTest, AChannelUnknownFor15SecondsGivesUpWithAnAlert) {
         ui().settle();
         KRXApplianceGlue::internet(pf::Value::dictionary({{"id", c.identifier}}));
         settleFor(14.9);
-        EXPECT_EQ(screens(), Names{"wait"}) << c.identifier;
+        EXPECT_EQ(screens(), (Names{"main menu", "wait"})) << c.identifier;
         settleFor(0.1);
         EXPECT_EQ(screens(), (Names{"main menu", std::string("alert: ") + c.named + " (3)"})) << c.identifier;
         EXPECT_FALSE(KRXApplianceGlue::hasPendingBlock());
