@@ -72,7 +72,7 @@ public:
         if (!slot()) slot() = std::make_shared<DuzurazAccountBridge>();
         return slot();
     }
-    // None puts the default back.
+    // Left empty on the box: a test's bridge stands in here. None puts the default back.
     static void setShared(std::shared_ptr<DuzurazAccountBridge> bridge) {
         std::lock_guard guard(slotLock());
         slot() = std::move(bridge);

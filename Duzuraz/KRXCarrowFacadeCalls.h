@@ -55,6 +55,6 @@ public:
     virtual pf::Value mediaHlsFlags();
 
     static std::shared_ptr<KRXCarrowFacadeCalls> shared();
-    // Tests only; null puts the facade's own calls back.
+    // Left empty on the box: a test's calls stand in here. Tests only; null puts the facade's own calls back.
     static void setShared(std::shared_ptr<KRXCarrowFacadeCalls> calls);
 };

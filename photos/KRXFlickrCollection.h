@@ -18,7 +18,7 @@ public:
     // maker of their own.
     using Maker = pf::Ref<pf::Object> (*)(const pf::Value& collectionInfo);
     static pf::Ref<pf::Object> collectionWithCollectionInfo(const pf::Value& collectionInfo);
-    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }
+    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }  // Left empty on the box: a test's collections stand in here; without a maker the real one is made.
 
     std::optional<std::string> keyImageFlickrIdentifier() const;
     void setKeyImageFlickrIdentifier(std::optional<std::string> identifier);

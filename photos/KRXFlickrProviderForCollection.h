@@ -15,7 +15,7 @@ public:
     // None unless the object is a photo-sharing collection. Tests may install a maker of their own.
     using Maker = pf::IRef<GXPhotoProviderForCollection> (*)(const pf::Ref<pf::Object>& collection);
     static pf::IRef<GXPhotoProviderForCollection> providerForCollection(const pf::Ref<pf::Object>& collection);
-    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }
+    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }  // Left empty on the box: a test's providers stand in here; without a maker the real one is made.
 
     int32_t dataCount() const override { return KRXFlickrProvider::dataCount(); }
     pf::Value dataAtIndex(int32_t index) const override { return KRXFlickrProvider::dataAtIndex(index); }

@@ -20,7 +20,7 @@ public:
         Maker maker = makerSlot().load(std::memory_order_acquire);
         return maker ? maker(player) : nullptr;
     }
-    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }
+    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }  // Left empty on the box: a test's maker stands in here; the radio's data client installs its own with installMaker().
     // Installs the radio's own maker unless one is installed already.
     static void installMaker();
 

@@ -19,6 +19,11 @@
 #include "channels/screens/KRXFavoriteButtonMakerInterface.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
+#include "sharing/library/VQLumoraStreamingMediaAsset.h"
+#include "sharing/library/VQLumoraUtilities.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "media/player/GXLumoraLibraryUtilitiesAccess.h"
+#include "settings/store/VQLumoraServerIDConversion.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
 #include "store/catalog/KRXStoreOfferPlayback.h"
 #include "settings/network/GXIPConfiguration.h"
@@ -32,6 +37,8 @@
 #include "shell/services/KRXPushNotificationServerInterface.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
+#include "shell/services/VQLumoraStreamingMediaAssetInterface.h"
+#include "shell/services/VQLumoraUtilitiesInterface.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "system/softwareupdate/KRXSWUChecker.h"
@@ -132,6 +139,19 @@ public:
     }
 };
 
+// The library's collation, sort strings and random draws for the screens and players, and the
+// archived form of Lanshare server identifiers for the settings.
+class LibraryUtilities final : public VQLumoraUtilitiesInterface {
+public:
+    void installAsLumoraUtilitiesDelegate() override { VQLumoraUtilities::install(); }
+};
+
+// Streaming assets made from library items read their ratings and merchant from the item.
+class StreamingAssets final : public VQLumoraStreamingMediaAssetInterface {
+public:
+    void installAsImplementationClass() override { VQLumoraStreamingMediaAsset::install(); }
+};
+
 // MARK: The screen saver
 
 // The idle timer is armed once; the program's own set-up may have armed it already.
@@ -182,6 +202,8 @@ struct Services {
     Favorites favorites;
     Podcasts podcasts;
     MediaLibrary mediaLibrary;
+    LibraryUtilities libraryUtilities;
+    StreamingAssets streamingAssets;
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
     PhotoFeatures photoFeatures;
@@ -200,6 +222,8 @@ void installStartedServices() {
     KRXPushNotificationServerInterface::setShared(&s.pushServer);
     KRXKeyValueStoreUtilitiesInterface::setShared(&s.keyValueStores);
     VQLumoraContextInterface::setShared(&s.mediaLibrary);
+    VQLumoraUtilitiesInterface::setShared(&s.libraryUtilities);
+    VQLumoraStreamingMediaAssetInterface::setShared(&s.streamingAssets);
     // The update director and its check scheduler; the shell's "software update" step makes the director.
     KRXSWUpdateDirector::installStartupService();
     // Its neighbours: the stage beacons, the VPN of internal catalogues and, on internal builds,
@@ -232,6 +256,11 @@ void uninstallStartedServicesForTesting() {
     KRXPushNotificationServerInterface::setShared(nullptr);
     KRXKeyValueStoreUtilitiesInterface::setShared(nullptr);
     VQLumoraContextInterface::setShared(nullptr);
+    VQLumoraUtilitiesInterface::setShared(nullptr);
+    VQLumoraStreamingMediaAssetInterface::setShared(nullptr);
+    VQLumoraServerIDConversion::setShared(nullptr);
+    GXLumoraLibraryUtilitiesAccess::sharedInstance()->setLumoraUtilitiesDelegate(nullptr);
+    GXStreamingMediaAsset::setImplementationClass(nullptr);
     KRXHalvernDataClientInterface::setShared(nullptr);
     KRXSWUpdateDirectorInterface::setShared(nullptr);
     KRXSWUCheckerInterface::setShared(nullptr);

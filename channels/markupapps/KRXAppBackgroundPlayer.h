@@ -21,7 +21,7 @@ public:
     using Maker = std::function<pf::Ref<KRXAppBackgroundPlayer>()>;
     // A new player from the installed maker, else the real one.
     static pf::Ref<KRXAppBackgroundPlayer> player();
-    static void setMaker(Maker maker);
+    static void setMaker(Maker maker);  // Left empty on the box: a test's players stand in here; without a maker the real player plays.
 
     KRXAppBackgroundPlayer() = default;
 

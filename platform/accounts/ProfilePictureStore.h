@@ -29,7 +29,7 @@ public:
 
     // A store from the installed factory, or null when it cannot be made.
     static Ref<ProfilePictureStore> create();
-    // Installs the factory create() uses; an empty one goes back to the default store.
+    // Left empty on the box: a test's factory stands in here. Installs the factory create() uses; an empty one goes back to the default store.
     static void setShared(Factory factory);
 
     virtual void fetchProfilePictureForFamilyMember(const FamilyMember& member, double diameter,

@@ -75,7 +75,7 @@ public:
     // Makes the engine for an item; tests put a scripted one in place.
     using Factory = std::function<Ref<MediaPipeline>(PFPlayerItem* item, MediaPipelineClient* client)>;
     static Ref<MediaPipeline> make(PFPlayerItem* item, MediaPipelineClient* client);
-    // An empty factory restores the GStreamer one.
+    // Left empty on the box: a test's scripted engine stands in here. An empty factory restores the GStreamer one.
     static void setFactory(Factory factory);
 
 protected:

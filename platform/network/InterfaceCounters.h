@@ -35,7 +35,7 @@ public:
     static bool nameMatches(const std::string& name, const std::vector<std::string>& patterns);
 
     static InterfaceCounters& shared();
-    static void setShared(InterfaceCounters* counters);
+    static void setShared(InterfaceCounters* counters);  // Left empty on the box: a test's counters stand in here; without them the system's are read.
 
 private:
     mutable std::mutex _lock;

@@ -99,7 +99,7 @@ public:
     // The system one unless a test installed another (null restores it); the caller keeps an
     // installed one alive.
     static NetworkStatistics& shared();
-    static void setShared(NetworkStatistics* statistics);
+    static void setShared(NetworkStatistics* statistics);  // Left empty on the box: a test's statistics stand in here.
 
     // "Tcp:" → {"InSegs" → 12, …}: the name and value line pairs of /proc/net/snmp and
     // /proc/net/netstat. Lines that do not pair up are skipped.

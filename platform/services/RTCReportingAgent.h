@@ -37,7 +37,7 @@ public:
 
     // The installed agent; until one is installed, the built-in local sink.
     static RTCReportingAgent& shared();
-    // The caller keeps it alive; null goes back to the local sink.
+    // Left empty on the box: a test's agent stands in here. The caller keeps it alive; null goes back to the local sink.
     static void setShared(RTCReportingAgent* agent);
 };
 

@@ -22,7 +22,7 @@ public:
     using Maker = pf::Ref<KRXRadioNPAdView> (*)();
 
     static pf::Ref<KRXRadioNPAdView> make();
-    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }
+    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }  // Left empty on the box: a test's views stand in here; without a maker the real view is made.
 
     KRXRadioNPAdView();
 

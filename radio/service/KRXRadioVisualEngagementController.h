@@ -17,7 +17,7 @@ public:
 
     using Maker = pf::IRef<KRXRadioVisualEngagementController> (*)();
     static pf::IRef<KRXRadioVisualEngagementController> make();
-    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }
+    static void setMaker(Maker maker) { makerSlot().store(maker, std::memory_order_release); }  // Left empty on the box: a test's controllers stand in here; without a maker the screen saver's is made.
 
 private:
     static std::atomic<Maker>& makerSlot() {

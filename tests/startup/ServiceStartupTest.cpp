@@ -35,6 +35,11 @@
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
 #include "sharing/library/VQLumoraContext.h"
+#include "sharing/library/VQLumoraStreamingMediaAsset.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "media/player/GXLumoraLibraryUtilitiesAccess.h"
+#include "platform/services/KRXDataItem.h"
+#include "settings/store/VQLumoraServerIDConversion.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
 #include "shell/mainmenu/GXApplianceManager.h"
@@ -69,6 +74,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,7 +108,8 @@ public:
 const std::vector<std::string>& wiredSteps() {
     static const std::vector<std::string> steps = {
         "push-notification server", "cloud and radio clients", "key-value store monitoring",
-        "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver"};
+        "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver",
+        "media-library utilities",  "streaming assets"};
     return steps;
 }
 
@@ -279,6 +286,28 @@ TEST_F(ServiceStartup, TheMediaLibraryIsMadeAndItsSharingServerStartsOnce) {
     EXPECT_NE(server->port(), 0);
     // Discovery is not built yet: nothing is advertised.
     EXPECT_FALSE(ShServerIsServiceAdvertised(VQLumoraContext::lumoraContext(), kShServiceRemoteControl));
+}
+
+// What the screens and players ask of the media library answers from the library once the box
+// is up: a slideshow's random theme and a shuffled playlist draw, titles sort without their
+// leading marks, and a library item plays as the library's own asset.
+TEST_F(ServiceStartup, TheMediaLibrarysRulesAndAssetsServeTheRunningBox) {
+    auto access = GXLumoraLibraryUtilitiesAccess::sharedInstance();
+    EXPECT_EQ(access->randomPlaylistIndex(1000), 0u);  // nothing installed before the launch
+    launch();
+    std::set<uint32_t> drawn;
+    for (int draw = 0; draw < 64; ++draw) {
+        uint32_t index = access->randomPlaylistIndex(1000);
+        EXPECT_LT(index, 1000u);
+        drawn.insert(index);
+    }
+    EXPECT_GT(drawn.size(), 1u);
+    EXPECT_EQ(access->sortStringForString("...Hello"), std::optional<std::string>("Hello"));
+    EXPECT_TRUE(VQLumoraServerIDConversion::shared());
+
+    auto item = pf::make<KRXDataItem>(pf::make<KRXDataClient>("library", 2));
+    EXPECT_TRUE(dynamic_cast<VQLumoraStreamingMediaAsset*>(
+        GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item).get()));
 }
 
 TEST_F(ServiceStartup, WithTheInternetAndAnOptedInAccountTheRadioAndTheCloudLibraryConnect) {

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The seam check against small trees: a library's seams, the program that starts them, tests."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+from source_tree import SourceTreeTestCase
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check-seams')
+
+SEAMS = """\
+    #pragma once
+    class GXClockInterface {
+    public:
+        virtual ~GXClockInterface() = default;
+        virtual void tick() = 0;
+        static GXClockInterface* shared() { return slot(); }
+        static void setShared(GXClockInterface* clock) { slot() = clock; }
+    private:
+        static GXClockInterface*& slot() { static GXClockInterface* s = nullptr; return s; }
+    };
+
+    template <typename T>
+    class Slot {
+    public:
+        static void setShared(T* value);
+    };
+    class RadioSeam : public Slot<RadioSeam> {};
+    class StoreSeam : public Slot<StoreSeam> {};
+
+    class Pictures {
+    public:
+        using Maker = int (*)();
+        static void setMaker(Maker maker);
+        static void installMaker();
+        static int installCopyOf(const char* path);
+    };
+    """
+
+# The program: main starts the shell, whose start-up fills what the case's `start` body says.
+MAIN = """\
+    #include "shell/Shell.h"
+    int main(int argc, char** argv) {
+        Shell shell;
+        shell->launch();
+        return 0;
+    }
+    """
+
+SHELL = """\
+    #include "lib/Seams.h"
+    class Shell {
+    public:
+        void launch();
+    };
+    void Shell::launch() {
+        %s
+    }
+    void unused() {
+        %s
+    }
+    """
+
+FILL_ALL = 'GXClockInterface::setShared(nullptr); RadioSeam::setShared(nullptr); StoreSeam::setShared(nullptr); Pictures::installMaker();'
+FILL_ALL_BUT_CLOCK = 'RadioSeam::setShared(nullptr); StoreSeam::setShared(nullptr); Pictures::installMaker();'
+
+
+class CheckSeamsTest(SourceTreeTestCase):
+    def tree(self, launch, unused='', seams=SEAMS, tests='', pending=None):
+        self.write('lib/Seams.h', seams)
+        self.write('lib/Pictures.cpp', '#include "lib/Seams.h"\nvoid Pictures::installMaker() { setMaker(nullptr); }\n')
+        self.write('shell/Shell.cpp', SHELL % (launch, unused))
+        self.write('app/box/main.cpp', MAIN)
+        if tests:
+            self.write('tests/lib/SeamsTest.cpp', tests)
+        if pending is not None:
+            self.write('scripts/check-seams-pending.txt', pending)
+
+    def check(self):
+        run = subprocess.run([sys.executable, SCRIPT, self.root], capture_output=True, text=True)
+        faults = [line.split(' is ')[0].split(': ')[1] for line in run.stdout.splitlines()
+                  if not line.startswith(('check-seams:', 'note:'))]
+        notes = [line for line in run.stdout.splitlines() if line.startswith('note:')]
+        return run.returncode, faults, notes, run.stdout + run.stderr
+
+    def test_what_the_start_up_reaches(self):
+        cases = [
+            # (what the shell's launch does, a function nothing calls, a test, faults)
+            (FILL_ALL, '', '', []),
+            # A slot made from a template is a seam for each class made from it.
+            ('GXClockInterface::setShared(nullptr); RadioSeam::setShared(nullptr); Pictures::installMaker();', '', '',
+             ['StoreSeam::setShared']),
+            # Filled by a test only, or by code the program never calls: empty on the box.
+            (FILL_ALL_BUT_CLOCK, '', 'void t() { GXClockInterface::setShared(nullptr); }\n', ['GXClockInterface::setShared']),
+            (FILL_ALL_BUT_CLOCK, 'GXClockInterface::setShared(nullptr);', '', ['GXClockInterface::setShared']),
+            # The maker is filled through installMaker; nothing calls that, so neither is filled.
+            ('GXClockInterface::setShared(nullptr); RadioSeam::setShared(nullptr); StoreSeam::setShared(nullptr);', '', '',
+             ['Pictures::installMaker', 'Pictures::setMaker']),
+        ]
+        for launch, unused, tests, expected in cases:
+            with self.subTest(launch=launch, unused=unused, tests=tests):
+                self.tearDown()
+                self.setUp()
+                self.tree(launch, unused, tests=tests)
+                code, faults, _, output = self.check()
+                self.assertEqual(sorted(faults), sorted(expected), output)
+                self.assertEqual(code, 1 if expected else 0, output)
+
+    def test_a_seam_reached_through_a_chain_of_calls_and_an_override(self):
+        # main -> Shell::launch -> Starter::start (through the interface) -> the fill.
+        self.tree('GXClockInterface::shared()->tick(); ' + FILL_ALL_BUT_CLOCK)
+        self.write('app/startup/Clock.cpp', '#include "lib/Seams.h"\n'
+                   'class Clock final : public GXClockInterface {\n'
+                   'public:\n    void tick() override { GXClockInterface::setShared(this); }\n};\n')
+        code, faults, _, output = self.check()
+        self.assertEqual((code, faults), (0, []), output)
+
+    def test_a_reason_in_a_comment_or_the_pending_list_lets_a_seam_stay_empty(self):
+        marked = SEAMS.replace('        static void setShared(GXClockInterface* clock)',
+                               '        // Left empty on the box: a test\'s clock stands in here.\n'
+                               '        static void setShared(GXClockInterface* clock)')
+        unreasoned = SEAMS.replace('        static void setShared(GXClockInterface* clock)',
+                                   '        // Left empty on the box:\n        static void setShared(GXClockInterface* clock)')
+        cases = [
+            # (the header, the pending list, faults, notes)
+            (marked, None, [], []),
+            (unreasoned, None, ['GXClockInterface::setShared'], []),
+            (SEAMS, 'GXClockInterface::setShared  filled by the review of the clock\n', [], []),
+            (SEAMS, '# a comment\n\nGXClockInterface::setShared  filled by the review of the clock\n'
+                    'Gone::setShared  filled by the review of what went\n',
+             [], ['note: scripts/check-seams-pending.txt: Gone::setShared is declared nowhere; take it off the list']),
+        ]
+        for seams, pending, expected, notes in cases:
+            with self.subTest(seams=seams, pending=pending):
+                self.tearDown()
+                self.setUp()
+                self.tree(FILL_ALL_BUT_CLOCK, seams=seams, pending=pending)
+                code, faults, got_notes, output = self.check()
+                self.assertEqual((faults, got_notes), (expected, notes), output)
+                self.assertEqual(code, 1 if expected else 0, output)
+        # A reason on a seam that is filled, or a pending line for one, is stale and said so.
+        self.tearDown()
+        self.setUp()
+        self.tree(FILL_ALL, seams=marked, pending='GXClockInterface::setShared  filled by the review of the clock\n')
+        code, faults, notes, output = self.check()
+        self.assertEqual((code, faults, len(notes)), (0, [], 2), output)
+
+    def test_a_pending_line_without_a_reason_is_refused(self):
+        self.tree(FILL_ALL, pending='GXClockInterface::setShared\n')
+        code, _, _, output = self.check()
+        self.assertEqual(code, 1, output)
+        self.assertIn('check-seams-pending.txt:1: a line needs Class::function and its reason', output)
+
+
+if __name__ == '__main__':
+    unittest.main()
