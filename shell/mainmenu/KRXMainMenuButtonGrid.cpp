@@ -167,9 +167,12 @@ void KRXMainMenuButtonGrid::_updateFocusedItem() {
 void KRXMainMenuButtonGrid::_centerSubcontrols() {
     const auto& children = subviews();
     if (children.empty()) return;
+    // The widest line is centred: a row that wraps keeps its first line on the screen, and a row
+    // of one line centres as its last button says.
     double left = children.front()->frame().origin.x;
-    pf::Rect last = children.back()->frame();
-    double offset = std::floor((bounds().size.width - (last.origin.x + last.size.width) - left) / 2);
+    double right = 0;
+    for (const auto& child : children) right = std::max(right, child->frame().origin.x + child->frame().size.width);
+    double offset = std::floor((bounds().size.width - right - left) / 2);
     for (const auto& child : children) {
         pf::Point centre = child->center();
         child->setCenter({centre.x + offset, centre.y});

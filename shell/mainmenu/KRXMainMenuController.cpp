@@ -421,6 +421,7 @@ bool KRXMainMenuController::gxEventActionWithControl(GXEvent& event, GXControl& 
         if (event.originator() == kNetworkRemoteOriginator) handled = _handleTouchEvent(event);
         if (!handled) handled = _handleRemoteEvent(event);
         if (!handled) handled = soundPlayed = _containerView->gxEventAction(event);
+        if (!handled) handled = _enterGridFromWrappedRow(event);
     }
 
     if (handled) {
@@ -492,6 +493,19 @@ bool KRXMainMenuController::_handleRemoteEvent(GXEvent& event) {
         }
     }
     return false;
+}
+
+// A row of more primaries than fit on one line wraps, and its lower line lies over the grid's
+// frame, where the container's focus search finds nothing below it: Down from there enters the
+// grid at the item it remembers, else at its top.
+bool KRXMainMenuController::_enterGridFromWrappedRow(GXEvent& event) {
+    int32_t action = event.remoteAction();
+    if (event.value() != 1 || (action != kGXRemoteDownButton && action != kGXRemoteTouchDown)) return false;
+    if (_containerView->focusedControl() != _mainApplicationsGrid.get() || _otherAppliances.empty()) return false;
+    if (!_gridScrollControl || !_gridScrollControl->acceptsFocus()) return false;
+    _containerView->setFocusedControl(_gridScrollControl.get());
+    if (!_internetContentGrid->defaultFocus()) _internetContentGrid->focusControlAtIndex(0);
+    return true;
 }
 
 bool KRXMainMenuController::_handleTouchEvent(GXEvent& event) {

@@ -91,6 +91,7 @@ public:
     bool gxKeyEventWithControl(GXEvent&, GXControl&) override { return false; }
     bool _handleRemoteEvent(GXEvent& event);
     bool _handleTouchEvent(GXEvent& event);
+    bool _enterGridFromWrappedRow(GXEvent& event);
     void focusApplianceWithIdentifier(const std::string& key);
     void _pushControllerForAppliance(const pf::IRef<GXAppliance>& appliance);
     void _reload();

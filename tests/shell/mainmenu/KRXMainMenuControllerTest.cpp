@@ -33,7 +33,12 @@ using vtest::storeAppliance;
 
 // MARK: The screen with the demo bundle
 
-class MainMenuScreen : public MainMenuTest {};
+class MainMenuScreen : public MainMenuTest {
+protected:
+    // Plays tests/shell/mainmenu.events over the menu: it passes the edit hint and opens the
+    // second channel.
+    void playTheEventsFile();
+};
 
 struct Geometry {
     int width, height;
@@ -243,8 +248,37 @@ TEST_F(MainMenuScreen, ManyIconsArrivingReloadTheButtonsOnceLater) {
     EXPECT_NE(menu->mainApplicationsGrid()->subviews().front().get(), rowButton.get());
 }
 
+// The events file walks the demo root as the box shows it: with Movies and TV Shows beside the
+// demo bundle's five appliances the row holds seven primaries and wraps onto a second line,
+// which must stay on the screen and lead down to the channels.
+class MainMenuWithSevenPrimaries : public MainMenuScreen {
+protected:
+    void SetUp() override {
+        MainMenuScreen::SetUp();
+        builtinAppliances = {"Movies.appliance", "TVShows.appliance"};
+        applianceClasses.push_back("KRXMoviesAppliance");
+        applianceClasses.push_back("KRXTVShowsAppliance");
+    }
+};
+
+TEST_F(MainMenuWithSevenPrimaries, TheWrappedRowStaysOnTheScreenAndTheEventsFileOpensTheSecondChannel) {
+    start();
+    ASSERT_EQ(menu->topShelfAppliances().size(), 7u);
+    KRXMainMenuButtonGrid* row = menu->mainApplicationsGrid();
+    const double width = row->bounds().size.width;
+    for (const auto& button : row->subviews()) {
+        EXPECT_GE(button->frame().origin.x, 0);
+        EXPECT_LE(button->frame().origin.x + button->frame().size.width, width);
+    }
+    playTheEventsFile();
+}
+
 TEST_F(MainMenuScreen, TheEventsFileOpensTheSecondChannelPastTheHint) {
     start();
+    playTheEventsFile();
+}
+
+void MainMenuScreen::playTheEventsFile() {
     auto& stats = pf::AggregateDictionary::shared();
     const int64_t visits = stats.scalarValueForKey("com.zelto.vimmera.visit.demo-2");
     std::string message;
@@ -253,7 +287,7 @@ TEST_F(MainMenuScreen, TheEventsFileOpensTheSecondChannelPastTheHint) {
     auto events = vimmera::parseEventScript(*text, &message);
     ASSERT_TRUE(events) << message;
     ui().clearRecords();
-    EXPECT_EQ(vimmera::playEventScript(ui(), *events), 4u);
+    EXPECT_EQ(vimmera::playEventScript(ui(), *events), 5u);
     ui().settle();
     EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("EditGridHintDialog"));
     auto stack = ui().controllerStack();

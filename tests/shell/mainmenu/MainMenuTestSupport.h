@@ -219,6 +219,10 @@ protected:
     // Starts the harness over the bundle, the merchants and appliances, and pushes the menu.
     void start(bool withDemo = true, bool useStoreAppliances = false) {
         layDemoBundle(withDemo);
+        for (const auto& name : builtinAppliances)
+            std::filesystem::copy_file(std::filesystem::path(VIMMERA_TEST_BUILTIN_APPLIANCES) / name,
+                                       std::filesystem::path(bundlePath()) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
         if (useStoreAppliances) {
             // No local bags: the store merchant alone, with the test's appliances.
             std::filesystem::remove(bundlePath() + "/AugmentedPartners.plist");
@@ -290,6 +294,8 @@ protected:
 
     // The appliance classes start() registers, each making a TestAppliance.
     std::vector<std::string> applianceClasses = {"KRXMusicAppliance", "COMPUTERSAppliance", "SETTINGSAppliance"};
+    // The program's own appliance descriptors (file names) start() lays beside the bundle's.
+    std::vector<std::string> builtinAppliances;
     TestParental parental;
     TestPasscodes passcodes;
     RecordingServices services;
