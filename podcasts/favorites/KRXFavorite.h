@@ -3,13 +3,14 @@
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "ui/controllers/GXTypeaheadTitledItem.h"
 
 #include <optional>
 #include <string>
 
 // One entry of the user's favourites list, with the dictionary form the list is stored in.
 // Two favourites are equal when their item IDs are.
-class KRXFavorite : public pf::Object {
+class KRXFavorite : public pf::Object, public GXTypeaheadTitledItem {
 public:
     // The record a stored dictionary names in "fav.class", or null for a missing or unknown name.
     static pf::Ref<KRXFavorite> favoriteFromDictionary(const pf::Value& dictionary);
@@ -24,6 +25,8 @@ public:
     virtual std::string className() const { return "KRXFavorite"; }
 
     const std::string& title() const { return _title; }
+    // List screens find a favourite by its title as the user types.
+    std::string typeaheadTitle() const override { return _title; }
     void setTitle(std::string title) { _title = std::move(title); }
     // Empty when the record has none (hasItemID() tells the two apart).
     virtual std::string itemID() const { return _itemID.value_or(""); }

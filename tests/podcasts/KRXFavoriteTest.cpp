@@ -7,6 +7,7 @@
 #include "podcasts/favorites/KRXStoreFavorite.h"
 #include "podcasts/favorites/KRXWishListFavorite.h"
 #include "tests/podcasts/FavoritesTestSupport.h"
+#include "ui/controllers/GXDataQueryController.h"
 #include "ui/core/window/GXScreen.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,25 @@ pf::Value favoriteLink() {
          {"artwork-urls", listOf({pf::Value::dictionary({{"url", "https://art.test/1"}}),
                                   pf::Value::dictionary({{"url", "https://art.test/2"}})})},
          {"thumbnail-artwork", pf::Value::dictionary({{"url", "https://art.test/thumb"}})}});
+}
+
+// Typing on a list screen of favourites finds them by their titles, beside rows of names and of
+// data items, with the same rules for case, accents and a leading noise word.
+TEST(KRXFavoriteRecords, TypingOnAListScreenFindsAFavouriteByItsTitle) {
+    auto station = pf::make<KRXInternetRadioFavorite>();
+    station->setTitle("The Éclair Hour");
+    auto store = pf::make<KRXStoreFavorite>();
+    store->setTitle("Zebra Songs");
+    auto untitled = pf::make<KRXFavorite>();
+    pf::Value items = pf::Value::array(
+        {pf::Value("Apples"), pf::Value(pf::Ref<pf::Object>(untitled)), pf::Value(pf::Ref<pf::Object>(station)),
+         pf::Value(pf::Ref<pf::Object>(stationItem("Zebra Radio", "Jazz"))), pf::Value(pf::Ref<pf::Object>(store))});
+    auto screen = pf::make<GXDataQueryController>(pf::make<KRXDataClient>("Favourites", 0), 0);
+    const struct {
+        const char* phrase;
+        int32_t index;
+    } cases[] = {{"ap", 0}, {"eclair", 2}, {"ZEBRA S", 4}, {"zebra r", 3}, {"the", GXDataQueryController::kItemNotFound}};
+    for (const auto& c : cases) EXPECT_EQ(screen->itemIndexForPhraseInItems(c.phrase, items), c.index) << c.phrase;
 }
 
 TEST(KRXFavoriteRecords, RadioItemIDJoinsCategoryAndTitleWithNullForAMissingCategory) {

@@ -17,6 +17,7 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLNSManagerInterface.h"
 #include "platform/services/KRXLog.h"
+#include "ui/controllers/GXTypeaheadTitledItem.h"
 #include "ui/core/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
@@ -663,6 +664,8 @@ int32_t GXDataQueryController::itemIndexForPhraseInItems(const std::string& phra
         pf::Value text;
         if (item.isString()) text = item;
         else if (item.isDictionary()) text = item[property];
+        else if (auto* titled = dynamic_cast<const GXTypeaheadTitledItem*>(item.objectValue().get()))
+            text = pf::Value(titled->typeaheadTitle());
         else if (auto object = item.objectValueAs<KRXDataObject>()) text = object->valueForProperty(property);
         if (text.isString() && !text.stringValue().empty()) {
             // "The Beatles" is found by "beat": leading noise words are not typed.
