@@ -470,6 +470,9 @@ void GXGridView::_layoutSubcontrols() {
     _reloadIfNeeded();
     pf::Rect visible = visibleScrollRect();
     if (visible.size.height <= 0) {
+        // Off screen for a moment (not yet framed in its scroller): the focused item comes back
+        // with the next range, rather than the first item of it.
+        if (int32_t focused = selectedIndex(); focused != GXNotFound) _focusIndexToRestore = focused;
         _emptyRange();
         return;
     }
@@ -494,6 +497,7 @@ void GXGridView::_layoutSubcontrols() {
     }
 
     int32_t focused = selectedIndex();
+    if (focused == GXNotFound && _focusIndexToRestore < count) focused = _focusIndexToRestore;
     if (focused != GXNotFound) {
         int32_t above = std::max(0, focused - focused % columns - columns);
         if (above < location) {
@@ -530,6 +534,11 @@ void GXGridView::_layoutSubcontrols() {
         rowTop = rowFrame.origin.y - gap;
     }
     if (!same) replaceChildren(controls);
+    if (_focusIndexToRestore != GXNotFound) {
+        GXControl* restored = visibleControlAtIndex(_focusIndexToRestore);
+        _focusIndexToRestore = GXNotFound;
+        if (restored && restored->acceptsFocus()) setFocusedControl(restored);
+    }
     _loadControlWithIndex(location, true);
 }
 
@@ -644,6 +653,7 @@ void GXGridView::reload() {
     _heightToRangeValue = _topMargin;
     _lastGapHeight = 0;
     _loadIndex = GXNotFound;
+    _focusIndexToRestore = GXNotFound;
     stopForceDisplayTimer();
     askParentForLayout();
     // The scroll control may keep the grid's size, which alone would not lay it out again.

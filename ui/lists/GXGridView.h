@@ -297,6 +297,8 @@ private:
     std::vector<bool> _completedIndexes;
     float _itemHeight = 0;
     int32_t _defaultFocusIndex = GXNotFound;
+    // The item that had the focus when a layout with nothing visible dropped the children.
+    int32_t _focusIndexToRestore = GXNotFound;
     pf::IWeak<GXGridViewDataSource> _dataSource;
     pf::IWeak<GXGridViewDelegate> _delegate;
 };

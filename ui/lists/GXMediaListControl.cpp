@@ -118,6 +118,10 @@ void GXMediaListControl::updatePreview() {
 
 std::string GXMediaListControl::accessibilityLabel() const { return _header ? _header->accessibilityLabel() : std::string(); }
 
+std::string GXMediaListControl::accessibilityScreenContent() const {
+    return _preview ? _preview->accessibilityScreenContent() : std::string();
+}
+
 void GXMediaListControl::layoutSubcontrols() {
     ensureHeader();
     const double width = bounds().size.width, height = bounds().size.height;

@@ -54,6 +54,8 @@ public:
     void setPreviewDelay(float seconds) { _previewDelay = seconds; }
 
     std::string accessibilityLabel() const override;
+    // The reader reads the selected item's preview after the row.
+    std::string accessibilityScreenContent() const override;
     void layoutSubcontrols() override;
     void controlWasActivated() override;
     void controlWasDeactivated() override;

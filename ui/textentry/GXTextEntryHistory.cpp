@@ -277,12 +277,34 @@ void GXTextEntryHistory::commit() {
     ++_statementsRun;
     char* message = nullptr;
     const int rc = _db ? sqlite3_exec(_db, "COMMIT", nullptr, nullptr, &message) : SQLITE_MISUSE;
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) {
+        _unsaved.clear();
+        return;
+    }
     _KRXLog(3, kKRXSystemLog, "GXTextEntryHistory: unresolved error %@, %@ while saving managed object context", rc,
             message ? message : "");
     sqlite3_free(message);
-    // The changes are not on disk; undo them so memory and file agree.
-    execute("ROLLBACK");
+    // The changes are kept for the next save (a full disk may have room again by then): the
+    // transaction stays open when SQLite kept it, and they are made again when it did not.
+}
+
+bool GXTextEntryHistory::beginChange() {
+    if (_db && !sqlite3_get_autocommit(_db)) return true;
+    if (!begin()) return false;
+    for (const auto& unsaved : _unsaved) unsaved();
+    return true;
+}
+
+void GXTextEntryHistory::change(const std::vector<std::string>& clients, const std::vector<std::string>& behaviors,
+                                std::function<void()> body) {
+    if (!database()) return;
+    if (!beginChange()) {
+        _unsaved.push_back(std::move(body));
+        return;
+    }
+    body();
+    _unsaved.push_back(std::move(body));
+    finishChange(clients, behaviors);
 }
 
 void GXTextEntryHistory::registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(
@@ -302,7 +324,7 @@ void GXTextEntryHistory::registerClient(const std::string& client, const std::ve
         return value >= 1 && value <= kLargestMaxItems ? value : kLargestMaxItems;
     };
 
-    if (!begin()) return;
+    if (!beginChange()) return;
     for (size_t i = 0; i < behaviors.size(); ++i) {
         Statement behavior(*this, "INSERT OR IGNORE INTO GXTextEntryHistoryBehavior (behaviorIdentifier) VALUES (?)");
         if (!behavior.bind(behaviors[i]).run()) {
@@ -372,42 +394,42 @@ void GXTextEntryHistory::finishChange(const std::vector<std::string>& clients,
 void GXTextEntryHistory::setHistoryItem(const std::string& text, const std::vector<std::string>& clients,
                                         const std::vector<std::string>& behaviors) {
     if (clients.empty() || behaviors.empty() || text.empty()) return;
-    if (!database() || !begin()) return;
-    for (int64_t record : matchingClientRecords(clients, behaviors)) addToClientRecord(record, text);
-    finishChange(clients, behaviors);
+    change(clients, behaviors, [this, text, clients, behaviors] {
+        for (int64_t record : matchingClientRecords(clients, behaviors)) addToClientRecord(record, text);
+    });
 }
 
 void GXTextEntryHistory::deleteHistoryItem(const std::string& text, const std::vector<std::string>& clients,
                                            const std::vector<std::string>& behaviors) {
     if (clients.empty() || behaviors.empty()) return;
-    if (!database() || !begin()) return;
-    for (int64_t record : matchingClientRecords(clients, behaviors)) {
-        Statement remove(*this, "DELETE FROM GXTextEntryHistoryItem WHERE client = ? AND historyItemString = ?");
-        remove.bind(record).bind(text).run();
-    }
-    finishChange(clients, behaviors);
+    change(clients, behaviors, [this, text, clients, behaviors] {
+        for (int64_t record : matchingClientRecords(clients, behaviors)) {
+            Statement remove(*this, "DELETE FROM GXTextEntryHistoryItem WHERE client = ? AND historyItemString = ?");
+            remove.bind(record).bind(text).run();
+        }
+    });
 }
 
 void GXTextEntryHistory::deleteAllHistoryItemsForClientsTextEntryBehaviors(const std::vector<std::string>& clients,
                                                                            const std::vector<std::string>& behaviors) {
     if (clients.empty() || behaviors.empty()) return;
-    if (!database() || !begin()) return;
-    for (int64_t record : matchingClientRecords(clients, behaviors)) {
-        Statement remove(*this, "DELETE FROM GXTextEntryHistoryItem WHERE client = ?");
-        remove.bind(record).run();
-    }
-    finishChange(clients, behaviors);
+    change(clients, behaviors, [this, clients, behaviors] {
+        for (int64_t record : matchingClientRecords(clients, behaviors)) {
+            Statement remove(*this, "DELETE FROM GXTextEntryHistoryItem WHERE client = ?");
+            remove.bind(record).run();
+        }
+    });
 }
 
 void GXTextEntryHistory::deleteAllHistoryItemsForClients(const std::vector<std::string>& clients) {
     if (clients.empty()) return;
-    if (!database() || !begin()) return;
     const std::vector<std::string> everyBehavior{kGXTextEntryHistoryAllBehaviors};
-    for (int64_t record : matchingClientRecords(clients, everyBehavior)) {
-        Statement remove(*this, "DELETE FROM GXTextEntryHistoryItem WHERE client = ?");
-        remove.bind(record).run();
-    }
-    finishChange(clients, everyBehavior);
+    change(clients, everyBehavior, [this, clients, everyBehavior] {
+        for (int64_t record : matchingClientRecords(clients, everyBehavior)) {
+            Statement remove(*this, "DELETE FROM GXTextEntryHistoryItem WHERE client = ?");
+            remove.bind(record).run();
+        }
+    });
 }
 
 bool GXTextEntryHistory::cacheIsValidFor(const std::vector<std::string>& clients,

@@ -5,6 +5,7 @@
 #include "ui/textentry/KRXSettingsSaver.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -93,6 +94,11 @@ private:
     bool execute(const char* sql);
     bool begin();
     void commit();
+    // Begins a change of entries: inside the transaction a failed save left open, or in a new one
+    // that first makes the unsaved changes again when SQLite dropped them.
+    bool beginChange();
+    void change(const std::vector<std::string>& clients, const std::vector<std::string>& behaviors,
+                std::function<void()> body);
 
     // Client record ids for the lists (markers expanded).
     std::vector<int64_t> matchingClientRecords(const std::vector<std::string>& clients,
@@ -110,6 +116,8 @@ private:
     std::string _openedPath;  // the file open, when _hasFile
     uint64_t _statementsRun = 0;
     int64_t _useCounter = 0;
+    // The changes of entries since the last save that reached the file.
+    std::vector<std::function<void()>> _unsaved;
 
     bool _cacheValid = false;
     std::vector<std::string> _clientIdentifiers;

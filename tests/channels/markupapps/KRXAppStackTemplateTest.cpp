@@ -168,6 +168,11 @@ TEST_F(KRXAppStackTemplateTest, AutoHighlightIsAppliedOncePerIdentifier) {
         ASSERT_TRUE(grid);
         // Told to the grid, which focuses it when it takes the focus.
         EXPECT_EQ(grid->defaultFocusIndex() == 2, c.selects);
+        // A new grid is laid out before its scroller frames it: the highlighted item keeps the focus.
+        ASSERT_TRUE(grid->isFocused());
+        if (c.selects) {
+            EXPECT_EQ(grid->selectedIndex(), 2);
+        }
     }
 }
 

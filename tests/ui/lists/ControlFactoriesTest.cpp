@@ -23,6 +23,8 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/ui/lists/ProviderTestSupport.h"
+#include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXCoverArtPreviewControl.h"
 #include "ui/controls/GXMediaParadeControl.h"
 #include "ui/controls/GXPosterControl.h"
@@ -274,6 +276,23 @@ TEST_F(ControlFactoryTest, GXMediaObjectControlFactoryAnswersByRequester) {
     ASSERT_TRUE(pane);
     EXPECT_EQ(objectOf(pane->asset()), asset.object().get());
     EXPECT_EQ(factory->heightForControlForData(datum, mediaList.get()), 0);
+}
+
+TEST_F(ControlFactoryTest, AMediaListPageReadsTheSelectedAssetsPreviewAfterItsRow) {
+    auto provider = vtest::TestProvider::withData({pf::Value(assetWithArt("one").object()), pf::Value(assetWithArt("two").object())},
+                                                  pf::IRef<GXControlFactory>(GXMediaObjectControlFactory::factory()));
+    auto page = GXMediaListControl::mediaListControl();
+    page->setListProviders({vtest::asProvider(provider)});
+    auto screen = pf::make<GXViewController>();
+    screen->setView(page);
+    ui().pushController(screen);
+    ui().settle();
+    page->setSelection(1);
+    ui().settle();
+    auto* pane = dynamic_cast<GXMetadataPreviewControl*>(page->preview());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->accessibilityScreenContent().find("Song two"), std::string::npos);
+    EXPECT_EQ(page->accessibilityScreenContent(), pane->accessibilityScreenContent());
 }
 
 TEST_F(ControlFactoryTest, GXTextAndMetadataPreviewControlFactoriesServeAssetsAndTrailersOnly) {

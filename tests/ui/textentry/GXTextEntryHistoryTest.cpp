@@ -283,6 +283,32 @@ TEST_F(GXTextEntryHistoryTest, AStoreWhoseFileGoesWritesANewOne) {
     }
 }
 
+// A save that fails (here the file is held by a reader, as a full disk would refuse it) loses
+// nothing: the entry is listed at once and reaches the file with the next change that saves.
+TEST_F(GXTextEntryHistoryTest, AnEntryWhoseSaveFailsIsKeptForTheNextSave) {
+    auto store = openStore();
+    store->registerClient("c", {"search"}, std::nullopt);
+    store->setHistoryItem("before", {"c"}, {"search"});
+    {
+        FileReader reader(storePath());
+        ASSERT_TRUE(reader.exec("BEGIN"));
+        ASSERT_EQ(reader.column("SELECT historyItemString FROM GXTextEntryHistoryItem"), Strings{"before"});
+        LogCapture log({kKRXSystemLog});
+        clock.advance(1);
+        store->setHistoryItem("while refused", {"c"}, {"search"});
+        const auto lines = log.linesOf(kKRXSystemLog);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("while saving managed object context") != std::string::npos;
+        }));
+        EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"while refused", "before"}));
+        ASSERT_TRUE(reader.exec("COMMIT"));
+    }
+    clock.advance(1);
+    store->setHistoryItem("after", {"c"}, {"search"});
+    EXPECT_EQ(FileReader(storePath()).column("SELECT historyItemString FROM GXTextEntryHistoryItem ORDER BY lastUsedDate"),
+              (Strings{"before", "while refused", "after"}));
+}
+
 TEST_F(GXTextEntryHistoryTest, IncompatibleFilesAreDroppedAtStart) {
     struct Case {
         const char* name;
