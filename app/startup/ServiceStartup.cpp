@@ -9,6 +9,7 @@
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXLog.h"
+#include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/KRXPushNotificationServer.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/subscriptions/KRXPodcastManager.h"
@@ -29,6 +30,7 @@
 #include "settings/network/GXIPConfiguration.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/services/GXIPConfigurationInterface.h"
+#include "shell/services/KRXBackgroundTasksInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
 #include "shell/services/KRXPodcastManagerInterface.h"
@@ -152,6 +154,13 @@ public:
     void installAsImplementationClass() override { VQLumoraStreamingMediaAsset::install(); }
 };
 
+// The box's periodic background tasks run from the start, each kind until the background work
+// manager holds it off.
+class BackgroundTasks final : public KRXBackgroundTasksInterface {
+public:
+    void enableBackgroundTasksOfType(int type) override { pf::BackgroundTaskScheduler::shared().setTasksOfKindEnabled(type, true); }
+};
+
 // MARK: The screen saver
 
 // The idle timer is armed once; the program's own set-up may have armed it already.
@@ -204,6 +213,7 @@ struct Services {
     MediaLibrary mediaLibrary;
     LibraryUtilities libraryUtilities;
     StreamingAssets streamingAssets;
+    BackgroundTasks backgroundTasks;
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
     PhotoFeatures photoFeatures;
@@ -224,6 +234,7 @@ void installStartedServices() {
     VQLumoraContextInterface::setShared(&s.mediaLibrary);
     VQLumoraUtilitiesInterface::setShared(&s.libraryUtilities);
     VQLumoraStreamingMediaAssetInterface::setShared(&s.streamingAssets);
+    KRXBackgroundTasksInterface::setShared(&s.backgroundTasks);
     // The update director and its check scheduler; the shell's "software update" step makes the director.
     KRXSWUpdateDirector::installStartupService();
     // Its neighbours: the stage beacons, the VPN of internal catalogues and, on internal builds,
@@ -258,6 +269,7 @@ void uninstallStartedServicesForTesting() {
     VQLumoraContextInterface::setShared(nullptr);
     VQLumoraUtilitiesInterface::setShared(nullptr);
     VQLumoraStreamingMediaAssetInterface::setShared(nullptr);
+    KRXBackgroundTasksInterface::setShared(nullptr);
     VQLumoraServerIDConversion::setShared(nullptr);
     GXLumoraLibraryUtilitiesAccess::sharedInstance()->setLumoraUtilitiesDelegate(nullptr);
     GXStreamingMediaAsset::setImplementationClass(nullptr);

@@ -38,6 +38,7 @@
 #include "sharing/library/VQLumoraStreamingMediaAsset.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXLumoraLibraryUtilitiesAccess.h"
+#include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/KRXDataItem.h"
 #include "settings/store/VQLumoraServerIDConversion.h"
 #include "shell/app/GXApplication.h"
@@ -109,7 +110,7 @@ const std::vector<std::string>& wiredSteps() {
     static const std::vector<std::string> steps = {
         "push-notification server", "cloud and radio clients", "key-value store monitoring",
         "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver",
-        "media-library utilities",  "streaming assets"};
+        "media-library utilities",  "streaming assets",        "background tasks"};
     return steps;
 }
 
@@ -308,6 +309,17 @@ TEST_F(ServiceStartup, TheMediaLibrarysRulesAndAssetsServeTheRunningBox) {
     auto item = pf::make<KRXDataItem>(pf::make<KRXDataClient>("library", 2));
     EXPECT_TRUE(dynamic_cast<VQLumoraStreamingMediaAsset*>(
         GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item).get()));
+}
+
+// The start-up frees both kinds of the box's periodic background tasks, whatever held them off
+// before.
+TEST_F(ServiceStartup, BothKindsOfBackgroundTasksAreFreeOnceTheBoxIsUp) {
+    auto& scheduler = pf::BackgroundTaskScheduler::shared();
+    for (int kind : {pf::BackgroundTaskScheduler::kOrdinaryTasks, pf::BackgroundTaskScheduler::kHeavyTasks})
+        scheduler.setTasksOfKindEnabled(kind, false);
+    launch();
+    EXPECT_TRUE(scheduler.tasksOfKindEnabled(pf::BackgroundTaskScheduler::kOrdinaryTasks));
+    EXPECT_TRUE(scheduler.tasksOfKindEnabled(pf::BackgroundTaskScheduler::kHeavyTasks));
 }
 
 TEST_F(ServiceStartup, WithTheInternetAndAnOptedInAccountTheRadioAndTheCloudLibraryConnect) {
