@@ -80,12 +80,8 @@ std::optional<std::string> GXStreamingPhotoCollection::collectionID() const {
 }
 
 int32_t GXStreamingPhotoCollection::count() const {
-    if (_krxCollection) {
-        pf::Value counted = _krxCollection->valueForProperty(kKRXDataPropertyCollectionCount);
-        // A collection that does not say how many it holds is counted by its items.
-        if (counted.isNull()) return int32_t(_krxCollection->valueForProperty(kKRXDataPropertyCollectionMediaItems).count());
-        return int32_t(counted.intValue());
-    }
+    // What the data server says the collection holds; a collection made of ready assets says 0.
+    if (_krxCollection) return int32_t(_krxCollection->valueForProperty(kKRXDataPropertyCollectionCount).intValue());
     return int32_t(_krxItems.size());
 }
 

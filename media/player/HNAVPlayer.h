@@ -449,7 +449,8 @@ public:
     // A streamed rental's chapters come from its session data.
     virtual void _fetchHLSChapterInfo();
     // The chapter dictionary a master playlist names, when it may be fetched: over TLS, or from
-    // the playlist's own scheme, host and port. Null otherwise.
+    // the playlist's own scheme, host and port. Null otherwise, and for a playlist that is not
+    // UTF-8 text.
     static pf::URL _chapterDictionaryURLOfMasterPlaylist(const std::string& text, const pf::URL& master);
     // The bookmark timer's: it saves while an item plays; started with playback and with a loaded
     // item, stopped by a pause and by a change of item.

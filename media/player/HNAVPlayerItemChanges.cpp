@@ -466,8 +466,9 @@ std::string HNAVPlayer::_handleGenericErrorUnderlyingError(bool forceAdvance, co
 // Chapters are kept here; they are made in HNAVPlayerChapters.cpp.
 
 void HNAVPlayer::_setChapters(std::vector<pf::Ref<GXChapter>> chapters) {
-    for (const auto& old : _chapters)
-        if (std::find(chapters.begin(), chapters.end(), old) == chapters.end()) old->invalidate();
+    if (chapters == _chapters) return;
+    // Replaced chapters are all told, those the new list holds again among them.
+    for (const auto& old : _chapters) old->invalidate();
     _chapters = std::move(chapters);
 }
 

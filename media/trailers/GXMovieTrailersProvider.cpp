@@ -162,6 +162,8 @@ void GXMovieTrailersProvider::_loadTrailersWithResolutionForURL(const pf::Ref<GX
     // The feeds are the store's: its servers are trusted as the store's requests trust them.
     pf::URLRequest request(url);
     request.setExtraTrustAnchorFile(QVStoreConfiguration::extraTrustAnchorFile());
+    // A feed larger than the reader takes is dropped as it arrives, not gathered first.
+    request.setMaximumBodyLength(pf::XMLParser::kMaximumDocumentSize);
     std::optional<pf::Bytes> content =
         pf::URLConnection::sendSynchronousRequestReturningResponseError(request, nullptr, &error);
     if (!content || content->empty()) {

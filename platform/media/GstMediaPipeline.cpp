@@ -184,7 +184,8 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
     _playbin = gst_element_factory_make("playbin", nullptr);
     if (!_playbin) return;
     gst_object_ref_sink(_playbin);
-    g_object_set(_playbin, "uri", asset->URL().absoluteString().c_str(), nullptr);
+    _uri = asset->URL().absoluteString();
+    g_object_set(_playbin, "uri", _uri.c_str(), nullptr);
     if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
     if (GstElement* video = makeFrameSink()) g_object_set(_playbin, "video-sink", video, nullptr);
     _loadContext = asset->makeLoadContext();
@@ -440,16 +441,41 @@ int64_t GstMediaPipeline::droppedVideoFrames() const {
 }
 
 void GstMediaPipeline::selectRendition(const std::string& type, const std::string& groupID, const std::string& url) {
-    if (!_loadContext || !_loadContext->setChosenRendition(type, groupID, url)) return;
+    if (!_loadContext) return;
+    if (type == "SUBTITLES") {
+        // The main stream's demuxer shows no subtitle rendition: the chosen one's playlist is
+        // playbin's subtitle stream, read through this source like the rest, and drawn.
+        const bool changed = _loadContext->setChosenRendition(type, groupID, url);
+        if (!_playbin) return;
+        guint flags = 0;
+        g_object_get(_playbin, "flags", &flags, nullptr);
+        g_object_set(_playbin, "flags", flags | 0x4, nullptr);
+        if (!changed) return;
+        // Before the item opens it opens with it. Later playbin takes it only for a stream it
+        // opens anew: stopped, it is given its address again with the subtitles'.
+        if (!_prepared) {
+            g_object_set(_playbin, "suburi", url.c_str(), nullptr);
+            return;
+        }
+        reopenAtPosition([&] { g_object_set(_playbin, "uri", _uri.c_str(), "suburi", url.c_str(), nullptr); });
+        return;
+    }
+    if (!_loadContext->setChosenRendition(type, groupID, url)) return;
     // Master playlist not yet read: it will be read with the choice.
     if (!_playbin || !_prepared || _loadContext->playlistFacts().bandwidths.empty()) return;
-    // The demuxer reads the master playlist once, when it opens: it opens again, and the source
-    // reads the master anew with the chosen rendition in place of the variant's playlist.
+    reopenAtPosition();
+}
+
+void GstMediaPipeline::reopenAtPosition(const std::function<void()>& whileStopped) {
+    // Playbin reads the master playlist and its subtitle address once, when it opens: it opens
+    // again, and the source reads the master anew with the chosen rendition in place of the
+    // variant's playlist.
     long long position = _ready ? playbackPosition().value_or(0) : 0;
     _reopenPosition = position;
     _reopenSeeking = false;
     if (_ready) _heldPosition = position;
     gst_element_set_state(_playbin, GST_STATE_READY);
+    if (whileStopped) whileStopped();
     gst_element_set_state(_playbin, GST_STATE_PAUSED);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/MediaPipeline.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ public:
     void setAudioSink(GstElement* sink);
     Ref<MediaLoadContext> loadContext() const override { return _loadContext; }
     void selectRendition(const std::string& type, const std::string& groupID, const std::string& url) override;
+    // Opens the stream again (what playbin reads only when it opens) and goes on from where
+    // playback was once it has prerolled; `whileStopped` runs between the two.
+    void reopenAtPosition(const std::function<void()>& whileStopped = nullptr);
     int64_t droppedVideoFrames() const override;
 
 private:
@@ -69,6 +73,7 @@ private:
     std::optional<long long> _heldPosition;
     bool _reopenSeeking = false;  // the seek back after opening again is under way
     bool _prepared = false;
+    std::string _uri;  // the stream's address, as playbin was given it
     long long _endTime = -1;  // nanoseconds; -1 for the media's own end
     bool seekFrom(long long position, int flags);
     void finishSeek();

@@ -309,7 +309,11 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
     }
     if (!sessionData.empty()) _facts.sessionData = sessionData;
     if (iFrameVariant) _facts.sawIFrameVariant = true;
-    if (isMedia) {
+    // A subtitle rendition's playlist is read beside the stream's own: it tells nothing of it.
+    bool subtitles = false;
+    for (const auto& [group, url] : chosen)
+        subtitles = subtitles || (startsWith(group, "SUBTITLES ") && url == playlistURL.absoluteString());
+    if (isMedia && !subtitles) {
         _facts.sawMediaPlaylist = true;
         for (auto& [url, d] : durations) _facts.segmentDurations[url] = d;
         for (auto& [url, start] : starts) _facts.segmentStarts[url] = start;

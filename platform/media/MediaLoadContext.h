@@ -94,10 +94,11 @@ public:
     // gets: with query inheritance on, every URI without a query takes the playlist's.
     std::string readPlaylist(const URL& playlistURL, const std::string& text);
     void noteTransfer(Transfer transfer);
-    // The rendition chosen in a group of a master playlist (type "AUDIO", its GROUP-ID, its
-    // playlist's absolute URL). The demuxer plays one variant at a time: a variant whose playlist
-    // is one of the group's renditions (an audio-only presentation) is read as the chosen
-    // rendition's. Answers whether the choice changed.
+    // The rendition chosen in a group of a master playlist (type "AUDIO" or "SUBTITLES", its
+    // GROUP-ID, its playlist's absolute URL). The demuxer plays one variant at a time: a variant
+    // whose playlist is one of the group's audio renditions (an audio-only presentation) is read
+    // as the chosen rendition's. A chosen subtitle rendition's playlist is read as the subtitle
+    // stream's, whose facts are not the stream's. Answers whether the choice changed.
     bool setChosenRendition(const std::string& type, const std::string& groupID, const std::string& url);
     // Called, on the loading thread and outside the context's lock, after each transfer or
     // playlist read.

@@ -61,8 +61,9 @@ public:
     virtual void setMuted(bool muted) = 0;
     // Plays the index-th stream of a kind ("soun", "sbtl"); -1 for subtitles turns them off.
     virtual void selectTrack(const std::string& mediaType, int index) {}
-    // Plays the rendition of a master playlist's group (type "AUDIO") whose playlist is at
-    // `url`: before the item opens, from the start; later, from where playback is.
+    // Plays the rendition of a master playlist's group (type "AUDIO", or "SUBTITLES", then also
+    // drawn) whose playlist is at `url`: before the item opens, from the start; later, from
+    // where playback is.
     virtual void selectRendition(const std::string& type, const std::string& groupID, const std::string& url) {}
     // Playing forward ends there (the item's end comes early); an invalid time for none.
     virtual void setPlaybackEndTime(MediaTime end) {}

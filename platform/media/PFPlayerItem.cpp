@@ -183,10 +183,11 @@ void PFPlayerItem::prepareForPlayback() {
     _loadContext = _pipeline->loadContext();
     _pipeline->setPlaybackEndTime(_forwardEndTime);
     // A rendition chosen (or preferred) before the item opens plays from the start.
-    if (pf::Ref<PFMediaSelectionGroup> audible = _asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicAudible))
-        if (pf::Ref<PFMediaSelectionOption> option = selectedMediaOptionInMediaSelectionGroup(audible.get());
-            option && option->trackIndex() < 0)
-            applySelection(audible.get());
+    for (const char* characteristic : {PFMediaCharacteristicAudible, PFMediaCharacteristicLegible})
+        if (pf::Ref<PFMediaSelectionGroup> group = _asset->mediaSelectionGroupForMediaCharacteristic(characteristic))
+            if (pf::Ref<PFMediaSelectionOption> option = selectedMediaOptionInMediaSelectionGroup(group.get());
+                option && option->trackIndex() < 0)
+                applySelection(group.get());
     _preparedAt = pf::Clock::currentUptime();
     _pipeline->prepare();
 }
@@ -659,9 +660,10 @@ void PFPlayerItem::applySelection(PFMediaSelectionGroup* group) {
     std::string type = group->characteristic() == PFMediaCharacteristicAudible ? PFMediaTypeAudio : PFMediaTypeSubtitle;
     int index = option ? option->trackIndex() : -1;
     if (option && index < 0) {
-        // A rendition of a master playlist: the demuxer reads the chosen one's playlist.
-        if (type == PFMediaTypeAudio && !option->renditionURL().empty())
-            _pipeline->selectRendition("AUDIO", option->renditionGroupID(), option->renditionURL());
+        // A rendition of a master playlist: the chosen one's playlist is read and played.
+        if (!option->renditionURL().empty())
+            _pipeline->selectRendition(type == PFMediaTypeAudio ? "AUDIO" : "SUBTITLES", option->renditionGroupID(),
+                                       option->renditionURL());
         return;
     }
     _pipeline->selectTrack(type, index);

@@ -93,9 +93,11 @@ KRXIPv4AddressSelectionControl::~KRXIPv4AddressSelectionControl() = default;
 void KRXIPv4AddressSelectionControl::controlWasActivated() {
     GXControl::controlWasActivated();
     std::lock_guard guard(_lock);
-    // Only the index goes back; the highlight stays where it was drawn.
+    // The index goes back at once; the highlight follows at the next layout, which is asked for
+    // here since a screen pushed again is not laid out anew.
     _selection = 0;
     _arrowsLayer->setHidden(false);
+    setNeedsLayout();
 }
 
 pf::Rect KRXIPv4AddressSelectionControl::preferredFrameForScreenSize(pf::Size) {
@@ -258,8 +260,13 @@ float KRXIPv4AddressSelectionControl::_layoutUIWithHeight(float height) {
     _doneLayer->setFrame({doneX, (height - done.height) / 2, done.width, done.height});
     for (int index = 0; index < kDigitCount; ++index)
         _digitLayers[size_t(index)]->setFrame(_digitFrameForSelection(index));
-    _arrowsLayer->setFrame(_arrowsFrameForSelection(_selection));
-    _selectionWidget->setFrame(_selectionWidgetFrameForSelection(_selection));
+    // A layout shows the first digit selected, as the selection starts and as activation resets
+    // it; no other digit keeps the highlight.
+    _arrowsLayer->setFrame(_arrowsFrameForSelection(0));
+    _selectionWidget->setFrame(_selectionWidgetFrameForSelection(0));
+    for (int index = 1; index < kDigitCount; ++index)
+        if (_highlighted[size_t(index)]) _setDigitHighlighted(false, index);
+    _setDigitHighlighted(true, 0);
     return float(doneX + done.width);
 }
 

@@ -51,6 +51,7 @@ public:
     bool doneButtonSelected();
     int selection() const { return _selection; }
     int digitValue(int index) const;
+    bool digitHighlighted(int index) const { return _highlighted[size_t(index)]; }
 
     GXTextControl* digitLayer(int index) const { return _digitLayers[size_t(index)].get(); }
     GXTextControl* dotLayer(int index) const { return _dotLayers[size_t(index)].get(); }

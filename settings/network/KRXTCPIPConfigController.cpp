@@ -64,10 +64,15 @@ void KRXTCPIPConfigController::autoModeChosen(bool automatic, bool forDNS) {
     } else {
         _useDHCP = false;
     }
-    if (_showOnlyDNS || forDNS)
+    // Each Manual choice starts on a new first screen, at the value the flow holds now: what was
+    // typed there and left with Menu is not kept.
+    if (_showOnlyDNS || forDNS) {
+        _dnsController = nullptr;
         _pushEntry(_dnsController, "NetworkSetupDNSTitle", "NetworkSetupDNSPromptText", _dns.value_or(""));
-    else
+    } else {
+        _ipController = nullptr;
         _pushEntry(_ipController, "NetworkSetupIPConfigTitle", "NetworkSetupIPPromptText", _address.value_or(""));
+    }
 }
 
 void KRXTCPIPConfigController::_pushEntry(pf::Ref<KRXDottedQuadEntryController>& slot, const char* title,

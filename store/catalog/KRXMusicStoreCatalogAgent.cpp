@@ -7,6 +7,7 @@
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
+#include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXBackgroundTaskManager.h"
@@ -21,6 +22,7 @@
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
+#include "store/catalog/KRXMusicStoreCatalogItemProviderFactory.h"
 #include "store/catalog/KRXMusicStoreCatalogRefreshTask.h"
 #include "store/catalog/KRXMusicStoreCatalogScreens.h"
 #include "ui/controllers/GXController.h"
@@ -297,6 +299,12 @@ void KRXMusicStoreCatalogAgent::installStartupService() {
     };
     static Offers offers;
     KRXStoreOfferSelectionInterface::setShared(&offers);
+    // The player's wait screen describes a store offer with the offer's own artwork.
+    GXDescriptionOverlayControl::setOfferImageProxyMaker([](const pf::Value& offer) -> pf::IRef<GXImageProxy> {
+        pf::Ref<KRXMusicStoreCatalogItemProviderFactory> factory =
+            KRXMusicStoreCatalogItemProviderFactory::providerFactoryWithCatalogItem(offer);
+        return factory ? factory->imageProxy() : nullptr;
+    });
     static std::once_flag registered;
     std::call_once(registered, [] {
         static pf::Ref<KRXMusicStoreCatalogRefreshTask>& task = pf::neverDestroyed(pf::make<KRXMusicStoreCatalogRefreshTask>());

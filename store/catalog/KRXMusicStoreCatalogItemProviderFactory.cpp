@@ -1,5 +1,7 @@
 #include "store/catalog/KRXMusicStoreCatalogItemProviderFactory.h"
 
+#include "media/images/GXURLImageProxy.h"
+#include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXMusicStorePodcastShowMetadataProvider.h"
 #include "ui/core/controls/GXProvider.h"
 
@@ -40,4 +42,9 @@ pf::IRef<GXProvider> KRXMusicStoreCatalogItemProviderFactory::storeOffersProvide
 
 pf::IRef<GXMetadataProvider> KRXMusicStoreCatalogItemProviderFactory::metadataProvider() const {
     return pf::IRef<GXMetadataProvider>(KRXMusicStorePodcastShowMetadataProvider::providerWithCatalogItem(_item));
+}
+
+pf::IRef<GXImageProxy> KRXMusicStoreCatalogItemProviderFactory::imageProxy() const {
+    std::vector<pf::Ref<GXURLImageProxy>> artwork = KRXMusicStoreCatalogAgent::coverArtForItem(_item);
+    return artwork.empty() ? nullptr : pf::IRef<GXImageProxy>(artwork.front());
 }

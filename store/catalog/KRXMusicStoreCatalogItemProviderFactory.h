@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+class GXImageProxy;
 class GXMetadataProvider;
 class GXProvider;
 
@@ -16,6 +17,8 @@ public:
     // The item's "offers" (dictionaries), in order; an empty provider when it has none.
     pf::IRef<GXProvider> storeOffersProvider() const;
     pf::IRef<GXMetadataProvider> metadataProvider() const;
+    // The item's artwork: its first web artwork, else its parent collection's; null without any.
+    pf::IRef<GXImageProxy> imageProxy() const;
 
 private:
     ~KRXMusicStoreCatalogItemProviderFactory() override;

@@ -7,8 +7,8 @@
 #include "platform/services/KRXNormalization.h"
 #include "system/setup/KRXPrivacyWelcomeHeader.h"
 #include "system/setup/KRXPrivacyWelcomeSelectionHandler.h"
-#include "system/setup/ZQBundle.h"
 #include "system/setup/ZQPrivacyFlow.h"
+#include "system/setup/ZQPrivacyLinkController_krx.h"
 #include "system/setup/ZQPrivacyScreens.h"
 #include "system/setup/ZQPrivacyLinkView.h"
 #include "ui/controls/GXHeaderControl.h"
@@ -77,16 +77,11 @@ void KRXPrivacyWelcomeController::wasPopped() {
 }
 
 void KRXPrivacyWelcomeController::_setupViews() {
-    if (!_linkView) {
-        pf::Ref<ZQBundle> bundle = ZQBundle::bundleWithIdentifier(_bundleIdentifier);
-        _linkFlow = bundle ? bundle->privacyFlow() : nullptr;
-        if (_linkFlow) {
-            pf::Ref<KRXImage> icon(_linkFlow->buttonIcon());
-            pf::Size iconSize = icon ? icon->pixelBounds().size : pf::Size();
-            _linkView = pf::make<ZQPrivacyLinkView>(_linkFlow->localizedButtonCaption().value_or(""),
-                                                    _linkFlow->localizedButtonTitle().value_or(""), icon, iconSize,
-                                                    false);
-        }
+    if (!_linkController) {
+        _linkController = ZQPrivacyLinkController::linkWithBundleIdentifier(_bundleIdentifier);
+        _linkFlow = _linkController ? _linkController->flow() : nullptr;
+        if (auto* link = dynamic_cast<ZQPrivacyLinkController_krx*>(_linkController.get()))
+            _linkView = pf::Ref<ZQPrivacyLinkView>(link->linkView());
     }
     if (!_preview) {
         _preview = GXImageControl::imageControl();

@@ -12,6 +12,7 @@ class GXControl;
 class GXImageControl;
 class GXMediaMenuView;
 class ZQPrivacyFlow;
+class ZQPrivacyLinkController;
 class ZQPrivacyLinkView;
 
 // The privacy acknowledgement in front of a channel that declares a privacy bundle: its own title,
@@ -43,6 +44,9 @@ public:
     GXControl* header() const { return _header.get(); }
     GXImageControl* preview() const { return _preview.get(); }
     GXMediaMenuView* mediaMenu() const { return _mediaMenu.get(); }
+    // The bundle's privacy link; null when the bundle is missing or has no flow.
+    ZQPrivacyLinkController* linkController() const { return _linkController.get(); }
+    // The link controller's view, under the header's texts.
     ZQPrivacyLinkView* linkView() const { return _linkView.get(); }
     // The flow the link opens; null when the bundle is missing or has none.
     ZQPrivacyFlow* linkFlow() const { return _linkFlow.get(); }
@@ -68,6 +72,7 @@ private:
     pf::Ref<GXControl> _header;
     pf::Ref<GXImageControl> _preview;
     pf::Ref<GXMediaMenuView> _mediaMenu;
+    pf::Ref<ZQPrivacyLinkController> _linkController;
     pf::Ref<ZQPrivacyLinkView> _linkView;
     pf::Ref<ZQPrivacyFlow> _linkFlow;
     AcknowledgementRecorder _recorder;

@@ -9,14 +9,19 @@ std::string ZQUtilities::localizedStringForTableInBundleForLanguage(const std::s
                                                                     const pf::Bundle& bundle,
                                                                     const std::string& language) {
     std::string wanted = language.empty() ? pf::systemLanguage() : language;
-    pf::LocaleMatcher matcher(bundle.localizations());
-    for (const std::string& localization : matcher.bestMatchesForPreferredLanguages({wanted})) {
-        std::string path = bundle.pathForResourceOfTypeInDirectoryForLocalization(table, "strings", "", localization);
-        if (path.empty()) continue;
-        pf::Value strings = GXReadStringsTableAtPath(path, nullptr);
-        const pf::Value& text = strings[key];
-        if (text.isString()) return text.stringValue();
-        break;
+    if (!key.empty() && !table.empty() && !wanted.empty()) {
+        pf::LocaleMatcher matcher(bundle.localizations());
+        const std::vector<std::string> preferred = matcher.bestMatchesForPreferredLanguages({wanted});
+        if (!preferred.empty()) {
+            std::string path =
+                bundle.pathForResourceOfTypeInDirectoryForLocalization(table, "strings", "", preferred.front());
+            if (!path.empty()) {
+                const pf::Value strings = GXReadStringsTableAtPath(path, nullptr);
+                const pf::Value& text = strings[key];
+                // An empty translation is a gap in the table: the ordinary text stands in.
+                if (text.isString() && !text.stringValue().empty()) return text.stringValue();
+            }
+        }
     }
     std::string text = GXLocalizedStringManager::localizedStringForKeyInFileFromBundle(key, table, bundle);
     return text == key ? std::string() : text;

@@ -1,9 +1,14 @@
 #include "channels/pages/KRXCatalogAgent.h"
+#include "media/images/GXImageManager.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaType.h"
+#include "media/playback-ui/GXDescriptionOverlayControl.h"
+#include "media/playback-ui/GXMediaPlayerWaitControl.h"
+#include "platform/services/KRXImage.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVDevice.h"
+#include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "merchants/GXMerchant.h"
 #include "merchants/KRXURLDocument.h"
@@ -13,7 +18,10 @@
 #include "store/catalog/KRXMusicStoreCatalogRefreshTask.h"
 #include "store/catalog/KRXMusicStoreCatalogScreens.h"
 #include "merchants/KRXStoreFrontStoreAdditions.h"
+#include "tests/support/ArtServer.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controllers/GXController.h"
 #include "ui/core/controls/GXControl.h"
 
@@ -329,3 +337,63 @@ TEST(KRXStoreFrontStoreAdditionsTest, NeutralHeadersCarryNoIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store installed as start-up installs it, with artwork fetched from a server of the test.
+class KRXStoreOfferArtworkTest : public vtest::UIHarnessTest {
+protected:
+    KRXStoreOfferArtworkTest() {
+        // Artwork requests pass the store frameworks' operations, which need a bag named; it is
+        // never asked, as artwork hosts are not it.
+        QVStoreConfiguration::setBagURL(pf::URL::URLWithString("https://127.0.0.1:9/bag"));
+        GXImageManager::_resetSharedManagersForTesting();
+    }
+    ~KRXStoreOfferArtworkTest() override {
+        GXDescriptionOverlayControl::setOfferImageProxyMaker(nullptr);
+        KRXCatalogAgent::setStoreAgent(nullptr);
+        QVStoreConfiguration::setBagURL(pf::URL());
+        GXImageManager::_resetSharedManagersForTesting();
+    }
+};
+
+}  // namespace
+
+TEST_F(KRXStoreOfferArtworkTest, TheWaitScreenOfAStoreOfferShowsTheOffersArtwork) {
+    (void)ui();
+    vtest::ArtServer art;
+    art.serve("/offer.png", vtest::markedPNG(200, 100));
+    art.serve("/parent.png", vtest::markedPNG(90, 120));
+    KRXMusicStoreCatalogAgent::installStartupService();
+    struct Case {
+        const char* what;
+        pf::Value offer;
+        int width;  // of the artwork shown; 0 for none
+    } cases[] = {
+        {"its own artwork",
+         pf::Value::dictionary({{"title", "Night Train"},
+                                {"artwork-urls", pf::Value::array({pf::Value::dictionary({{"url", art.url("/offer.png")}})})}}),
+         200},
+        {"its collection's artwork",
+         pf::Value::dictionary({{"title", "Track 2"},
+                                {KRXMusicStoreParentCollection,
+                                 pf::Value::dictionary({{"artwork-urls", pf::Value::array({pf::Value::dictionary(
+                                                                             {{"url", art.url("/parent.png")}})})}})}}),
+         90},
+        {"no artwork", pf::Value::dictionary({{"title", "Bare"}}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto wait = pf::make<GXMediaPlayerWaitControl>(c.offer);
+        GXDescriptionOverlayControl* description = wait->descriptionControl();
+        ASSERT_TRUE(description);
+        if (!c.width) {
+            EXPECT_FALSE(description->image());
+            continue;
+        }
+        ASSERT_TRUE(vtest::runHarnessUntil(ui(), [&] {
+            return description->image() && description->image()->pixelBounds().size.width == c.width;
+        }));
+    }
+    EXPECT_EQ(art.requestsFor("/offer.png"), 1u);
+}

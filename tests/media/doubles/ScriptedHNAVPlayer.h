@@ -97,11 +97,6 @@ public:
         ++disposeCount;
         _playerRef = nullptr;
     }
-    void _setChapters(std::vector<pf::Ref<GXChapter>> chapters) override {
-        for (const auto& old : _chapters)
-            if (std::find(chapters.begin(), chapters.end(), old) == chapters.end()) old->invalidate();
-        _chapters = std::move(chapters);
-    }
     void _updateChapters() override { ++updateChaptersCount; }
     double _nextChapterMark() const override { return nextChapterMark; }
     double _previousChapterMark() const override { return previousChapterMark; }

@@ -164,6 +164,7 @@ TEST(GXMediaUtilities, AssetsFromItemsAndPhotoCollections) {
     auto album = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(library.client));
     album->setValueWithoutTransactionForProperty(pf::Value::array({first, second}),
                                                  kKRXDataPropertyCollectionMediaItems);
+    album->setValueWithoutTransactionForProperty(2, kKRXDataPropertyCollectionCount);
     auto collection = pf::make<GXStreamingPhotoCollection>(album, library.client);
     EXPECT_EQ(collection->count(), 2);
     EXPECT_EQ(collection->krxCollection(), album);

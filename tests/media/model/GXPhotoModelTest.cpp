@@ -270,6 +270,13 @@ TEST_F(PhotoModelTest, GXStreamingPhotosReadTheirDataServerObjects) {
     EXPECT_TRUE(dynamic_cast<GXStreamingPhotoAsset*>(photos[0].get())->mediaType() == GXMediaType::photo());
     EXPECT_TRUE(all->mediaAssets()[1]->hasVideoContent());
     EXPECT_TRUE(all->imageProxy());
+    EXPECT_EQ(all->count(), 0) << "a collection that does not say how many it holds counts 0, whatever its items";
+    library->setValueWithoutTransactionForProperty(40, kKRXDataPropertyCollectionCount);
+    EXPECT_EQ(all->count(), 40) << "the server's count, not the items at hand";
+    std::vector<pf::Ref<GXStreamingPhotoAsset>> ready;
+    for (const auto& asset : all->mediaAssets())
+        ready.push_back(pf::Ref<GXStreamingPhotoAsset>(dynamic_cast<GXStreamingPhotoAsset*>(asset.get())));
+    EXPECT_EQ(GXStreamingPhotoCollection::initWithStreamingAssetsDataClient(ready, other)->count(), 0);
 
     auto fromItems = GXStreamingPhotoCollection::initWithKRXItemsDataClient(
         {item(other, pf::Value::dictionary()), item(other, pf::Value::dictionary())}, other);

@@ -256,8 +256,10 @@ TEST_F(HNAVPlayerChaptersTest, MarksAndReplacement) {
         EXPECT_EQ(player->_nextChapterMark(), c.next) << c.elapsed;
     }
     EXPECT_FALSE(player->_useDateForChapterSeeking());
+    player->_setChapters({first, CountingChapter::make(30, 120)});
+    for (const auto& old : {first, second, third}) EXPECT_EQ(old->invalidations, 1) << "every old chapter, kept or not";
     player->_setChapters({CountingChapter::make(0, 120)});
-    for (const auto& old : {first, second, third}) EXPECT_EQ(old->invalidations, 1);
+    EXPECT_EQ(first->invalidations, 2);
 }
 
 TEST_F(HNAVPlayerChaptersTest, AFilesOwnChaptersAreRealAndNamed) {
@@ -291,6 +293,8 @@ TEST_F(HNAVPlayerChaptersTest, AMasterPlaylistsSessionDataNamesTheChapterDiction
              {"#EXT-X-SESSION-DATA-LUMORA:URI=\"httpx://127.0.0.1:8080/c.plist\"", ""},
              {"#EXT-X-SESSION-DATA-LUMORA:URI=\"\"", ""},
              {"#EXT-X-SESSION-DATA:DATA-ID=\"c\",URI=\"https://cdn.example/c.plist\"", ""},
+             // A playlist that is no UTF-8 text is not read at all.
+             {"#EXTM3U\n#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/a/c.plist\"\n# \xc3\x28\n", ""},
          }) {
         pf::URL found = HNAVPlayer::_chapterDictionaryURLOfMasterPlaylist(c.text, master);
         EXPECT_EQ(found ? found.absoluteString() : "", c.chapters) << c.text;

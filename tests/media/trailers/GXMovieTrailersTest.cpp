@@ -246,6 +246,34 @@ TEST_F(GXMovieTrailersTest, FailedLoadsGiveTheirErrorCodes) {
     EXPECT_EQ(provider->errorCodeForProvider(), 505);
 }
 
+TEST_F(GXMovieTrailersTest, AFeedLongerThanTheReaderTakesIsDroppedWhileItArrives) {
+    // A whole feed with a movie, padded past what the reader takes.
+    const std::string big =
+        feed(movie("1", "Big") + "<!--" + std::string(pf::XMLParser::kMaximumDocumentSize, 'x') + "-->");
+    feeds.serve("/big.xml", big);
+    vtest::LoopbackHTTPServer unannounced([&big](const vtest::HTTPRequestRecord&) {
+        vtest::HTTPReply reply;
+        reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" + big;
+        return reply;
+    });
+    auto provider = pf::make<GXMovieTrailersProvider>();
+    struct Case {
+        const char* what;
+        std::string url;
+    } cases[] = {{"its length announced", feeds.url("/big.xml")}, {"its length not announced", unannounced.url("/big.xml")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        configure(pf::Value::dictionary({{"720p", c.url}}));
+        LogCapture log{kKRXSystemLog};
+        EXPECT_EQ(loadAndWait(*provider), kGXMediaProviderStatusIdle);
+        EXPECT_EQ(provider->errorCodeForProvider(), 502) << "the fetch gives no data: the feed never reaches the reader";
+        bool toldWhy = false;
+        for (const auto& line : log.linesOf(kKRXSystemLog))
+            toldWhy = toldWhy || line.rfind("Trailers URL fetch error -1103: ", 0) == 0;
+        EXPECT_TRUE(toldWhy);
+    }
+}
+
 TEST_F(GXMovieTrailersTest, UnloadingWhileReadingLeavesNoCollections) {
     feeds.serve("/720p.xml", feed(movie("1", "A") + movie("2", "B")));
     configure(pf::Value::dictionary({{"720p", feeds.url("/720p.xml")}}));

@@ -188,6 +188,18 @@ TEST(PFMediaSelection, AMasterPlaylistsDataTagsWithAValueBecomeMetadataItemsOfTh
 
 namespace {
 
+// The served master playlist's asset once it has read its choices and ended its own loads; null
+// when it does not get there.
+pf::Ref<PFURLAsset> loadedMaster(const vtest::MediaFileServer& server) {
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/master.m3u8")));
+    bool loaded = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"availableMediaCharacteristicsWithMediaSelectionOptions"},
+                                                            [&] { loaded = true; });
+    // The asset's own reading looks at every rendition; what an item fetches comes after.
+    if (!vtest::runMainLoopUntil([&] { return loaded; }) || !PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::seconds(30)))
+        return nullptr;
+    return asset;
+}
 
 class PFMediaSelectionRenditions : public testing::Test {
 protected:
@@ -196,13 +208,8 @@ protected:
         pf::HTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(pf::HTTPCookie::cookieWithProperties(pf::Value::dictionary(
             {{pf::PFHTTPCookieName, "session"}, {pf::PFHTTPCookieValue, "abc"}, {pf::PFHTTPCookieDomain, "127.0.0.1"},
              {pf::PFHTTPCookiePath, "/"}})));
-        asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/master.m3u8")));
-        bool loaded = false;
-        asset->loadValuesAsynchronouslyForKeysCompletionHandler({"availableMediaCharacteristicsWithMediaSelectionOptions"},
-                                                                [&] { loaded = true; });
-        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return loaded; }));
-        // The asset's own reading looks at every rendition; what the item fetches comes after.
-        ASSERT_TRUE(PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::seconds(30)));
+        asset = loadedMaster(server);
+        ASSERT_TRUE(asset);
         // A probe's request can reach the server's records after the probe ended (a loaded machine
         // leaves its connection queued); only then does the count of the asset's own fetches stand.
         ASSERT_TRUE(server.waitUntilQuiet(std::chrono::seconds(30)));
@@ -338,4 +345,64 @@ TEST_F(PFMediaSelectionRenditions, ARenditionsPropertyListFindsItInAnotherReadin
         EXPECT_EQ(group ? group->characteristic() : "", c.groupFound ? PFMediaCharacteristicAudible : "") << c.what;
         EXPECT_EQ(option ? option->displayName() : "", c.option) << c.what;
     }
+}
+
+namespace {
+
+// A video stream whose subtitles are only renditions of its master playlist.
+class PFMediaSelectionSubtitleRenditions : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(vtest::TestMedia::hlsWithSubtitleRenditions(root.path(), 20).empty());
+        asset = loadedMaster(server);
+        ASSERT_TRUE(asset);
+        legible = asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicLegible);
+        ASSERT_TRUE(legible);
+        ASSERT_EQ(names(legible->options()), (std::vector<std::string>{"English", "Français"}));
+        EXPECT_FALSE(legible->defaultOption()) << "no rendition is the default: none shows unasked";
+    }
+    void TearDown() override {
+        if (player) player->removeAllItems();
+    }
+    size_t fetched(const std::string& target) const {
+        size_t n = 0;
+        for (const auto& request : server.requests()) n += request.target == target;
+        return n;
+    }
+    // Whether the item's stream has a subtitle track it draws.
+    static bool drawsSubtitles(const PFPlayerItem& item) {
+        for (const auto& track : item.tracks())
+            if (track->assetTrack()->mediaType() == PFMediaTypeSubtitle && track->isEnabled()) return true;
+        return false;
+    }
+
+    vtest::TestRoot root;
+    vtest::MediaFileServer server{root.path()};
+    pf::Ref<PFURLAsset> asset;
+    pf::Ref<PFMediaSelectionGroup> legible;
+    pf::Ref<PFQueuePlayer> player;
+};
+
+}  // namespace
+
+TEST_F(PFMediaSelectionSubtitleRenditions, AChosenRenditionIsTheStreamsSubtitlesFromTheStartOrFromWherePlaybackIs) {
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
+    item->selectMediaOptionInMediaSelectionGroup(legible->options()[1], legible.get());
+    player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil(
+        [&] { return item->status() == PFPlayerItemStatusReadyToPlay && item->currentTime().seconds() >= 1; }, 30))
+        << (item->error() ? item->error()->description() : "");
+    EXPECT_TRUE(drawsSubtitles(*item)) << "the French cues are the stream's subtitles";
+    EXPECT_EQ(fetched("/fr/subs.vtt"), 1u);
+    EXPECT_EQ(fetched("/en/subs.vtt"), 0u);
+
+    item->selectMediaOptionInMediaSelectionGroup(legible->options()[0], legible.get());
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return fetched("/en/subs.vtt") >= 1; }, 30));
+    const size_t segments = server.requests().size();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return server.requests().size() > segments + 1; }, 30))
+        << "the video goes on";
+    EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
+    EXPECT_EQ(item->selectedMediaOptionInMediaSelectionGroup(legible.get()), legible->options()[0]);
+    EXPECT_GE(item->currentTime().seconds(), 1.0) << "on from where it was";
 }

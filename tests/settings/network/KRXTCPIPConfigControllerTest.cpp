@@ -3,14 +3,18 @@
 #include "settings/network/GXHarbexManager.h"
 #include "settings/network/GXNetworkMonitor.h"
 #include "settings/network/KRXIPv4AddressEntryControl.h"
+#include "settings/network/KRXIPv4AddressSelectionControl.h"
 #include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "tests/support/net/FakeNetworkServices.h"
+#include "ui/controls/GXImageControl.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXMenuItem.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -100,12 +104,51 @@ TEST_F(KRXTCPIPConfigControllerTest, AManualAddressWalksFourScreensAndSavesOnce)
     EXPECT_EQ(saved->dnsServers, std::vector<std::string>{"10.0.0.53"});
     EXPECT_EQ(top(), flow->dnsController()) << "the flow pops nothing itself";
 
-    // Back on the address screen, the values stand as last shown.
+    // Manual again starts on a new address screen at the address entered; the later screens
+    // stand as last shown.
+    pf::Ref<KRXDottedQuadEntryController> firstAddress(flow->ipController());
+    ui().stack().popToController(pf::Ref<GXController>(flow));
+    ui().settle();
+    flow->itemSelected(1);
+    ui().settle();
+    EXPECT_NE(flow->ipController(), firstAddress.get());
+    EXPECT_EQ(top(), flow->ipController());
+    EXPECT_EQ(flow->ipController()->editor()->stringValue(), "10.0.0.5");
+    // What is typed and left with Menu is gone the next time.
+    flow->ipController()->editor()->setString("10.9.9.9");
     ui().stack().popToController(pf::Ref<GXController>(flow));
     ui().settle();
     flow->itemSelected(1);
     ui().settle();
     EXPECT_EQ(flow->ipController()->editor()->stringValue(), "10.0.0.5");
+    enter(std::nullopt);
+    EXPECT_EQ(top(), flow->maskController());
+    EXPECT_EQ(flow->maskController()->editor()->stringValue(), "255.255.0.0");
+}
+
+TEST_F(KRXTCPIPConfigControllerTest, AScreenPushedAgainShowsItsFirstDigitSelected) {
+    auto flow = openFlow(false);
+    flow->itemSelected(1);
+    ui().settle();
+    enter(std::nullopt);
+    KRXIPv4AddressSelectionControl* picker = flow->maskController()->editor()->addressPicker();
+    // The selection, the digits drawn highlighted, and where the highlight and the arrows stand.
+    auto shown = [&] {
+        std::string digits;
+        for (int i = 0; i < KRXIPv4AddressSelectionControl::kDigitCount; ++i) digits += picker->digitHighlighted(i) ? '1' : '0';
+        return std::make_tuple(picker->selection(), digits, picker->selectionWidget()->frame(), picker->arrowsLayer()->frame());
+    };
+    const auto atFirst = shown();
+    EXPECT_EQ(std::get<1>(atFirst), "100000000000");
+    for (int i = 0; i < 5; ++i) ui().press(kGXRemoteRightButton);
+    ui().settle();
+    EXPECT_EQ(picker->selection(), 5);
+    EXPECT_EQ(std::get<1>(shown()), "000001000000");
+    ui().press(kGXRemoteMenuButton);
+    ui().settle();
+    enter(std::nullopt);
+    ASSERT_EQ(top(), flow->maskController());
+    EXPECT_EQ(shown(), atFirst) << "the selection and what shows it are back on the first digit";
 }
 
 TEST_F(KRXTCPIPConfigControllerTest, WithoutAServerDNSStaysAutomatic) {

@@ -43,6 +43,31 @@ std::string chaptersFile(const std::string& folder, const std::string& name,
     return path;
 }
 
+// Writes the text as the whole file; false when it cannot.
+bool writeText(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const bool written = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+// "master.m3u8" in the folder: the renditions of one group (TYPE=type, GROUP-ID=group), each
+// {language, name, playlist}, the first the default when asked, then one variant carrying it.
+std::string writeMaster(const std::string& folder, const char* type, const char* group, bool firstIsDefault,
+                        std::initializer_list<std::tuple<const char*, const char*, const char*>> renditions,
+                        const std::string& variant) {
+    std::string text = "#EXTM3U\n";
+    bool first = firstIsDefault;
+    for (const auto& [language, name, uri] : renditions) {
+        text += std::string("#EXT-X-MEDIA:TYPE=") + type + ",GROUP-ID=\"" + group + "\",LANGUAGE=\"" + language +
+                "\",NAME=\"" + name + "\",DEFAULT=" + (first ? "YES" : "NO") + ",AUTOSELECT=YES,URI=\"" + uri + "\"\n";
+        first = false;
+    }
+    text += variant;
+    const std::string master = folder + "/master.m3u8";
+    return writeText(master, text) ? master : "";
+}
+
 }  // namespace
 
 bool TestMedia::run(const std::string& command, std::string* output) {
@@ -100,19 +125,29 @@ std::string TestMedia::hlsWithAudioRenditions(const std::string& folder, double 
                 .empty())
             return "";
     }
-    std::string master = folder + "/master.m3u8";
-    FILE* f = std::fopen(master.c_str(), "w");
-    if (!f) return "";
-    std::fputs("#EXTM3U\n"
-               "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",LANGUAGE=\"en\",NAME=\"English\",DEFAULT=YES,AUTOSELECT=YES,"
-               "URI=\"en/media.m3u8\"\n"
-               "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",LANGUAGE=\"fr\",NAME=\"Français\",DEFAULT=NO,AUTOSELECT=YES,"
-               "URI=\"fr/media.m3u8\"\n"
-               "#EXT-X-STREAM-INF:BANDWIDTH=140000,CODECS=\"mp4a.40.2\",AUDIO=\"aud\"\n"
-               "en/media.m3u8\n",
-               f);
-    std::fclose(f);
-    return master;
+    return writeMaster(folder, "AUDIO", "aud", true, {{"en", "English", "en/media.m3u8"}, {"fr", "Français", "fr/media.m3u8"}},
+                       "#EXT-X-STREAM-INF:BANDWIDTH=140000,CODECS=\"mp4a.40.2\",AUDIO=\"aud\"\nen/media.m3u8\n");
+}
+
+std::string TestMedia::hlsWithSubtitleRenditions(const std::string& folder, double seconds) {
+    if (hls(folder, seconds).empty()) return "";
+    for (const auto& [language, text] : {std::pair<const char*, const char*>{"en", "Hello"}, {"fr", "Bonjour"}}) {
+        const std::string sub = folder + "/" + language;
+        if (!run("mkdir -p " + quoted(sub))) return "";
+        // The cues' clock starts at ffmpeg's first timestamp (1.4 s in 90 kHz ticks).
+        if (!writeText(sub + "/subs.vtt", std::string("WEBVTT\nX-TIMESTAMP-MAP=MPEGTS:126000,LOCAL:00:00:00.000\n\n"
+                                                       "00:00:00.000 --> 00:10:00.000\n") +
+                                               text + "\n") ||
+            !writeText(sub + "/subs.m3u8", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
+                                               std::to_string(int(seconds) + 1) + "\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXTINF:" +
+                                               std::to_string(seconds) + ",\nsubs.vtt\n#EXT-X-ENDLIST\n"))
+            return "";
+    }
+    // Neither is the default: a default subtitle rendition would show unasked.
+    return writeMaster(folder, "SUBTITLES", "subs", false,
+                       {{"en", "English", "en/subs.m3u8"}, {"fr", "Français", "fr/subs.m3u8"}},
+                       "#EXT-X-STREAM-INF:BANDWIDTH=300000,CODECS=\"avc1.42e00a,mp4a.40.2\",SUBTITLES=\"subs\"\n"
+                       "media.m3u8\n");
 }
 
 std::string TestMedia::mkvWithChoices(const std::string& folder, const std::string& name) {

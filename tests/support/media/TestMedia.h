@@ -31,6 +31,10 @@ struct TestMedia {
     // playlist) and "fr/media.m3u8" (660 Hz) in `EXT-X-MEDIA`, each rendition's segments
     // "seg0.ts" … beside its playlist. Answers the master playlist's path.
     static std::string hlsWithAudioRenditions(const std::string& folder, double seconds);
+    // "master.m3u8" in the folder: a video stream (media.m3u8, one-second segments) with two
+    // WebVTT subtitle renditions, "English" (en/subs.m3u8) and "Français" (fr/subs.m3u8), neither
+    // the default, each one cue over the whole length. Empty when ffmpeg fails.
+    static std::string hlsWithSubtitleRenditions(const std::string& folder, double seconds);
 
     // A Matroska file of test pattern with an English and a French audio track, English
     // subtitles and two chapters, "Opening" (0-1 s) and "Second" (1-2 s).

@@ -5,6 +5,7 @@
 #include "system/setup/KRXPrivacyWelcomeController.h"
 #include "system/setup/ZQBundleManager.h"
 #include "system/setup/ZQPrivacyFlow.h"
+#include "system/setup/ZQPrivacyLinkController.h"
 #include "system/setup/ZQPrivacyLinkButton.h"
 #include "system/setup/ZQPrivacyLinkView.h"
 #include "system/setup/ZQPrivacySplashController.h"
@@ -203,7 +204,10 @@ TEST_F(PrivacyWelcomeTest, ContinueAcknowledgesAndTellsTheOpener) {
     EXPECT_EQ(header->title(), "NEWS_TITLE");
     EXPECT_EQ(header->subtitle(), "NEWS_MESSAGE");
     EXPECT_FALSE(welcome->preview()->image()) << "an icon name that leaves the resources is not used";
+    ASSERT_TRUE(welcome->linkController()) << "the link is the bundle's link controller";
+    EXPECT_EQ(welcome->linkController()->view(), welcome->linkView());
     ASSERT_TRUE(welcome->linkView());
+    EXPECT_EQ(welcome->linkView()->parent(), header);
     EXPECT_EQ(welcome->linkView()->captionText(), "PANE_CAPTION");
     EXPECT_EQ(welcome->linkView()->buttonText(), "PANE_BUTTON");
     EXPECT_EQ(rowTexts(welcome->mediaMenu()), (std::vector<std::string>{"PRIVACY_CONTINUE", "", ""}));

@@ -71,6 +71,22 @@ TEST_F(ZQPrivacyLinkControllerTest, TheViewShowsTheFlowsCaptionAndButton) {
     EXPECT_EQ(link->linkView(), view) << "made once";
 }
 
+TEST_F(ZQPrivacyLinkControllerTest, ATranslationLeftEmptyFallsBackToTheBundlesOrdinaryText) {
+    const std::string path = bundles.write("com.test.onboarding.french",
+                                           Value::dictionary({{"ButtonTitle", "BT"}, {"ButtonCaption", "BC"}}),
+                                           {{"BT", "See how your data is managed"}, {"BC", "Your data is used."}});
+    ASSERT_TRUE(pf::createDirectory(path + "/fr.lproj", true));
+    ASSERT_TRUE(pf::writeFileAtomically(path + "/fr.lproj/Splash.strings", "\"BT\" = \"\";\n\"BC\" = \"Vos données.\";\n"));
+    auto link = pf::dynamicCast<ZQPrivacyLinkController_krx>(
+        ZQPrivacyLinkController::linkWithBundleIdentifier("com.test.onboarding.french"));
+    ASSERT_TRUE(link);
+    link->setDisplayLanguage(std::string("fr"));
+    ZQPrivacyLinkView* view = link->linkView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->captionText(), "Vos données.");
+    EXPECT_EQ(view->buttonText(), "See how your data is managed") << "the empty French title is a gap, not a title";
+}
+
 TEST(ZQCapabilities, ThePresentationSwitchesStartOff) {
     auto capabilities = pf::make<ZQCapabilities>(false);
     EXPECT_FALSE(capabilities->preventURLDataDetection());
