@@ -19,6 +19,7 @@
 #include "podcastscreens/KRXPodcastScreensInstall.h"
 #include "channels/screens/KRXFavoriteButtonMakerInterface.h"
 #include "radio/service/KRXRadioDataClient.h"
+#include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/library/VQLumoraStreamingMediaAsset.h"
 #include "sharing/library/VQLumoraUtilities.h"
@@ -30,6 +31,7 @@
 #include "settings/network/GXIPConfiguration.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/services/GXIPConfigurationInterface.h"
+#include "shell/services/HNOlventAgentInterface.h"
 #include "shell/services/KRXBackgroundTasksInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
@@ -161,6 +163,13 @@ public:
     void enableBackgroundTasksOfType(int type) override { pf::BackgroundTaskScheduler::shared().setTasksOfKindEnabled(type, true); }
 };
 
+// The wireless media receiver answers senders once its agent is made; the program may have made it
+// earlier, for the first-run set-up.
+class ReceiverAgent final : public HNOlventAgentInterface {
+public:
+    void start() override { (void)HNOlventAgent::sharedInstance(); }
+};
+
 // MARK: The screen saver
 
 // The idle timer is armed once; the program's own set-up may have armed it already.
@@ -214,6 +223,7 @@ struct Services {
     LibraryUtilities libraryUtilities;
     StreamingAssets streamingAssets;
     BackgroundTasks backgroundTasks;
+    ReceiverAgent receiverAgent;
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
     PhotoFeatures photoFeatures;
@@ -235,6 +245,7 @@ void installStartedServices() {
     VQLumoraUtilitiesInterface::setShared(&s.libraryUtilities);
     VQLumoraStreamingMediaAssetInterface::setShared(&s.streamingAssets);
     KRXBackgroundTasksInterface::setShared(&s.backgroundTasks);
+    HNOlventAgentInterface::setShared(&s.receiverAgent);
     // The update director and its check scheduler; the shell's "software update" step makes the director.
     KRXSWUpdateDirector::installStartupService();
     // Its neighbours: the stage beacons, the VPN of internal catalogues and, on internal builds,
@@ -270,6 +281,7 @@ void uninstallStartedServicesForTesting() {
     VQLumoraUtilitiesInterface::setShared(nullptr);
     VQLumoraStreamingMediaAssetInterface::setShared(nullptr);
     KRXBackgroundTasksInterface::setShared(nullptr);
+    HNOlventAgentInterface::setShared(nullptr);
     VQLumoraServerIDConversion::setShared(nullptr);
     GXLumoraLibraryUtilitiesAccess::sharedInstance()->setLumoraUtilitiesDelegate(nullptr);
     GXStreamingMediaAsset::setImplementationClass(nullptr);

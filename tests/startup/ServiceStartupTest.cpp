@@ -110,7 +110,8 @@ const std::vector<std::string>& wiredSteps() {
     static const std::vector<std::string> steps = {
         "push-notification server", "cloud and radio clients", "key-value store monitoring",
         "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver",
-        "media-library utilities",  "streaming assets",        "background tasks"};
+        "media-library utilities",  "streaming assets",        "background tasks",
+        "wireless media receiver"};
     return steps;
 }
 
