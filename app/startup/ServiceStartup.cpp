@@ -19,6 +19,7 @@
 #include "podcastscreens/KRXPodcastScreensInstall.h"
 #include "channels/screens/KRXFavoriteButtonMakerInterface.h"
 #include "radio/service/KRXRadioDataClient.h"
+#include "photos/KRXDefaultPhotosCollection.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/library/VQLumoraStreamingMediaAsset.h"
@@ -40,9 +41,11 @@
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
+#include "shell/services/KRXScreenSaverPhotosInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
 #include "shell/services/VQLumoraStreamingMediaAssetInterface.h"
 #include "shell/services/VQLumoraUtilitiesInterface.h"
+#include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "system/softwareupdate/KRXSWUChecker.h"
@@ -178,6 +181,21 @@ public:
     void enable() override { KRXScreenSaverManager::sharedInstance()->enable(); }
 };
 
+// The screen saver's stored photo source, for the one-time move from the retired built-in sets to
+// the Nature photos. The archiver reads those sets' archives as store photos, so on this box the
+// move finds nothing to do.
+class ScreenSaverPhotos final : public KRXScreenSaverPhotosInterface {
+public:
+    std::string screenSaverTypeOfStoredCollection() override {
+        return KRXScreenSaverArchiver::screenSaverTypeFromArchive(
+            KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive());
+    }
+    void useDefaultPhotosCollection() override {
+        KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(
+            KRXDefaultPhotosCollection::zeltoDefaultPhotosCollection(KRXDefaultPhotosCollection::unsetDefaultPhotosType()));
+    }
+};
+
 // The favourites list, read from the default key-value store once the store is monitored.
 class Favorites final : public KRXFavoritesManagerInterface {
 public:
@@ -224,6 +242,7 @@ struct Services {
     StreamingAssets streamingAssets;
     BackgroundTasks backgroundTasks;
     ReceiverAgent receiverAgent;
+    ScreenSaverPhotos screenSaverPhotos;
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
     PhotoFeatures photoFeatures;
@@ -246,6 +265,7 @@ void installStartedServices() {
     VQLumoraStreamingMediaAssetInterface::setShared(&s.streamingAssets);
     KRXBackgroundTasksInterface::setShared(&s.backgroundTasks);
     HNOlventAgentInterface::setShared(&s.receiverAgent);
+    KRXScreenSaverPhotosInterface::setShared(&s.screenSaverPhotos);
     // The update director and its check scheduler; the shell's "software update" step makes the director.
     KRXSWUpdateDirector::installStartupService();
     // Its neighbours: the stage beacons, the VPN of internal catalogues and, on internal builds,
@@ -282,6 +302,7 @@ void uninstallStartedServicesForTesting() {
     VQLumoraStreamingMediaAssetInterface::setShared(nullptr);
     KRXBackgroundTasksInterface::setShared(nullptr);
     HNOlventAgentInterface::setShared(nullptr);
+    KRXScreenSaverPhotosInterface::setShared(nullptr);
     VQLumoraServerIDConversion::setShared(nullptr);
     GXLumoraLibraryUtilitiesAccess::sharedInstance()->setLumoraUtilitiesDelegate(nullptr);
     GXStreamingMediaAsset::setImplementationClass(nullptr);

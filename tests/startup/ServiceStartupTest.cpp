@@ -111,7 +111,7 @@ const std::vector<std::string>& wiredSteps() {
         "push-notification server", "cloud and radio clients", "key-value store monitoring",
         "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver",
         "media-library utilities",  "streaming assets",        "background tasks",
-        "wireless media receiver"};
+        "wireless media receiver",  "screen-saver photos"};
     return steps;
 }
 
