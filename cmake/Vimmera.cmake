@@ -48,7 +48,7 @@ set(VIMMERA_WHOLE_SECONDS radio_tests 620 settings_tests 270 platform_tests 220 
 # side, also beside another test run on the machine.
 # A program that does not yet pass whole (tests of it still leave state behind for others) keeps
 # one test per process in both suites: its tests are labelled "single" and it has no whole test.
-set(VIMMERA_NOT_YET_WHOLE photos_tests)
+set(VIMMERA_NOT_YET_WHOLE)
 function(vimmera_discover_tests name environment)
   if(name IN_LIST VIMMERA_NOT_YET_WHOLE)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

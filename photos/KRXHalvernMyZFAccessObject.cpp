@@ -105,11 +105,18 @@ std::optional<std::vector<std::string>> KRXHalvernMyZFAccessObject::personIDsFor
 
 void KRXHalvernMyZFAccessObject::tearDown() {
     pf::Ref<KRXHalvernMyZFAccessObject> self(this);
-    if (currentInstance() != this) return;
+    {
+        std::lock_guard lock(currentInstanceMutex);
+        if (currentInstanceSlot() != this) return;
+        // The daemon finds its plug-in for the person here. Still current once the tear-down has
+        // told it to forget the person, this object would be found by what the daemon handles
+        // after that (a poll answer on its way): the daemon would keep a subscriber with this
+        // object as its plug-in and the answer's photos as known, and every later object of the
+        // person would hear nothing of them.
+        currentInstanceSlot() = nullptr;
+    }
     _delegate.clear();
     KRXHalvernAccessObject::tearDown();
-    std::lock_guard lock(currentInstanceMutex);
-    if (currentInstanceSlot() == this) currentInstanceSlot() = nullptr;
 }
 
 void KRXHalvernMyZFAccessObject::_runSetup() {

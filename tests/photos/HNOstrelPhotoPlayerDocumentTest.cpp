@@ -445,20 +445,33 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, FirstBatchIsLoadedOneAtATimeOverLoopback
             if (reply.status == 200) reply.body.assign(jpeg.begin(), jpeg.end());
             return reply;
         });
-        auto cache = cacheWith({}, std::string("cache-") + std::to_string(&row - rows));
+        const std::string rowName = "first-batch-" + std::to_string(&row - rows);
+        auto cache = cacheWith({}, rowName);
+        // The notices name no manager, and pictures of earlier tests may still be written (the
+        // cloud photo tests' caches): ids of this row's own, and only their notices are counted.
+        std::set<std::string> ids;
         GXMediaPlayer::AssetList list;
         for (size_t i = 0; i < 5; ++i) {
             pf::URL url = pf::URL::URLWithString(server.url("/photo" + std::to_string(i) + ".jpg"));
-            list.push_back(remotePhoto("photo" + std::to_string(i), [cache, url](const std::string& id) {
-                (void)cache->loadImageFromURLImageIDHeaderFieldsWriteToCache(url, id, pf::Value(), true);
+            std::string id = rowName + "-photo" + std::to_string(i);
+            ids.insert(id);
+            list.push_back(remotePhoto(id, [cache, url](const std::string& imageID) {
+                (void)cache->loadImageFromURLImageIDHeaderFieldsWriteToCache(url, imageID, pf::Value(), true);
             }));
         }
+        auto ours = [&](pf::Notification* notification) {
+            return ids.count(notification->userInfo()[GXImageIDKey].stringValue()) > 0;
+        };
         auto center = pf::NotificationCenter::defaultCenter();
         int written = 0;
         auto writtenToken = center->addObserverForNameObjectQueueUsingBlock(
-            GXImageWriteCompleteNotification, nullptr, nullptr, [&](pf::Notification*) { ++written, ++ended; });
+            GXImageWriteCompleteNotification, nullptr, nullptr, [&](pf::Notification* notification) {
+                if (ours(notification)) ++written, ++ended;
+            });
         auto failedToken = center->addObserverForNameObjectQueueUsingBlock(
-            GXImageNotAvailable, nullptr, nullptr, [&](pf::Notification*) { ++ended; });
+            GXImageNotAvailable, nullptr, nullptr, [&](pf::Notification* notification) {
+                if (ours(notification)) ++ended;
+            });
 
         auto player = pf::make<HNOstrelPhotoPlayer>();
         std::vector<int32_t> states;

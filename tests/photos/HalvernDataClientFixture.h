@@ -127,14 +127,18 @@ protected:
         KRXPushNotificationServer::sharedInstance()->start(false);
         writeDeviceFile(true);
         ASSERT_TRUE(cloud.isRunning());
+        for (const char* id : {"a1", "a2", "a5", "s1", "s2"}) cloud.writeFile(halvernHash(id) + ".jpg", markedJPEG(64, 48));
+        serveStreamPhotos(kStreamPhotos);
+    }
+    // The fake's personal stream: photos p1 to p`count`, a day apart, each with its file.
+    void serveStreamPhotos(int count) {
         pf::Value stream = pf::Value::array();
-        for (int i = 1; i <= kStreamPhotos; ++i) {
+        for (int i = 1; i <= count; ++i) {
             std::string id = "p" + std::to_string(i);
             cloud.writeFile(halvernHash(id) + ".jpg", markedJPEG(64, 48));
             stream.append(fixtureCollection(
                 id, fixtureAsset(halvernHash(id), 64, 48, 1000, "2013-05-0" + std::to_string(i) + "T08:00:00Z")));
         }
-        for (const char* id : {"a1", "a2", "a5", "s1", "s2"}) cloud.writeFile(halvernHash(id) + ".jpg", markedJPEG(64, 48));
         cloud.setFixture(pf::Value::dictionary(
             {{"collections", stream}, {"sharedstreams", pf::Value::dictionary({{"changes", halvernAlbumChanges()}})}}));
     }

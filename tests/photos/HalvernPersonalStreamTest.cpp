@@ -12,6 +12,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXPushNotificationServer.h"
 #include "tests/photos/HalvernTestSupport.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -74,7 +76,21 @@ protected:
     }
     void TearDown() override {
         if (sync) sync->tearDownWithHandler(nullptr);
+        // Freed only once the stream has gone: its image load then has no one to fetch for.
+        if (heldOrdinaryTasks)
+            pf::BackgroundTaskScheduler::shared().setTasksOfKindEnabled(pf::BackgroundTaskScheduler::kOrdinaryTasks,
+                                                                       *heldOrdinaryTasks);
         accounts.setCurrentAccount(nullptr);
+    }
+
+    // The stream's background image load is an ordinary background task: it starts as soon as
+    // the main loop runs after the set-up, and its fetch of a new photo sits in the process's
+    // fetch queue until the download fails. A test that counts on the queue holding only its own
+    // fetches holds that load off until it ends.
+    void holdTheBackgroundImageLoad() {
+        auto& scheduler = pf::BackgroundTaskScheduler::shared();
+        heldOrdinaryTasks = scheduler.tasksOfKindEnabled(pf::BackgroundTaskScheduler::kOrdinaryTasks);
+        scheduler.setTasksOfKindEnabled(pf::BackgroundTaskScheduler::kOrdinaryTasks, false);
     }
 
     // Three photos: the first 4000 x 3000 with two derived renditions.
@@ -145,6 +161,8 @@ protected:
     pf::Ref<KRXParvelAccount> account;
     pf::Ref<RecordingDelegate> delegate = pf::make<RecordingDelegate>();
     pf::Ref<KRXHalvernAOSynchronizer> sync;
+    // Whether ordinary background tasks ran before the test held them off.
+    std::optional<bool> heldOrdinaryTasks;
 };
 
 TEST_F(HalvernPersonalStreamTest, SetUpPollsAndStoresTheCollectionsInContentDateOrder) {
@@ -328,6 +346,8 @@ TEST_F(HalvernPersonalStreamTest, ARestartLoadsTheStoredRowsAndDropsTheOnesThatF
     insert("negative", 0, "2013-05-02 00:00:00", &negativeBlob);
     sqlite3_close(db);
 
+    // "older" is new, so the background load would fetch it; this test's fetch is the only one.
+    holdTheBackgroundImageLoad();
     start();
     EXPECT_EQ(recordsWithStates(), (std::vector<std::string>{"older:0", "newer:2"}));
     onQueue([&](KRXHalvernMyZFAccessObject* object) {
@@ -374,6 +394,39 @@ TEST_F(HalvernPersonalStreamTest, RemovingAPhotoSendsItsMasterHashAndTheAnswerDr
     EXPECT_NE(deletes[0].body.find(hashOf("c2")), std::string::npos);
     EXPECT_EQ(recordIDs(), (std::vector<std::string>{"c3", "c1"}));
     EXPECT_TRUE(rows(databasePath(), "SELECT id FROM asset WHERE id = 'c2'").empty());
+}
+
+// The tear-down tells the daemon to forget the person; what the daemon handles after that (a poll
+// answer still on its way) must not find the stream that is going as the person's plug-in, or the
+// daemon keeps it as the subscriber and the next stream of the person hears nothing.
+TEST_F(HalvernPersonalStreamTest, WhatTheDaemonHandlesDuringATearDownLeavesThePersonsNextStreamWhole) {
+    serveThreePhotos();
+    // Downloads never end, so a fetch is still waiting when the stream is torn down; the
+    // tear-down ends it after the daemon has been told to forget the person.
+    cloud.setScript(pf::Value::dictionary({{"download", pf::Value::dictionary({{"hang", true}})}}));
+    start();
+    ASSERT_TRUE(waitForChanges(1));
+    pf::Ref<pf::CloudStreamDaemon> daemon = pf::CloudStreamDaemon::platform()->theDaemon();
+    std::atomic<bool> ended{false};
+    onQueue([&](KRXHalvernMyZFAccessObject* object) {
+        object->fetchImageForAssetIDCompletionHandler("c2", [&](pf::Ref<KRXImage>) {
+            ended = true;
+            // Without an account a poll fails at once on the daemon's queue, where the daemon
+            // looks for the person's plug-in: after the forget, before the tear-down is over.
+            accounts.setCurrentAccount(nullptr);
+            daemon->pollForSubscriptionUpdatesForPersonID("123");
+            daemon->waitUntilQueuedWorkRanForTesting();
+        });
+    });
+    sync->tearDownWithHandler(nullptr);
+    sync = nullptr;
+    ASSERT_TRUE(ended.load());
+
+    // The person signs in again: the new stream gets the service's photos.
+    int changes = delegate->changes.load();
+    start();
+    ASSERT_TRUE(waitForChanges(changes + 1));
+    EXPECT_EQ(recordIDs(), (std::vector<std::string>{"c3", "c1", "c2"}));
 }
 
 TEST_F(HalvernPersonalStreamTest, TearDownDeletesTheAccountsDatabaseAndImages) {

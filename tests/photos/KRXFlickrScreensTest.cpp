@@ -35,6 +35,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXListControl.h"
+#include "ui/lists/GXMenuSavedState.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/textentry/GXTextEntryController.h"
 #include "ui/textentry/GXTextFieldControl.h"
@@ -106,6 +107,7 @@ protected:
         }
         GXAccountManager::sharedInstance()->registerClassForType(GXAccountClass::of<KRXFlickrManagedAccount>(),
                                                                  GXAccountType::flickr().get());
+        startAfresh();
         monitor = pf::make<KRXFlickrMonitor>();
         KRXFlickrMonitor::setShared(monitor.get());
         KRXScreenSaverArchiverInterface::setShared(&archiver);
@@ -115,6 +117,7 @@ protected:
         if (HasFailure()) std::cerr << ui().dump() << "\n";
         ui().stack()._removeAllControllersForTesting();
         ui().runUntilIdle();
+        startAfresh();
         KRXDefaultPhotos::setShared(nullptr);
         KRXScreenSaverArchiverInterface::setShared(nullptr);
         KRXFlickrMonitor::setShared(nullptr);
@@ -122,6 +125,17 @@ protected:
         KRXFlickrURLFactory::setApplicationKey("");
         KRXFlickrURLFactory::setTrustAnchorFile("");
         vtest::UIHarnessTest::TearDown();
+    }
+
+    // The account manager and the menus' saved selections are the process's: a contact saved by
+    // another test would be listed by this test's root ("bea" of the contact test, under a
+    // shuffled order), and the root would start on the row it was left on ("ann") instead of
+    // Search. Done as the test starts and as it ends.
+    static void startAfresh() {
+        auto accounts = GXAccountManager::sharedInstance();
+        for (const auto& account : accounts->accountsOfType(GXAccountType::flickr().get()))
+            accounts->removeAccount(account.get());
+        GXMenuSavedState::sharedInstance()->purge();
     }
 
     void saveContact(const std::string& name) {

@@ -210,6 +210,16 @@ namespace {
 
 TEST_F(KRXHalvernDataClientNotificationTest, NewPhotosOfThePersonalStreamChangeItsItems) {
     connect(true, false);
+    // The first answer may be in before the client counts itself connected, and its change then
+    // posts nothing: the service gets a sixth photo once the client is connected, and a push has
+    // the stream poll for it.
+    {
+        std::lock_guard lock(mutex);
+        notifications.clear();
+    }
+    serveStreamPhotos(kStreamPhotos + 1);
+    ASSERT_TRUE(KRXPushNotificationServer::sharedInstance()->deliverMessageForTopicUserInfo(
+        KRXHalvernMyZFAccessObject::kSubscriptionPushTopic, V::dictionary()));
     const V expected = V::dictionary({{kChanged, V::dictionary({{kKRXDataPropertyID, "123"},
                                                                 {kProperties, strings({kKRXDataPropertyCollectionMediaItems})}})}});
     ASSERT_TRUE(vtest::spinUntil([&] {

@@ -43,10 +43,14 @@ protected:
         for (const auto& photo : photos) items.emplace_back(pf::Ref<pf::Object>(photo));
         stream->setValueWithoutTransactionForProperty(pf::Value(items), kKRXDataPropertyCollectionMediaItems);
     }
+    // Pushes the screen and waits for its grid: the screen's query goes through the client's
+    // work queue, a worker of the process's pool, whose answer may come after the main loop has
+    // run dry (the pool's workers may still be busy with earlier tests' work).
     pf::Ref<KRXHalvernPhotoGridController> push() {
         ui();
         grid = KRXHalvernPhotoGridController::controllerForCollectionDataClient(stream, client);
         ui().pushController(grid);
+        EXPECT_TRUE(vtest::runHarnessUntil(ui(), [&] { return grid->view() && grid->view() == grid->browserView(); }));
         ui().settle();
         return grid;
     }

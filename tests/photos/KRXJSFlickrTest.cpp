@@ -47,6 +47,11 @@ protected:
         KRXFlickrMonitor::setShared(monitor.get());
     }
     ~KRXJSFlickrTest() override {
+        // The saved contacts live in the process's account manager: later tests' screens would
+        // list them.
+        auto accounts = GXAccountManager::sharedInstance();
+        for (const auto& account : accounts->accountsOfType(GXAccountType::flickr().get()))
+            accounts->removeAccount(account.get());
         KRXScreenSaverArchiverInterface::setShared(nullptr);
         KRXFlickrMonitor::setShared(nullptr);
     }

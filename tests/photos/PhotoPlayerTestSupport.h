@@ -11,12 +11,11 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXMainThread.h"
 #include "tests/photos/ServedPhotos.h"
+#include "tests/support/net/MainLoopWait.h"
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace phototest {
 
@@ -69,17 +68,12 @@ inline pf::IRef<GXMediaAsset> photo(std::optional<std::string> id, pf::Value fac
     return pf::IRef<GXMediaAsset>(p);
 }
 
-// Runs the main run loop until `done`; false when it has not happened within a few seconds.
-template <typename Done> bool runMainUntil(Done done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        // Never waits on the run loop: under the test's clock a wait may not end.
-        pf::RunLoop::main()->runOnce(0);
-        std::this_thread::yield();
-    }
-    return true;
-}
+// Runs the main run loop until `done`. What the player waits for is done on the task manager's
+// workers, which run at the lowest priority: on a loaded machine they may get no turn for
+// seconds, so the bound is the common one, there only against a hang. Under the test's manual
+// clock the loop is run without waiting and looked at again a moment later; a spin that never
+// let go of its core would take it from those very workers.
+template <typename Done> bool runMainUntil(Done done) { return vtest::runMainLoopUntil(std::function<bool()>(done)); }
 
 inline GXMediaPlayer::AssetList plainPhotos(size_t count) {
     GXMediaPlayer::AssetList list;
