@@ -2,6 +2,7 @@
 
 #include "accounts/KRXParvelPhotosFeaturesInterface.h"
 #include "app/startup/SettingsMigration.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "mediacore/runtime/LMContextInterface.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -32,6 +33,7 @@
 #include "settings/network/GXIPConfiguration.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/services/GXIPConfigurationInterface.h"
+#include "shell/services/GXVolumeControlInterface.h"
 #include "shell/services/HNOlventAgentInterface.h"
 #include "shell/services/KRXBackgroundTasksInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
@@ -159,6 +161,14 @@ public:
     void installAsImplementationClass() override { VQLumoraStreamingMediaAsset::install(); }
 };
 
+// Volume presses no screen took step or mute the box's sound, shown on the volume pop-up.
+class VolumeKeys final : public GXVolumeControlInterface {
+public:
+    bool handleVolumeRemoteAction(int32_t action) override {
+        return GXMediaPlayerManager::sharedInstance()->handleVolumeRemoteAction(action);
+    }
+};
+
 // The box's periodic background tasks run from the start, each kind until the background work
 // manager holds it off.
 class BackgroundTasks final : public KRXBackgroundTasksInterface {
@@ -242,6 +252,7 @@ struct Services {
     StreamingAssets streamingAssets;
     BackgroundTasks backgroundTasks;
     ReceiverAgent receiverAgent;
+    VolumeKeys volumeKeys;
     ScreenSaverPhotos screenSaverPhotos;
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
@@ -265,6 +276,7 @@ void installStartedServices() {
     VQLumoraStreamingMediaAssetInterface::setShared(&s.streamingAssets);
     KRXBackgroundTasksInterface::setShared(&s.backgroundTasks);
     HNOlventAgentInterface::setShared(&s.receiverAgent);
+    GXVolumeControlInterface::setShared(&s.volumeKeys);
     KRXScreenSaverPhotosInterface::setShared(&s.screenSaverPhotos);
     // The update director and its check scheduler; the shell's "software update" step makes the director.
     KRXSWUpdateDirector::installStartupService();
@@ -302,6 +314,7 @@ void uninstallStartedServicesForTesting() {
     VQLumoraStreamingMediaAssetInterface::setShared(nullptr);
     KRXBackgroundTasksInterface::setShared(nullptr);
     HNOlventAgentInterface::setShared(nullptr);
+    GXVolumeControlInterface::setShared(nullptr);
     KRXScreenSaverPhotosInterface::setShared(nullptr);
     VQLumoraServerIDConversion::setShared(nullptr);
     GXLumoraLibraryUtilitiesAccess::sharedInstance()->setLumoraUtilitiesDelegate(nullptr);

@@ -38,6 +38,7 @@
 #include "sharing/library/VQLumoraStreamingMediaAsset.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXLumoraLibraryUtilitiesAccess.h"
+#include "platform/media/SystemAudioController.h"
 #include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/KRXDataItem.h"
 #include "settings/store/VQLumoraServerIDConversion.h"
@@ -310,6 +311,22 @@ TEST_F(ServiceStartup, TheMediaLibrarysRulesAndAssetsServeTheRunningBox) {
     auto item = pf::make<KRXDataItem>(pf::make<KRXDataClient>("library", 2));
     EXPECT_TRUE(dynamic_cast<VQLumoraStreamingMediaAsset*>(
         GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item).get()));
+}
+
+// A volume press that no screen takes steps the box's sound down and a mute press silences it.
+TEST_F(ServiceStartup, VolumePressesOnTheMenuChangeTheBoxsSound) {
+    launch();
+    auto audio = pf::SystemAudioController::shared();
+    ASSERT_TRUE(audio->currentRouteHasVolumeControl());
+    audio->setActiveCategoryMuted(false);
+    audio->setVolumeForCategory(0.5f, "MediaPlayback");
+    ui().press(kGXRemoteVolumeDown);
+    ui().settle();
+    EXPECT_LT(audio->volumeForCategory("MediaPlayback"), 0.5f);
+    ui().press(kGXRemoteVolumeMuteToggle);
+    ui().settle();
+    EXPECT_TRUE(audio->isActiveCategoryMuted());
+    audio->setActiveCategoryMuted(false);
 }
 
 // The start-up frees both kinds of the box's periodic background tasks, whatever held them off
