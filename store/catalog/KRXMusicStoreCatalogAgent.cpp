@@ -4,14 +4,18 @@
 #include "channels/pages/KRXCatalogSeams.h"
 #include "channels/pages/KRXFeedResourceEvaluation.h"
 #include "channels/screens/KRXFeedItemDetailControllerTemplate.h"
+#include "channels/screens/KRXFeedTemplateControllerRegistry.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "platform/base/Strings.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXBackgroundTaskManager.h"
 #include "platform/services/KRXLog.h"
+#include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVDevice.h"
@@ -21,6 +25,8 @@
 #include "platform/store/QVURLBag.h"
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "merchants/GXMerchant.h"
+#include "merchants/KRXURLDocument.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXMusicStoreCatalogItemProviderFactory.h"
 #include "store/catalog/KRXMusicStoreCatalogRefreshTask.h"
@@ -251,9 +257,37 @@ pf::Ref<pf::Object> KRXMusicStoreCatalogAgent::controlForObjectMerchant(const pf
     return screens ? screens->controlForObjectMerchant(object, merchant) : nullptr;
 }
 
+pf::Ref<GXController> KRXMusicStoreCatalogAgent::controllerForTemplatePage(const pf::Value& page) {
+    const pf::Value& name = page["page-type"]["template-name"];
+    if (!name.isString()) return nullptr;
+    // Read at each page: the table is small, and a bundle given later (a test's) is honoured.
+    const std::string path = pf::Bundle::mainBundle()->pathForResourceOfType("StoreTemplates", "plist");
+    if (path.empty()) return nullptr;
+    const pf::Value table = pf::propertyListWithContentsOfFile(path);
+    const pf::Value& className = table[name.stringValue()];
+    if (!className.isString()) return nullptr;
+    KRXFeedTemplateControllerRegistry::Maker maker = KRXFeedTemplateControllerRegistry::makerForClassName(className.stringValue());
+    return maker ? maker(page) : nullptr;
+}
+
 void KRXMusicStoreCatalogAgent::processResponseDocument(const pf::Ref<KRXURLDocument>& document) {
+    if (!document) return;
+    const int32_t status = document->statusCode();
+    pf::Value page = document->propertyList();
+    if (!document->error() && (status == 0 || (status >= 200 && status <= 299)) && page.isDictionary()) {
+        // The page's channel speaks for its screen (its texts, its images' requests).
+        if (pf::Ref<GXMerchant> merchant = GXMerchant::merchantForObject(*document)) merchant->assignToDictionary(page);
+        if (pf::Ref<GXController> screen = controllerForTemplatePage(page)) {
+            pf::Value result = pf::Value::dictionary({{GXAsyncControlCreationResultKey, pf::Value(pf::Ref<pf::Object>(screen))},
+                                                      {KRXMusicStoreControlData, page}});
+            KRXPostNotificationOnMainThread(GXAsyncControlCreationNotification,
+                                            document->metadataForKey(kKRXCatalogLoadedMetadataKey).objectValue(),
+                                            std::move(result));
+            return;
+        }
+    }
     auto* screens = KRXMusicStoreCatalogScreens::shared();
-    if (screens && document) screens->processResponseDocument(document);
+    if (screens) screens->processResponseDocument(document);
 }
 
 void KRXMusicStoreCatalogAgent::playStoreItem(const pf::Value& item) {

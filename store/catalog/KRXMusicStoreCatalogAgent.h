@@ -144,7 +144,12 @@ public:
     // The store's pages and playback, through the installed store screens: without them no page
     // loads (null), nothing plays, and no item has extras.
     static pf::Ref<pf::Object> controlForObjectMerchant(const pf::Value& object, const pf::Ref<GXMerchant>& merchant);
+    // A loaded store page whose template the templates table names becomes that template's
+    // screen, announced to the screen that waits for it; any other page goes to the store screens.
     static void processResponseDocument(const pf::Ref<KRXURLDocument>& document);
+    // The screen of a page dictionary whose "page-type" "template-name" the templates table
+    // (the resource "StoreTemplates") gives a registered class for; null for any other page.
+    static pf::Ref<GXController> controllerForTemplatePage(const pf::Value& page);
     static void playStoreItem(const pf::Value& item);
     static void playItem(const pf::Value& item);
     static pf::Ref<GXController> extrasPageForStoreItemIgnoreParentalControls(const pf::Value& item,

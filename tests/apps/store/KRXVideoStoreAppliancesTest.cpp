@@ -4,6 +4,10 @@
 #include "channels/pages/KRXCatalogAgent.h"
 #include "channels/pages/KRXCatalogApplianceController.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
+#include "channels/pages/KRXActionCollectionView.h"
+#include "channels/screens/KRXFeedActionCollectionController.h"
+#include "channels/screens/KRXImageViewController.h"
+#include "platform/foundation/Bundle.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerManagerInterface.h"
@@ -489,6 +493,21 @@ protected:
     bool waitForPage(const pf::Ref<KRXCatalogApplianceController>& screen) {
         return spin([&] { return screen->state() != KRXCatalogApplianceController::WaitingForControl; });
     }
+    // What the store agent announces for a document of the content loaded elsewhere, once it has
+    // announced something.
+    std::vector<pf::Value> announcementsOfDocument(const pf::Bytes& content) {
+        auto token = pf::make<QVURLRequestProperties>(pf::URL::URLWithString(store.url("/elsewhere.plist")));
+        auto document = pf::make<KRXURLDocument>(GXMerchant::lmrs());
+        document->setContent(content);
+        document->setMetadataForKey(pf::Value(pf::Ref<pf::Object>(token)), kKRXCatalogLoadedMetadataKey);
+        std::vector<pf::Value> answers;
+        pf::Ref<pf::Object> observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            GXAsyncControlCreationNotification, token.get(), nullptr, [&](pf::Notification* note) { answers.push_back(note->userInfo()); });
+        KRXMusicStoreCatalogAgent::processResponseDocument(document);
+        EXPECT_TRUE(spin([&] { return !answers.empty(); }));
+        pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+        return answers;
+    }
     static GXControl* shownContent(const KRXCatalogApplianceController& screen) {
         const auto& shown = screen.contentContainer()->subviews();
         return shown.empty() ? nullptr : shown.front().get();
@@ -641,18 +660,63 @@ TEST_F(VideoStorePages, ADocumentLoadedElsewhereIsAnnouncedAsTheSameGridOrAsAFai
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto token = pf::make<QVURLRequestProperties>(pf::URL::URLWithString(store.url("/elsewhere.plist")));
-        auto document = pf::make<KRXURLDocument>(GXMerchant::lmrs());
-        document->setContent(c.content);
-        document->setMetadataForKey(pf::Value(pf::Ref<pf::Object>(token)), kKRXCatalogLoadedMetadataKey);
-        std::vector<pf::Value> answers;
-        pf::Ref<pf::Object> observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-            GXAsyncControlCreationNotification, token.get(), nullptr, [&](pf::Notification* note) { answers.push_back(note->userInfo()); });
-        KRXMusicStoreCatalogAgent::processResponseDocument(document);
-        ASSERT_TRUE(spin([&] { return !answers.empty(); }));
-        pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+        std::vector<pf::Value> answers = announcementsOfDocument(c.content);
+        ASSERT_FALSE(answers.empty());
         EXPECT_EQ(answers.size(), 1u) << "one outcome";
         auto control = answers.front()[GXAsyncControlCreationResultKey].objectValueAs<KRXVideoStorePageControl>();
         EXPECT_EQ(control ? titlesOf(control->titles()) : std::vector<std::string>{}, c.titles);
+    }
+}
+
+// A loaded page names its template: the templates table the program ships gives the screen that
+// shows it; a template the table does not name is a page of titles as before.
+TEST_F(VideoStorePages, ATemplatePageBecomesTheScreenItsTemplateNames) {
+    const std::string bundle = pf::Bundle::mainBundle()->bundlePath();
+    std::filesystem::create_directories(bundle);
+    std::filesystem::copy_file(std::string(VIMMERA_SOURCE_RESOURCES) + "/StoreTemplates.plist", bundle + "/StoreTemplates.plist",
+                               std::filesystem::copy_options::overwrite_existing);
+    KRXFeedActionCollectionController::registerTemplateClass();
+    KRXImageViewController::registerTemplateClass();
+    // The demo channel's template pages, as the stand-in store serves them.
+    auto demoPage = [&](const char* name) {
+        std::ifstream file(std::string(VIMMERA_SOURCE_RESOURCES) + "/../standins/content/store/www/channels/demo-pages/" + name);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string content = text.str();
+        const std::string base = store.url("");
+        for (size_t at = content.find("{base}"); at != std::string::npos; at = content.find("{base}", at))
+            content.replace(at, 6, base);
+        pf::Value page = pf::propertyListWithData(std::string_view(content));
+        EXPECT_TRUE(page.isDictionary()) << name;
+        return page;
+    };
+    pf::Value untemplated = pf::Value::dictionary(
+        {{"page-type", pf::Value::dictionary({{"template-name", "no-such-template"}})},
+         {"items", pf::Value::array({pf::Value::dictionary({{"id", "m1"}, {"title", "One"}, {"kind", "movie"}})})}});
+    struct Case {
+        const char* name;
+        pf::Value page;
+        const char* screen;  // the screen's kind; "titles" for the grid of titles
+    } cases[] = {
+        {"an action collection", demoPage("collection.plist"), "action collection"},
+        {"an image", demoPage("picture.plist"), "image"},
+        {"a template of no screen", untemplated, "titles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<pf::Value> answers = announcementsOfDocument(*pf::dataWithPropertyList(c.page, pf::PropertyListFormat::XML));
+        ASSERT_EQ(answers.size(), 1u) << "one outcome";
+        const pf::Value& result = answers.front()[GXAsyncControlCreationResultKey];
+        std::string shown = "nothing";
+        if (auto collection = result.objectValueAs<KRXFeedActionCollectionController>()) {
+            shown = "action collection";
+            KRXActionCollectionView* view = collection->collectionView();
+            EXPECT_TRUE(view && view->headerControl() && view->content() && view->bottomShelf());
+        } else if (auto image = result.objectValueAs<KRXImageViewController>()) {
+            shown = "image";
+            EXPECT_TRUE(image->imageProxy());
+        }
+        else if (result.objectValueAs<KRXVideoStorePageControl>()) shown = "titles";
+        EXPECT_EQ(shown, c.screen);
     }
 }
