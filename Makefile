@@ -7,6 +7,9 @@
 #             whole and shuffled (build-release builds that tree alone)
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
+# make crawl  build, then walk every screen the remote reaches from the main menu on the headless
+#             harness against the stand-ins: build/crawl/index.html and report.txt; exit 1 on a
+#             finding tests/crawl/allowed.txt does not list (CRAWL_MINUTES bounds the walk)
 # make gallery  build, then write the main screens at 720 and 1080 lines to build/gallery/
 #             (scripts/make-gallery on the headless harness; docs/ui.md)
 BUILD ?= build
@@ -14,7 +17,7 @@ BUILD_TYPE ?= Debug
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test build-release test-release bench asan fuzz fuzz-build gallery clean
+.PHONY: all deps configure build run test build-release test-release bench asan fuzz fuzz-build gallery crawl clean
 
 all: build
 
@@ -50,6 +53,10 @@ test: build
 
 gallery: build
 	BUILD=$(BUILD) scripts/make-gallery
+
+CRAWL_MINUTES ?= 7
+crawl: build
+	BUILD=$(BUILD) tests/crawl/crawl.py --minutes $(CRAWL_MINUTES)
 
 # The whole suite again with the optimiser on: a race or undefined behaviour that Debug hides
 # fails here. Each test program runs whole and shuffled, so a test that leaves state behind for

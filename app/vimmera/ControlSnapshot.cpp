@@ -2,6 +2,8 @@
 
 #include "platform/base/Value.h"
 #include "platform/graphics/AttributedString.h"
+#include "platform/services/KRXImage.h"
+#include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXPosterControl.h"
@@ -53,6 +55,7 @@ void describe(const ControlSnapshot& node, int depth, std::string& out) {
            number(node.frame.size.width) + " x " + number(node.frame.size.height) + ")";
     if (!node.text.empty()) out += " text=\"" + node.text + "\"";
     if (node.picture) out += " [picture]";
+    if (!node.missingArtwork.empty()) out += " [missing-artwork \"" + node.missingArtwork + "\"]";
     if (node.hidden) out += " [hidden]";
     if (node.focused) out += " [focused]";
     out += '\n';
@@ -140,6 +143,9 @@ ControlSnapshot snapshotControl(const GXControl& control) {
     node.focused = control.isFocused();
     if (const auto* image = dynamic_cast<const GXImageControl*>(&control)) node.picture = image->image() != nullptr;
     else if (const auto* part = dynamic_cast<const KRXButtonImageControl*>(&control)) node.picture = part->image() != nullptr;
+    if (const auto* async = dynamic_cast<const GXAsyncImageControl*>(&control))
+        if (async->showsMissingArtwork() && async->imageID() && !async->imageID()->empty())
+            node.missingArtwork = *async->imageID();
     for (const auto& child : control.subviews()) node.children.push_back(snapshotControl(*child));
     return node;
 }

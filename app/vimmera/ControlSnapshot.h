@@ -21,6 +21,8 @@ struct ControlSnapshot {
     bool focused = false;
     // It draws a picture of its own (an image control or a button's image part holding one).
     bool picture = false;
+    // An image control whose load of this image failed, showing the missing-artwork fallback.
+    std::string missingArtwork;
     std::vector<ControlSnapshot> children;
 
     // Depth first, this one included; null when none matches.
@@ -30,7 +32,7 @@ struct ControlSnapshot {
     // Every text of the visible controls, depth first.
     std::vector<std::string> visibleTexts() const;
     // One line per control, children indented by two blanks:
-    //   ClassName "name" (x, y, w x h) text="…" [picture] [hidden] [focused]
+    //   ClassName "name" (x, y, w x h) text="…" [picture] [missing-artwork "ID"] [hidden] [focused]
     std::string description() const;
 };
 

@@ -196,6 +196,12 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
         } else if (what.rfind("hid:", 0) == 0) {
             event.hid = trimmed(restOfLine(raw, "hid:"));
             if (event.hid.empty()) return fail(message, number, "hid: has no line"), std::nullopt;
+        } else if (what.rfind("dump ", 0) == 0 || what.rfind("screenshot ", 0) == 0) {
+            // A file name runs to the end of its line, '#' and all.
+            bool dump = what[0] == 'd';
+            std::string path = trimmed(restOfLine(raw, dump ? "dump " : "screenshot "));
+            if (path.empty()) return fail(message, number, "a dump or screenshot line names its file"), std::nullopt;
+            (dump ? event.dumpPath : event.screenshotPath) = path;
         } else if (trimmed(what.substr(0, what.find('#'))) == "wait") {
             event.wait = true;
         } else if (what.rfind("pause", 0) == 0 && (what.size() == 5 || std::isspace(uint8_t(what[5])))) {
@@ -254,15 +260,25 @@ double EventPlayer::followWallClock(double limit, const std::function<bool()>& d
     return passed;
 }
 
+double EventPlayer::scriptTime() const { return _start ? _harness.now() - *_start : 0; }
+
 bool EventPlayer::playNext() {
-    if (_next >= _events.size() || (_shouldStop && _shouldStop())) return false;
+    if (_shouldStop && _shouldStop()) return false;
+    if (_next >= _events.size() && !(_supply && _supply() && _next < _events.size())) return false;
     if (!_start) _start = _harness.now();
-    // Taken before it is played: a step nested in its handling plays the one after.
-    const ScriptedEvent& event = _events[_next++];
+    // Taken before it is played: a step nested in its handling plays the one after (and a
+    // supply may then grow the events, so it is a copy).
+    const ScriptedEvent event = _events[_next++];
     double wait = *_start + event.time - _harness.now();
     if (wait > 0) _harness.advance(wait);
     if (event.wait) {
         // The clock has already moved to the event's time.
+    } else if (!event.dumpPath.empty() || !event.screenshotPath.empty()) {
+        std::string why = "nothing writes it here";
+        if (!_writeOutput || !_writeOutput(event, &why)) {
+            _failure = "line " + std::to_string(event.line) + ": " + why;
+            return false;
+        }
     } else if (event.pause > 0) {
         (void)followWallClock(event.pause, {});
     } else if (!event.until.empty()) {

@@ -21,6 +21,8 @@ struct ScriptedEvent {
     double pause = 0;    // "<seconds> pause <real seconds>": the clock follows the wall clock
     std::string until;   // "<seconds> until <notification> [count]": real time passes until it came
     int untilCount = 0;  // how many postings of it
+    std::string dumpPath;        // "<seconds> dump <file>": the screen as it stands, written there
+    std::string screenshotPath;  // "<seconds> screenshot <file>": the frame as it stands (PNG)
     int line = 0;
 };
 
@@ -35,6 +37,8 @@ struct ScriptedEvent {
 // what it waited is added to their times),
 // "<seconds> hid:<line>" (the line, taken as text: is, goes to the receiver of the "fake" HID
 // back end, as a remote in front of the box would make it send: "hid:displayRecovery"),
+// "<seconds> dump <file>" and "<seconds> screenshot <file>" (the screen as it stands then, written
+// to that file, the run going on),
 // times not decreasing; blank lines and lines starting with '#' are skipped, and a '#' after a
 // button starts a comment (text runs to the end of its line). Buttons are named
 // as in "Menu", "Right", "Select", "PlayPause", or by their full action names
@@ -82,6 +86,15 @@ public:
     const std::string& failure() const { return _failure; }
     // How long an until line waits (kLongestUntil unless set; tests make it short).
     void setLongestUntil(double seconds) { _longestUntil = seconds; }
+    // Writes what a dump or screenshot line asks for; false with a reason stops the play.
+    using OutputWriter = std::function<bool(const ScriptedEvent& event, std::string* message)>;
+    void setOutputWriter(OutputWriter writer) { _writeOutput = std::move(writer); }
+    // Asked when every event has been played: appends the next one to the player's events (and
+    // may wait for it) or answers false, which ends the play.
+    void setSupply(std::function<bool()> supply) { _supply = std::move(supply); }
+    // The script's time now: seconds of the harness's clock since the first event was played,
+    // less what until lines waited.
+    double scriptTime() const;
 
 private:
     UIHarness& _harness;
@@ -94,6 +107,8 @@ private:
     size_t _mark = 0;
     double _longestUntil = kLongestUntil;
     std::string _failure;
+    OutputWriter _writeOutput;
+    std::function<bool()> _supply;
 
     // Lets real time pass, with the clock following, for at most `limit` seconds or until
     // `done` answers true (asked first); answers the seconds that passed.

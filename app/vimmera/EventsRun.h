@@ -20,6 +20,12 @@ struct ProgramOptions;
 // The exit status: 0; 1 when an output cannot be written; 2 for a bad events file; 128 plus the
 // signal's number when a signal ended it.
 
+// "--events -": the lines come from standard input as they are written, each line's time counting
+// from the line before it; a bad line is reported on stderr and skipped, and the run ends with
+// the input. A dump or screenshot line prints "vimmera: wrote FILE" once the file is whole, so
+// that whoever writes the lines can read the screen after each step.
+inline constexpr const char* kEventsFromInput = "-";
+
 // Reads and checks the events file before the run starts; nullopt with a one-line reason
 // ("FILE: line 3: unknown button …") for a file that cannot be read or has a bad line.
 std::optional<std::vector<ScriptedEvent>> loadEventsFile(const std::string& path, std::string* message);

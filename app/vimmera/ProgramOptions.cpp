@@ -214,7 +214,9 @@ std::string programUsage() {
            "  --screenshot FILE   write the composited frame as PNG and exit\n"
            "  --after SECONDS     wait that long (0 to 3600) before the screenshot\n"
            "  --events FILE       play the timed remote events of FILE headless on a manual clock,\n"
-           "                      then write the --screenshot and the --dump and exit\n"
+           "                      then write the --screenshot and the --dump and exit; \"-\" reads the\n"
+           "                      lines from standard input as they come, each line's time counting\n"
+           "                      from the line before\n"
            "  --dump FILE         with --events: write a text dump of the screen to FILE\n"
            "  --extras-url URL    open the store's application at that https URL once the menu\n"
            "                      is up (only a host the store's bag names opens)\n"
@@ -236,7 +238,9 @@ std::string programUsage() {
            "An events file has one event a line: seconds from the start, then a button or\n"
            "text:CHARACTERS (to the end of the line), or hid:LINE (a line for the scripted\n"
            "receiver of VIMMERA_HID=fake, such as hid:displayRecovery; a line it refuses stops\n"
-           "the run); '#' starts a comment. It is a regular file\n"
+           "the run), or dump FILE / screenshot FILE (the screen as it stands then: controllers,\n"
+           "focus, new log lines and controls, or the frame; \"vimmera: wrote FILE\" follows on\n"
+           "stdout); '#' starts a comment. It is a regular file\n"
            "of at most 16 MiB. The buttons (in any case, or by their kGXRemote… action names):\n" +
            buttons;
 }

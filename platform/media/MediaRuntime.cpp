@@ -2,6 +2,12 @@
 
 #include "platform/media/MediaSourceElement.h"
 
+#include "platform/services/KRXLog.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gst/gst.h>
 
 #include <cstdlib>
@@ -40,9 +46,36 @@ MediaRuntime::MediaRuntime() {
     }).detach();
 }
 
+namespace {
+
+bool isSocket(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// Whether this machine has anything a sound could come out of: a sound server's socket or a
+// playback device of a sound card. Without either, asking the automatic sink to open one only
+// has every sound library on the way print its failure to the terminal.
+bool soundOutputExists() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder = runtime && *runtime ? runtime : "/run/user/" + std::to_string(getuid());
+    if (isSocket(folder + "/pulse/native") || isSocket(folder + "/pipewire-0")) return true;
+    glob_t found{};
+    bool device = glob("/dev/snd/pcmC*D*p", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return device;
+}
+
+}  // namespace
+
 std::string MediaRuntime::chooseAudioSink() {
     if (const char* named = std::getenv("VIMMERA_AUDIO_SINK"); named && *named) return named;
     if (std::getenv("VIMMERA_TEST")) return "fakesink";
+    if (!soundOutputExists()) {
+        _KRXLog(5, kKRXSystemLog, "sound: no sound device or sound server on this machine, sound is off");
+        return "fakesink";
+    }
     // A machine without a sound device cannot bring the automatic sink to READY.
     GstElement* probe = gst_element_factory_make("autoaudiosink", nullptr);
     if (!probe) return "fakesink";

@@ -11,7 +11,8 @@ namespace pf {
 // What every GStreamer user of the box shares: one gst_init, one GLib thread whose main context
 // runs every bus watch and pipeline callback (the "audio thread"), and the choice of sinks.
 //
-// The audio output is the machine's audio device; when there is none, or when VIMMERA_TEST is
+// The audio output is the machine's audio device; when there is none (no sound server's socket,
+// no playback device: one line at level 5 says sound is off), or when VIMMERA_TEST is
 // set (tests must make no noise and need no device), a null sink takes the samples.
 // VIMMERA_AUDIO_SINK names a GStreamer sink element to use instead.
 class MediaRuntime {

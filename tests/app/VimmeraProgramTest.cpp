@@ -559,6 +559,65 @@ TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
     }
 }
 
+// "--events -": the lines come as they are written, the way the crawler (tests/crawl/) steps the
+// box; a dump line is answered on stdout once its file is whole, also from inside a modal
+// dialog's loop, and a bad line is reported and skipped while the run goes on.
+TEST(VimmeraProgram, AnEventsRunFromStandardInputAnswersEachDumpOnceItIsWritten) {
+    SetUpRoot root;
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
+        close(input[1]);
+        close(output[0]);
+        execlp("timeout", "timeout", "120", VIMMERA_BINARY, "--root", root.path().c_str(), "--headless", "--events", "-",
+               nullptr);
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    FILE* answers = fdopen(output[0], "r");
+    std::string said;
+    auto send = [&](const std::string& lines) { ASSERT_EQ(write(input[1], lines.data(), lines.size()), ssize_t(lines.size())); };
+    // Reads what the program says until `line` (false at its end).
+    auto await = [&](const std::string& line) {
+        char buffer[4096];
+        while (fgets(buffer, sizeof buffer, answers)) {
+            said += buffer;
+            if (std::string(buffer) == line + "\n") return true;
+        }
+        return false;
+    };
+    const std::string atTheAlert = root.pathFor("alert.txt"), after = root.pathFor("after.txt");
+    // Settings, General, its store demo row: the alert asks; each time counts from the line before.
+    send("10.5 Right\n0.3 Right\n0.3 Right\n0.3 Right\n0.3 Select\n1 Select\n1 Right\n0.5 Right\n0.5 Left\n0.5 Select\n"
+         "1 wait\n0 dump " + atTheAlert + "\n");
+    ASSERT_TRUE(await("vimmera: wrote " + atTheAlert)) << said;
+    auto text = pf::readTextFile(atTheAlert);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("Switch this box to store demo mode?"), std::string::npos) << *text;
+    EXPECT_EQ(text->rfind("Focus: ", 0), 0u) << *text;
+    EXPECT_NE(text->find("\nLog:\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find("SettingsGeneralViewController"), std::string::npos) << *text;
+    send("0 Jump\n0 Select\n1 Down\n1 wait\n0 dump " + after + "\n");
+    ASSERT_TRUE(await("vimmera: wrote " + after)) << said;
+    text = pf::readTextFile(after);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("Switch this box to store demo mode?"), std::string::npos) << *text;
+    close(input[1]);
+    EXPECT_TRUE(await("vimmera: played 16 events")) << said;
+    fclose(answers);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("vimmera: standard input: line 13: unknown button \"Jump\""), std::string::npos) << said;
+}
+
 TEST(VimmeraProgram, ATerminationSignalEndsAnEventsRunAtOnceAndWritesNothing) {
     for (int signal : {SIGTERM, SIGINT}) {
         SetUpRoot root;

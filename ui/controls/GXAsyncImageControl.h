@@ -92,6 +92,8 @@ public:
     GXWaitSpinnerControl* spinner() const { return _spinner.get(); }
     GXTextControl* titleControl() const { return _titleControl.get(); }
     GXAsyncTask* imageProcessingTask() const { return _imageProcessingTask.get(); }
+    // Whether it stands in for artwork it could not have: the load failed or named none.
+    bool showsMissingArtwork() const { return _artworkIsMissing(); }
 
     void loadImage();
     void addActivationDelay(double seconds);

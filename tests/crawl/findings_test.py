@@ -1,0 +1,99 @@
+"""The crawler's reading of a screen and what it calls broken there, on small dumps as the
+program's "dump" line writes them."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import findings  # noqa: E402
+
+
+def dump(tree, log="", focus="GXMenuItem (0, 0, 10 x 10) text=\"A\"", stack=("SettingsThingController",)):
+    return ("Focus: %s\nLog:\n%sController stack (top first):\n%s\nFocused: x\nScreen:\n%s" %
+            (focus, log, "\n".join("  " + s for s in stack), tree))
+
+
+LIST = """GXKeyCommandControl (0, 0, 1280 x 720) [focused]
+  GXControl "WindowPlane" (0, 0, 1280 x 720) [focused]
+    GXControllerStack "stack" (0, 0, 1280 x 720) [focused]
+      %s (0, 0, 1280 x 720) [focused]
+        GXListView (0, 0, 535 x 423) [focused]
+%s"""
+ROW = '          GXMenuItem (0, 371, 535 x 52) text="General" [focused]\n'
+
+
+def screen(rows=ROW, top="SettingsThingController", extra="", **kwargs):
+    return findings.Screen(dump(LIST % (top, rows) + extra, stack=(top,), **kwargs))
+
+
+class ScreenFindings(unittest.TestCase):
+    def test_each_rule_on_a_screen_it_should_and_should_not_fire(self):
+        served = lambda url: url.startswith("https://127.0.0.1")  # noqa: E731
+        cases = [
+            ("a list with a row", screen(), []),
+            ("an empty list", screen(rows=""), ["GXListView at (0, 0) is empty"]),
+            ("nothing has the focus", findings.Screen(dump((LIST % ("SettingsThingController", ROW)).replace(
+                " [focused]\n        GXListView (0, 0, 535 x 423) [focused]", "\n        GXListView (0, 0, 535 x 423)").replace(
+                ' text="General" [focused]', ' text="General"'), focus="none")),
+             ["nothing on the screen has the focus"]),
+            ("an empty list on a player", screen(rows="", top="GXMediaPlayerController"), []),
+            ("a hidden empty list beside a row", screen(extra="        GXGridView (0, 0, 535 x 423) [hidden]\n"), []),
+            ("a picture of no height", screen(extra='        GXImageControl (5, 5, 100 x 0) [picture]\n'),
+             ["GXImageControl draws a picture of 100 x 0"]),
+            ("a picture of no size under a hidden parent", screen(
+                extra='        GXControl (0, 0, 9 x 9) [hidden]\n          GXImageControl (5, 5, 0 x 0) [picture]\n'), []),
+            ("the fallback for a served image", screen(
+                extra='        GXAsyncImageControl (5, 5, 90 x 90) [missing-artwork "https://127.0.0.1:9/a.png"]\n'),
+             ["GXAsyncImageControl shows the missing-artwork picture for https://127.0.0.1:9/a.png"]),
+            ("the fallback for an image no stand-in serves", screen(
+                extra='        GXAsyncImageControl (5, 5, 90 x 90) [missing-artwork "https://example.test/a.png"]\n'), []),
+        ]
+        for name, shown, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(findings.screen_findings(shown, served=served), expected)
+
+    def test_log_lines_that_tell_of_a_failure_at_level_3_or_lower(self):
+        shown = screen(log="  3 system Image loader has failed to load 20 images\n"
+                           "  4 system could not fail here: level 4\n"
+                           "  1 GXLog Unable to open\n    a second line\n"
+                           "  2 system pure virtual method called\n"
+                           "  3 system started\n")
+        self.assertEqual(findings.log_findings(shown.log), [
+            "logged at level 3: system Image loader has failed to load 20 images",
+            "logged at level 1: GXLog Unable to open",
+            "logged at level 2: system pure virtual method called"])
+
+    def test_what_says_a_screen_still_waits(self):
+        cases = [
+            ('          GXTextControl (0, 0, 9 x 9) text="Connecting to the store…"\n', ['"Connecting to the store…"']),
+            ('          GXTextControl (0, 0, 9 x 9) text="Stop Loading"\n', []),
+            ('          GXTextControl (0, 0, 9 x 9) text="This service is not available."\n',
+             ['"This service is not available."']),
+            ('          GXWaitSpinnerControl (0, 0, 86 x 86)\n', ["GXWaitSpinnerControl"]),
+            ('          GXWaitSpinnerControl (0, 0, 86 x 86) [hidden]\n', []),
+        ]
+        for line, expected in cases:
+            with self.subTest(line.strip()):
+                self.assertEqual(findings.waiting(screen(rows=ROW + line)), expected)
+
+    def test_screens_apart_and_the_same_screen_with_its_focus_moved(self):
+        first = screen()
+        moved = findings.Screen(dump(LIST % ("SettingsThingController", ROW.replace("371", "300"))))
+        other = screen(top="SettingsOtherController")
+        self.assertEqual(first.key(), moved.key())
+        self.assertEqual(first.focus_id(), moved.focus_id())  # a scrolled row is the same row
+        self.assertNotEqual(first.key(), other.key())
+        self.assertEqual(first.top(), "SettingsThingController")
+        self.assertEqual(first.focus_label(), "General")
+
+    def test_the_allow_list(self):
+        rules = findings.read_allow_list("# comment\nSelect Select | is empty | the store's item pages\n")
+        self.assertTrue(findings.allowed("GXListView at (0, 0) is empty", "Select Select Down", rules))
+        self.assertFalse(findings.allowed("GXListView at (0, 0) is empty", "Right Select", rules))
+        with self.assertRaises(ValueError):
+            findings.read_allow_list("Select | no reason\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
