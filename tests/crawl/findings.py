@@ -121,8 +121,11 @@ class Screen:
         return chain[-1] if chain else None
 
     def focus_label(self):
+        """What the focused control says: its own text, else the first its parts show (not every
+        text of a list that holds the focus itself)."""
         node = self.focused_node()
-        return node.label() if node else ""
+        texts = [n.text for n in node.walk() if n.text and n.visible] if node else []
+        return texts[0] if texts else ""
 
     def key(self):
         """What tells one screen from another: the controllers and the plane the focus is in."""
