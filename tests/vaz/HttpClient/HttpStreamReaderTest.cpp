@@ -224,20 +224,22 @@ TEST_F(HttpStreamReaderTest, ASuccessfulDownloadRecordsItsServer) {
     for (const char* absent : {"url2", "ip2", "rtt2", "httperr", "nwerr"}) EXPECT_FALSE(record.tags.count(absent)) << absent;
 }
 
-TEST_F(HttpStreamReaderTest, ARedirectRecordsTheFinalServer) {
+TEST_F(HttpStreamReaderTest, ARedirectRecordsTheFinalServerWithoutTheSignedQueries) {
     LoopbackHTTPServer target([](const HTTPRequestRecord& request) { return vaztest::rangeReply(request, "0123456789"); },
                               "127.0.0.2");
     LoopbackHTTPServer first([&](const HTTPRequestRecord&) {
-        return reply(302, "", {{"Location", target.url("/final", "127.0.0.2")}});
+        return reply(302, "", {{"Location", target.url("/final?sig=s3cret&exp=9", "127.0.0.2")}});
     });
     HttpStreamReader reader;
-    ASSERT_TRUE(reader.open(2, "video", "v2", first.url("/start"), 0, 4));
+    ASSERT_TRUE(reader.open(2, "video", "v2", first.url("/start?token=t0ken"), 0, 4));
     std::string buffer(5, '\0');
     ASSERT_TRUE(reader.read(buffer.data(), 5));
     EXPECT_EQ(buffer, "01234");
-    EXPECT_EQ(reader.redirectedUrl(), target.url("/final", "127.0.0.2"));
+    EXPECT_EQ(reader.redirectedUrl(), target.url("/final?sig=s3cret&exp=9", "127.0.0.2"));
     reader.close();
     Message record = reader.getDlreq();
+    // The records go to the log and its upload: the tokens stay out.
+    EXPECT_EQ(record.tags["url1"], first.url("/start"));
     EXPECT_EQ(record.tags["url2"], target.url("/final", "127.0.0.2"));
     EXPECT_EQ(record.tags["ip2"], "127.0.0.2");
     EXPECT_TRUE(record.tags.count("rtt2"));

@@ -88,6 +88,22 @@ TEST_F(AuthHelpersTest, TwoExchangesGiveTwoKeyPairsAndBothSidesDeriveTheSameKeys
     EXPECT_FALSE(AuthHelpers::getKeys(kept, kept, first, std::make_shared<zado::ServerPublicKey>()));
 }
 
+TEST_F(AuthHelpersTest, AKeyPairTheCryptoLibraryRefusesIsAFailedExchangeNotAnException) {
+    // A group whose modulus is too small for the crypto library to make a key in.
+    AuthHelpers::setDiffieHellmanParamsForTesting(
+        "-----BEGIN DH PARAMETERS-----\nMCUCIH/////////////////////////////////////////tAgEC\n"
+        "-----END DH PARAMETERS-----\n");
+    std::shared_ptr<rodo::DiffieHellman> exchange;
+    std::shared_ptr<zado::ClientPublicKey> value;
+    bool made = true;
+    EXPECT_NO_THROW(made = AuthHelpers::getDiffieHellmanAndKey(exchange, value));
+    AuthHelpers::setDiffieHellmanParamsForTesting("");
+    EXPECT_FALSE(made);
+    EXPECT_EQ(exchange, nullptr);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_TRUE(AuthHelpers::getDiffieHellmanAndKey(exchange, value)) << "the box's own group again";
+}
+
 TEST_F(AuthHelpersTest, StoringForTheCurrentAccountKeepsTheCookiePairWhenNoneCame) {
     systemData().setCurrentDeviceAccount("1");
     systemData().setAuthData({'o'}, {"zid", "szid"}, 100);

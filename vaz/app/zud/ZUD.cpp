@@ -120,9 +120,10 @@ void ZUD::shutdown() {
     // A ping of this start may still be talking to the service through the library.
     while (mPings > 0) (void)mPingsDone.wait(&mMutex);
     mZadoHandler->setTarget(nullptr);
+    // The library's threads may still report to the objects of the tree until it has stopped.
+    (void)mVazLib->stop();
     delete mVizoBridge;
     mVizoBridge = nullptr;
-    (void)mVazLib->stop();
     delete mVazLib;
     mVazLib = nullptr;
     statusChanged(false);

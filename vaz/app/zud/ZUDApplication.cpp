@@ -64,7 +64,7 @@ std::vector<uint8_t> ZUDApplication::generateSecret(unsigned long length) {
         const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            log(Warn, "No secure random bytes for the seed; the crypto library seeds itself", 7);
+            log(Warn, "No secure random bytes for the crypto library's seed", 7);
             return {};
         }
         filled += static_cast<size_t>(got);

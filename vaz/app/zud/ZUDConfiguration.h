@@ -16,6 +16,8 @@ public:
     static std::string sUIUrl;
     static std::string sQueryString;
     static std::string sUIBootUrl;
+    // The running box names no log file: the client's records reach the box's own log through the
+    // console sink; an embedding program that wants them in a file of their own names it here.
     static std::string sLogFile;
     static int32_t sConsoleSinkLogLevel;
 

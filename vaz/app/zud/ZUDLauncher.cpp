@@ -65,7 +65,11 @@ void* ZUDLauncher::launch_manager(void* launcher) {
 bool ZUDLauncher::launch_internal() {
     bool result = false;
     std::vector<uint8_t> secret = ZUDApplication::generateSecret(64);
-    if (!secret.empty()) (void)crypto::OpenSSLLib::init(secret);
+    // Without a seed the crypto half refuses to start, and the client's random draws stay refused
+    // rather than running on an unseeded generator; the failure is logged and the launch goes on.
+    if (const DZErrors initialised = crypto::OpenSSLLib::init(secret); initialised != DZErr_OK)
+        ZUDApplication::log(ZUDApplication::Error, ZUDApplication::stringFormat("OpenSSLLib::init() failed err [%d]",
+                                                                static_cast<int>(initialised)), 7);
     // The seed is not kept.
     std::fill(secret.begin(), secret.end(), 0);
 

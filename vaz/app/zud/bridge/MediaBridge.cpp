@@ -147,7 +147,9 @@ const Variant& errorCodes() {
 }  // namespace
 
 MediaBridge::MediaBridge(DzObject* parent, VazLib* vazLib)
-    : MediaBridge(parent, vazLib, vazLib ? vazLib->getMediaControl().get() : nullptr) {}
+    : MediaBridge(parent, vazLib, vazLib ? vazLib->getMediaControl().get() : nullptr) {
+    if (vazLib) mLibraryEngine = vazLib->getMediaControl();
+}
 
 MediaBridge::MediaBridge(DzObject* parent, VazLib* vazLib, IMediaControl* engine)
     : DzObject(Media, "media", parent, kProperties, kMethods), mVazLib(vazLib), mMediaControl(engine) {

@@ -91,6 +91,8 @@ private:
     mutable std::mutex mReporterMutex;
     std::shared_ptr<DURAdiroz::Log::PlaybackReporter> mPlaybackReporter;
     mediacontrol::IMediaControl* mMediaControl;
+    // The library's engine outlives the library's stop while this object still talks to it.
+    std::shared_ptr<mediacontrol::IMediaControl> mLibraryEngine;
     // Written on request threads, read on the engine's threads.
     std::atomic<bool> mOverrideNativeSubtitles{true};
     std::atomic<uint64_t> mXid{0};

@@ -5,6 +5,7 @@
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/RODO/DiffieHellman.h"
 #include "vaz/vurozu-core/src/RODO/RodoCryptoFactory.h"
+#include "vaz/vurozu-core/src/RODO/RodoSupport.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoIdentity.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
@@ -50,7 +51,14 @@ bool AuthHelpers::getDiffieHellmanAndKey(std::shared_ptr<rodo::DiffieHellman>& k
                                          std::shared_ptr<zado::ClientPublicKey>& clientKey) {
     std::shared_ptr<rodo::DiffieHellmanParams> params = groupParams();
     if (!params) return false;
-    std::shared_ptr<rodo::DiffieHellman> fresh(rodo::DiffieHellman::generate(*params));
+    std::shared_ptr<rodo::DiffieHellman> fresh;
+    try {
+        fresh = rodo::DiffieHellman::generate(*params);
+    } catch (const rodo::OpenSSLException&) {
+        // A key pair the crypto library cannot make (its generator unseeded, say) is a failed
+        // exchange for the caller, never an exception through the protocol's threads.
+        return false;
+    }
     if (!fresh) return false;
     keyExchange = fresh;
     const Bytes publicValue = fresh->getPubKey();

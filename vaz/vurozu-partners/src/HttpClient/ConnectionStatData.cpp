@@ -1,6 +1,7 @@
 #include "vaz/vurozu-partners/src/HttpClient/ConnectionStatData.h"
 
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/Streaming/AseUrl.h"
 
 namespace duzuraz::http {
 
@@ -31,8 +32,9 @@ void ConnectionStatData::logDlreq() {
     else if (downloadType == Log::DLTypes::trickplay)
         message.setTag(Log::CommonTags::tpid, downloadId);
     bool redirected = url2 != url1;
-    message.setTag(Log::CommonTags::url1, url1);
-    message.setTag(Log::CommonTags::url2, redirected ? url2 : std::string());
+    // A CDN's URL carries its signed token in the query, and the records reach the log upload.
+    message.setTag(Log::CommonTags::url1, ase::AseUrl(url1).GetWithoutQuery());
+    message.setTag(Log::CommonTags::url2, redirected ? ase::AseUrl(url2).GetWithoutQuery() : std::string());
     message.setTag(Log::CommonTags::cdnid, static_cast<long long>(cdnId));
     message.setTag(Log::CommonTags::ip1, ip1);
     message.setTag(Log::CommonTags::ip2, redirected ? ip2 : std::string());
