@@ -234,7 +234,8 @@ void QMDPlaybackManager::_scanForPendingReports() {
     }
     if (error) QMKLog("QMDPlaybackManager: [Error] scanning for pending reports %@ (%@)", error.message(), top);
     for (const auto& path : invalid) {
-        QMKLog("QMDPlaybackManager: Deleting invalid item: %@", path);
+        // The folders above an item are named by the account's store id, which stays out of the log.
+        QMKLog("QMDPlaybackManager: Deleting invalid item: %@", fs::path(path).filename().string());
         (void)pf::removeItem(path);  // what cannot be removed is found again next time
     }
     for (const auto& summary : pending) {

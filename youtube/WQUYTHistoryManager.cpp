@@ -127,6 +127,8 @@ void WQUYTHistoryManager::_accountWasRemoved(pf::Notification* notification) {
     const std::string path = historyPathForAccountKey(accountKey);
     const std::string inside = pf::resolvedPathInsideFolder(path, historyCacheDirectory());
     if (inside.empty() || !pf::removeItem(inside)) {
-        _KRXLog(4, "YOUTUBE", "Could not remove history for account '%@', no file at path %@?", accountKey, path);
+        // The account's name, and the file named by its digest, stay out of the log.
+        _KRXLog(4, "YOUTUBE", "Could not remove history for account '%@', no file at path %@?", "(not logged)",
+                historyCacheDirectory());
     }
 }

@@ -150,7 +150,9 @@ TEST_F(QMDPlaybackManagerTest, AReportThatFailsTwiceKeepsItsFile) {
     size_t before = countOf("QMDPlaybackManager: Successful playback report");
     auto restarted = pf::make<QMDPlaybackManager>(false);
     ASSERT_TRUE(spinMainUntil([&] { return countOf("QMDPlaybackManager: Successful playback report") > before; }));
-    EXPECT_EQ(countOf("QMDPlaybackManager: Deleting invalid item"), 1u);
+    EXPECT_EQ(countOf("QMDPlaybackManager: Deleting invalid item: "), 1u);
+    // The accounts' store ids name the folders, and stay out of the log.
+    EXPECT_EQ(countOf("/77/") + countOf("/1234567890/"), 0u);
     EXPECT_FALSE(pf::fileExists(foreign + "/any-name"));
     EXPECT_EQ(reports(), 3u);
 }

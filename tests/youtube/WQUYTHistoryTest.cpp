@@ -126,8 +126,8 @@ TEST_F(WQUYTHistoryTest, ARemovedAccountsHistoryNeverComesBack) {
     accounts()->removeAccount(bob.get());
     auto lines = log.linesOf("YOUTUBE");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Could not remove history for account 'bob', no file at path " +
-                            WQUYTHistoryManager::historyPathForAccountKey("bob") + "?");
+    EXPECT_EQ(lines[0], "Could not remove history for account '(not logged)', no file at path " +
+                            WQUYTHistoryManager::historyCacheDirectory() + "?");
 }
 
 TEST_F(WQUYTHistoryTest, BadFilesReadAsEmptyAndFailedWritesKeepTheHistory) {
