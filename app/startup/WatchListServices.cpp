@@ -3,8 +3,11 @@
 #include "UniversalQueuemark/QMDPlaybackManager.h"
 #include "UniversalQueuemark/QMDVideoPlayerStopSourceInterface.h"
 #include "UniversalQueuemark/QMKSettingsCloudUtilities.h"
+#include "UniversalQueuemark/QMKSettingsStore.h"
 #include "UniversalQueuemark/QMKSettingsSynchronizationInterface.h"
 #include "UniversalQueuemark/TVAppTopShelfImageProxyMaker.h"
+#include "apps/settings/SettingsWatchListSettingsInterface.h"
+#include "channels/script/KRXJSWatchListSettingsInterface.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
@@ -20,6 +23,7 @@
 #include "shell/services/QMDPlaybackManagerInterface.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
+#include <map>
 #include <mutex>
 
 namespace vimmera {
@@ -40,6 +44,64 @@ struct WatchListSettingsSynchronization final : QMKSettingsSynchronizationInterf
         }
         (void)QMKSettingsCloudUtilities::synchronizeSettingsFromCloudIfNeeded();  // its lines tell the outcome
     }
+};
+
+// The settings store as the TV channel's settings page and the store channel's script use it.
+class WatchListSettings final : public SettingsWatchListSettingsInterface, public KRXJSWatchListSettingsInterface {
+public:
+    void synchronize(std::function<void(bool succeeded)> completion) override {
+        QMKSettingsStore::sharedSettings()->synchronizeCompletion(QMKSettingsStore::SynchronizeDirection::FromCloud,
+                                                                  std::move(completion));
+    }
+    bool privateModeEnabled() override { return QMKSettingsStore::sharedSettings()->privateModeEnabled(); }
+    void setPrivateModeEnabled(bool enabled) override {
+        QMKSettingsStore::sharedSettings()->setPrivateModeEnabled(enabled);
+        // The store tells only of changes made elsewhere: the page hears its own as well.
+        notifyObservers();
+    }
+    void deleteAllHistory() override {
+        QMKSettingsCloudUtilities::deleteAllHistoryWithCompletion([](bool success) {
+            if (!success) _KRXLog(3, "QMK", "Failed to delete the play history");
+        });
+    }
+    uint64_t addChangeObserver(std::function<void()> block) override {
+        std::lock_guard lock(_mutex);
+        const uint64_t number = ++_lastObserver;
+        auto shared = std::make_shared<std::function<void()>>(std::move(block));
+        _observers[number] = {shared, pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+                                          QMKSettingsDidChangeNotification, nullptr, nullptr,
+                                          [shared](pf::Notification*) { (*shared)(); })};
+        return number;
+    }
+    void removeChangeObserver(uint64_t observer) override {
+        pf::Ref<pf::Object> token;
+        {
+            std::lock_guard lock(_mutex);
+            auto found = _observers.find(observer);
+            if (found == _observers.end()) return;
+            token = found->second.token;
+            _observers.erase(found);
+        }
+        if (token) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    }
+
+private:
+    struct Observer {
+        std::shared_ptr<std::function<void()>> block;
+        pf::Ref<pf::Object> token;
+    };
+    void notifyObservers() {
+        std::vector<std::shared_ptr<std::function<void()>>> blocks;
+        {
+            std::lock_guard lock(_mutex);
+            for (const auto& [number, observer] : _observers) blocks.push_back(observer.block);
+        }
+        for (const auto& block : blocks) (*block)();
+    }
+
+    std::mutex _mutex;
+    uint64_t _lastObserver = 0;
+    std::map<uint64_t, Observer> _observers;
 };
 
 // Whether the asset is an item the watch-list service can know: a store item with a nonzero
@@ -107,6 +169,9 @@ void installWatchListServices() {
     QMDVideoPlayerStopSourceInterface::setShared(stopSource);
     static auto* topShelfImages = new TopShelfImageProxies;
     TVAppTopShelfImageProxyMaker::setShared(topShelfImages);
+    static auto* settings = new WatchListSettings;
+    SettingsWatchListSettingsInterface::setShared(settings);
+    KRXJSWatchListSettingsInterface::setShared(settings);
 }
 
 }  // namespace vimmera
