@@ -219,7 +219,7 @@ bool putOnStack(const pf::Ref<KRXJSContext>& context, bool swapping, const pf::R
 JSValueRef showMoreInfoFunction(JSContextRef js, JSObjectRef, JSObjectRef, size_t count, const JSValueRef[],
                                 JSValueRef* exception) {
     if (count != 0)
-        return raise(exception, KRXJSExceptionFromFormatString(js, "showMoreInfo expected 0 arguments but got %zu arguments.", count));
+        return raise(exception, KRXJSExceptionFromFormatString(js, "showMoreInfo expected 1 string argument but got %zu arguments.", count));
     if (!KRXJSHasProperty(js, JSContextGetGlobalObject(js), "document"))
         return raise(exception, KRXJSExceptionFromString(js, "showMoreInfo must be called from a page-level javascript context."));
     pf::Ref<GXController> page = pageController(KRXJSContext::jsContextFromJSContext(js));

@@ -165,7 +165,7 @@ TEST_F(KRXJSRootTest, ParsingChecksItsArgument) {
 
 TEST_F(KRXJSRootTest, ShowMoreInfoBelongsToItemDetailPages) {
     auto context = make(1);
-    EXPECT_EQ(raised(context, "krx.showMoreInfo(1)"), "\"showMoreInfo expected 0 arguments but got 1 arguments.\"");
+    EXPECT_EQ(raised(context, "krx.showMoreInfo(1)"), "\"showMoreInfo expected 1 string argument but got 1 arguments.\"");
     EXPECT_EQ(raised(context, "krx.showMoreInfo()"), "\"showMoreInfo must be called from a page-level javascript context.\"");
     ASSERT_TRUE(run(context, "var document = {};"));
     EXPECT_EQ(raised(context, "krx.showMoreInfo()"),
