@@ -752,7 +752,10 @@ void HNOstrelPhotoPlayer::_usePreferredImageManager(pf::Ref<GXImageManager> mana
 }
 
 void HNOstrelPhotoPlayer::_lowerPruneCount() {
-    if (!_preferredImageManager || _imageManagerPruneCountToRestore != 0) return;
+    _restorePruneCount();
+    // Only a count above the slideshow's is lowered: a cache that evicts fewer images a pass
+    // already keeps the preloaded ones, and raising it would evict more of them.
+    if (!_preferredImageManager || _preferredImageManager->pruneCount() <= kSlideshowPruneCount) return;
     _imageManagerPruneCountToRestore = _preferredImageManager->pruneCount();
     _preferredImageManager->setPruneCount(kSlideshowPruneCount);
 }

@@ -9,6 +9,7 @@
 #include "platform/base/Format.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "ui/controls/GXIconPreviewController.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/core/controls/GXBlockSelectionHandler.h"
@@ -73,8 +74,10 @@ std::string KRXFlickrCollectionController::userName() const {
 int64_t KRXFlickrCollectionController::defaultIndex() const { return list() && list()->dataCount() > 2 ? 2 : 0; }
 
 void KRXFlickrCollectionController::controlWasActivated() {
+    const bool first = !_shownOnce;
     GXMediaMenuController::controlWasActivated();
     flickrscreens::selectDefaultRowOnFirstShow(*this, _shownOnce);
+    if (first && list() && defaultIndex() == 0 && list()->selection() == 0) _firstAlbumAwaited = true;
 }
 
 bool KRXFlickrCollectionController::gxEventAction(GXEvent& event) {
@@ -86,6 +89,15 @@ void KRXFlickrCollectionController::_accountDataChanged(pf::Notification*) {
     setShowSpinner(false);
     if (_accountProvider && _accountProvider->dataCount() > 0) setNoContentMessage(std::nullopt);
     else setNoContentMessage(pf::format(localizedStoreString("NoAlbums"), userName()));
+    if (!_firstAlbumAwaited) return;
+    // The list hears of the change after this screen: its rows are counted on the next turn.
+    pf::Weak<KRXFlickrCollectionController> weak(this);
+    pf::RunLoop::main()->perform([weak] {
+        pf::Ref<KRXFlickrCollectionController> self = weak.strongRef();
+        if (!self || !self->_firstAlbumAwaited || !self->list() || self->defaultIndex() == 0) return;
+        self->_firstAlbumAwaited = false;
+        if (self->list()->selection() == 0) self->list()->setSelection(self->defaultIndex());
+    });
 }
 
 bool KRXFlickrCollectionController::_handleCollectionSelection(GXControl& control) {

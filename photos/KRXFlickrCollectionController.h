@@ -48,6 +48,9 @@ private:
 
     const int32_t _mode;
     bool _shownOnce = false;
+    // Shown before the user's albums came: the first album becomes the row once they come,
+    // unless the user has moved on.
+    bool _firstAlbumAwaited = false;
     pf::Ref<pf::Object> _dataSetToken;
     const pf::Ref<KRXInternetPhotosAccount> _account;
     pf::Ref<KRXFlickrProviderForAccount> _accountProvider;

@@ -30,6 +30,7 @@
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controllers/GXControllerStack.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/lists/GXInvocation.h"
@@ -250,6 +251,7 @@ pf::Ref<GXControl> KRXHalvernPhotoBatchBrowserController::_photoControl(KRXDataI
     poster->setObject(pf::Value(pf::Ref<pf::Object>(item)));
     poster->setSelectionHandler(pf::IRef<GXSelectionHandler>(handler));
     poster->setFocusCursorHaloAdjustment(float(KRXNormFromWidth(-2, kKRXReferenceResolution1080)));
+    poster->setAccessibilityHint(GXLocalizedStringManager::accessibilityLocalizedStringForKey("FotorillSmallToFullScreenPhotoHint"));
     const pf::Value comments = photo.valueForProperty(kKRXDataPropertyTotalCommentCount);
     if (comments.isNumber() && comments.intValue() != 0) {
         auto badge = KRXPhotoCommentCountBadgeView::badgeViewWithStyle(KRXPhotoCommentCountBadgeView::kStyleSingle);

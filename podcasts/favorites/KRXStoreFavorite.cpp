@@ -33,6 +33,17 @@ KRXStoreFavorite::KRXStoreFavorite(const pf::Value& dictionary, std::string stor
         if (season.isNumber()) _autoBlueDotSeasons.insert(season.intValue());
 }
 
+namespace {
+
+// A store page item's identifier: the show's for a TV season, else the item's; without one, the
+// address of its favourite link.
+std::optional<std::string> catalogItemIDOf(const pf::Value& item) {
+    std::optional<std::string> id = textOf(item[item["type"].stringValue() == "tv-season" ? "tv-show-id" : "item-id"]);
+    return id ? id : stringOf(favoriteLinkOf(item)["url"]);
+}
+
+}  // namespace
+
 pf::Ref<KRXStoreFavorite> KRXStoreFavorite::initWithCatalogItem(const pf::Value& item) {
     auto favorite = pf::make<KRXStoreFavorite>();
     if (!favorite->_setupWithCatalogItem(item)) return nullptr;
@@ -40,17 +51,13 @@ pf::Ref<KRXStoreFavorite> KRXStoreFavorite::initWithCatalogItem(const pf::Value&
 }
 
 bool KRXStoreFavorite::_setupWithCatalogItem(const pf::Value& item) {
-    const std::string& type = item["type"].stringValue();
-    const char* idKey = nullptr;
-    if (type == "tv-season") {
-        _latestContentURL = stringOf(item["tv-show-url"]);
-        idKey = "tv-show-id";
-    } else if (type == "podcast") {
-        idKey = "item-id";
-    }
-    if (idKey) setItemID(textOf(item[idKey]));
+    if (item["type"].stringValue() == "tv-season") _latestContentURL = stringOf(item["tv-show-url"]);
     const pf::Value& link = favoriteLinkOf(item);
     if (link.isNull()) return false;
+    // The identifier the item's page looks its favourite up by, for every kind of item: a record
+    // saved without it (an album's) would never be found again, and every such record would
+    // share the empty identifier.
+    setItemID(catalogItemIDOf(item));
     if (!_latestContentURL) _latestContentURL = stringOf(link["url"]);
     setTitle(stringOf(link["title"]).value_or(""));
     const pf::Value& artwork = link["artwork-urls"];
@@ -92,8 +99,7 @@ pf::Ref<KRXStoreFavorite> KRXStoreFavorite::lookupStoreFavoriteFromFeedInitIfNot
         return KRXPodcastFavorite::podcastFavoriteWithCatalogItem(item);
     const pf::Value& parent = item["KRXMusicStoreParentCollection"];
     const pf::Value& source = parent.isDictionary() ? parent : item;
-    std::optional<std::string> id = textOf(source[source["type"].stringValue() == "tv-season" ? "tv-show-id" : "item-id"]);
-    if (!id) id = stringOf(favoriteLinkOf(source)["url"]);
+    std::optional<std::string> id = catalogItemIDOf(source);
     if (auto manager = KRXFavoritesManager::sharedInstance())
         if (id)
             if (auto found = pf::dynamicCast<KRXStoreFavorite>(manager->favoriteForItemID(*id))) return found;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -240,24 +241,32 @@ TEST_F(HNOstrelPhotoPlayerTest, MusicOwnershipOnceGivenUpNeverReturns) {
     EXPECT_FALSE(silent->weOwnMusicPlayback());
 }
 
+// While a slideshow plays, a cache that evicts more than ten images a pass evicts ten; one that
+// evicts fewer (the personal stream's cache evicts one) keeps its own count throughout.
 TEST_F(HNOstrelPhotoPlayerTest, ImageCacheKeepsFewerEntriesWhilePlaying) {
     auto cache = GXImageManager::generalPurposeManager();
-    int32_t before = cache->pruneCount();
-    cache->setPruneCount(100);
-    {
-        auto player = playing(3);
-        EXPECT_EQ(cache->pruneCount(), 10);
-        auto center = pf::NotificationCenter::defaultCenter();
-        center->postNotificationNameObject(kGXScreenSaverWillActivate, nullptr);
-        EXPECT_EQ(cache->pruneCount(), 100);
-        center->postNotificationNameObject(kGXScreenSaverDismissed, nullptr);
-        EXPECT_EQ(cache->pruneCount(), 10);
-        ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateStopped, nullptr));
-        EXPECT_EQ(cache->pruneCount(), 100);
-        center->postNotificationNameObject(kGXScreenSaverDismissed, nullptr);
-        EXPECT_EQ(cache->pruneCount(), 100);
+    const int32_t before = cache->pruneCount();
+    auto center = pf::NotificationCenter::defaultCenter();
+    for (int32_t own : {100, 11, 10, 1, 0}) {
+        SCOPED_TRACE(own);
+        const int32_t whilePlaying = std::min(own, 10);
+        cache->setPruneCount(own);
+        {
+            auto player = playing(3);
+            EXPECT_EQ(cache->pruneCount(), whilePlaying);
+            center->postNotificationNameObject(kGXScreenSaverWillActivate, nullptr);
+            EXPECT_EQ(cache->pruneCount(), own);
+            center->postNotificationNameObject(kGXScreenSaverDismissed, nullptr);
+            EXPECT_EQ(cache->pruneCount(), whilePlaying);
+            center->postNotificationNameObject(kGXScreenSaverDismissed, nullptr);
+            EXPECT_EQ(cache->pruneCount(), whilePlaying) << "lowered again: the count to restore is still the cache's own";
+            ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateStopped, nullptr));
+            EXPECT_EQ(cache->pruneCount(), own);
+            center->postNotificationNameObject(kGXScreenSaverDismissed, nullptr);
+            EXPECT_EQ(cache->pruneCount(), own);
+        }
+        EXPECT_EQ(cache->pruneCount(), own);
     }
-    EXPECT_EQ(cache->pruneCount(), 100);
     cache->setPruneCount(before);
 }
 

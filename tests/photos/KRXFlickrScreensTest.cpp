@@ -446,6 +446,40 @@ TEST_F(KRXFlickrScreensTest, TheFactoryMakesRowsAndPreviewsOfUsersAndCollections
         << "a photo is the photo factory's";
 }
 
+// A user's screen starts on the first album; shown before the albums come, it moves there once
+// they come, unless the user has already moved on.
+TEST_F(KRXFlickrScreensTest, AUsersScreenShownBeforeItsAlbumsComeMovesToTheFirstOne) {
+    for (bool movedOn : {false, true}) {
+        SCOPED_TRACE(movedOn ? "moved on" : "stayed");
+        const std::string nsid = movedOn ? "5@N00" : "4@N00";
+        {
+            std::lock_guard lock(service.mutex());
+            service.replies["flickr.people.getPublicPhotos " + nsid] =
+                "<rsp stat=\"ok\"><photos total=\"1\">" + photo("20") + "</photos></rsp>";
+            service.heldMethods.insert("flickr.people.getPublicPhotos");
+        }
+        pushRoot();
+        auto dana = KRXInternetPhotosAccount::account();
+        dana->setAccountName(movedOn ? "eve" : "dana");
+        dana->setAccountID(nsid);
+        auto user = KRXFlickrCollectionController::initWithModeForAccount(flickrscreens::kModeBrowse, dana);
+        ui().pushController(user);
+        ui().settle();
+        ASSERT_EQ(user->list()->dataCount(), 2) << "the albums are held back";
+        EXPECT_EQ(user->list()->selection(), 0);
+        if (movedOn) {
+            ui().press(kGXRemoteDownButton);
+            ASSERT_EQ(user->list()->selection(), 1);
+        }
+        service.release();
+        ASSERT_TRUE(spinUntil([&] { return user->list()->dataCount() > 2; }));
+        ui().settle();
+        EXPECT_EQ(user->list()->selection(), movedOn ? 1 : 2);
+        ui().stack()._removeAllControllersForTesting();
+        ui().settle();
+    }
+}
+
 // A user's screen adds an unsaved user and returns to the root on that user's row; for a saved
 // user it asks before removing, and only the second button removes.
 TEST_F(KRXFlickrScreensTest, AUsersScreenAddsTheUserOrRemovesThemAfterAsking) {

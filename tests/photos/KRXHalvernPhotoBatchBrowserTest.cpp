@@ -452,6 +452,7 @@ TEST_F(KRXHalvernPhotoBatchBrowserTest, PhotoControlsCarryTheirBadgesAndOpenTheF
         auto* poster = dynamic_cast<GXPosterControl*>(view->photoViews()[c.index].get());
         ASSERT_NE(nullptr, poster);
         EXPECT_EQ(screen->resultData()[c.index], poster->object().objectValueAs<KRXDataItem>());
+        EXPECT_EQ(poster->accessibilityHint(), "FotorillSmallToFullScreenPhotoHint") << "what the reader says to do with it";
         auto* badge = dynamic_cast<KRXPhotoCommentCountBadgeView*>(poster->badgeAtPosition(1));
         if (c.commentStyle < 0) {
             EXPECT_EQ(nullptr, badge);

@@ -23,6 +23,7 @@ public:
     std::map<std::string, std::string> replies;  // "method user_id/username/photoset_id" → XML
     std::set<std::string> failing;                // the same keys, answered with status 500
     bool holdFindByUsername = false;
+    std::set<std::string> heldMethods;            // answered only after release()
 
     vtest::HTTPReply answer(const vtest::HTTPRequestRecord& request) {
         std::map<std::string, std::string> query;
@@ -39,8 +40,9 @@ public:
         std::string key = query["method"] + " " + query["user_id"] + query["username"] + query["photoset_id"] + query["text"];
         std::unique_lock lock(_mutex);
         methods.push_back(key);
-        if (query["method"] == "flickr.people.findByUsername")
-            _changed.wait_for(lock, std::chrono::seconds(20), [&] { return !holdFindByUsername; });
+        const bool findsUser = query["method"] == "flickr.people.findByUsername";
+        _changed.wait_for(lock, std::chrono::seconds(20),
+                          [&] { return !(findsUser && holdFindByUsername) && !heldMethods.count(query["method"]); });
         if (failing.count(key)) reply.status = 500;
         auto found = replies.find(key);
         reply.body = found != replies.end() ? found->second : "<rsp stat=\"ok\"><photos total=\"0\"/></rsp>";
@@ -49,6 +51,7 @@ public:
     void release() {
         std::lock_guard lock(_mutex);
         holdFindByUsername = false;
+        heldMethods.clear();
         _changed.notify_all();
     }
     std::mutex& mutex() { return _mutex; }

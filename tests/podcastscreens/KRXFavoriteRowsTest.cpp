@@ -72,6 +72,8 @@ TEST_F(KRXFavoriteRowsTest, TheRowFollowsTheItemTypeAndWhetherItIsSaved) {
         {"movie", "502", true, "WishListRemove", Handler::WishList, true},
         {"album", "801", false, "AddToFavorites", Handler::Catalog, false},
         {"tv-season", "802", true, "RemoveFromFavorites", Handler::Catalog, false},
+        {"album", "803", true, "RemoveFromFavorites", Handler::Catalog, false},
+        {"album", "804", false, "AddToFavorites", Handler::Catalog, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.id);
@@ -91,6 +93,9 @@ TEST_F(KRXFavoriteRowsTest, TheRowFollowsTheItemTypeAndWhetherItIsSaved) {
         ASSERT_TRUE(row);
         EXPECT_EQ(row->text(), c.text);
         EXPECT_TRUE(row->object().objectValueAs<KRXFavorite>());
+        if (c.saved && c.handler == Handler::Catalog) {
+            EXPECT_EQ(row->object().objectValueAs<KRXFavorite>(), favorites->favoriteForItemID(c.id)) << "the saved record itself";
+        }
         pf::IRef<GXSelectionHandler> handler = row->selectionHandler();
         switch (c.handler) {
         case Handler::Subscription: {

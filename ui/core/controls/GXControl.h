@@ -277,6 +277,9 @@ public:
     void setIsAccessibilityElement(bool element) { _isAccessibilityElement = element; }
     std::string accessibilityLabel() const override { return _accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { _accessibilityLabel = std::move(label); }
+    // What the reader says after a pause: how to use the control.
+    std::string accessibilityHint() const override { return _accessibilityHint; }
+    void setAccessibilityHint(std::string hint) { _accessibilityHint = std::move(hint); }
     // Hidden or fully transparent itself, else as its parent answers; visible without a parent.
     bool accessibilityElementIsHidden() const override;
     std::vector<std::string> accessibilityTraitsList() const override { return {}; }
@@ -383,6 +386,7 @@ private:
     pf::Ref<GXControl> __previousFocus;
     bool _isAccessibilityElement = false;
     std::string _accessibilityLabel;
+    std::string _accessibilityHint;
     std::optional<bool> _axOutputsRange;
     std::optional<bool> _axOutputsRangeForChildren;
 };
