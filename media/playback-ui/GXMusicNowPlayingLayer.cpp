@@ -426,6 +426,8 @@ void GXMusicNowPlayingLayer::layoutSubcontrols() {
         if (!icon) return;
         KRXImage* image = icon->image();
         const pf::Size size = image ? image->pixelBounds().size : pf::Size{};
+        // An icon whose state is off is put away, not drawn at no size.
+        icon->setHidden(!shown);
         if (!shown) {
             icon->setFrame(_flipFrameParentFrame({at(_stateIconsLowerRightCornerPosition), {0, 0}}, box));
             return;
@@ -439,8 +441,9 @@ void GXMusicNowPlayingLayer::layoutSubcontrols() {
     place("ShuffleIconLayer", _shuffleState && !_isRadio, true);
     place("RepeatIconLayer", _repeatState && !_isRadio, true);
     place("MerrowIconLayer", _merrowState && !_isRadio, false);
-    for (const char* name : {"ShuffleIconLayer", "RepeatIconLayer", "MerrowIconLayer"})
-        if (auto* icon = _front->firstControlNamed(name)) icon->setHidden(_isRadio);
+    if (_isRadio)
+        for (const char* name : {"ShuffleIconLayer", "RepeatIconLayer", "MerrowIconLayer"})
+            if (auto* icon = _front->firstControlNamed(name)) icon->setHidden(true);
 
     if (_spinner) {
         const pf::Size size = GXScaleSizeToScreen({39, 39});

@@ -41,7 +41,10 @@ import os
 import sys
 import threading
 import time
+import re
+import subprocess
 import urllib.parse
+import zlib
 from http.server import BaseHTTPRequestHandler
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -55,6 +58,7 @@ TOKENS = {}
 FAVORITES = {}
 ENDING = threading.Event()
 PAGE = 25
+THUMBNAIL = re.compile(r"^[A-Za-z0-9_.-]+\.jpg$")
 STANDARD_FEEDS = ("featured", "most-viewed", "top-rated", "recent")
 
 
@@ -148,6 +152,31 @@ class Handler(BaseHTTPRequestHandler):
         with LOCK:
             return TOKENS.get(token) or s.get("tokens", {}).get(token)
 
+    def thumbnail(self, name):
+        """A video's thumbnail ("/thumbs/NAME.jpg", as the feeds name them): a gradient of a
+        colour drawn from its name, made with ffmpeg at its first request."""
+        if not THUMBNAIL.match(name):
+            return self.answer({"error": "not found"}, 404)
+        path = os.path.join(FOLDER, "thumbs", name)
+        if not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            colour = "0x%06x" % (zlib.crc32(name.encode()) & 0xFFFFFF)
+            made = path + ".%d.jpg" % threading.get_ident()
+            try:
+                subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                "gradients=s=320x180:c0=%s:c1=0x1d2b53" % colour, "-frames:v", "1", made],
+                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                os.replace(made, path)
+            except (OSError, subprocess.CalledProcessError):
+                return self.answer({"error": "no thumbnail"}, 404)
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "image/jpeg")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
     def handle_any(self):
         length = int(self.headers.get("Content-Length") or 0)
         raw = self.rfile.read(length) if length else b""
@@ -178,6 +207,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"error": "bad body"}, 400)
         query = {k: v[0] for k, v in urllib.parse.parse_qs(url.query, keep_blank_values=True).items()}
         parts = [urllib.parse.unquote(p) for p in route.split("/")[1:]]
+        if self.command == "GET" and len(parts) == 2 and parts[0] == "thumbs":
+            return self.thumbnail(parts[1])
         if parts[:1] != ["v1"]:
             return self.answer({"error": "not found"}, 404)
         parts = parts[1:]

@@ -79,9 +79,14 @@ TEST_F(GXMusicNowPlayingLayerTest, StateIconsPackFromTheRightAndNarrowThePositio
     show(song());
     const double plain = frameOf("TrackXofXTextLayer").size.width;
     EXPECT_EQ(frameOf("ShuffleIconLayer").size, pf::Size(0, 0));
+    // Off, an icon is hidden rather than left holding its picture at no size.
+    EXPECT_TRUE(layer->frontControl()->firstControlNamed("ShuffleIconLayer")->isHidden());
+    EXPECT_TRUE(layer->frontControl()->firstControlNamed("SpeakerIconLayer")->isHidden());
     layer->setShuffleState(true);
     layer->setRepeatMode(2);
     layer->layoutSubcontrols();
+    EXPECT_FALSE(layer->frontControl()->firstControlNamed("ShuffleIconLayer")->isHidden());
+    EXPECT_TRUE(layer->frontControl()->firstControlNamed("MerrowIconLayer")->isHidden());
     EXPECT_EQ(frameOf("ShuffleIconLayer").origin.x, 1155);
     EXPECT_EQ(frameOf("RepeatIconLayer").origin.x, 1129);
     // The text wraps within the column, narrowed by both icons, two gaps and a margin: 614 - 62.
@@ -93,7 +98,8 @@ TEST_F(GXMusicNowPlayingLayerTest, StateIconsPackFromTheRightAndNarrowThePositio
     EXPECT_TRUE(layer->transport()->isHidden());
     EXPECT_TRUE(layer->frontControl()->firstControlNamed("ShuffleIconLayer")->isHidden());
     EXPECT_TRUE(layer->frontControl()->firstControlNamed("MerrowIconLayer")->isHidden());
-    EXPECT_FALSE(layer->frontControl()->firstControlNamed("SpeakerIconLayer")->isHidden());
+    // The speaker icon follows the speakers alone: unused here, it stays put away.
+    EXPECT_TRUE(layer->frontControl()->firstControlNamed("SpeakerIconLayer")->isHidden());
 }
 
 TEST_F(GXMusicNowPlayingLayerTest, TheBarShowsWhatIsLeftAndNeverBelowZero) {
