@@ -163,7 +163,7 @@ class Crawl:
 
     def explore(self, path, depth, screen, entry):
         """Every focus position the arrows reach on this screen, depth first; each is selected."""
-        home = screen.key()
+        home = screen.place()
         seen = {screen.focus_id()}
         state = {"selects": 0, "choice": False}
         budget = MOST_SELECTS.get(depth, DEFAULT_SELECTS)
@@ -171,7 +171,7 @@ class Crawl:
         done = [0]
 
         def here_ok():
-            return self.current.key() == home
+            return self.current.place() == home
 
         def act(moves):
             if state["choice"] or state["selects"] >= budget or time.monotonic() > self.deadline:
@@ -211,7 +211,7 @@ class Crawl:
                     return
                 at = self.current
                 moved = self.step(press(key))
-                if moved.key() != home:
+                if moved.place() != home:
                     # An arrow that opens something: a screen of its own (the grid's edit hint).
                     child = path + moves + [key]
                     self.visit(child, depth + 1, moved)
@@ -239,14 +239,14 @@ class Crawl:
         if self.current.key() == before.key():
             return "popped"
         after = self.step(press("Menu", 0.8))
-        if after.key() == before.key():
+        if same_screen(after, before):
             return "back"
         # A screen that Menu passes through (a pop-up over it): a few more, then the path again.
         for _ in range(3):
-            if after.key() == before.key():
+            if same_screen(after, before):
                 break
             after = self.step(press("Menu", 0.8))
-        if after.key() != before.key():
+        if not same_screen(after, before):
             self.screens[-1]["findings"].append("Menu does not bring back the screen before (%s)" % before.top())
             self.replay(child_path[:-1], before.key())
         return "back"
@@ -282,6 +282,13 @@ class Crawl:
             noise = [line.strip() for line in f if re.search(r"ALSA lib|AL lib|\[ALSOFT\]|OpenAL", line)]
         if noise:
             self.global_findings.append("the sound layer prints %d lines, the first: %s" % (len(noise), noise[0]))
+
+
+def same_screen(after, before):
+    """Whether Menu brought back `before`: the same controllers, or the same main stack and as
+    many nested ones (its focus on another part of it, a category bar rather than its grid)."""
+    return after.key() == before.key() or (
+        after.place() == before.place() and len(after.controllers_shown()) == len(before.controllers_shown()))
 
 
 def went_back(before, after):

@@ -137,6 +137,12 @@ class Screen:
         chain = self.chain()
         return tuple((n.cls, n.index) for n in chain) + ((chain[-1].label(),) if chain else ())
 
+    def place(self):
+        """The main stack and the plane with the focus: what an arrow changes only by opening
+        something (a pop-up, a screen), while moving between the parts of one screen may change
+        the nested controllers the focus passes through."""
+        return (tuple(self.controllers), self.plane())
+
     def state(self):
         """The screen and where its focus is."""
         return self.key() + (self.focus_id(),)
