@@ -21,6 +21,16 @@ pf::Ref<GXController> KRXParvelActivatePhotosController::appRootControllerWithMo
     return pf::make<KRXParvelActivatePhotosController>(int32_t(mode));
 }
 
+pf::Ref<GXController> KRXParvelActivatePhotosController::appRootControllerWithModePhotoBlock(
+    int64_t mode, KRXHalvernController::SinglePhotoBlock photoBlock) {
+    pf::Ref<GXController> root = appRootControllerWithMode(mode);
+    if (auto* photos = dynamic_cast<KRXHalvernController*>(root.get()))
+        photos->setSinglePhotoSelectionBlock(std::move(photoBlock));
+    else if (auto* activation = dynamic_cast<KRXParvelActivatePhotosController*>(root.get()))
+        activation->_singlePhotoSelectionBlock = std::move(photoBlock);
+    return root;
+}
+
 KRXParvelActivatePhotosController::KRXParvelActivatePhotosController(int32_t mode)
     : _mode(mode), _halvernAccountOnInit(halvernaccounts::isSignedIn()) {
     if (!_halvernAccountOnInit) return;
@@ -74,7 +84,7 @@ void KRXParvelActivatePhotosController::_performActivation() {
     auto settings = KRXSettingsFacade::sharedInstance();
     settings->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream, true);
     settings->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeatureSharedAlbums, true);
-    pf::Ref<GXController> root = appRootControllerWithMode(_mode);
+    pf::Ref<GXController> root = appRootControllerWithModePhotoBlock(_mode, _singlePhotoSelectionBlock);
     pf::Weak<KRXParvelActivatePhotosController> weak(this);
     // Only this screen gives way, and only while it is on its stack.
     auto giveWay = [weak, root] {

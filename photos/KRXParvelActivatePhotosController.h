@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photos/KRXHalvernController.h"
 #include "photos/KRXParvelActivateMyZFController.h"
 #include "ui/core/foundation/GXSecureResource.h"
 #include "ui/lists/GXListView.h"
@@ -20,6 +21,10 @@ class KRXParvelActivatePhotosController : public KRXParvelActivateMyZFController
                                           public GXListViewDelegate {
 public:
     static pf::Ref<GXController> appRootControllerWithMode(int64_t mode);
+    // The same, with the photo chosen in the single-photo mode handed to `photoBlock`, also when
+    // the root screen is only made after the sign-in.
+    static pf::Ref<GXController> appRootControllerWithModePhotoBlock(int64_t mode,
+                                                                     KRXHalvernController::SinglePhotoBlock photoBlock);
     explicit KRXParvelActivatePhotosController(int32_t mode);
 
     int32_t mode() const { return _mode; }
@@ -41,5 +46,6 @@ protected:
 private:
     const int32_t _mode;
     bool _halvernAccountOnInit = false;
+    KRXHalvernController::SinglePhotoBlock _singlePhotoSelectionBlock;
     pf::Ref<GXMediaMenuView> _menuView;
 };

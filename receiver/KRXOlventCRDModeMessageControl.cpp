@@ -105,6 +105,8 @@ KRXOlventCRDModeMessageControl::KRXOlventCRDModeMessageControl() {
                                           kMessageNotification, nullptr);
 }
 
+pf::Size KRXOlventCRDModeMessageControl::sizeThatFits(pf::Size) const { return preferredSize(); }
+
 KRXOlventCRDModeMessageControl::~KRXOlventCRDModeMessageControl() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }

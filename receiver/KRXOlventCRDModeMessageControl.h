@@ -29,6 +29,9 @@ public:
     void _setStyle(int style);
     // The card at its designed size, in design points.
     static pf::Size preferredSize() { return {750, 840}; }
+    // The designed size, whatever is offered: the card lays itself out to any frame, and one
+    // not yet placed (the screen saver's pop-up) is sized from this.
+    pf::Size sizeThatFits(pf::Size proposed) const override;
 
     GXControl* background() const { return _background.get(); }
     GXImageControl* photo() const { return _photo.get(); }

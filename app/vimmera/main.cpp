@@ -105,7 +105,6 @@
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/setup/KRXBSRManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
-#include "photos/KRXHalvernController.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXJSFlickr.h"
 #include "photos/KRXJSFullScreenMediaBrowserControl.h"
@@ -594,9 +593,7 @@ int main(int argc, char** argv) {
     SettingsOlventCRDModeController::registerScreen();
     PhotoQueryController::installSettingsMaker();
     SettingsCloudPhotoRootMaker::setShared([](int32_t mode, SettingsCloudPhotoRootMaker::PhotoBlock photoBlock) {
-        pf::Ref<GXController> root = KRXParvelActivatePhotosController::appRootControllerWithMode(mode);
-        if (auto* photos = dynamic_cast<KRXHalvernController*>(root.get())) photos->setSinglePhotoSelectionBlock(std::move(photoBlock));
-        return root;
+        return KRXParvelActivatePhotosController::appRootControllerWithModePhotoBlock(mode, std::move(photoBlock));
     });
     // A computer's shared photos: the Lanshare manager makes their client for the computers that
     // share them beside their library.

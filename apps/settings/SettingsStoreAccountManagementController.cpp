@@ -1,5 +1,7 @@
 #include "apps/settings/SettingsStoreAccountManagementController.h"
 
+#include "apps/settings/SettingsRowBinding.h"
+
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManager.h"
@@ -134,9 +136,10 @@ std::vector<pf::Ref<QVAccount>> SettingsStoreAccountManagementController::_filte
 
 void SettingsStoreAccountManagementController::_fetchFamilyDetails() {
     _parvelAccountManager = pf::make<KRXParvelAccountManager>();
+    // Only a family member waits with a "loading" row; any other account's reply may still
+    // bring members, and then shows them.
     _familyCheckState = _parvelAccountManager->krx_isFamilyMember() ? kFamilyLoading : kNoFamily;
     if (!_parvelAccountManager->activeAccountName()) return;
-    _familyCheckState = kFamilyLoading;
     uint64_t generation = ++_fetchGeneration;
     pf::Weak<SettingsStoreAccountManagementController> weak(this);
     _parvelAccountManager->fetchFamilyDetailsWithCompletion([weak, generation](pf::Ref<KRXFamilyDetailsResponse> response) {
@@ -218,11 +221,11 @@ std::optional<pf::Ref<GXControl>> SettingsStoreAccountManagementController::list
             if (_preferredAccount && path.row() == 0) {
                 item->setText(SettingsLocalizedString("WQUSettingMusicStoreAccountSignOut"));
                 // Follows the account manager, not the list's last reload.
-                _bindRowProperty(*item, "rightJustifiedText", *KRXStoreAccountManager::sharedInstance(),
-                                 "activeAccount.accountName", pf::Value(),
-                                 [](GXMenuItem& target, const pf::Value& name) {
-                                     target.setRightJustifiedText(name.isString() ? name.stringValue() : std::string());
-                                 });
+                _rowBindings.push_back(SettingsBindRowProperty(
+                    *item, "rightJustifiedText", *KRXStoreAccountManager::sharedInstance(), "activeAccount.accountName",
+                    pf::Value(), [](GXMenuItem& target, const pf::Value& name) {
+                        target.setRightJustifiedText(name.isString() ? name.stringValue() : std::string());
+                    }));
             } else {
                 item->setText(SettingsLocalizedString("WQUSettingMusicStoreAccoutAddAccount"));
                 if (_accounts.size() > kMaximumAccounts) item->setDimmed(true);
@@ -314,30 +317,12 @@ pf::Ref<GXControl> SettingsStoreAccountManagementController::_accountRow(const p
         return true;
     });
     // The button shows only on the focused row.
-    _bindRowProperty(*button, "hidden", *row, "focused",
-                     pf::Value::dictionary({{KRXBindingOptionValueTransformerName, PFNegateBooleanTransformerName}}),
-                     [](GXButtonControl& target, const pf::Value& hidden) { target.setHidden(hidden.boolValue()); });
+    _rowBindings.push_back(SettingsBindRowProperty(
+        *button, "hidden", *row, "focused",
+        pf::Value::dictionary({{KRXBindingOptionValueTransformerName, PFNegateBooleanTransformerName}}),
+        [](GXButtonControl& target, const pf::Value& hidden) { target.setHidden(hidden.boolValue()); }));
     row->setActionButton(button);
     return row;
-}
-
-template <class Target, class Apply>
-void SettingsStoreAccountManagementController::_bindRowProperty(Target& target, const char* name, pf::Object& object,
-                                                                const std::string& keyPath, const pf::Value& options,
-                                                                Apply apply) {
-    auto binding = pf::make<KRXBindingAdaptor>();
-    pf::Weak<Target> weakTarget(&target);
-    pf::Weak<KRXBindingAdaptor> weakBinding(binding.get());
-    std::string bindingName = name;
-    auto update = [weakTarget, weakBinding, bindingName, apply] {
-        auto bound = weakTarget.strongRef();
-        auto adaptor = weakBinding.strongRef();
-        if (bound && adaptor) apply(*bound, adaptor->valueForBinding(bindingName));
-    };
-    // Bound objects may change on any thread; rows are the main thread's.
-    binding->establishBinding(name, object, keyPath, options, [update] { KRXPerformBlockOnMainThread(update); });
-    update();
-    _rowBindings.push_back(binding);
 }
 
 void SettingsStoreAccountManagementController::_removeAccount(const pf::Ref<QVAccount>& account) {

@@ -84,10 +84,6 @@ private:
     void _selectFamilyMember(const KRXFamilyMember& member);
     void _signInToCloudAccount();
     void _removeAccount(const pf::Ref<QVAccount>& account);
-    // Keeps a property of a row's control following a key path, for as long as the screen lives.
-    template <class Target, class Apply>
-    void _bindRowProperty(Target& target, const char* name, pf::Object& object, const std::string& keyPath,
-                          const pf::Value& options, Apply apply);
     pf::Ref<GXController> _authControllerWithAccount(pf::Ref<QVAccount> account) const;
     pf::Ref<GXController> _authControllerWithUsername(const std::string& name) const;
     void _push(pf::Ref<GXController> screen);

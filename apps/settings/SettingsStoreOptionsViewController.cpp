@@ -10,10 +10,12 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXFamilyDetailsResponse.h"
 #include "platform/services/KRXMainThread.h"
@@ -24,6 +26,7 @@
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "apps/settings/SettingsMenuScreen.h"
 #include "apps/settings/SettingsPreviewView.h"
+#include "apps/settings/SettingsRowBinding.h"
 #include "apps/settings/SettingsScreens.h"
 #include "apps/settings/SettingsStoreAccountManagementController.h"
 #include "apps/settings/SettingsStoreFrontViewController.h"
@@ -108,7 +111,8 @@ bool radioAdvertisingOffered() {
     pf::Value bag = radio->radioKeyBagDict();
     if (!bag.isDictionary() || !bag["base-url"].isString()) return false;
     if (!KRXStoreAccountManager::sharedInstance()->activeAccount()) return false;
-    auto* client = dynamic_cast<KRXDataClient*>(radio);
+    // The bag and the client are separate objects: the client is the one the data server holds.
+    pf::Ref<KRXDataClient> client = KRXDataServer::defaultServer()->dataClientOfType(kKRXDataClientTypeRadio);
     if (!client || client->status() != kClientReady) return false;
     auto* parental = GXParentalControlManagerInterface::shared();
     return !(parental && parental->accessControlEnabled() &&
@@ -141,7 +145,9 @@ SettingsStoreOptionsViewController::~SettingsStoreOptionsViewController() {
     auto center = pf::NotificationCenter::defaultCenter();
     center->removeObserver(this);
     if (_rentalObservation) center->removeObserver(_rentalObservation.get());
+    if (_rentalTimeout) _rentalTimeout->invalidate();
     if (_bindings) _bindings->releaseBindingAdaptor();
+    if (_accountNameBinding) _accountNameBinding->releaseBindingAdaptor();
     SettingsTearDownMenuScreen(_menu);
 }
 
@@ -305,7 +311,13 @@ std::optional<pf::Ref<GXControl>> SettingsStoreOptionsViewController::listMenuIt
             if (storeHasAccounts()) {
                 item->setText(SettingsLocalizedString("WQUSettingMusicStoreManageAccounts"));
                 item->addAccessoryOfType(kGXMenuItemAccessoryMenuArrow);
-                if (std::optional<std::string> name = _currentAccountName()) item->setRightJustifiedText(*name);
+                // Follows the account manager, not the list's last reload; one row at a time.
+                if (_accountNameBinding) _accountNameBinding->releaseBindingAdaptor();
+                _accountNameBinding = SettingsBindRowProperty(
+                    *item, "rightJustifiedText", *KRXStoreAccountManager::sharedInstance(), "activeAccount.accountName",
+                    pf::Value(), [](GXMenuItem& row, const pf::Value& name) {
+                        row.setRightJustifiedText(name.isString() ? name.stringValue() : std::string());
+                    });
             } else {
                 item->setText(SettingsLocalizedString("WQUSettingMusicStoreAccountSignIn"));
             }
@@ -489,7 +501,8 @@ void SettingsStoreOptionsViewController::_selectCheckRentals() {
             if (auto screen = weak.strongRef()) screen->_rentalRefreshCheckComplete(notification);
         });
     // The store may never answer; the spinner must not stay for ever.
-    pf::DispatchQueue::main()->after(kSettingsRentalCheckTimeoutSeconds, [weak, check] {
+    // Counted on the monotonic clock: setting the date must neither end nor stretch the wait.
+    _rentalTimeout = pf::DispatchQueue::main()->afterMonotonic(kSettingsRentalCheckTimeoutSeconds, [weak, check] {
         if (auto screen = weak.strongRef()) screen->_rentalCheckTimedOut(check);
     });
     KRXCloudDataClient::cloudDataClient()->updateRentals();
@@ -499,6 +512,8 @@ void SettingsStoreOptionsViewController::_selectCheckRentals() {
 void SettingsStoreOptionsViewController::_stopRentalCheck() {
     if (_rentalObservation) pf::NotificationCenter::defaultCenter()->removeObserver(_rentalObservation.get());
     _rentalObservation = nullptr;
+    if (_rentalTimeout) _rentalTimeout->invalidate();
+    _rentalTimeout = nullptr;
     _checkingForRentals = false;
     ++_rentalCheck;
     if (GXListView* list = _list()) list->reloadItemAtIndexPath(*pf::IndexPath::make(kRentalsSection, kCheckRentalsRow));

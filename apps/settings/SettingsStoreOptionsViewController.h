@@ -17,6 +17,7 @@ class SettingsPreviewView;
 class ZQPrivacyFlow;
 namespace pf {
 class Notification;
+class Timer;
 }
 
 // How long a rental check may go without an answer before the screen gives up on it.
@@ -104,6 +105,8 @@ private:
     pf::Ref<ZQPrivacyFlow> _privacyFlow;
     std::vector<int32_t> _generalSectionRowIndexes;
     pf::Ref<pf::Object> _rentalObservation;
+    pf::Ref<pf::Timer> _rentalTimeout;
+    pf::Ref<KRXBindingAdaptor> _accountNameBinding;
     uint64_t _rentalCheck = 0;
     bool _requireReloadOnActivation = false;
     bool _checkingForRentals = false;

@@ -158,7 +158,8 @@ bool captionProfileIsEditable(const std::string& profile) {
 }
 
 std::string captionProfileName(const std::string& profile) {
-    if (profile == kKRXDefaultCaptionProfile) return "Default";
+    // The built-in profile has no stored name: the screens show it in the user's language.
+    if (profile == kKRXDefaultCaptionProfile) return std::string();
     return storedProfile(profile)[kNameKey].stringValue();
 }
 

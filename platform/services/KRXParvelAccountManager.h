@@ -16,7 +16,8 @@ public:
 
     // The signed-in store account's name, nullopt when nobody is signed in.
     std::optional<std::string> activeAccountName() const;
-    // Whether the last family answer listed the active account.
+    // Whether the last family answer for the active account listed it, whichever manager
+    // fetched it; false before any answer came for that account.
     bool krx_isFamilyMember() const;
 
     // Runs once on the main queue: the answer (a status other than 200 carries no members), or
@@ -25,5 +26,4 @@ public:
 
 private:
     ~KRXParvelAccountManager() override = default;
-    bool _familyMember = false;
 };

@@ -125,8 +125,7 @@ pf::Ref<KRXRadioDataClient> KRXRadioDataClient::radioDataClient() {
             kKRXRadioTextEntryClientIdentifier, {"search"}, 0);
         // A double a test installed stays until the test removes it.
         if (!KRXRadioDataClientInterface::radioDataClient()) KRXRadioDataClientInterface::setRadioDataClient(shared);
-        static KeyBag keyBag;
-        if (!KRXRadioKeyBagInterface::shared()) KRXRadioKeyBagInterface::setShared(&keyBag);
+        if (!KRXRadioKeyBagInterface::shared()) KRXRadioKeyBagInterface::setShared(keyBag());
         KRXRadioScreenSaverInterstitials::installMaker();
     });
     return shared;
@@ -160,6 +159,11 @@ KRXRadioDataClient::~KRXRadioDataClient() {
 }
 
 // ---- Settings -------------------------------------------------------------------------------
+
+KRXRadioKeyBagInterface* KRXRadioDataClient::keyBag() {
+    static KeyBag bag;
+    return &bag;
+}
 
 pf::Value KRXRadioDataClient::radioKeyBagDict() {
     pf::Value radio = KRXStoreURLBag::sharedInstance()->valueForKey("radio");

@@ -68,6 +68,8 @@ inline constexpr const char* kKRXRadioReportingHistory = "reporting=quenbyhistor
 inline constexpr const char* kKRXRadioReportingWishList = "reporting=quenbywishlist";
 inline constexpr const char* kKRXRadioReportingStore = "reporting=quenbystore";
 
+class KRXRadioKeyBagInterface;
+
 // Query types only the radio answers.
 inline constexpr int32_t kKRXRadioQueryTypeAddStation = 13;
 inline constexpr int32_t kKRXRadioQueryTypeDelete = 14;
@@ -94,6 +96,9 @@ public:
     static pf::Ref<KRXRadioDataClient> radioDataClient();
     // The bag's "radio" dictionary; null when it has none.
     static pf::Value radioKeyBagDict();
+    // The key bag the client installs for the merchants and Settings: the bag's "radio"
+    // dictionary, read through this object, which is not the client itself.
+    static KRXRadioKeyBagInterface* keyBag();
     static void purchaseRadioTrackReporting(const pf::Ref<KRXDataObject>& track, const std::string& reporting);
     static std::string purchaseReportingStringWithTrackStationBaseReportingString(
         const pf::Ref<KRXDataObject>& track, const pf::Ref<KRXDataObject>& station, const std::string& base);

@@ -1,5 +1,6 @@
 #include "system/messages/GXMultipleMessageControl.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXNormalization.h"
 #include "system/messages/GXMessagePopupContentControl.h"
@@ -57,9 +58,11 @@ GXMultipleMessageControl::GXMultipleMessageControl(std::string identifier, pf::R
     addSubview(_buttonList);
     addSubview(_cursor);
     setAcceptsFocus(true);
+    pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+        this, &GXMultipleMessageControl::_windowMaxBoundsChanged, kGXWindowMaxBoundsChanged, nullptr);
 }
 
-GXMultipleMessageControl::~GXMultipleMessageControl() = default;
+GXMultipleMessageControl::~GXMultipleMessageControl() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
 
 void GXMultipleMessageControl::_configureGrid(GXGridView& grid) {
     int32_t entries = int32_t(_message->entries().size());
@@ -97,7 +100,14 @@ std::optional<pf::Ref<GXControl>> GXMultipleMessageControl::listMenuItemForRowAt
     return pf::Ref<GXControl>(item);
 }
 
-pf::Size GXMultipleMessageControl::sizeThatFits(pf::Size) const { return GXWindow::interfaceFrame().size; }
+pf::Size GXMultipleMessageControl::sizeThatFits(pf::Size) const {
+    // The grid fills its window; until it is in one it asks for no room.
+    for (const auto& window : GXWindow::windowList())
+        if (window->plane() && accessibilityIsDescendant(window->plane())) return window->plane()->bounds().size;
+    return {0, 0};
+}
+
+void GXMultipleMessageControl::_windowMaxBoundsChanged(pf::Notification*) { windowMaxBoundsChanged(); }
 
 void GXMultipleMessageControl::layoutSubcontrols() {
     const pf::Rect b = bounds();

@@ -12,6 +12,9 @@ class GXBlueGlowSelectionLozengeLayer;
 class GXBlueGlowSelectionLozengeLayerBacking;
 class GXHeaderControl;
 class KRXMessage;
+namespace pf {
+class Notification;
+}
 
 // A message of several entries on the whole screen: its title as the header, its entries (six at
 // most) as a grid of pages, and a Continue row below them.
@@ -46,6 +49,8 @@ public:
 
 private:
     ~GXMultipleMessageControl() override;
+    // The screen's size changed: the grid lays itself out again.
+    void _windowMaxBoundsChanged(pf::Notification* notification);
 
     const std::string _identifier;
     const pf::Ref<KRXMessage> _message;

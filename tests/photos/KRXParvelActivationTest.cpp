@@ -5,6 +5,7 @@
 #include "photos/KRXHalvernController.h"
 #include "photos/KRXHalvernDataClient.h"
 #include "photos/KRXParvelActivateMyZFController.h"
+#include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataServer.h"
@@ -13,6 +14,7 @@
 #include "tests/photos/HalvernTestSupport.h"
 #include "tests/photos/HeldQueriesClient.h"
 #include "tests/photos/ShippedStrings.h"
+#include "media/images/GXImageProxy.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXListView.h"
@@ -124,6 +126,26 @@ TEST_F(KRXParvelActivationTest, ChoosersTurnTheServiceOnWithoutTheQuestion) {
         ui().settle();
         setFeatures(false, false);
     }
+}
+
+TEST_F(KRXParvelActivationTest, APhotoChosenAfterTheSignInReachesTheChoosersBlock) {
+    // Opened before any account: the activation screen stands in for the root screen.
+    std::vector<pf::IRef<GXImageProxy>> chosen;
+    pf::Ref<GXController> made = Activation::appRootControllerWithModePhotoBlock(
+        KRXHalvernController::kModeSinglePhotoChoice, [&](pf::IRef<GXImageProxy> proxy) { chosen.push_back(proxy); });
+    ASSERT_TRUE(dynamic_cast<Activation*>(made.get()));
+    // The sign-in the stack asks for ends with an account; the pushed screen then gives way.
+    signIn();
+    ui().pushController(made);
+    ui().settle();
+    auto* root = dynamic_cast<KRXHalvernController*>(top());
+    ASSERT_TRUE(root);
+    auto photo = pf::make<KRXDataItem>(client);
+    root->_setSelectedSinglePhoto(photo);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(chosen[0]);
+    ui().stack().removeController(pf::Ref<GXController>(root));
+    ui().settle();
 }
 
 TEST_F(KRXParvelActivationTest, BrowsingAsksWhetherThePersonalStreamIsTheScreenSaver) {

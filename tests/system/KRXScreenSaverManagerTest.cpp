@@ -16,7 +16,9 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "radio/KRXRadioScreenSaverInterstitials.h"
+#include "receiver/KRXOlventCRDModeMessageControl.h"
 #include "receiver/KRXOlventCRDModeShroud.h"
+#include "receiver/KRXOlventCRDModeShroudController.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "system/screensaver/KRXBlackScreenSaver.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -445,6 +447,28 @@ TEST_F(KRXScreenSaverManagerTest, InConferenceRoomModeAnInstructionPopUpMovesAlo
     ui().advance(30);
     EXPECT_EQ(shroud.controls.size(), 2u);
     EXPECT_EQ(manager()->olventCRDMotionPattern(), pattern);
+}
+
+TEST_F(KRXScreenSaverManagerTest, TheConferenceRoomCardTheReceiverMakesShowsOverASaver) {
+    // The receiver's own shroud and card, as the box installs them.
+    KRXOlventCRDModeShroud::setShared(KRXOlventCRDModeShroudController::sharedShroud());
+    facade()->setOlventCRDModeType(1);
+    showBlackSaver();
+    ui().advance(22);
+    GXPopPanelControl* panel = GXPopUpManager::sharedInstance()->panel();
+    KRXOlventCRDModeMessageControl* card = nullptr;
+    for (const auto& child : panel ? panel->subviews() : std::vector<pf::Ref<GXControl>>())
+        if (auto* shown = dynamic_cast<KRXOlventCRDModeMessageControl*>(child.get())) card = shown;
+    KRXOlventCRDModeShroud::setShared(nullptr);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->style(), KRXOlventCRDModeMessageControl::kStyleSmall);
+    const pf::Value proportion = card->valueForKey(kGXProportionalSizeKey);
+    EXPECT_DOUBLE_EQ(proportion["width"].doubleValue(), 750.0 / 972);
+    EXPECT_DOUBLE_EQ(proportion["height"].doubleValue(), 840.0 / 972);
+    EXPECT_GT(card->bounds().size.width, 0);
+    EXPECT_GT(card->bounds().size.height, 0);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXScreenSaverDismiss, nullptr);
+    ui().advance(30);
 }
 
 TEST_F(KRXScreenSaverManagerTest, WithTheTimeoutOffConferenceRoomModeAsksForItsShroud) {

@@ -152,7 +152,7 @@ TEST_F(SettingsAccessibilityCaptioningStylesTest, RowsNameTheProfilesAndSelectin
     layProfiles({{"p2", "Two", 2}, {"p1", "One", 1}, {"nameless", "", std::nullopt}});
     show(pf::make<SettingsAccessibilityCaptioningStylesController>(text("WQUSettingAccessibilityCaptioningStyles"), ""));
     ASSERT_EQ(rows(0), 4);
-    EXPECT_EQ(item(0, 0)->text(), "Default");
+    EXPECT_EQ(item(0, 0)->text(), MA::kKRXDefaultCaptionProfile) << "the built-in profile has no stored name";
     EXPECT_EQ(item(0, 1)->text(), "One");
     EXPECT_EQ(item(0, 3)->text(), "nameless") << "a profile without a name is listed by its identifier";
     EXPECT_EQ(checked(0), std::vector<int32_t>{0});

@@ -196,7 +196,9 @@ TEST_F(SettingsAccessibilityControllerTest, EachSwitchFlipsItsOwnersValue) {
 
 TEST_F(SettingsAccessibilityControllerTest, TheStyleRowNamesTheActiveProfileAndFollowsChangesMadeElsewhere) {
     showScreen();
-    EXPECT_EQ(value(1, 1), "Default") << "the built-in profile's name";
+    // The platform gives the built-in profile no name of its own: the screen's localized one shows.
+    EXPECT_EQ(MA::captionProfileName(MA::kKRXDefaultCaptionProfile), "");
+    EXPECT_EQ(value(1, 1), text("WQUSettingAccessibilityCaptioningStyleDefaultName")) << "the built-in profile";
     const std::string nameless = MA::createCaptionProfile();
     MA::setActiveCaptionProfile(nameless);
     EXPECT_EQ(value(1, 1), text("WQUSettingAccessibilityCaptioningStyleDefaultName")) << "an empty name";

@@ -23,6 +23,9 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/JSON.h"
+#include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
 #include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "tests/system/doubles/ScreenSaverSources.h"
 #include "ui/controls/GXAsyncImageControl.h"
@@ -33,9 +36,13 @@
 #include "ui/lists/GXMenuItemAccessories.h"
 #include "ui/widgets/KRXResourceImageProxy.h"
 
+#include "VimmeraBuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <fstream>
 
 namespace {
 
@@ -462,6 +469,43 @@ TEST_F(SettingsAlbumArtworkTest, WithoutTheAlbumArtworkSourceAlbumArtworkIsNever
     EXPECT_TRUE(chooser->isAlbumArtAvailable());
     offerAlbumArtwork(false);
     EXPECT_FALSE(chooser->isAlbumArtAvailable());
+}
+
+TEST_F(SettingsAlbumArtworkTest, TheProgramsShippedSourcesAndTheStandInStoresBagOfferAlbumArtworkAndTheStoresPhotos) {
+    // The store's bag as the stand-in serves it to the running box, and the program's own bundle.
+    std::ifstream file(VIMMERA_RADIODIRECTORY_FIXTURES "/../content/store/storefront.json");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::optional<pf::Value> storefront = pf::JSONObjectWithData(text);
+    ASSERT_TRUE(storefront);
+    pf::Value storeBag;
+    for (const pf::Value& bag : (*storefront)["vendorBags"].arrayValue())
+        if (bag["merchant"] == pf::Value("lmrs")) storeBag = bag;
+    ASSERT_TRUE(storeBag.isDictionary()) << "the stand-in serves the store's own bag";
+    auto info = pf::make<GXMerchantInfo>(KRXVendorBag::vendorBagWithDictionary(storeBag));
+    info->setEnabled(true);
+    auto store = pf::make<KRXMerchant>(info);
+    coordinator->setAllMerchants({store});
+    coordinator->setEnabledMerchants({store});
+    const std::string bundle = pf::Bundle::mainBundle()->bundlePath();
+    pf::Bundle::setMainBundlePath(VIMMERA_PROGRAM_BUNDLE);
+    const pf::Value sources = screensaverDictionaries(*coordinator);
+    pf::Bundle::setMainBundlePath(bundle);
+
+    std::vector<std::string> offered;
+    for (const pf::Value& source : sources.arrayValue())
+        offered.push_back(source["canonical-name"].stringValue() + " " + source["photo-collection-identifier"].stringValue() +
+                          " " + source["name"].stringValue());
+    for (const char* expected : {"KRXNativeScreensaverAlbumArtworks  ",
+                                 "KRXFeedScreensaverPhotos KRXStoreAnimalPhotosCollectionID WQUSettingScreenSaverDefaultAnimalPhotos",
+                                 "KRXFeedScreensaverPhotos KRXStoreFlowerPhotosCollectionID WQUSettingScreenSaverDefaultFlowersPhotos"})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), expected), offered.end()) << expected;
+    // With a library to show, the saver's screen offers album artwork.
+    cloudLibrary(false);
+    computer("Den", "den");
+    pf::Bundle::setMainBundlePath(VIMMERA_PROGRAM_BUNDLE);
+    chooser = SettingsChooseAlbumArtworkController::init();
+    EXPECT_TRUE(chooser->isAlbumArtAvailable());
+    pf::Bundle::setMainBundlePath(bundle);
 }
 
 TEST_F(SettingsAlbumArtworkTest, EveryRowPreviewsTheCloudLibraryIconAndTheListIsTitled) {

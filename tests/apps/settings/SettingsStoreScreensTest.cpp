@@ -15,6 +15,9 @@
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "merchants/KRXRadioKeyBagInterface.h"
 #include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataServer.h"
+#include "radio/service/KRXRadioDataClient.h"
+#include "tests/radio/RadioClientRig.h"
 #include "ui/controllers/GXAuthenticationController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -31,6 +34,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/apps/settings/SettingsCloudSignIn.h"
 #include "tests/apps/settings/SettingsScreenTestSupport.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "ui/controls/GXButtonControl.h"
 #include "ui/core/events/GXEvent.h"
@@ -66,12 +70,10 @@ public:
     int stops = 0;
 };
 
-// A radio service whose key bag and status the test sets.
-class ScriptedRadio final : public KRXDataClient, public KRXRadioKeyBagInterface {
+// The radio's key bag, which the test sets. As in the box, it is not the radio's data client.
+class ScriptedRadioBag final : public KRXRadioKeyBagInterface {
 public:
-    ScriptedRadio() : KRXDataClient("Radio", 0) {}
     pf::Value radioKeyBagDict() override { return bag; }
-    void becomeReady(bool ready) { setStatus(ready ? kKRXDataClientStatusConnected : 0); }
     pf::Value bag = pf::Value::dictionary();
 };
 
@@ -162,6 +164,16 @@ protected:
         ui().runUntilIdle();
     }
     std::string help(SettingsPreviewView* preview) { return preview->instructionsLabel()->text(); }
+    // Another account signs in from a screen above, which does not make the list again.
+    void signInBobFromAScreenAbove() {
+        auto above = pf::make<GXViewController>();
+        above->setView(GXControl::control());
+        open(above);
+        QVAccountStore::defaultStore()->setActiveAccount(signIn("bob", 1002, false));
+        KRXStoreAccountManager::sharedInstance()->willChangeValueForKey("activeAccount");
+        KRXStoreAccountManager::sharedInstance()->didChangeValueForKey("activeAccount");
+        ui().runUntilIdle();
+    }
 
     vtest::FakeStore store;
     vtest::TestBagVerifier verifier{store.caPath()};
@@ -368,13 +380,23 @@ TEST_F(SettingsStoreOptionsTest, ARentalCheckShowsTheSpinnerAndEndsWithItsNotice
     EXPECT_FALSE(spinnerShown());
     EXPECT_EQ(help(screen->previewView()), text("WQUSettingNoRentalsFound"));
 
-    // An answer that does not come: the spinner goes after a minute and nothing is claimed.
+    // An answer that does not come: the spinner goes after a minute of the box's running time
+    // (the date set meanwhile neither ends nor stretches the wait) and nothing is claimed.
     sounds.clear();
+    auto harnessClock = pf::Clock::current();
+    auto clock = std::make_shared<JumpingClock>();
+    pf::Clock::setCurrent(clock);
     select(menu, 2, 0);
     ASSERT_TRUE(screen->isCheckingForRentals());
-    ui().advance(kSettingsRentalCheckTimeoutSeconds - 1);
+    clock->jumpWallDate(3600);
+    ui().runUntilIdle();
     EXPECT_TRUE(screen->isCheckingForRentals());
-    ui().advance(2);
+    clock->advance(kSettingsRentalCheckTimeoutSeconds - 1);
+    ui().runUntilIdle();
+    EXPECT_TRUE(screen->isCheckingForRentals());
+    clock->advance(2);
+    ui().runUntilIdle();
+    pf::Clock::setCurrent(harnessClock);
     EXPECT_FALSE(screen->isCheckingForRentals());
     EXPECT_FALSE(spinnerShown());
     EXPECT_EQ(help(screen->previewView()), "");
@@ -431,6 +453,16 @@ TEST_F(SettingsStoreOptionsTest, AStoreFrontSwitchSignsTheAccountOutAndStopsTheD
     EXPECT_EQ(textOf(item(screen->menuView(), 0, 0)), text("WQUSettingMusicStoreManageAccounts"));
 }
 
+TEST_F(SettingsStoreOptionsTest, TheAccountRowNamesTheActiveAccountAsItChanges) {
+    signIn("alice", 1001);
+    auto screen = SettingsStoreOptionsViewController::init();
+    open(screen);
+    pf::Ref<GXMenuItem> accountRow(item(screen->menuView(), 0, 0));
+    EXPECT_EQ(rightOf(accountRow.get()), "alice");
+    signInBobFromAScreenAbove();
+    EXPECT_EQ(accountRow->rightJustifiedText(), "bob");
+}
+
 TEST_F(SettingsStoreOptionsTest, WithAStoreAccountTheRowOpensTheAccountScreen) {
     signIn("alice", 1001);
     auto screen = SettingsStoreOptionsViewController::init();
@@ -443,9 +475,14 @@ TEST_F(SettingsStoreOptionsTest, WithAStoreAccountTheRowOpensTheAccountScreen) {
 
 TEST_F(SettingsStoreOptionsTest, TheMatchingAndRadioRowsShowOnlyWhileTheirServiceIsThere) {
     auto cloud = KRXCloudDataClient::cloudDataClient();
-    auto radio = pf::make<ScriptedRadio>();
+    ScriptedRadioBag radio;
+    // The radio client is the one the data server holds; a plain client stands in for it here.
+    auto server = KRXDataServer::defaultServer();
+    pf::Ref<KRXDataClient> previousRadio = server->dataClientOfType(kKRXDataClientTypeRadio);
+    auto radioClient = pf::make<KRXDataClient>("Radio", kKRXDataClientTypeRadio);
+    server->registerDataClient(radioClient);
     ScriptedParental parental;
-    KRXRadioKeyBagInterface::setShared(radio.get());
+    KRXRadioKeyBagInterface::setShared(&radio);
     GXParentalControlManagerInterface::setShared(&parental);
     struct Case {
         const char* name;
@@ -473,8 +510,9 @@ TEST_F(SettingsStoreOptionsTest, TheMatchingAndRadioRowsShowOnlyWhileTheirServic
         ui().runUntilIdle();
         parental.hideMusic = c.hideMusic;
         parental.hideRadio = c.hideRadio;
-        radio->bag = c.baseURL ? pf::Value::dictionary({{"base-url", "https://127.0.0.1/radio/"}}) : pf::Value::dictionary();
-        radio->becomeReady(c.radioReady);
+        radio.bag = c.baseURL ? pf::Value::dictionary({{"base-url", "https://127.0.0.1/radio/"}}) : pf::Value::dictionary();
+        if (c.radioReady) radioClient->connect();
+        else radioClient->disconnect();
         if (c.account) signIn("alice", 1001);
         else QVAccountStore::defaultStore()->setActiveAccount(nullptr);
 
@@ -489,10 +527,33 @@ TEST_F(SettingsStoreOptionsTest, TheMatchingAndRadioRowsShowOnlyWhileTheirServic
         ui().runUntilIdle();
     }
     KRXRadioKeyBagInterface::setShared(nullptr);
+    server->unregisterDataClient(radioClient);
+    if (previousRadio) server->registerDataClient(previousRadio);
     GXParentalControlManagerInterface::setShared(nullptr);
     cloud->disconnect();
     cloud->setStoreFrontOffers(true, true);
     cloud->setFennickPurchased(false);
+}
+
+TEST_F(SettingsStoreOptionsTest, TheRadioRowFollowsTheRadioClientAndKeyBagTheBoxRuns) {
+    radiotest::RadioServiceScope service;
+    auto rig = std::make_unique<radiotest::RadioClientRig>(store);
+    KRXRadioKeyBagInterface::setShared(KRXRadioDataClient::keyBag());
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    auto radioRowShown = [&] {
+        auto screen = SettingsStoreOptionsViewController::init();
+        open(screen);
+        const auto& rows = screen->generalSectionRowIndexes();
+        const bool shown = std::count(rows.begin(), rows.end(), int32_t(SettingsStoreOptionsViewController::kRadioRow)) == 1;
+        ui().stack().removeController(pf::Ref<GXController>(screen));
+        ui().runUntilIdle();
+        return shown;
+    };
+    EXPECT_TRUE(radioRowShown());
+    rig->client->disconnect();
+    EXPECT_FALSE(radioRowShown());
+    KRXRadioKeyBagInterface::setShared(nullptr);
+    rig.reset();
 }
 
 TEST_F(SettingsStoreOptionsTest, MatchingIsNotSwitchedOffWhileASyncRuns) {
@@ -613,6 +674,37 @@ TEST_F(SettingsStoreAccountManagementTest, FamilyAnswersDecideTheFamilySection) 
     }
 }
 
+TEST_F(SettingsStoreAccountManagementTest, OnlyAFamilyMemberWaitsWithALoadingRow) {
+    signIn("fay", 1077);
+    auto family = pf::Value::dictionary({{"status", 200}, {"hold", "family"}, {"members", pf::Value::array({member("Fay", 1077, "fay")})}});
+    store.setScript(pf::Value::dictionary({{"family", family}}));
+    auto rowsOfFamily = [&](SettingsStoreAccountManagementController& screen) {
+        GXListView* list = listOf(screen.menuView());
+        return list->listDataSource()->listNumberOfRowsInSection(*list, 1);
+    };
+    // Nothing says yet that fay is in a family: no row waits for the answer.
+    auto first = SettingsStoreAccountManagementController::initWithFamilyDetailsResponse(nullptr);
+    open(first);
+    EXPECT_EQ(first->familyCheckState(), SettingsStoreAccountManagementController::kNoFamily);
+    EXPECT_EQ(rowsOfFamily(*first), 0);
+    store.release("family");
+    ASSERT_TRUE(waitFor([&] { return first->familyCheckState() == SettingsStoreAccountManagementController::kFamilyLoaded; }));
+    EXPECT_EQ(rowsOfFamily(*first), 1);
+    ui().stack().removeController(pf::Ref<GXController>(first));
+    ui().runUntilIdle();
+
+    // Now known as a member, the next screen shows the loading row until its answer.
+    family.setObjectForKey(pf::Value("family again"), "hold");
+    store.setScript(pf::Value::dictionary({{"family", family}}));
+    auto second = SettingsStoreAccountManagementController::initWithFamilyDetailsResponse(nullptr);
+    open(second);
+    EXPECT_EQ(second->familyCheckState(), SettingsStoreAccountManagementController::kFamilyLoading);
+    ASSERT_EQ(rowsOfFamily(*second), 1);
+    EXPECT_EQ(textOf(item(second->menuView(), 1, 0)), text("WQUSettingStoreFamilyMembersLoading"));
+    store.release("family again");
+    ASSERT_TRUE(waitFor([&] { return second->familyCheckState() == SettingsStoreAccountManagementController::kFamilyLoaded; }));
+}
+
 TEST_F(SettingsStoreAccountManagementTest, AFamilyNeedingTheCloudSignInIsFetchedAgainAfterIt) {
     signIn("alice", 1001);
     auto cloud = pf::make<ScriptedCloudSignIn>();
@@ -643,14 +735,7 @@ TEST_F(SettingsStoreAccountManagementTest, TheSignOutRowNamesTheActiveAccountAsI
     pf::Ref<GXMenuItem> signOut(item(screen->menuView(), 0, 0));
     ASSERT_EQ(textOf(signOut.get()), text("WQUSettingMusicStoreAccountSignOut"));
     EXPECT_EQ(rightOf(signOut.get()), "alice");
-    // Another account signs in from a screen above, which does not make the list again.
-    auto above = pf::make<GXViewController>();
-    above->setView(GXControl::control());
-    open(above);
-    QVAccountStore::defaultStore()->setActiveAccount(signIn("bob", 1002, false));
-    KRXStoreAccountManager::sharedInstance()->willChangeValueForKey("activeAccount");
-    KRXStoreAccountManager::sharedInstance()->didChangeValueForKey("activeAccount");
-    ui().runUntilIdle();
+    signInBobFromAScreenAbove();
     EXPECT_EQ(signOut->rightJustifiedText(), "bob");
 }
 

@@ -34,6 +34,7 @@ TEST_F(FakeStoreTest, FamilyDetailsNameTheMembersAndTheirStoreAccounts) {
     EXPECT_EQ(details->members()[0].linkedLumoraZeltoID, "alice");
     EXPECT_FALSE(details->members()[1].linkedLumoraDSID);
     EXPECT_TRUE(manager->krx_isFamilyMember());
+    EXPECT_TRUE(pf::make<KRXParvelAccountManager>()->krx_isFamilyMember()) << "known before a manager of its own asks";
     EXPECT_EQ(store.requestsTo("/familyDetails").back().header("X-Dsid"), "1001");
 
     store.setScript(pf::Value::dictionary({{"family", pf::Value::dictionary({{"status", 401}})}}));

@@ -21,6 +21,8 @@
 #include "ui/controllers/GXDialog.h"
 #include "ui/controllers/GXPopupDialogControl.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "ui/controls/GXHeaderControl.h"
 #include "ui/core/window/GXWindow.h"
 #include "ui/lists/GXGridView.h"
 
@@ -220,6 +222,28 @@ TEST_F(HNMessagesControllerTest, SeveralEntriesFillTheScreenWithAGrid) {
         ui().settle();
         EXPECT_EQ(seen, 1) << c.entries;
     }
+}
+
+TEST_F(HNMessagesControllerTest, TheGridAsksForItsWindowAndLaysOutAgainWhenTheScreenChanges) {
+    // Not in a window yet: it asks for no room.
+    auto loose = pf::make<GXMultipleMessageControl>("loose", messageOf(2));
+    EXPECT_EQ(loose->sizeThatFits({500, 500}), (pf::Size{0, 0}));
+
+    int seen = 0;
+    show(messageOf(3), seen);
+    GXWindow* window = dialogWindow("GXCrossfadeTransitionControl");
+    ASSERT_TRUE(window);
+    auto* grid = findControl<GXMultipleMessageControl>(window->content());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->sizeThatFits({0, 0}), window->plane()->bounds().size);
+    ui().settle();
+    const pf::Rect header = grid->headerControl()->frame();
+    grid->headerControl()->setFrame({0, 0, 1, 1});
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXWindowMaxBoundsChanged, nullptr);
+    grid->layoutIfNeeded();
+    EXPECT_EQ(grid->headerControl()->frame(), header);
+    ui().press(kGXRemoteMenuButton);
+    ui().settle();
 }
 
 TEST_F(HNMessagesControllerTest, OnlyMenuAndSelectCloseTheDialogAndCountItSeen) {
