@@ -40,7 +40,7 @@ struct KnownAd {
 struct State {
     std::mutex mutex;
     std::recursive_mutex delivery;
-    std::vector<std::string> journal;
+    std::deque<std::string> journal;
     std::deque<SlotAnswer> slots;
     std::map<std::string, KnownAd> ads;
     std::multiset<std::string> claimed;
@@ -72,10 +72,25 @@ pf::Ref<pf::DispatchQueue> queue() {
     return *q;
 }
 
+// The journal keeps the latest calls only: the box runs for months.
+constexpr size_t kJournalLimit = 4096;
+
+void noteLocked(State& s, std::string line) {
+    s.journal.push_back(std::move(line));
+    while (s.journal.size() > kJournalLimit) s.journal.pop_front();
+}
+
 void note(std::string line) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.journal.push_back(std::move(line));
+    noteLocked(s, std::move(line));
+}
+
+// An identifier of a person or of the box, as the journal may keep it: a short digest, so calls
+// about the same one can still be told apart.
+std::string masked(const std::string& identifier) {
+    if (identifier.empty()) return "(none)";
+    return "#" + pf::hexString(pf::sha256(identifier)).substr(0, 12);
 }
 
 std::string text(const pf::Value& value) {
@@ -196,7 +211,7 @@ void PXAdServerSetLoggingCallback(PXLoggingCallback callback, void*) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.logging = std::move(callback);
-    s.journal.push_back("PXAdServerSetLoggingCallback");
+    noteLocked(s, "PXAdServerSetLoggingCallback");
 }
 
 void PXAdServer_Initialize(PXAdRequestPropertiesCallback callback, void* context, const std::string& hardwareModel,
@@ -206,7 +221,7 @@ void PXAdServer_Initialize(PXAdRequestPropertiesCallback callback, void* context
         std::lock_guard lock(s.mutex);
         s.requestProperties = std::move(callback);
         s.requestPropertiesContext = context;
-        s.journal.push_back("PXAdServer_Initialize " + hardwareModel + " " + osVersion);
+        noteLocked(s, "PXAdServer_Initialize " + hardwareModel + " " + osVersion);
     }
     log("Ad server initialised");
 }
@@ -222,7 +237,7 @@ void PXAdServerSetAdValidationCallback(PXAdValidationCallback callback, void* co
     std::lock_guard lock(s.mutex);
     s.validation = std::move(callback);
     s.validationContext = context;
-    s.journal.push_back("PXAdServerSetAdValidationCallback");
+    noteLocked(s, "PXAdServerSetAdValidationCallback");
 }
 
 bool PXAdServerAcceptAdData(void*, const PXAdData& ad) {
@@ -230,7 +245,7 @@ bool PXAdServerAcceptAdData(void*, const PXAdData& ad) {
 }
 
 void PXSetDeviceIdentifier(const std::string& identifier) {
-    note("PXSetDeviceIdentifier " + identifier);  // in memory only, never logged
+    note("PXSetDeviceIdentifier " + masked(identifier));
 }
 
 bool PXAdServerSetCacheDirectory(const pf::URL& directory, uint64_t sizeLimit) {
@@ -252,7 +267,7 @@ void PXAdServerSetSecureStorageCallbacks(PXSecureStorageWrite write, PXSecureSto
     std::lock_guard lock(s.mutex);
     s.storageWrite = write;
     s.storageCopy = copy;
-    s.journal.push_back("PXAdServerSetSecureStorageCallbacks");
+    noteLocked(s, "PXAdServerSetSecureStorageCallbacks");
 }
 
 bool _PXWriteDataToKeychain(const std::string& key, const pf::Bytes* data) {
@@ -283,7 +298,7 @@ void PXAdServerSetCurrentUser(const std::string& dsid, bool matchFlag, const std
         std::lock_guard lock(s.mutex);
         s.jingle = std::move(callback);
         s.jingleContext = context;
-        s.journal.push_back("PXAdServerSetCurrentUser " + dsid + " " + (matchFlag ? "1" : "0") + " " + storefront);
+        noteLocked(s, "PXAdServerSetCurrentUser " + masked(dsid) + " " + (matchFlag ? "1" : "0") + " " + storefront);
         if (!s.hasUser || s.heartbeat.empty()) s.heartbeat = randomBytes(32);
         s.hasUser = true;
     }
@@ -320,7 +335,7 @@ PXAdRequestToken PXAdServer_RequestAd(int options, const std::string& bundleID, 
         std::lock_guard lock(s.mutex);
         token = s.nextToken++;
         s.pending.insert(token);
-        s.journal.push_back("PXAdServer_RequestAd " + bundleID + " " + externalIdentifier + " " + std::to_string(adType));
+        noteLocked(s, "PXAdServer_RequestAd " + bundleID + " " + externalIdentifier + " " + std::to_string(adType));
         auto found = s.ads.find(externalIdentifier);
         if (found != s.ads.end()) known = found->second;
     }
@@ -351,7 +366,7 @@ void PXAdServerCancelRequest(PXAdRequestToken token) {
     std::lock_guard delivery(s.delivery);
     std::lock_guard lock(s.mutex);
     s.pending.erase(token);
-    s.journal.push_back("PXAdServerCancelRequest " + std::to_string(token));
+    noteLocked(s, "PXAdServerCancelRequest " + std::to_string(token));
 }
 
 void PXAdServerDidShowAd(const std::string& adIdentifier) { note("PXAdServerDidShowAd " + adIdentifier); }
@@ -422,7 +437,7 @@ void PXAdPolicyEngine_RequestAdsForSlot(const std::string& bundleID, const std::
     SlotAnswer answer{pf::Value::array(), pf::Value::array(), 0};
     {
         std::lock_guard lock(s.mutex);
-        s.journal.push_back("PXAdPolicyEngine_RequestAdsForSlot " + bundleID + " " + slotIdentifier + " " +
+        noteLocked(s, "PXAdPolicyEngine_RequestAdsForSlot " + bundleID + " " + slotIdentifier + " " +
                             (stationEntry ? "1" : "0"));
         if (!s.slots.empty()) {
             answer = std::move(s.slots.front());
@@ -454,7 +469,7 @@ void PXAdPolicyEngine_ReturnAd(const std::string& bundleID, const std::string& a
     auto found = s.claimed.find(adIdentifier);
     bool wasClaimed = found != s.claimed.end();
     if (wasClaimed) s.claimed.erase(found);
-    s.journal.push_back("PXAdPolicyEngine_ReturnAd " + bundleID + " " + adIdentifier + (wasClaimed ? "" : " (not claimed)"));
+    noteLocked(s, "PXAdPolicyEngine_ReturnAd " + bundleID + " " + adIdentifier + (wasClaimed ? "" : " (not claimed)"));
 }
 
 void PXAdPolicyEngineSetVisuallyEngaged(const std::string& bundleID, bool engaged) {
@@ -558,7 +573,7 @@ void AdmoraStandIn::renewHeartbeatToken() {
 std::vector<std::string> AdmoraStandIn::journal() const {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    return s.journal;
+    return std::vector<std::string>(s.journal.begin(), s.journal.end());
 }
 
 std::vector<std::string> AdmoraStandIn::claimedAds() const {

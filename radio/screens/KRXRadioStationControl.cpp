@@ -1,5 +1,8 @@
 #include "radio/screens/KRXRadioStationControl.h"
 
+#include "ui/core/events/GXKeyCommandControl.h"
+#include "ui/core/window/GXWindow.h"
+
 #include "media/model/GXMediaType.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -105,7 +108,11 @@ KRXRadioStationControl::KRXRadioStationControl(const pf::Ref<KRXDataCollection>&
 
 KRXRadioStationControl::~KRXRadioStationControl() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    _stopObservingOwnGeometry();
     if (_imageLoader) _imageLoader->stopLoadingImages();
+    // A tile freed while it still counts reports what it measured.
+    _leaving = true;
+    _updateSponsoredStationReporting();
 }
 
 GXControl* KRXRadioStationControl::perspectiveTargetView() const { return _perspectiveTargetView.strongRef().get(); }
@@ -154,6 +161,10 @@ void KRXRadioStationControl::controlWasActivated() {
                                               kGXScrollControlScrollCompleted, nullptr);
         center->addObserverSelectorNameObject(this, &KRXRadioStationControl::_sponsoredReportingTrigger,
                                               kGXControlFocusChangedNotification, nullptr);
+        // A tile moved by its parent, resized or not, may come into or out of view.
+        for (const char* key : {"bounds", "position"})
+            layer()->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(this), key, 0, nullptr);
+        _observingGeometry = true;
         _updateSponsoredStationReporting();
     }
     if (_primaryStationImageView) {
@@ -170,8 +181,12 @@ void KRXRadioStationControl::controlWasActivated() {
 void KRXRadioStationControl::controlWasDeactivated() {
     if (_sponsoredStation) {
         pf::NotificationCenter::defaultCenter()->removeObserver(this);
+        _stopObservingOwnGeometry();
         _sponsoredSelectorScheduled = false;
+        // Still marked active until the base runs: the measurement ends here all the same.
+        _leaving = true;
         _updateSponsoredStationReporting();
+        _leaving = false;
     }
     _imageLoader->stopLoadingImages();
     setSpeakerView(nullptr);
@@ -494,6 +509,17 @@ std::string KRXRadioStationControl::accessibilityLabel() const {
 
 void KRXRadioStationControl::_sponsoredReportingTrigger(pf::Notification*) { _setNeedsSponsoredStationReportingUpdate(); }
 
+void KRXRadioStationControl::observeValueForKeyPathOfObjectChangeContext(const std::string&, pf::Object*,
+                                                                        const pf::Value&, void*) {
+    _setNeedsSponsoredStationReportingUpdate();
+}
+
+void KRXRadioStationControl::_stopObservingOwnGeometry() {
+    if (!_observingGeometry) return;
+    for (const char* key : {"bounds", "position"}) layer()->removeObserverForKeyPath(this, key);
+    _observingGeometry = false;
+}
+
 void KRXRadioStationControl::_setNeedsSponsoredStationReportingUpdate() {
     if (!_sponsoredStation || _sponsoredSelectorScheduled) return;
     _sponsoredSelectorScheduled = true;
@@ -506,8 +532,9 @@ void KRXRadioStationControl::_setNeedsSponsoredStationReportingUpdate() {
 
 bool KRXRadioStationControl::_isImageFullyVisible() const {
     if (!_primaryStationImageView) return false;
+    // Only the screen's own root counts: a popped or covered screen's tree has a root of its own.
     GXControl* window = rootOf(this);
-    if (!window || window == this) return false;
+    if (!window || window != static_cast<GXControl*>(GXWindow::rootView())) return false;
     pf::Rect bounds = _primaryStationImageView->bounds();
     pf::Point low = _primaryStationImageView->convertPointToControl(bounds.origin, window);
     pf::Point high = _primaryStationImageView->convertPointToControl({bounds.maxX(), bounds.maxY()}, window);
@@ -518,7 +545,7 @@ bool KRXRadioStationControl::_isImageFullyVisible() const {
 
 void KRXRadioStationControl::_updateSponsoredStationReporting() {
     _sponsoredSelectorScheduled = false;
-    bool visible = _sponsoredStation && active() && _isImageFullyVisible();
+    bool visible = _sponsoredStation && active() && !_leaving && _isImageFullyVisible();
     bool counting = false;
     switch (_style) {
         case KRXStackAttributes::kStylePersonal: counting = visible; break;

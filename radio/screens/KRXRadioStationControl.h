@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Date.h"
+#include "platform/foundation/KeyValueObserver.h"
 #include "platform/services/KRXDataCollection.h"
 #include "radio/service/KRXRadioStationImageLoader.h"
 #include "radio/service/KRXStackAttributes.h"
@@ -28,7 +29,8 @@ class KRXStackItemControl;
 // that impression to the radio data client.
 class KRXRadioStationControl final : public GXControl,
                                      public KRXRadioStationImageLoaderDelegate,
-                                     public GXMediaShelfViewCell {
+                                     public GXMediaShelfViewCell,
+                                     public pf::KeyValueObserver {
 public:
     static constexpr int kFlatStateUnknown = 0;
     static constexpr int kFlatStateFlat = 1;
@@ -99,6 +101,10 @@ public:
                                                           const pf::Ref<KRXImage>& primaryImage,
                                                           const std::vector<pf::Ref<KRXImage>>& stackImages) override;
 
+    // pf::KeyValueObserver: the tile's own layer moved or changed size.
+    void observeValueForKeyPathOfObjectChangeContext(const std::string& keyPath, pf::Object* object,
+                                                     const pf::Value& change, void* context) override;
+
     void _setNeedsSponsoredStationReportingUpdate();
     void _updateSponsoredStationReporting();
     bool _isImageFullyVisible() const;
@@ -116,6 +122,7 @@ private:
     void _applyLayoutToItemAtIndexCenterInPerspectiveTargetViewCoordinates(KRXStackItemControl& item, size_t index,
                                                                            pf::Point center);
     void _sponsoredReportingTrigger(pf::Notification* notification);
+    void _stopObservingOwnGeometry();
 
     pf::Ref<KRXDataCollection> _radioStation;
     uint32_t _style;
@@ -140,5 +147,8 @@ private:
     int _sponsoredStationFlatState = kFlatStateUnknown;
     std::optional<pf::Date> _sponsoredStationTimeStamp;
     bool _sponsoredSelectorScheduled = false;
+    bool _observingGeometry = false;
+    // Set while the tile goes out of the window or away: nothing counts as visible then.
+    bool _leaving = false;
     bool _showsPuddleShadow = false;
 };

@@ -1,5 +1,7 @@
 #include "radio/service/KRXRadioStoreMetricsController.h"
 
+#include "settings/network/GXIPConfiguration.h"
+
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataCollection.h"
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr const char* kLog = kKRXRadioLogComponent;
+constexpr int64_t kWiredInterface = 0;
+constexpr int64_t kWirelessInterface = 1;
 
 // Account event identifiers.
 constexpr int64_t kSignIn = 0;
@@ -64,6 +68,15 @@ void KRXRadioStoreMetricsController::_urlBagDidLoad(pf::Notification*) {
     });
 }
 
+std::optional<std::string> KRXRadioStoreMetricsController::_preferredConnectionName() {
+    // The wire wins over the air when both are up, as the box's routing prefers it.
+    pf::Ref<GXIPConfiguration> network = GXIPConfiguration::currentConfiguration();
+    if (!network) return std::nullopt;
+    if (network->isActiveForInterface(kWiredInterface)) return std::string("Ethernet");
+    if (network->isActiveForInterface(kWirelessInterface)) return std::string("WiFi");
+    return std::nullopt;
+}
+
 void KRXRadioStoreMetricsController::_insertEvent(const pf::Ref<QVMetricsEvent>& event) {
     event->setPropertyForBodyKey("xp_radio_main", "topic");
     event->setPropertyForBodyKey(QVDevice::softwareVersion(), "clientVersion");
@@ -72,6 +85,7 @@ void KRXRadioStoreMetricsController::_insertEvent(const pf::Ref<QVMetricsEvent>&
         if (std::optional<int64_t> dsid = client->accountDSID()) event->setPropertyForBodyKey(std::to_string(*dsid), kAccountBodyKey);
     event->setPropertyForBodyKey("true", "isSignedIn");
     event->setPropertyForBodyKey(KRXRadioDataClient::_clientBundleID(), "app");
+    if (std::optional<std::string> connection = _preferredConnectionName()) event->setPropertyForBodyKey(*connection, "connection");
     // The log line names the event without the identity fields.
     pf::Value logged = event->dictionary();
     logged.removeObjectForKey(kUserAgentBodyKey);

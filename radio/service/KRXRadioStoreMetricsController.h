@@ -59,6 +59,8 @@ public:
     void _reloadValuesFromBag();
     void _urlBagDidLoad(pf::Notification* notification);
     void _insertEvent(const pf::Ref<QVMetricsEvent>& event);
+    // "Ethernet" or "WiFi" by the interface the box's traffic takes; none without a network.
+    static std::optional<std::string> _preferredConnectionName();
     // A station's identity for now-playing and edit pages.
     static pf::Value _pageIdentifierForStation(const pf::Ref<KRXDataCollection>& station);
     std::optional<pf::Value> _targetIdentifierForDictionary(const pf::Value& dictionary) const;

@@ -10,6 +10,7 @@
 #include "radio/service/KRXStoreRadioStation.h"
 #include "tests/radio/RadioClientRig.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
+#include "tests/support/net/FakeNetworkServices.h"
 #include "tests/ui/doubles/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,37 @@ TEST_F(KRXRadioMetricsTest, PagesCarryTheirNamesAndTheCommonFields) {
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0]["pageType"], V(c.pageType));
         EXPECT_EQ(got[0]["page"], V(c.page));
+    }
+}
+
+TEST_F(KRXRadioMetricsTest, EventsNameTheConnectionTheBoxUses) {
+    vtest::FakeNetworkServices net;
+    ASSERT_NO_FATAL_FAILURE(start(searchMap()));
+    auto link = [](const char* name, bool up) {
+        pf::NetworkInterfaceState state;
+        state.interfaceName = name;
+        state.linkUp = up;
+        return state;
+    };
+    struct {
+        const char* name;
+        bool wired, wireless;
+        std::optional<std::string> connection;
+    } cases[] = {
+        {"both", true, true, "Ethernet"},
+        {"wire only", true, false, "Ethernet"},
+        {"air only", false, true, "WiFi"},
+        {"neither", false, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.store.setInterfaceState(pf::kNetworkInterfaceWired, link("eth0", c.wired));
+        net.store.setInterfaceState(pf::kNetworkInterfaceWireless, link("wlan0", c.wireless));
+        metrics->reportViewedStationsPage();
+        auto events = sent();
+        ASSERT_EQ(events.size(), 1u);
+        if (c.connection) EXPECT_EQ(events[0]["connection"], V(*c.connection));
+        else EXPECT_FALSE(events[0].containsKey("connection"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/ArtServer.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controllers/GXViewController.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -177,8 +178,7 @@ TEST_F(KRXRadioStationControlTest, ASponsoredTileMeasuresWhileWhollyOnScreen) {
     auto sponsored = tile(Style::kStylePersonal, pf::Value::dictionary({{kKRXDataPropertyStationIsSponsored, true}}));
     show(sponsored, {300, 300, 258, 383});
     EXPECT_TRUE(sponsored->isMeasuringSponsoredImpression());
-    sponsored->setFrame({1800, 300, 258, 383});  // half off the right edge
-    sponsored->setNeedsLayout();
+    sponsored->setFrame({1800, 300, 258, 383});  // half off the right edge, moved without a resize
     ui().settle();
     EXPECT_FALSE(sponsored->isMeasuringSponsoredImpression());
     std::vector<std::string> lines;
@@ -198,6 +198,35 @@ TEST_F(KRXRadioStationControlTest, ASponsoredTileMeasuresWhileWhollyOnScreen) {
     featured->setLayerFlatState(false);
     ui().settle();
     EXPECT_FALSE(featured->isMeasuringSponsoredImpression());
+}
+
+TEST_F(KRXRadioStationControlTest, ASponsoredTileStopsMeasuringWhenCoveredAndWhenItsScreenGoes) {
+    ui().captureLog({"QUENBY-REPORTING"}, 5);
+    auto base = pf::make<GXViewController>();
+    base->setView(GXControl::control());
+    ui().pushController(base);  // the screen the tile's screen is popped back to
+    auto sponsored = tile(Style::kStylePersonal, pf::Value::dictionary({{kKRXDataPropertyStationIsSponsored, true}}));
+    show(sponsored, {300, 300, 258, 383});
+    ASSERT_TRUE(sponsored->isMeasuringSponsoredImpression());
+    auto above = pf::make<GXViewController>();
+    auto cover = pf::make<GXControl>();
+    cover->setFrame({0, 0, 1920, 1080});
+    above->setView(cover);
+    ui().pushController(above);
+    ui().settle();
+    EXPECT_FALSE(sponsored->isMeasuringSponsoredImpression()) << "covered by another screen";
+    ui().stack().popController();
+    ui().settle();
+    EXPECT_TRUE(sponsored->isMeasuringSponsoredImpression()) << "uncovered";
+    ui().stack().popController();
+    ui().settle();
+    EXPECT_FALSE(sponsored->isMeasuringSponsoredImpression()) << "its screen popped";
+    std::vector<std::string> lines;
+    for (const auto& line : ui().logLines())
+        if (line.component == "QUENBY-REPORTING") lines.push_back(line.message);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Admora-UI-Reporting] Morning Jazz STARTED.", "[Admora-UI-Reporting] Morning Jazz STOPPED.",
+                                               "[Admora-UI-Reporting] Morning Jazz STARTED.", "[Admora-UI-Reporting] Morning Jazz STOPPED."}));
+    board = nullptr;
 }
 
 TEST_F(KRXRadioStationControlTest, TheCreateTileShowsItsPictureAndTitle) {

@@ -23,6 +23,8 @@
 #include "ui/textentry/GXTextFieldControl.h"
 #include "ui/widgets/KRXActionButtonMenuItem.h"
 
+#include "VimmeraBuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -169,6 +171,28 @@ TEST_F(KRXRadioStationSettings, SectionsAndRowsFollowWhatTheStationAllows) {
         ui().settle();
     }
     EXPECT_EQ(DetailMetrics::viewed, 5);
+}
+
+TEST_F(KRXRadioStationSettings, TheStandInsOwnStationsOfferEveryRow) {
+    // The stations the box is run with: the radio stand-in's shipped fixture.
+    rig->client->disconnect();
+    ASSERT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIODIRECTORY_FIXTURES "/../content/radio/stations.template.json"));
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    using S = Screen::SectionType;
+    for (const char* hash : {"morning-tones", "low-hum", "high-notes"}) {
+        SCOPED_TRACE(hash);
+        V fields = pf::RadioServiceStandIn::shared().stationWithHash(hash);
+        ASSERT_TRUE(fields.isDictionary());
+        auto edited = pf::make<KRXRadioStation>(rig->client, pf::make<RadioStation>(fields));
+        EXPECT_FALSE(fields["artworks"].arrayValue().empty()) << "the tile and the screen show its artwork";
+        ASSERT_NO_FATAL_FAILURE(pushAndLoad(edited));
+        EXPECT_EQ(screen->sectionTypes(), (std::vector<S>{S::kSectionStation, S::kSectionPlayMore, S::kSectionNeverPlay, S::kSectionDelete}));
+        EXPECT_EQ(*screen->listNumberOfRowsInSection(list(), 0), 2) << "the name and the mix";
+        EXPECT_GE(*screen->listNumberOfRowsInSection(list(), 1), 2) << "what it plays more of, and the add row";
+        EXPECT_FALSE(screen->stationMixType().isNull());
+        ui().stack().popController();
+        ui().settle();
+    }
 }
 
 TEST_F(KRXRadioStationSettings, TheSeedStaysAndATrashCanRemovesAnItemUnlessTheServiceRefuses) {

@@ -213,3 +213,18 @@ TEST_F(Admora, TheCacheFolderStaysUnderTheBoxRoot) {
     EXPECT_FALSE(PXAdServerSetCacheDirectory(pf::URL::fileURLWithPath(root.path() + "/../escape"), 1));
     EXPECT_FALSE(std::filesystem::exists("/tmp/admora-outside"));
 }
+
+TEST_F(Admora, TheJournalKeepsTheLatestCallsAndNoAccountOrBoxIdentifier) {
+    PXSetDeviceIdentifier("box-4711-serial");
+    PXAdServerSetCurrentUser("99887766", true, "143441-1,29", nullptr, nullptr);
+    for (const auto& line : pf::AdmoraStandIn::shared().journal()) {
+        EXPECT_EQ(line.find("box-4711-serial"), std::string::npos) << line;
+        EXPECT_EQ(line.find("99887766"), std::string::npos) << line;
+    }
+    // A box running for months: the journal stays bounded and holds the newest calls.
+    for (int i = 0; i < 10000; ++i) PXAdServerDidShowAd("ad-" + std::to_string(i));
+    const auto journal = pf::AdmoraStandIn::shared().journal();
+    EXPECT_LE(journal.size(), 4096u);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), "PXAdServerDidShowAd ad-9999");
+}
