@@ -207,6 +207,9 @@ class Crawl:
         def walk(moves):
             act(moves)
             for key in ("Right", "Down", "Left", "Up"):
+                if depth == 0 and not here_ok():
+                    # Lost below: the main menu again, and its walk goes on from where it lands.
+                    self.replay([], None)
                 if len(seen) >= MOST_POSITIONS or time.monotonic() > self.deadline or not here_ok():
                     return
                 at = self.current
@@ -259,9 +262,11 @@ class Crawl:
             self.step(press("Menu", 0.8))
         if self.current.controllers != ["KRXMainMenuController"]:
             self.restart("the crawl could not get back to the main menu from %s" % " ".join(path))
+        skip = False
         for key in path:
-            if key.startswith("text:"):
-                self.step(["0 " + key, "0.3 wait"])
+            # A sign-in answered once is not asked again: its typing and its Select are passed over.
+            if key.startswith("text:") or skip:
+                skip = key.startswith("text:")
                 continue
             self.step(["0 " + key, "0 pause %g" % (SELECT_PAUSE if key == "Select" else 0.1), "0.5 wait"],
                       waited=SELECT_PAUSE)

@@ -383,9 +383,10 @@ class RunBoxTest(unittest.TestCase):
     def test_choosing_a_demo_channel_opens_its_first_page_from_the_stand_in(self):
         # Down to the channels' row, past the edit hint (a new root's first run shows it), Left to
         # its first entry (a press at the row's end does nothing), into it, and on until its page
-        # has come.
+        # has come and its first row's preview shows its picture.
         events = STORE_FRONT + ("8 Down\n8.8 Select\n9.3 Left\n9.8 Left\n10.3 Left\n10.8 Left\n12 Select\n"
-                                "13 until GXAsyncControlCreationNotification\n")
+                                "13 until GXAsyncControlCreationNotification\n"
+                                "13 until GXCoverArtImageLayerUpdatedNotification\n")
         self.use_fresh_root()
         log = os.path.join(self.folder("store"), "requests.log")
         if os.path.exists(log):
@@ -400,6 +401,8 @@ class RunBoxTest(unittest.TestCase):
         self.assertTrue(any(p.startswith("/channels/demo-1/") for p in paths()), paths())
         self.assertIn("/bag", paths())
         self.assertIn("/channels/demo-1/app.js", paths(), out)
+        # The preview beside the rows shows the page's picture, not an empty frame.
+        self.assertIn("/channels/demo-1/harbour.png", paths(), out)
         scripts = [p for p in paths() if p.endswith("/app.js")]
         self.assertEqual(set(scripts), {"/channels/demo-1/app.js"}, "only the chosen channel starts")
 
