@@ -67,7 +67,7 @@ pf::Ref<pf::Object> KRXFlickrAssetLoader::loadImageForObjectSizeCropCompletionHa
             pf::Ref<KRXFlickrParserDelegate> sizes = loadFlickrURL(sizesURL);
             std::optional<std::string> path = sizes ? sizes->imagePathForSizeCrop(size, crop) : std::nullopt;
             pf::URL imageURL = path ? pf::URL::URLWithString(*path) : pf::URL();
-            auto request = pf::make<KRXURLImageRequest>(imageURL, pf::Value());
+            auto request = KRXFlickrURLFactory::imageRequestForURL(imageURL);
             if (running.isCancelled()) return;
             pf::Ref<pf::Object> token =
                 KRXURLImageLoader::sharedInstance()->loadImageForObjectSizeCropCompletionHandler(request, size, crop, completion);

@@ -13,6 +13,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXBackgroundTask.h"
 #include "platform/services/KRXImage.h"
+#include "platform/services/KRXURLImageLoader.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXAsyncTaskContext.h"
 #include "ui/widgets/KRXImageUtilities.h"
@@ -270,7 +271,7 @@ void KRXFlickrMonitor::loadIcon(const pf::Ref<KRXInternetPhotosAccount>& account
     pf::Ref<GXImageManager> images = GXImageManager::generalPurposeManager();
     std::optional<std::string> name = images->imageNameFromURL(url);
     if (name && images->imageNamed(*name)) return;
-    if (pf::Ref<KRXImage> image = KRXImage::imageWithURL(url))
+    if (pf::Ref<KRXImage> image = KRXURLImageLoader::imageForRequestSynchronously(KRXFlickrURLFactory::imageRequestForURL(url)))
         invokeUpdateDelegateForObjectUpdateData(account.get(),
                                                 pf::Value::dictionary({{KRXInternetPhotosMonitorImageAccountIcon, pf::Ref<pf::Object>(image)}}));
 }
@@ -387,7 +388,8 @@ void KRXFlickrMonitor::loadImage(const pf::Ref<pf::Object>& asset, const char* s
         }
         if (GXImageManager::generalPurposeManager()->imageNamed(cacheName)) return GXAsyncTask::voidReturnValue();
         if (!url || !KRXFlickrURLFactory::isServiceImageURL(*url)) return GXAsyncTask::voidReturnValue();
-        if (pf::Ref<KRXImage> image = KRXImage::imageWithURL(pf::URL::URLWithString(*url)))
+        if (pf::Ref<KRXImage> image = KRXURLImageLoader::imageForRequestSynchronously(
+                KRXFlickrURLFactory::imageRequestForURL(pf::URL::URLWithString(*url))))
             invokeUpdateDelegateForObjectUpdateData(photo.get(), pf::Value::dictionary({{sizeKey, pf::Ref<pf::Object>(image)}}));
         return GXAsyncTask::voidReturnValue();
     }, {});

@@ -226,6 +226,11 @@ bool KRXFlickrURLFactory::isServiceImageURL(const std::string& url) {
                                                    domain.substr(0, domain.find(':'));
 }
 
+pf::Ref<KRXURLImageRequest> KRXFlickrURLFactory::imageRequestForURL(const pf::URL& url) {
+    return pf::make<KRXURLImageRequest>(url, pf::Value(),
+                                        [](const pf::URL& target) { return isServiceImageURL(target.absoluteString()); });
+}
+
 std::string KRXFlickrURLFactory::loggableURL(const pf::URL& url) {
     if (url.isNull()) return "(none)";
     std::string text = url.scheme() + "://" + url.host();

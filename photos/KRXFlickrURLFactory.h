@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/URL.h"
+#include "platform/services/KRXURLImageLoader.h"
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,9 @@ public:
     // Whether an image URL from a reply is one of the service's image hosts: https, host
     // "farm<digits>." plus the image domain.
     static bool isServiceImageURL(const std::string& url);
+    // The request of one of the service's pictures: a redirect is followed only to another of
+    // the service's image URLs, so no picture comes from a host the service does not name.
+    static pf::Ref<KRXURLImageRequest> imageRequestForURL(const pf::URL& url);
     // The URL without its query, for logs.
     static std::string loggableURL(const pf::URL& url);
 

@@ -21,9 +21,16 @@ class Load final : public pf::Object {
 public:
     explicit Load(KRXImageLoadCompletion completion) : _completion(std::move(completion)) {}
 
+    // A transfer started after the load was cancelled (the next hop of a redirect) is stopped.
     void setTask(pf::Ref<pf::URLTask> task) {
-        std::lock_guard guard(_lock);
-        _task = std::move(task);
+        {
+            std::lock_guard guard(_lock);
+            if (!_finished) {
+                _task = std::move(task);
+                return;
+            }
+        }
+        if (task) task->cancel();
     }
     void cancel() {
         pf::Ref<pf::URLTask> task;
@@ -62,20 +69,42 @@ pf::Ref<pf::Error> urlError(int64_t code) {
     return pf::Error::errorWithDomainCodeUserInfo(pf::PFURLErrorDomain, code, {});
 }
 
-pf::Ref<pf::Object> startLoad(const pf::URL& url, const pf::Value& headers, pf::Size size, bool crop,
-                              KRXImageLoadCompletion completion) {
-    auto load = pf::make<Load>(std::move(completion));
-    if (url.isNull()) {
-        load->finish(nullptr, urlError(pf::PFURLErrorBadURL));
-        return load;
-    }
+pf::URLRequest requestFor(const pf::URL& url, const pf::Value& headers, const KRXURLImageRequest::RedirectCheck& check) {
     pf::URLRequest request(url);
     if (headers.isDictionary()) request.setAllHTTPHeaderFields(pf::HTTPHeaderFields::fromDictionary(headers));
+    // With a check the redirects are followed here, each target looked at before it is asked.
+    if (check) request.setHTTPShouldFollowRedirects(false);
+    return request;
+}
+
+// Where a response sends the load next: nothing when it is no redirect to follow; an error when
+// it is one the check refuses, or one too many.
+struct NextHop {
+    std::optional<pf::URL> url;
+    pf::Ref<pf::Error> error;
+};
+NextHop redirectOf(const pf::URL& from, const pf::Ref<pf::HTTPURLResponse>& response,
+                   const KRXURLImageRequest::RedirectCheck& check, int hops) {
+    const int status = response ? response->statusCode() : 0;
+    if (!check || status < 300 || status > 399) return {};
+    std::optional<std::string> location = response->valueForHTTPHeaderField("Location");
+    pf::URL target = location ? from.resolve(*location) : pf::URL();
+    if (target.isNull() || !check(target)) return {std::nullopt, urlError(pf::PFURLErrorBadServerResponse)};
+    if (hops >= pf::URLLoader::kMaximumRedirects) return {std::nullopt, urlError(pf::PFURLErrorHTTPTooManyRedirects)};
+    return {target, nullptr};
+}
+
+void fetch(const pf::Ref<Load>& load, const pf::URL& url, const pf::Value& headers, pf::Size size, bool crop,
+           const KRXURLImageRequest::RedirectCheck& check, int hops) {
     // Decoding and scaling stay off the main thread; only the handler runs there.
     auto task = pf::URLLoader::sharedLoader()->loadRequest(
-        request,
-        [load, size, crop](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
+        requestFor(url, headers, check),
+        [load, url, headers, size, crop, check, hops](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response,
+                                                     pf::Ref<pf::Error> error) {
             if (error) return load->finish(nullptr, error);
+            NextHop next = redirectOf(url, response, check, hops + 1);
+            if (next.error) return load->finish(nullptr, next.error);
+            if (next.url) return fetch(load, *next.url, headers, size, crop, check, hops + 1);
             const int status = response ? response->statusCode() : 0;
             if (status < 200 || status > 299) return load->finish(nullptr, urlError(pf::PFURLErrorBadServerResponse));
             pf::Ref<KRXImage> image = KRXImage::initWithData(data);
@@ -84,6 +113,16 @@ pf::Ref<pf::Object> startLoad(const pf::URL& url, const pf::Value& headers, pf::
         },
         pf::DispatchQueue::global());
     load->setTask(std::move(task));
+}
+
+pf::Ref<pf::Object> startLoad(const pf::URL& url, const pf::Value& headers, pf::Size size, bool crop,
+                              KRXImageLoadCompletion completion, const KRXURLImageRequest::RedirectCheck& check = {}) {
+    auto load = pf::make<Load>(std::move(completion));
+    if (url.isNull()) {
+        load->finish(nullptr, urlError(pf::PFURLErrorBadURL));
+        return load;
+    }
+    fetch(load, url, headers, size, crop, check, 0);
     return load;
 }
 
@@ -102,7 +141,34 @@ pf::Ref<pf::Object> KRXURLImageLoader::loadImageForObjectSizeCropCompletionHandl
 pf::Ref<pf::Object> KRXURLImageLoader::loadImageForObjectSizeCropCompletionHandler(
     const pf::Ref<KRXURLImageRequest>& request, pf::Size size, bool crop, KRXImageLoadCompletion completion) {
     if (!request) return startLoad(pf::URL(), pf::Value(), size, crop, std::move(completion));
-    return startLoad(request->url(), request->headers(), size, crop, std::move(completion));
+    return startLoad(request->url(), request->headers(), size, crop, std::move(completion), request->redirectCheck());
+}
+
+pf::Ref<KRXImage> KRXURLImageLoader::imageForRequestSynchronously(const pf::Ref<KRXURLImageRequest>& request,
+                                                                  pf::Ref<pf::Error>* error) {
+    auto failed = [error](pf::Ref<pf::Error> why) -> pf::Ref<KRXImage> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (!request || request->url().isNull()) return failed(urlError(pf::PFURLErrorBadURL));
+    pf::URL url = request->url();
+    for (int hops = 0;; ++hops) {
+        pf::Ref<pf::HTTPURLResponse> response;
+        pf::Ref<pf::Error> loadError;
+        std::optional<pf::Bytes> data = pf::URLLoader::sharedLoader()->sendSynchronousRequest(
+            requestFor(url, request->headers(), request->redirectCheck()), &response, &loadError);
+        if (!data) return failed(loadError ? loadError : urlError(pf::PFURLErrorUnknown));
+        NextHop next = redirectOf(url, response, request->redirectCheck(), hops + 1);
+        if (next.error) return failed(next.error);
+        if (next.url) {
+            url = *next.url;
+            continue;
+        }
+        const int status = response ? response->statusCode() : 0;
+        if (status < 200 || status > 299) return failed(urlError(pf::PFURLErrorBadServerResponse));
+        pf::Ref<KRXImage> image = KRXImage::initWithData(*data);
+        return image ? image : failed(urlError(pf::PFURLErrorCannotDecodeContentData));
+    }
 }
 
 void KRXURLImageLoader::cancelLoad(const pf::Ref<pf::Object>& token) {

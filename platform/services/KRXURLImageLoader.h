@@ -18,17 +18,24 @@ class KRXImage;
 using KRXImageLoadCompletion = std::function<void(pf::Ref<KRXImage> image, std::optional<std::string> path,
                                                   std::optional<pf::Date> date, pf::Ref<pf::Error> error)>;
 
-// A picture's URL with the header fields its server wants.
+// A picture's URL with the header fields its server wants, and where a redirect may lead: a
+// request with a check follows only the redirects whose target passes it (a service whose
+// pictures come from its own hosts only); one without follows them all.
 class KRXURLImageRequest final : public pf::Object {
 public:
-    KRXURLImageRequest(pf::URL url, pf::Value headers) : _url(std::move(url)), _headers(std::move(headers)) {}
+    using RedirectCheck = std::function<bool(const pf::URL& target)>;
+
+    KRXURLImageRequest(pf::URL url, pf::Value headers, RedirectCheck redirectCheck = {})
+        : _url(std::move(url)), _headers(std::move(headers)), _redirectCheck(std::move(redirectCheck)) {}
     const pf::URL& url() const { return _url; }
     const pf::Value& headers() const { return _headers; }
+    const RedirectCheck& redirectCheck() const { return _redirectCheck; }
 
 private:
     ~KRXURLImageRequest() override = default;
     const pf::URL _url;
     const pf::Value _headers;
+    const RedirectCheck _redirectCheck;
 };
 
 // The box services' loader of network pictures: fetched through the foundation's URL loading
@@ -48,6 +55,11 @@ public:
                                                                     KRXImageLoadCompletion completion);
     // A load not yet finished completes with PFURLErrorCancelled; a finished one is left alone.
     void cancelLoad(const pf::Ref<pf::Object>& token);
+    // The picture of the request at full size, loaded on the calling thread (a worker's, never
+    // the main or the network thread); null when it cannot be had, `error` then saying why. A
+    // redirect that the request's check refuses fails with PFURLErrorBadServerResponse.
+    static pf::Ref<KRXImage> imageForRequestSynchronously(const pf::Ref<KRXURLImageRequest>& request,
+                                                          pf::Ref<pf::Error>* error = nullptr);
 
     KRXURLImageLoader() = default;
 

@@ -139,7 +139,16 @@ TEST(KRXFlickrRESTClientTest, ImageURLsAreMadeOnlyFromPartsOfTheirForm) {
                    {"https://farmx.img.test/1.jpg", false},
                    {"https://farm5.img.test@evil.test/1.jpg", false},
                    {"https://evil.test/farm5.img.test/1.jpg", false}};
-    for (const auto& source : sources) EXPECT_EQ(KRXFlickrURLFactory::isServiceImageURL(source.url), source.accepted) << source.url;
+    // A picture's request follows a redirect to exactly the URLs a picture may come from.
+    auto request = KRXFlickrURLFactory::imageRequestForURL(pf::URL::URLWithString(sources[0].url));
+    ASSERT_TRUE(request->redirectCheck());
+    for (const auto& source : sources) {
+        EXPECT_EQ(KRXFlickrURLFactory::isServiceImageURL(source.url), source.accepted) << source.url;
+        pf::URL target = pf::URL::URLWithString(source.url);
+        if (!target.isNull()) {
+            EXPECT_EQ(request->redirectCheck()(target), source.accepted) << source.url;
+        }
+    }
 }
 
 TEST(KRXFlickrRESTClientTest, EveryQueryValueIsEncodedOnItsOwnAndEveryCallCarriesTheKey) {

@@ -173,10 +173,12 @@ protected:
         return account ? account->accountName().value_or("") : "(not an account)";
     }
 
-    // The row of a data index, which the list has made once the screen is shown.
-    static GXControl& row(GXMenuController& screen, int64_t index) {
+    // The row of a data index, which the list makes at its layout once the screen is shown; a
+    // reload (the user's data arriving from the monitor's worker as the screen settles) makes
+    // them again at the next one.
+    GXControl& row(GXMenuController& screen, int64_t index) {
+        EXPECT_TRUE(spinUntil([&] { return screen.list()->rowAtIndex(index) != nullptr; })) << "no row " << index;
         GXControl* made = screen.list()->rowAtIndex(index);
-        EXPECT_TRUE(made) << "no row " << index;
         static pf::Ref<GXControl> none = GXControl::control();
         return made ? *made : *none;
     }
@@ -491,7 +493,7 @@ TEST_F(KRXFlickrScreensTest, AUsersScreenAddsTheUserOrRemovesThemAfterAsking) {
     ui().pushController(user);
     ui().settle();
     auto rowText = [&](GXMenuController& screen, int64_t index) {
-        auto* item = dynamic_cast<GXMenuItem*>(screen.list()->rowAtIndex(index));
+        auto* item = dynamic_cast<GXMenuItem*>(&row(screen, index));
         return item ? item->text() : std::string("(no row)");
     };
     EXPECT_EQ(rowText(*user, 0), GXLocalizedString("FlickrAddSpecificContact"));
