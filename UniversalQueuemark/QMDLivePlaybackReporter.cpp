@@ -245,9 +245,6 @@ void QMDLivePlaybackReporter::tuneWithSchedule(unsigned long input, pf::Date mom
         if (completion) completion(false);
         return;
     }
-    pf::Ref<QMKSchedule> stored = this->schedule();
-    // A tune-out's schedule is that of the channel being left: it is never kept.
-    bool changed = input != TuneOut && !(stored && schedule->isEqual(*stored));
     std::vector<pf::Ref<QMULiveActivityEvent>> events;
     if (input == TuneIn || input == TuneOut) {
         QMKLog("QMDLivePlaybackReporter: will report tune %@", input == TuneIn ? "in" : "out");
@@ -258,15 +255,18 @@ void QMDLivePlaybackReporter::tuneWithSchedule(unsigned long input, pf::Date mom
         events.push_back(_contentEventFromSummaryScheduleEventContentBegin(*summary, *schedule, *onAir, input != TuneOut));
     }
     pf::Weak<QMDLivePlaybackReporter> weakThis(this);
-    _reportPlayEventsCompletion(events, [weakThis, completion, changed, schedule](bool success) {
+    _reportPlayEventsCompletion(events, [weakThis, completion, input, schedule](bool success) {
         auto strong = weakThis.strongRef();
         if (!strong) return;
         QMKLog("QMDLivePlaybackReporter: Live activity report success: %d", int(success));
         if (completion) completion(success);
-        if (!changed) return;
+        // A tune-out's schedule is that of the channel being left: it is never kept. Every other
+        // tune sets the timer again even when the schedule is unchanged: a boundary that passed
+        // while paused was dropped in Idle, and without a new timer the reports would stop there.
+        if (input == TuneOut) return;
         QMDDefaultWorkQueue()->async([strong, schedule] {
             strong->setSchedule(schedule);
-            strong->_evaluateSchedule();
+            if (strong->state() == TunedIn) strong->_evaluateSchedule();
         });
     });
 }

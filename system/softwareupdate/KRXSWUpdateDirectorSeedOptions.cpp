@@ -224,9 +224,10 @@ bool KRXSWUpdateDirector::_showSeedOptions() {
         case Choice::UpdateServer: {
             bool brainWasDefault = isDefaultURL(brainURL);
             dismissed = _setServerURLForType(kASAssetTypeSoftwareUpdate);
-            // An internal catalogue comes with its own brain unless one was chosen apart.
+            // An internal catalogue comes with its own brain unless one was chosen apart. Only a
+            // URL this dialog set is followed: a cancelled or unchanged entry leaves the brain be.
             std::string chosen = serverURLForType(kASAssetTypeSoftwareUpdate);
-            if (brainWasDefault && !isDefaultURL(chosen) && chosen != brainURL) {
+            if (brainWasDefault && !isDefaultURL(chosen) && chosen != updateURL) {
                 KRXSWULog(false, "Setting brain server URL to the update server URL %@", chosen);
                 ASSetAssetServerURLForAssetType(chosen, kASAssetTypeSoftwareUpdateBrain);
             }

@@ -286,6 +286,30 @@ TEST_F(QMDLivePlaybackReporterTest, PauseTunesOutAndResumeTunesInAgain) {
     EXPECT_EQ(reports(), 3u);
 }
 
+TEST_F(QMDLivePlaybackReporterTest, AResumeAfterAPauseOverAProgrammesEndFollowsTheBoundariesAgain) {
+    script({{"c", scheduleOf("c", {programme("A", -600, 3000), programme("B", 3000, 5000)})}});
+    EXPECT_TRUE(report(summary("c")).success);
+    ASSERT_TRUE(waitForTimer());
+    EXPECT_TRUE(report(summary("c", QMKPlaybackSummary::Paused)).success);
+    ASSERT_EQ(reports(), 2u);
+    // A's end passes while paused: the timer fires in Idle and does nothing.
+    advance(3100);
+    ASSERT_TRUE(waitUntil([&] { return logged("QMDLivePlaybackReporter: Done processing timer input: 2. success 1"); }));
+    EXPECT_TRUE(logged("QMDLivePlaybackReporter: [StateMachine][Idle] No action for input 2"));
+    EXPECT_EQ(reports(), 2u);
+
+    // The resume fetches the same schedule, and the timer follows B's end all the same.
+    EXPECT_TRUE(report(summary("c")).success);
+    ASSERT_EQ(reports(), 3u);
+    EXPECT_EQ(causes(2), (Causes{kIn, kBegin}));
+    EXPECT_EQ(contentOf(2, 1), "B");
+    ASSERT_TRUE(waitUntil([&] { return reporter->hasTimer() && reporter->timerDate() == pf::Date(kStart + 5000); }));
+    advance(1900);
+    ASSERT_TRUE(waitForReports(4));
+    EXPECT_EQ(causes(3), (Causes{kEnd}));
+    EXPECT_EQ(contentOf(3, 0), "B");
+}
+
 TEST_F(QMDLivePlaybackReporterTest, ASwitchTunesOutOfTheChannelLeftThenIntoTheNewOne) {
     script({{"one", scheduleOf("one", {programme("A", -600, 3000)})}, {"two", scheduleOf("two", {programme("X", -60, 3000)})}});
     EXPECT_TRUE(report(summary("one")).success);
@@ -377,12 +401,17 @@ TEST_F(QMDLivePlaybackReporterTest, AnEndedScheduleIsRefreshedAtOnce) {
     script({{"c", scheduleOf("c", {}, -10)}});
     EXPECT_TRUE(report(summary("c")).success);
     EXPECT_EQ(causes(0), (Causes{kIn}));
-    // The refresh reports an envelope without events; the same schedule again sets no timer.
+    // The refresh reports an envelope without events; the same ended schedule again is asked
+    // for once a minute, not at once.
     ASSERT_TRUE(waitForReports(2));
     EXPECT_EQ(causes(1), (Causes{}));
     EXPECT_TRUE(waitUntil([&] { return logged("QMDLivePlaybackReporter: Done processing timer input: 3. success 1"); }));
     EXPECT_TRUE(logged("context: _no event found"));
+    ASSERT_TRUE(waitForTimer());
     EXPECT_EQ(store.requestsTo("/uts-api/live/c/decorate").size(), 2u);
+    advance(QMDLivePlaybackReporter::kMinimumRefreshInterval);
+    ASSERT_TRUE(waitForReports(3));
+    EXPECT_EQ(store.requestsTo("/uts-api/live/c/decorate").size(), 3u);
 }
 
 TEST_F(QMDLivePlaybackReporterTest, TimerInputsInIdleAndForAReleasedReporter) {

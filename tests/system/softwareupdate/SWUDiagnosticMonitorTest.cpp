@@ -40,6 +40,8 @@ protected:
             Value::dictionary({{"SystemVersion", "7.0"}, {"SystemBuildVersion", kRunningBuild}, {"ProductType", "Box4,1"}}),
             root.pathFor("etc/vimmera/device.plist"), pf::PropertyListFormat::XML));
         KRXDevice::reloadForTesting();
+        // A customer's box: an attempt names the kind of build it runs.
+        KRXDevice::setInternalBuildOverrideForTesting(false);
         clock = pf::ManualClock::install();
         KRXSWUDiagnosticMonitor::resetForTesting();
     }

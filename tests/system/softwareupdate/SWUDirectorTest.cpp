@@ -63,6 +63,8 @@ protected:
         ui().captureLog({"KRXSWU", "KRXSWUDebug"}, 6);
         ui().pushController(pf::make<GXController>());  // the menu the update screens stand on
         ui().settle();
+        // The public texts are those of a release box; a case that needs the maker's build says so.
+        KRXDevice::setInternalBuildOverrideForTesting(false);
         KRXSWURebootWaitScreenMaker::setShared(&_waits);
         KRXSWUVPNConnection::setShared(&_vpn);
         _director = KRXSWUpdateDirector::makeForTesting(

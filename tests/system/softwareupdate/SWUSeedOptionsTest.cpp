@@ -174,6 +174,22 @@ TEST_F(SWUSeedOptionsTest, TheOptionsSetCataloguesAccountAndTiming) {
              EXPECT_EQ(serverURL(kASAssetTypeSoftwareUpdate), "https://h.example/c");
              EXPECT_EQ(serverURL(kASAssetTypeSoftwareUpdateBrain), "https://b.example/brain");
          }},
+        {"a cancelled or unchanged entry leaves the brain at its default",
+         [] { ASSetAssetServerURLForAssetType("https://h.example", kASAssetTypeSoftwareUpdate); },
+         [](auto& t) {
+             return Steps{[&] { t.choose("Update Server URL"); }, [&] { t.menu(); },
+                          [&] { t.choose("Update Server URL"); }, [&] { t.enter("https://h.example"); },
+                          [&] {
+                              EXPECT_TRUE(t.shown("Brain Server: <default>"));
+                              t.choose("Continue");
+                          }};
+         },
+         true,
+         [](auto& t) {
+             EXPECT_EQ(serverURL(kASAssetTypeSoftwareUpdate), "https://h.example");
+             EXPECT_EQ(serverURL(kASAssetTypeSoftwareUpdateBrain), "");
+             EXPECT_TRUE(t.logged("skipping set of url - equal"));
+         }},
         {"an empty entry clears the URL", [] { ASSetAssetServerURLForAssetType("https://h.example", kASAssetTypeSoftwareUpdate); },
          [](auto& t) {
              return Steps{[&] { t.choose("Update Server URL"); }, [&] { t.enter(""); }, [&] { t.choose("Continue"); }};
