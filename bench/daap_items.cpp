@@ -222,7 +222,7 @@ void itemsUnderLoad(benchmark::State& state, const pf::Ref<KRXServerDAAPRequestH
 
 void BM_DAAPItems(benchmark::State& state) { itemsUnderLoad(state, box().real, false, 3); }
 void BM_DAAPItemsGzip(benchmark::State& state) { itemsUnderLoad(state, box().real, true, 3); }
-void BM_DAAPItemsRevisionMoves(benchmark::State& state) { itemsUnderLoad(state, box().revising, false, 0); }
+void BM_DAAPItemsRevisionMoves(benchmark::State& state) { itemsUnderLoad(state, box().revising, false, 3); }
 BENCHMARK(BM_DAAPItems)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DAAPItemsGzip)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DAAPItemsRevisionMoves)->Iterations(1)->Unit(benchmark::kSecond);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 #include <cctype>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "platform/foundation/Clock.h"
@@ -80,6 +83,7 @@ struct NamedField {
     const KRXCloudDAAPField* field;
     std::string property;  // the key the object's values are kept under
     FieldForm form;
+    std::string_view code;
 };
 
 // The fields a query names, in its order (a DAAP client reads exactly what it asked for), and
@@ -100,7 +104,8 @@ NamedFields namedFields(const std::vector<std::string>& properties) {
         // one); a query naming both asks for it twice and gets each field once.
         if (std::find(properties.begin(), properties.begin() + at, property) != properties.begin() + at) continue;
         for (const KRXCloudDAAPField& field : catalogue)
-            if (property == field.property) named.fields.push_back({&field, property, formOfField(field)});
+            if (property == field.property)
+                named.fields.push_back({&field, property, formOfField(field), std::string_view(field.code)});
     }
     named.byProperty.resize(named.fields.size());
     for (size_t i = 0; i < named.byProperty.size(); ++i) named.byProperty[i] = i;
@@ -113,29 +118,96 @@ NamedFields namedFields(const std::vector<std::string>& properties) {
 // order of their names (both are sorted alike), so that each name is compared about once rather
 // than looked up; a value the object does not keep is asked of the object, which may make it.
 // `found` is room for one value per field, kept by the caller across objects.
-void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const NamedFields& named, bool isItem,
-                    std::vector<const pf::Value*>& found) {
-    if (isItem) buffer.addInt8DataToAdd("mikd", 2);
-    const pf::Value stored = object.storedValues();
-    const pf::Value::Dictionary& values = stored.dictionaryValue();
+// The order of std::string's compare (bytes as unsigned), eight bytes at a time: property names
+// share a long prefix, and a library call per comparison cost more than the comparison.
+int compareNames(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+void findNamedValues(const pf::Value::Dictionary& values, const NamedFields& named,
+                     std::vector<const pf::Value*>& found) {
     found.assign(named.fields.size(), nullptr);
     auto at = values.begin();
     for (size_t index : named.byProperty) {
         const std::string& property = named.fields[index].property;
         int order = 1;
-        while (at != values.end() && (order = at->first.compare(property)) < 0) ++at;
+        while (at != values.end() && (order = compareNames(at->first, property)) < 0) ++at;
         if (at != values.end() && order == 0 && !at->second.isNull()) found[index] = &at->second;
     }
+}
+
+void writeNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const NamedFields& named,
+                      bool storedValuesOnly, const std::vector<const pf::Value*>& found);
+
+// Answers the version of the object's values that was written (0 when the object was asked for
+// values it does not store).
+uint64_t addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const NamedFields& named, bool isItem,
+                        bool storedValuesOnly, std::vector<const pf::Value*>& found) {
+    if (isItem) buffer.addInt8DataToAdd("mikd", 2);
+    if (storedValuesOnly) {
+        uint64_t written = 0;
+        // Nothing is asked of the object while its lock is held, so the values are written in it.
+        object.readStoredValues([&](const pf::Value::Dictionary& values, uint64_t version) {
+            findNamedValues(values, named, found);
+            writeNamedFields(buffer, object, named, true, found);
+            written = version;
+        });
+        return written;
+    }
+    const pf::Value stored = object.storedValues();
+    findNamedValues(stored.dictionaryValue(), named, found);
+    writeNamedFields(buffer, object, named, false, found);
+    return 0;
+}
+
+// The library's items as the last reply of the whole library wrote them, beside that reply's
+// bytes: an item whose values have not changed since is copied from there rather than written
+// again, so that a reply after a change costs about the items that changed.
+struct EncodedItems {
+    const KRXCloudDataClient* client = nullptr;
+    std::shared_ptr<const void> catalogue;  // kept, so that its objects stay the ones meant
+    std::vector<std::string> properties;
+    pf::Value body;
+    struct Span {
+        uint64_t version;
+        uint32_t offset, length;
+    };
+    std::vector<Span> spans;
+};
+
+std::mutex& encodedItemsLock() {
+    static auto* lock = new std::mutex();
+    return *lock;
+}
+
+std::shared_ptr<const EncodedItems>& encodedItems() {
+    static auto* kept = new std::shared_ptr<const EncodedItems>();
+    return *kept;
+}
+
+void writeNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const NamedFields& named,
+                      bool storedValuesOnly, const std::vector<const pf::Value*>& found) {
     for (size_t index = 0; index < named.fields.size(); ++index) {
         const NamedField& field = named.fields[index];
         pf::Value made;
         const pf::Value* value = found[index];
         if (!value) {
+            if (storedValuesOnly) continue;
             made = object.valueForProperty(field.property);
             value = &made;
         }
         if (value->isNull()) continue;
-        const char* code = field.field->code;
+        const std::string_view code = field.code;
         int64_t number = 0;
         switch (field.form) {
         case FieldForm::milliseconds: number = int64_t(value->doubleValue() * 1000); break;
@@ -233,7 +305,10 @@ pf::Ref<KRXCloudDataClient> KRXCloudDataClient::cloudDataClient() {
 KRXCloudDataClient::KRXCloudDataClient()
     : KRXLibraryDataClient("Cloud Library", kKRXDataClientTypeCloudMusic, pf::make<KRXDataLibrary>()) {}
 
-KRXCloudDataClient::~KRXCloudDataClient() = default;
+KRXCloudDataClient::~KRXCloudDataClient() {
+    std::lock_guard<std::mutex> guard(encodedItemsLock());
+    if (encodedItems() && encodedItems()->client == this) encodedItems() = nullptr;
+}
 
 pf::Value KRXCloudDataClient::valueForKey(const std::string& key) const {
     if (key == kMusicSyncStatusKey) return _musicSyncStatus;
@@ -461,15 +536,15 @@ void addBasePlaylistFields(KRXDMAPBuffer& buffer, const std::string& libraryName
 // Sort headers: for each run of results whose sort text starts with the same letter, the letter,
 // the index of the run's first result and its length. Texts that start with anything else than
 // a letter share the header '#'.
-bool addSortHeaders(KRXDMAPBuffer& buffer, const pf::Value& results, const std::string& grouping) {
+bool addSortHeaders(KRXDMAPBuffer& buffer, const std::vector<const KRXDataObject*>& results, const std::string& grouping) {
     struct Run {
         char letter;
         int32_t first, count;
     };
     std::vector<Run> runs;
     int32_t index = 0;
-    for (const auto& result : results.arrayValue()) {
-        pf::Value text = result.objectValueAs<KRXDataObject>()->valueForProperty(grouping);
+    for (const KRXDataObject* result : results) {
+        pf::Value text = result->valueForProperty(grouping);
         char letter = '#';
         if (text.isString() && !text.stringValue().empty()) {
             unsigned char c = static_cast<unsigned char>(text.stringValue()[0]);
@@ -511,12 +586,13 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
                      others.end());
         query.setDataQueryFilters(std::move(others));
     }
-    size_t total = 0;
-    pf::Value results = resultsForQuery(query, &total);
+    const FoundObjects results = objectsForQuery(query);
     if (containers) query.setRange(range);
     if (ofBasePlaylist) query.setDataQueryFilters(filters);
-    if (results.isNull()) return {};
-    size_t first = 0, end = results.count() + (containers ? 1 : 0);
+    if (!results.objects) return {};
+    const std::vector<const KRXDataObject*>& listed = *results.objects;
+    size_t total = results.total;
+    size_t first = 0, end = listed.size() + (containers ? 1 : 0);
     if (containers) {
         ++total;
         first = std::min<uint64_t>(range.location, end);
@@ -536,17 +612,48 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
     const NamedFields fields = namedFields(properties);
     std::vector<const pf::Value*> found;
     const bool isItems = query.queryType() == kKRXDataQueryTypeItems;
-    const pf::Value::Array& listed = results.arrayValue();
+    const bool reusable = results.wholeLibrary && results.storedValuesOnly && isItems && !ofPlaylist &&
+                          !containers && !properties.empty();
+    std::shared_ptr<const EncodedItems> before;
+    std::vector<EncodedItems::Span> spans;
+    if (reusable) {
+        {
+            std::lock_guard<std::mutex> guard(encodedItemsLock());
+            before = encodedItems();
+        }
+        if (before && (before->client != this || before->catalogue != results.hold ||
+                       before->properties != properties || before->spans.size() != listed.size()))
+            before = nullptr;
+        spans.resize(listed.size());
+    }
     for (size_t at = first; at < end; ++at) {
+        if (reusable) {
+            const KRXDataObject& object = *listed[at];
+            const size_t start = buffer->length();
+            uint64_t version = 0;
+            if (before) object.readStoredValues([&](const pf::Value::Dictionary&, uint64_t now) { version = now; });
+            if (before && version == before->spans[at].version) {
+                const EncodedItems::Span& span = before->spans[at];
+                buffer->addRawBytes(before->body.dataValue().data() + span.offset, span.length);
+            } else {
+                size_t entry = buffer->addHeader("mlit");
+                version = addNamedFields(*buffer, object, fields, true, true, found);
+                if (!buffer->updateHeaderAtOffset(entry)) return {};
+            }
+            spans[at] = {version, uint32_t(start), uint32_t(buffer->length() - start)};
+            if (at == first && end - first > 1)
+                buffer->reserve(buffer->length() + (buffer->length() - listing) * (end - first) * 9 / 8);
+            continue;
+        }
         size_t entry = buffer->addHeader("mlit");
         if (containers && at == 0) {
             addBasePlaylistFields(*buffer, name(), properties);
         } else {
-            const KRXDataObject& object = *listed[at - (containers ? 1 : 0)].objectValueAs<KRXDataObject>();
+            const KRXDataObject& object = *listed[at - (containers ? 1 : 0)];
             if (properties.empty())
                 addItemFields(*buffer, object);
             else
-                addNamedFields(*buffer, object, fields, isItems, found);
+                addNamedFields(*buffer, object, fields, isItems, results.storedValuesOnly, found);
         }
         if (!buffer->updateHeaderAtOffset(entry)) return {};
         // The first entry tells about how long the others are: the listing grows in place.
@@ -556,11 +663,21 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
     if (!buffer->updateHeaderAtOffset(listing)) return {};
     // Sort headers are for item listings, where the listing is every result.
     if (query.objectForKey(kKRXDataQueryIncludeSortHeadersKey).boolValue() && !query.groupingProperty().empty() &&
-        !containers && !addSortHeaders(*buffer, results, query.groupingProperty()))
+        !containers && !addSortHeaders(*buffer, listed, query.groupingProperty()))
         return {};
     if (!buffer->updateHeaderAtOffset(container)) return {};
-    return pf::Value::array(
-        {pf::make<KRXDMAPResponse>(buffer->takeBufferData(), 200, kKRXDMAPContentType)});
+    auto response = pf::make<KRXDMAPResponse>(buffer->takeBufferData(), 200, kKRXDMAPContentType);
+    if (reusable) {
+        auto encoded = std::make_shared<EncodedItems>();
+        encoded->client = this;
+        encoded->catalogue = results.hold;
+        encoded->properties = properties;
+        encoded->body = response->responseBodyValue();
+        encoded->spans = std::move(spans);
+        std::lock_guard<std::mutex> guard(encodedItemsLock());
+        encodedItems() = std::move(encoded);
+    }
+    return pf::Value::array({response});
 }
 
 bool KRXCloudDataClient::canProcessQueryConcurrently(KRXDataQuery* query) const {

@@ -35,6 +35,8 @@ public:
     void addUTF8StrDataToAdd(std::string_view code, const char* value);
     void addStrDataToAdd(std::string_view code, std::string_view value);
     void addDataDataToAdd(std::string_view code, const pf::Bytes& value);
+    // Bytes written as they come: whole elements written before, inside the open container.
+    void addRawBytes(const uint8_t* bytes, size_t length) { _bytes.insert(_bytes.end(), bytes, bytes + length); }
     // Untagged values inside a container.
     void addRawInt32(int32_t value);
     void addRawInt64(int64_t value);

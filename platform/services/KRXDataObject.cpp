@@ -29,6 +29,7 @@ void KRXDataObject::setValueWithoutTransactionForProperty(pf::Value value,
                                                           const std::string& property) {
     std::lock_guard<std::mutex> guard(_lock);
     KRXStoreKeyedValue(_values, std::move(value), property);
+    ++_valuesVersion;
 }
 
 pf::Value KRXDataObject::storedValues() const {
@@ -57,6 +58,7 @@ void KRXDataObject::setValueForProperty(pf::Value value, const std::string& prop
         } else {
             _values.setObjectForKey(std::move(value), property);
         }
+        ++_valuesVersion;
     }
     if (ownTransaction) commitUpdateTransactionWithOptions();
 }

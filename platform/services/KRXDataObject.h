@@ -39,6 +39,13 @@ public:
 
     // Every stored value, by property.
     pf::Value storedValues() const;
+    // Hands the stored values and their version (it grows with every change of them) to
+    // `reader` under the object's lock, without copying them; the reader must not call back into
+    // the object.
+    template <typename Reader> void readStoredValues(Reader&& reader) const {
+        std::lock_guard<std::mutex> guard(_lock);
+        reader(_values.dictionaryValue(), _valuesVersion);
+    }
     pf::Value dictionary() const { return storedValues(); }
 
     std::string description() const override;
@@ -58,6 +65,7 @@ private:
     const uint32_t _clientType;
     mutable std::mutex _lock;
     pf::Value _values = pf::Value::dictionary();
+    uint64_t _valuesVersion = 0;
     int _transactionDepth = 0;
     pf::Value _pendingChanges = pf::Value::dictionary();
 };

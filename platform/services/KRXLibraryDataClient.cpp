@@ -16,6 +16,10 @@
 
 namespace {
 
+constexpr int64_t kMerrowMixPlaylistKind = 16;
+// Enough songs for the four tiles of a mix's picture when some share a cover.
+constexpr size_t kMixArtworkTracks = 8;
+
 // What groups the items of a collection query, and the collection type it makes.
 struct Grouping {
     const char* keyProperty;
@@ -172,6 +176,7 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
         }
         catalogue->itemIndexByID[properties[kKRXDataPropertyID].intValue()] =
             catalogue->items.size();
+        catalogue->itemObjects.push_back(item.get());
         catalogue->items.push_back(std::move(item));
     }
 
@@ -197,6 +202,12 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
         if (!listed)
             collection->setValueWithoutTransactionForProperty(pf::Value(std::move(kinds)),
                                                               kKRXDataPropertyPlaylistMediaTypeListing);
+        // A Merrow mix that names no artwork tracks is pictured by its first songs.
+        if (playlist.properties[kKRXDataPropertyPlaylistKind].intValue() == kMerrowMixPlaylistKind &&
+            playlist.properties[kKRXDataPropertyMerrowMixArtworkTracks].isNull())
+            collection->setValueWithoutTransactionForProperty(
+                pf::Value(pf::Value::Array(members.begin(), members.begin() + std::min<size_t>(members.size(), kMixArtworkTracks))),
+                kKRXDataPropertyMerrowMixArtworkTracks);
         collection->setValueWithoutTransactionForProperty(
             collection->valueForProperty(kKRXDataPropertyID), kKRXDataPropertyPlaylistID);
         collection->setValueWithoutTransactionForProperty(int64_t(members.size()),
@@ -276,6 +287,34 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
         }
     }
     return catalogue;
+}
+
+KRXLibraryDataClient::FoundObjects KRXLibraryDataClient::objectsForQuery(const KRXDataQuery& query) const {
+    FoundObjects found;
+    const KRXDataQueryRange range = query.range();
+    if (query.queryType() == kKRXDataQueryTypeItems && query.dataQueryFilters().empty() &&
+        query.groupingProperty().empty() && range.location == 0 && range.length == 0) {
+        auto catalogue = this->catalogue();
+        if (!catalogue) return found;
+        found.objects = &catalogue->itemObjects;
+        found.total = catalogue->itemObjects.size();
+        found.wholeLibrary = true;
+        found.hold = std::move(catalogue);
+        return found;
+    }
+    struct Made {
+        pf::Value results;
+        std::vector<const KRXDataObject*> objects;
+    };
+    auto made = std::make_shared<Made>();
+    made->results = resultsForQuery(query, &found.total);
+    if (made->results.isNull()) return found;
+    made->objects.reserve(made->results.count());
+    for (const pf::Value& result : made->results.arrayValue())
+        if (auto object = result.objectValueAs<KRXDataObject>()) made->objects.push_back(object.get());
+    found.objects = &made->objects;
+    found.hold = std::move(made);
+    return found;
 }
 
 pf::Value KRXLibraryDataClient::resultsForQuery(const KRXDataQuery& query,

@@ -3,6 +3,7 @@
 #include "platform/services/KRXDataClient.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +42,20 @@ public:
     // The answer to a query of types 1 to 6 (null for others): its results after sorting and the
     // range, and through `totalCount` how many matched before the range.
     pf::Value resultsForQuery(const KRXDataQuery& query, size_t* totalCount = nullptr) const;
+    // The same objects for a reader that only reads them: no result list is made, and the whole
+    // library's items, asked for without filter, order or range, come as they are kept. The
+    // objects live as long as `hold`.
+    struct FoundObjects {
+        std::shared_ptr<const void> hold;
+        const std::vector<const KRXDataObject*>* objects = nullptr;  // null: the query failed
+        size_t total = 0;
+        // The client's objects are plain items and collections made from the library: a value
+        // one of them does not store, it does not have.
+        bool storedValuesOnly = true;
+        // The objects are the library's items as the client keeps them, in their order.
+        bool wholeLibrary = false;
+    };
+    FoundObjects objectsForQuery(const KRXDataQuery& query) const;
 
     bool supportsProperty(const std::string& property) const override;
     // The library orders its results by any property.
@@ -60,6 +75,7 @@ private:
     struct Catalogue {
         uint64_t revision = UINT64_MAX;
         std::vector<pf::Ref<KRXDataItem>> items;
+        std::vector<const KRXDataObject*> itemObjects;  // the same items, for readers
         std::map<int64_t, size_t> itemIndexByID;
         std::vector<pf::Ref<KRXDataCollection>> playlists;
         std::map<int32_t, std::vector<pf::Ref<KRXDataCollection>>> groupsByQueryType;

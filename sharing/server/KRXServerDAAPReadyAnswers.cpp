@@ -67,7 +67,9 @@ pf::Ref<KRXDMAPResponse> KRXServerDAAPReadyAnswers::find(const std::string& key,
 void KRXServerDAAPReadyAnswers::keep(const std::string& key, const Revisions& at,
                                      const pf::Ref<KRXDMAPResponse>& answer) {
     if (key.empty() || !at.library || !answer || answer->httpStatusCode() != 200) return;
-    const size_t bytes = answer->responseBodyValue().dataValue().size();
+    // Read from a value that lives here: the temporary's bytes would be copied out of it.
+    const pf::Value body = answer->responseBodyValue();
+    const size_t bytes = body.dataValue().size();
     if (bytes > kMaximumBytes) return;
     dropUnless(at);
     auto same = std::find_if(_answers.begin(), _answers.end(), [&](const Answer& kept) { return kept.key == key; });

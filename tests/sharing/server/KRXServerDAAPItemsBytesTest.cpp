@@ -190,10 +190,19 @@ TEST(KRXServerDAAPItemsBytes, AnAnswerIsKeptUntilTheRevisionMovesOrAnItemChanges
     auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
     pf::Value listed = box.cloud->resultsForQuery(*query);
     ASSERT_GT(listed.count(), 0u);
+    const std::string oldName = listed[0].objectValueAs<KRXDataObject>()->valueForProperty(kKRXDataPropertyName).stringValue();
     listed[0].objectValueAs<KRXDataObject>()->setValueForProperty(pf::Value("Renamed Song"), kKRXDataPropertyName);
     RunningBox::pumpUntil([&] { return ready.count() == 0; });
     EXPECT_EQ(ready.count(), 0u);
-    EXPECT_NE(box.decode(box.get(a).body).find("minm=Renamed Song"), std::string::npos);
+    // The renamed item is written anew and every other one as it was, also once the revision
+    // moves again.
+    std::string expected = box.decode(first);
+    const size_t at = expected.find("minm=" + oldName);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, 5 + oldName.size(), "minm=Renamed Song");
+    EXPECT_EQ(box.decode(box.get(a).body), expected);
+    ASSERT_EQ(LMServerNotifyDatabaseChanged(box.context, LMServerGetDatabaseRevision(box.context) + 1), 0);
+    EXPECT_EQ(box.decode(box.get(a).body), expected);
 }
 
 // The kept answers stay within their count and bytes, the least recently used going first, and
