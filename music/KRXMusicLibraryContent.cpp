@@ -10,6 +10,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -237,6 +238,45 @@ Outcome addFileToLibrary(const std::string& path, KRXDataLibrary& library) {
     if (!bytes) return Outcome{false, 0, 0, "cannot read " + path};
     if (bytes->size() > kMaxDocumentBytes) return Outcome{false, 0, 0, path + " is too large"};
     return addDocumentToLibrary(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), library);
+}
+
+size_t addMerrowMixes(KRXDataLibrary& library) {
+    struct Genre {
+        std::string name;
+        std::vector<int64_t> songs;
+        std::vector<std::string> artists;
+    };
+    std::vector<Genre> genres;
+    std::map<std::string, size_t> byName;
+    for (const pf::Value& item : library.contents().items) {
+        const pf::Value& genre = item[kKRXDataPropertyGenre];
+        if (item[kKRXDataPropertyMediaType].objectValueAs<KRXDataType>() != kKRXDataTypeSong || !genre.isString() ||
+            genre.stringValue().empty())
+            continue;
+        auto [at, added] = byName.emplace(genre.stringValue(), genres.size());
+        if (added) genres.push_back({genre.stringValue(), {}, {}});
+        Genre& entry = genres[at->second];
+        entry.songs.push_back(item[kKRXDataPropertyID].intValue());
+        const pf::Value& artist = item[kKRXDataPropertyArtistName];
+        if (artist.isString() && !artist.stringValue().empty() && entry.artists.size() < 3 &&
+            std::find(entry.artists.begin(), entry.artists.end(), artist.stringValue()) == entry.artists.end())
+            entry.artists.push_back(artist.stringValue());
+    }
+    std::erase_if(genres, [](const Genre& genre) { return genre.songs.size() < kMixSongs; });
+    std::stable_sort(genres.begin(), genres.end(),
+                     [](const Genre& a, const Genre& b) { return a.songs.size() > b.songs.size(); });
+    if (genres.size() > kMostMixes) genres.resize(kMostMixes);
+    constexpr int64_t kMerrowMixPlaylistKind = 16;
+    for (Genre& genre : genres) {
+        std::string artists;
+        for (const std::string& artist : genre.artists) artists += (artists.empty() ? "" : ",,,") + artist;
+        pf::Value properties = pf::Value::dictionary({{kKRXDataPropertyName, genre.name + " Mix"},
+                                                      {kKRXDataPropertyPlaylistKind, kMerrowMixPlaylistKind},
+                                                      {kKRXDataPropertyArtworkIdentifier, "merrow-mix-" + genre.name}});
+        if (!artists.empty()) properties.setObjectForKey(artists, kKRXDataPropertyMerrowMixArtists);
+        (void)library.addPlaylist(std::move(properties), std::move(genre.songs));
+    }
+    return genres.size();
 }
 
 }  // namespace KRXMusicLibraryContent

@@ -34,4 +34,12 @@ Outcome addDocumentToLibrary(std::string_view document, KRXDataLibrary& library)
 // The same for a regular file (no link followed) of at most kMaxDocumentBytes.
 Outcome addFileToLibrary(const std::string& path, KRXDataLibrary& library);
 
+// Merrow mixes for a library that has no cloud service to make them: one per genre of at least
+// kMixSongs songs, the largest genres first and at most kMostMixes, each named after its genre
+// with " Mix", holding the genre's songs and based on their first three artists. Answers how
+// many were added.
+inline constexpr size_t kMixSongs = 4;
+inline constexpr size_t kMostMixes = 6;
+size_t addMerrowMixes(KRXDataLibrary& library);
+
 }  // namespace KRXMusicLibraryContent

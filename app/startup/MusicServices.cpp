@@ -181,16 +181,17 @@ bool loadMusicLibraryContent() {
         return false;
     }
     // The local library plays the part of a matched cloud library: bought music offered, the
-    // matching service bought and switched on, no Merrow mixes.
+    // matching service bought and switched on, and Merrow mixes made from its genres.
+    const size_t mixes = KRXMusicLibraryContent::addMerrowMixes(*cloud->library());
     cloud->setStoreFrontOffers(true, true);
     cloud->setFennickPurchased(true);
-    cloud->setFennickMerrowEnabled(false);
+    cloud->setFennickMerrowEnabled(mixes > 0);
     cloud->setFennickEnabled(true);
     // The library is on the box already: it needs no store account to be browsed, so it connects
     // now rather than with the signed-in account's cloud services.
     cloud->connect();
-    _KRXLog(3, kKRXSystemLog, "music library: %@ tracks and %@ playlists from %@", int64_t(outcome.tracks),
-            int64_t(outcome.playlists), path);
+    _KRXLog(3, kKRXSystemLog, "music library: %@ tracks, %@ playlists and %@ mixes from %@", int64_t(outcome.tracks),
+            int64_t(outcome.playlists), int64_t(mixes), path);
     return true;
 }
 

@@ -12,13 +12,20 @@
 #include "music/MusicMainController.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/services/KRXCloudDataClient.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXLibraryDataClient.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/services/NetworkUtilities.h"
 #include "platform/store/QVURLBag.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
@@ -35,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -360,6 +368,44 @@ TEST_F(MusicLibraryContentTest, TracksNeverTakeTheIDsOfItemsTheLibraryHolds) {
     EXPECT_FALSE(outcome.loaded);
     EXPECT_NE(outcome.fault.find("track 3: its id is taken"), std::string::npos) << outcome.fault;
     EXPECT_EQ(library->itemCount(), 1u);
+}
+
+TEST_F(MusicLibraryContentTest, AStandInLibraryGetsAMixOfEachLargeGenrePicturedByItsFirstSongs) {
+    std::string tracks;
+    int id = 1;
+    // Five rock songs of three artists and a fourth, four jazz songs, three folk songs.
+    for (const auto& [genre, artist, count] : std::vector<std::tuple<std::string, std::string, int>>{
+             {"Rock", "Ada", 2}, {"Rock", "Bo", 1}, {"Rock", "Cy", 1}, {"Rock", "Di", 1}, {"Jazz", "Ed", 4}, {"Folk", "Flo", 3}}) {
+        for (int i = 0; i < count; ++i, ++id)
+            tracks += std::string(tracks.empty() ? "" : ",") + R"({"id": )" + std::to_string(id) + R"(, "name": "Song )" +
+                      std::to_string(id) + R"(", "genre": ")" + genre + R"(", "artist": ")" + artist +
+                      R"(", "url": "https://127.0.0.1:9/t.m4a"})";
+    }
+    ASSERT_TRUE(KRXMusicLibraryContent::addDocumentToLibrary(R"({"tracks": [)" + tracks + "]}", *library).loaded);
+    EXPECT_EQ(KRXMusicLibraryContent::addMerrowMixes(*library), 2u);
+    auto client = pf::make<KRXLibraryDataClient>("Cloud", 32, library);
+    client->connect();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return client->status() == kKRXDataClientStatusConnected; }));
+    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypePlaylists);
+    bool done = false;
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(),
+                                                                        [&] { done = true; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return done; }));
+    std::vector<std::string> names;
+    for (const pf::Value& result : query->results().arrayValue()) {
+        auto mix = result.objectValueAs<KRXDataCollection>();
+        ASSERT_TRUE(mix);
+        EXPECT_EQ(mix->valueForProperty(kKRXDataPropertyPlaylistKind).intValue(), 16);
+        names.push_back(mix->valueForProperty(kKRXDataPropertyName).stringValue());
+        const pf::Value artwork = mix->valueForProperty(kKRXDataPropertyMerrowMixArtworkTracks);
+        ASSERT_TRUE(artwork.isArray());
+        EXPECT_EQ(int64_t(artwork.count()), mix->valueForProperty(kKRXDataPropertyCollectionItemCount).intValue());
+        EXPECT_TRUE(artwork[size_t(0)].objectValueAs<KRXDataItem>());
+        if (names.back() == "Rock Mix") {
+            EXPECT_EQ(mix->valueForProperty(kKRXDataPropertyMerrowMixArtists).stringValue(), "Ada,,,Bo,,,Cy");
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Rock Mix", "Jazz Mix"}));
 }
 
 }  // namespace

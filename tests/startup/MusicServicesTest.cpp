@@ -117,7 +117,7 @@ TEST_F(MusicServicesTest, TheCloudLibraryComesFromTheFileThePreferencesNameOrSta
         {"missing", "/music/none.json", false, "music library: cannot load"},
         {"malformed", "/music/bad.json", false, "music library: cannot load"},
         {"outside the root", "/../music/good.json", false, "is not a file of the root"},
-        {"good", "/music/good.json", true, "music library: 2 tracks and 2 playlists from"},
+        {"good", "/music/good.json", true, "music library: 2 tracks, 2 playlists and 0 mixes from"},
     };
     auto preferences = pf::PreferenceStore::sharedInstance();
     for (const Case& c : cases) {
