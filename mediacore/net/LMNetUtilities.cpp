@@ -1,8 +1,10 @@
 #include "mediacore/net/LMNetUtilities.h"
 
+#include "mediacore/runtime/LMCompletion.h"
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMDigest.h"
 #include "mediacore/runtime/LMNetworkFacts.h"
+#include "mediacore/runtime/LMThread.h"
 #include "platform/base/Format.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/HostReachability.h"
@@ -17,7 +19,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -433,9 +438,45 @@ void LMNetInstallNetworkFacts() {
     LMSetNetworkFacts(&facts);
 }
 
+namespace {
+
+struct ReachabilityCheck {
+    std::string host;
+    std::optional<uint32_t> flags;
+    LMCoopCompletion done;
+};
+
+void* runReachabilityCheck(void* argument) {
+    // The thread owns its share: a waiter that gave up early leaves the check to it.
+    std::unique_ptr<std::shared_ptr<ReachabilityCheck>> check(static_cast<std::shared_ptr<ReachabilityCheck>*>(argument));
+    (*check)->flags = pf::HostReachability::flagsForHost((*check)->host);
+    (void)LMCoopCompletionSignal(&(*check)->done);
+    return nullptr;
+}
+
+// A name lookup can take seconds. A cooperative worker holds the run token while it runs, so
+// the lookup goes to a thread of its own and the worker waits cooperatively: the other
+// cooperative threads keep running meanwhile. The main thread never looks a name up itself.
+std::optional<uint32_t> reachabilityFlags(const char* host) {
+    if (!LMThreadIsCoopWorker()) return pf::HostReachability::flagsForHost(host);
+    auto check = std::make_shared<ReachabilityCheck>();
+    check->host = host;
+    if (LMCoopCompletionInit(&check->done, 0, nullptr) != kLMNoErr) return std::nullopt;
+    auto* share = new std::shared_ptr<ReachabilityCheck>(check);
+    pthread_t thread;
+    OSStatus status = LMThreadCreate(runReachabilityCheck, share, 0, 0, &thread, "LMReachability");
+    if (status != kLMNoErr) delete share;
+    else status = LMCoopCompletionWait(&check->done);
+    std::optional<uint32_t> flags = status == kLMNoErr ? check->flags : std::nullopt;
+    if (status == kLMNoErr) (void)LMCoopCompletionDispose(&check->done);
+    return flags;
+}
+
+}  // namespace
+
 bool LMNetIsHostReachable(const char* host, bool allowConnectionOnDemand) {
     if (!host) return true;
-    std::optional<uint32_t> flags = pf::HostReachability::flagsForHost(host);
+    std::optional<uint32_t> flags = reachabilityFlags(host);
     if (!flags) return true;
     if (!(*flags & pf::HostReachability::kReachable)) return false;
     return allowConnectionOnDemand || !(*flags & pf::HostReachability::kConnectionRequired);

@@ -46,5 +46,6 @@ void LMNetMakeSubstituteMACAddress(const uint8_t address[6], uint8_t substitute[
 void LMNetInstallNetworkFacts();
 
 // True unless the reachability service says otherwise; a service that cannot answer counts as
-// reachable.
+// reachable. On a cooperative worker the check runs on a thread of its own while the worker
+// waits cooperatively.
 bool LMNetIsHostReachable(const char* host, bool allowConnectionOnDemand);

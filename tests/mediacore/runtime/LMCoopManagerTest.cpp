@@ -1,3 +1,4 @@
+#include "mediacore/net/LMNetUtilities.h"
 #include "mediacore/runtime/LMCoopManager.h"
 #include "mediacore/runtime/LMCoopThreads.h"
 #include "mediacore/runtime/LMFileRef.h"
@@ -10,6 +11,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/services/HostReachability.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
 #include "tests/support/TestRoot.h"
 
@@ -189,6 +191,31 @@ TEST_F(LMCoopManager, AWorkerReadsAWholeFileOnAThreadOfItsOwn) {
     runUntil([&] { return status != -1; });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(data, pf::Value(pf::Bytes{'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+}
+
+TEST_F(LMCoopManager, AWorkersReachabilityCheckLetsTheOtherThreadsRun) {
+    using namespace pf::HostReachability;
+    std::atomic<bool> otherRan{false};
+    std::atomic<bool> otherRanDuringLookup{false};
+    // The lookup waits for the other worker: it can run only when the lookup does not hold the
+    // run token.
+    setResolverForTesting([&](const std::string&, bool* isLocal) {
+        otherRanDuringLookup = mctest::eventually([&] { return otherRan.load(); });
+        *isLocal = true;
+        return true;
+    });
+    setServiceInstalled(true);
+    std::atomic<int> reachable{-1};
+    ASSERT_EQ(LMCoopThreadCreateWithFunction(
+                  [&](uint32_t) { reachable = LMNetIsHostReachable("h.example", false) ? 1 : 0; }, "checker", nullptr,
+                  false),
+              0);
+    ASSERT_EQ(LMCoopThreadCreateWithFunction([&](uint32_t) { otherRan = true; }, "other", nullptr, false), 0);
+    runUntil([&] { return reachable.load() != -1; }, 20000);
+    EXPECT_TRUE(otherRanDuringLookup.load());
+    EXPECT_EQ(reachable.load(), 1);
+    setServiceInstalled(false);
+    setResolverForTesting({});
 }
 
 TEST_F(LMCoopManager, AThreadStillBlockedAtTheEndGetsAnErrorInsteadOfAnExit) {
