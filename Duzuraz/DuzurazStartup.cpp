@@ -128,6 +128,12 @@ void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
                                          params);
 }
 
+void DuzurazProgramWillTerminate() {
+    // Without waiting for a title still open: the main loop that would close it has ended, so a
+    // wait would only hold the exit up.
+    Duzuraz::sharedInstance()->stopToTerminate(false);
+}
+
 void DuzurazInstallStartupService() {
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
     DuzurazFacadeServices::setShared(std::make_shared<DuzurazServices>());
@@ -141,7 +147,7 @@ void DuzurazInstallStartupService() {
     static const bool terminating = [] {
         keptObservers().push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             pf::kApplicationWillTerminateNotification, nullptr, nullptr,
-            [](pf::Notification*) { Duzuraz::sharedInstance()->stopToTerminate(true); }));
+            [](pf::Notification*) { DuzurazProgramWillTerminate(); }));
         return true;
     }();
     (void)terminating;

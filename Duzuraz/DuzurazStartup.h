@@ -23,6 +23,9 @@ struct DuzurazDeveloperStart {
 // Installs the facade as the client library's host and its services (DuzurazServices), and shuts
 // it down when the program ends. Nothing starts the client here: the channel does, when opened.
 void DuzurazInstallStartupService();
+// What the program's end does to the client (on its will-terminate notification): it stops at
+// once, also with a title open.
+void DuzurazProgramWillTerminate();
 
 // Why the URL may not point the client at a service (an https URL on a loopback address); none
 // when it may.

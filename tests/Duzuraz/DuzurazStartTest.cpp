@@ -1,4 +1,5 @@
 #include "Duzuraz/DuzurazError.h"
+#include "Duzuraz/DuzurazStartup.h"
 #include "merchants/KRXDictionaryFeedResource.h"
 #include "tests/Duzuraz/support/FacadeFixture.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
@@ -126,7 +127,7 @@ TEST_F(StartAgainstStub, AStopWhileStartingEndsTheStartWithoutItsNotification) {
     EXPECT_EQ(facade->runtimeState(), 0);
 }
 
-TEST_F(StartAgainstStub, TerminatingWaitsFortySleepsForPlaybackAndPostsNothing) {
+TEST_F(StartAgainstStub, TerminatingWaitsForPlaybackOnlyWhenAskedAndPostsNothing) {
     std::shared_ptr<RecordingFacadeServices> services = installServices();
     int sleeps = 0;
     Duzuraz::setSleepForTesting([&sleeps](uint32_t microseconds) {
@@ -147,6 +148,17 @@ TEST_F(StartAgainstStub, TerminatingWaitsFortySleepsForPlaybackAndPostsNothing) 
     EXPECT_FALSE(facade->hasBridgeApplication());
     drainMainLoop();
     EXPECT_TRUE(names().empty());
+
+    // The program's end stops a started facade at once, also with a title open: nothing closes the
+    // title once the main loop has ended.
+    facade->startNewUidParams("abc", "", startParams());
+    ASSERT_TRUE(waitFor(DuzurazDidStartNotification));
+    services->state = 2;
+    sleeps = 0;
+    DuzurazProgramWillTerminate();
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_EQ(facade->runtimeState(), 0);
+    EXPECT_FALSE(facade->hasBridgeApplication());
 }
 
 // The program ending at each step of the start (the test double's login-required check paused
