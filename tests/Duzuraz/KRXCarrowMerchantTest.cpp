@@ -37,6 +37,8 @@
 #include "tests/Duzuraz/support/RecordingCarrowFacade.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "tests/ui/doubles/ResourceBundleFixture.h"
+#include "VimmeraBuildPaths.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/widgets/GXStoreMerchantInterface.h"
@@ -45,6 +47,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace duzuraztest {
@@ -425,6 +429,22 @@ TEST_F(CarrowMerchantTest, StoreTextsAreTheChannelsAndAccountErrorsOpenTheChanne
     EXPECT_EQ(m->localizedStringForKey("LumoraMusicStoreCannotProcessRequest"), "Duzuraz is resting");
     EXPECT_EQ(m->localizedStringForKey("XLumoraMusicStoreThing"), "own") << "only a leading prefix is rewritten";
     GXStoreMerchantInterface::setShared(nullptr);
+    // With the box's own English table, the reasons its alerts and its player show are texts,
+    // never their keys.
+    {
+        ResourceBundleFixture bundle;
+        std::ifstream shipped(std::string(VIMMERA_TEST_SOURCE_RESOURCES) + "/strings/en.lproj/Localizable.strings");
+        std::stringstream table;
+        table << shipped.rdbuf();
+        bundle.write("en.lproj/Localizable.strings", table.str());
+        GXLocalizedStringManager::sharedInstance()->setStringFileCache(pf::Value());
+        for (const char* key : {"CarrowUnknownErrorHasOccured", "GenericAccountError"}) {
+            const std::string text = m->localizedStringForKey(key);
+            EXPECT_FALSE(text.empty()) << key;
+            EXPECT_NE(text, key);
+        }
+    }
+    GXLocalizedStringManager::sharedInstance()->setStringFileCache(pf::Value());
 
     struct Case {
         int64_t code;
