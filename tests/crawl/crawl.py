@@ -169,6 +169,7 @@ class Crawl:
         budget = MOST_SELECTS.get(depth, DEFAULT_SELECTS)
         entries = len([n for n in screen.nodes() if n.cls == "KRXMainMenuButton"]) if depth == 0 else 0
         done = [0]
+        opened = set()
 
         def here_ok():
             return self.current.place() == home
@@ -177,6 +178,11 @@ class Crawl:
             if state["choice"] or state["selects"] >= budget or time.monotonic() > self.deadline:
                 return
             label = self.current.focus_label()
+            if depth == 0:
+                # The main menu's entries are each opened once, however the walks reach them.
+                if label in opened:
+                    return
+                opened.add(label)
             if DANGEROUS.search(label):
                 self.listed.append((" ".join(path + moves), label))
                 return
@@ -232,7 +238,15 @@ class Crawl:
                     self.step(press(INVERSE[key]))
 
         walk([])
-        # A list whose row, once chosen, went back: it chose a setting, and the others are not.
+        # A walk that lost its place comes back to the main menu with entries not yet opened: it
+        # walks the menu again from where the focus is.
+        passes = 1
+        while depth == 0 and passes < 4 and len(opened) < entries and time.monotonic() < self.deadline:
+            passes += 1
+            self.replay([], None)
+            seen.clear()
+            seen.add(self.current.focus_id())
+            walk([])
         return state
 
     def back(self, child_path, before):
@@ -257,9 +271,13 @@ class Crawl:
     def replay(self, path, want_key):
         """Back to the main menu, then the keys of `path` again."""
         for _ in range(8):
-            if self.current.controllers == ["KRXMainMenuController"] and self.current.plane().startswith("GXControl WindowPlane"):
+            if self.current.controllers == ["KRXMainMenuController"] and self.current.plane().startswith("GXControl WindowPlane GXControllerStack"):
                 break
+            before = self.current.state()
             self.step(press("Menu", 0.8))
+            if self.current.state() == before and not self.current.plane().startswith("GXControl WindowPlane GXControllerStack"):
+                # A message Menu does not close (the grid's edit hint): answered with its button.
+                self.step(["0 Select", "0 pause %g" % SELECT_PAUSE], waited=SELECT_PAUSE)
         if self.current.controllers != ["KRXMainMenuController"]:
             self.restart("the crawl could not get back to the main menu from %s" % " ".join(path))
         skip = False

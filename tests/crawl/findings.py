@@ -32,6 +32,7 @@ class Node:
         match = re.search(r' \[missing-artwork "([^"]*)"\]', rest)
         self.missing_artwork = match.group(1) if match else None
         self.children = []
+        self.parent = None
         self.index = 0
         self.visible = not self.hidden
 
@@ -82,6 +83,7 @@ class Screen:
                 while stack and stack[-1].depth >= depth:
                     stack.pop()
                 if stack:
+                    node.parent = stack[-1]
                     node.index = len(stack[-1].children)
                     stack[-1].children.append(node)
                     node.visible = node.visible and stack[-1].visible
@@ -97,8 +99,18 @@ class Screen:
         return [n for n in self.nodes() if n.visible]
 
     def chain(self):
-        """The focus chain, the root first."""
-        return [n for n in self.nodes() if n.focused]
+        """The focus chain, the root first: the deepest focused control (the last in the tree
+        where several planes say they hold the focus) and the controls above it."""
+        focused = [n for n in self.nodes() if n.focused]
+        if not focused:
+            return []
+        leaf = max(focused, key=lambda n: n.depth)
+        leaf = [n for n in focused if n.depth == leaf.depth][-1]
+        chain = []
+        while leaf:
+            chain.append(leaf)
+            leaf = leaf.parent
+        return chain[::-1]
 
     def controllers_shown(self):
         """The controllers the focus passes through, outermost first: those of the main stack and
@@ -106,9 +118,11 @@ class Screen:
         return tuple(n.cls for n in self.chain() if CONTROLLER.search(n.cls))
 
     def plane(self):
-        """The top-level plane that holds the focus ("WindowPlane", or a pop-up's)."""
+        """Where the focus is held: the window's plane and the controller stack or the pop-up
+        beside it."""
         chain = self.chain()
-        return (chain[1].cls + " " + chain[1].name) if len(chain) > 1 else ""
+        # Pop-ups stand beside the controller stack in the window's plane.
+        return " ".join(n.cls + (" " + n.name if n.name else "") for n in chain[1:3])
 
     def top(self):
         shown = self.controllers_shown()

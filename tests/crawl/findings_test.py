@@ -84,6 +84,15 @@ class ScreenFindings(unittest.TestCase):
         self.assertEqual(first.key(), moved.key())
         self.assertEqual(first.focus_id(), moved.focus_id())  # a scrolled row is the same row
         self.assertNotEqual(first.key(), other.key())
+        # A message over the same screen, beside its controller stack, is a place of its own.
+        popup = findings.Screen(dump((LIST % ("SettingsThingController", ROW.replace(" [focused]", ""))).replace(
+            "GXControllerStack \"stack\" (0, 0, 1280 x 720) [focused]", "GXControllerStack \"stack\" (0, 0, 1280 x 720)")
+            .replace("SettingsThingController (0, 0, 1280 x 720) [focused]", "SettingsThingController (0, 0, 1280 x 720)")
+            .replace("GXListView (0, 0, 535 x 423) [focused]", "GXListView (0, 0, 535 x 423)") +
+            "    GXPopupDialogControl (0, 0, 600 x 300) [focused]\n      GXMessageButton (0, 0, 264 x 48) text=\"OK\" [focused]\n"))
+        self.assertEqual(popup.controllers, first.controllers)
+        self.assertNotEqual(popup.place(), first.place())
+        self.assertEqual(popup.focus_label(), "OK")
         self.assertEqual(first.top(), "SettingsThingController")
         self.assertEqual(first.focus_label(), "General")
 
