@@ -464,14 +464,14 @@ class RunBoxTest(unittest.TestCase):
         # its cloud category asks for the store account and for Lumora Match to be turned on for
         # it (the walk of tests/music/music-menu.events up to there), then opens on the main menu
         # of the library run-box laid down, its tones served by the store stand-in.
-        rows = ["Shuffle Songs", "Search", "Playlists", "Music Videos", "Artists", "Albums", "Compilations", "Songs",
+        rows = ["Shuffle Songs", "Search", "Merrow Mixes", "Playlists", "Music Videos", "Artists", "Albums", "Compilations", "Songs",
                 "Genres", "Composers"]
         with open(os.path.join(SOURCE, "tests", "music", "music-menu.events")) as f:
             walk = f.read()
         status, out, dump, _ = self.events_run(walk[:walk.index("30 Down\n")] + "30 wait\n")
         self.assertEqual(status, 0, out)
         self.assertIn("MusicMainController", dump, out)
-        self.assertRegex(out, r"music library: 12 tracks and 4 playlists from .*/standins/store/music-library\.json")
+        self.assertRegex(out, r"music library: 12 tracks, 4 playlists and 1 mixes from .*/standins/store/music-library\.json")
         listed = re.findall(r'GXMenuItem \([^)]*\) text="([^"]*)"', dump)
         self.assertEqual(listed, rows, dump)
         self.assertIn('text="Music in the Cloud"', dump)
