@@ -151,7 +151,8 @@ bool LMCookieCreateFromDictionary(const pf::Value& d, LMLegacyCookie* cookie) {
         std::string scheme = lowered(origin ? origin.scheme() : std::string());
         if (!origin || (scheme != "http" && scheme != "https") || origin.host().empty()) return false;
         originHost = lowered(origin.host());
-        std::string path = origin.path();
+        // The path as sent, unescaped: its trailing "/" names the folder the cookie belongs to.
+        std::string path = pf::URL::percentDecode(origin.percentEncodedPath()).value_or(origin.percentEncodedPath());
         size_t slash = path.rfind('/');
         defaultPath = path.empty() || path == "/" || slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
     }

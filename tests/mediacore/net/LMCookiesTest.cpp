@@ -45,6 +45,8 @@ TEST(LMCookies, DomainMatchingAndHeaderSplitting) {
 TEST(LMCookies, LegacyRecordsFollowTheOldStoresRules) {
     struct Case { pf::Value dictionary; bool accepted; const char* domain; const char* path; } cases[] = {
         {legacy("a", "1", "example.com", "http://www.example.com/x/y", ""), true, ".example.com", "/x"},
+        {legacy("a", "1", nullptr, "http://h.example.com/x/y/", ""), true, "h.example.com", "/x/y"},
+        {legacy("a", "1", nullptr, "http://h.example.com/a%20b/c", ""), true, "h.example.com", "/a b"},
         {legacy("a", "1", "com", "http://www.example.com/", ""), false, "", ""},
         {legacy("a", "1", "-bad.com", "http://www.example.com/", ""), false, "", ""},
         {legacy("a", "1", ".example.com", "http://a.b.c.www.example.com/", ""), false, "", ""},
