@@ -142,6 +142,8 @@ TEST_F(KRXAppPlayerScreenTest, NothingToPlayShowsTheErrorAlertInsteadOfABlankDoc
         ASSERT_TRUE(screenOf(*controller));
         EXPECT_TRUE(video->list.empty()) << "nothing is played, not even a later playable item";
         EXPECT_TRUE(pf::dynamicCast<GXAlertController>(controller->view())) << "the document's error alert";
+        // The alert names the application, never a blank or a store screen that is not there.
+        EXPECT_NE(ui().dump().find("Flix failed"), std::string::npos) << ui().dump();
         EXPECT_EQ(log.contains(4, "CPAPP", "Items not supported for playback"), c.logged);
         ui().stack()._removeAllControllersForTesting();
     }
