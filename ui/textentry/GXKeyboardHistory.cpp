@@ -195,7 +195,8 @@ std::optional<pf::Ref<GXControl>> GXKeyboardHistory::listMenuItemForRowAtIndexPa
         item->setText(items[size_t(row)]);
     } else {
         item->setText(GXLocalizedString("ClearRecent"));
-        if (items.empty()) item->setAlpha(0.45);
+        // Nothing to clear: the row is dimmed, which the screen reader says too.
+        item->setDimmed(items.empty());
     }
     return pf::Ref<GXControl>(item);
 }

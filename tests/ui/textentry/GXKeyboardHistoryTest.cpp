@@ -3,6 +3,7 @@
 #include "platform/base/IndexPath.h"
 #include "platform/services/AggregateDictionary.h"
 #include "ui/controls/GXContextMenuControl.h"
+#include "ui/core/accessibility/GXAccessibilityObject.h"
 #include "ui/controls/GXOptionAlertControlInterface.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controllers/GXDialog.h"
@@ -72,7 +73,8 @@ TEST_P(GXKeyboardHistoryTest, EntriesThenTheClearRow) {
     auto clear = pf::dynamicCast<GXMenuItem>(history.listMenuItemForRowAtIndexPath(list, *row(3)).value());
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->text(), GXLocalizedString("ClearRecent"));
-    EXPECT_EQ(clear->alpha(), 1.0);
+    EXPECT_FALSE(clear->isDimmed());
+    EXPECT_THAT(clear->accessibilityTraitsList(), testing::Not(testing::Contains(std::string(kGXAXTraitDimmed))));
     auto first = pf::dynamicCast<GXMenuItem>(history.listMenuItemForRowAtIndexPath(list, *row(0)).value());
     EXPECT_EQ(first->text(), "one");
     EXPECT_EQ(history.listMenuItemForRowAtIndexPath(list, *row(4)).value(), nullptr);
@@ -98,7 +100,8 @@ TEST_P(GXKeyboardHistoryTest, AnEmptyHistoryShowsOnlyTheDimmedClearRow) {
     GXListView& list = *history.recentItemsList();
     EXPECT_EQ(history.listNumberOfRowsInSection(list, 0), 1);
     auto clear = pf::dynamicCast<GXMenuItem>(history.listMenuItemForRowAtIndexPath(list, *row(0)).value());
-    EXPECT_LT(clear->alpha(), 1.0);
+    EXPECT_TRUE(clear->isDimmed());
+    EXPECT_THAT(clear->accessibilityTraitsList(), testing::Contains(std::string(kGXAXTraitDimmed)));
     for (int32_t edge = 1; edge <= 4; ++edge) EXPECT_FALSE(history.keyboardControl()->keyboardFocusIsAtEdge(edge)) << edge;
     EXPECT_EQ(soundsDuring([&] { history.listDidSelectItemAtIndexPath(list, row(0).get()); }), (std::vector<int32_t>{17}));
     EXPECT_TRUE(alert.asked.empty());
