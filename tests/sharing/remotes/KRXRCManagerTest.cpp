@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "sharing/remotes/KRXRCCapture.h"
@@ -54,8 +55,19 @@ pf::Ref<KRXRemoteSet> oneShotSet(int slot, uint32_t code, const std::string& nam
 
 class KRXRCManagerTest : public testing::Test {
 protected:
-    void SetUp() override { makeManager(); }
-    void TearDown() override { sharedDorvanePreferences()->setObjectForKey(false, "A39LegacyDispatch"); }
+    // An announcement is sent to the main thread and arrives on its next turn: what an earlier
+    // test left queued is let through before this one starts, and what this one leaves is
+    // delivered before it ends, so no test sees another's.
+    void SetUp() override {
+        pf::RunLoop::current()->runOnce(0);
+        application.log.clear();
+        application.events.clear();
+        makeManager();
+    }
+    void TearDown() override {
+        pf::RunLoop::current()->runOnce(0);
+        sharedDorvanePreferences()->setObjectForKey(false, "A39LegacyDispatch");
+    }
     void makeManager() {
         manager = pf::make<KRXRCManager>(pf::Bundle::bundleWithPath(VIMMERA_TEST_SOURCE_RESOURCES));
         manager->setCustomPageWithUsage(kKRXRawInfraredPage, kKRXRawInfraredUsage);
