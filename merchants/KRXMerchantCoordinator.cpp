@@ -563,9 +563,23 @@ pf::Ref<GXController> KRXMerchantCoordinator::rootControllerForMerchantIdentifie
     return passcode ? passcode->passcodeEntryControllerGuardingHideDigits(std::move(controller), true) : nullptr;
 }
 
-void KRXMerchantCoordinator::setScreenSaverDescriptions(pf::Value descriptions) {
-    std::lock_guard guard(_lock);
-    _screenSaverDescriptions = descriptions.isArray() ? std::move(descriptions) : pf::Value::array();
+namespace {
+
+std::mutex& screenSaverDescriptionsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+KRXMerchantCoordinator::ScreenSaverDescriptionsProvider& screenSaverDescriptionsProvider() {
+    static auto* provider = new KRXMerchantCoordinator::ScreenSaverDescriptionsProvider;
+    return *provider;
+}
+
+}  // namespace
+
+void KRXMerchantCoordinator::setScreenSaverDescriptionsProvider(ScreenSaverDescriptionsProvider provider) {
+    std::lock_guard guard(screenSaverDescriptionsLock());
+    screenSaverDescriptionsProvider() = std::move(provider);
 }
 
 void KRXMerchantCoordinator::_updateMerchantServices() {
@@ -632,11 +646,12 @@ void KRXMerchantCoordinator::updateScreenSaver() {
         resetScreenSaver();
         return;
     }
-    pf::Value descriptions;
+    ScreenSaverDescriptionsProvider provider;
     {
-        std::lock_guard guard(_lock);
-        descriptions = _screenSaverDescriptions;
+        std::lock_guard guard(screenSaverDescriptionsLock());
+        provider = screenSaverDescriptionsProvider();
     }
+    const pf::Value descriptions = provider ? provider(*this) : pf::Value::array();
     const bool feedMerchant = merchantClassNameForIdentifier(merchantIdentifier) == "KRXFeedMerchant";
     for (const auto& description : descriptions.arrayValue()) {
         const pf::Value& photoCollection = description["photo-collection-identifier"];

@@ -85,9 +85,12 @@ public:
     // screen, or the root screen itself. Null when the merchant cannot open.
     pf::Ref<GXController> rootControllerForMerchantIdentifier(const std::string& identifier);
 
-    // The screen-saver descriptions the merchants offer (dictionaries), kept for the screen
-    // saver's checks.
-    void setScreenSaverDescriptions(pf::Value descriptions);
+    // Where the screen saver's check reads the photo sources on offer (dictionaries): the screen
+    // saver's part installs it at start-up, since it lives above the merchants. Asked afresh at
+    // every check, on the main thread, without the coordinator's lock held. While none is
+    // installed no source counts as offered.
+    using ScreenSaverDescriptionsProvider = std::function<pf::Value(const KRXMerchantCoordinator&)>;
+    static void setScreenSaverDescriptionsProvider(ScreenSaverDescriptionsProvider provider);
     // Data servers of the channels, and a screen saver that still has its merchant.
     void _updateMerchantServices();
 
@@ -124,5 +127,4 @@ private:
     std::vector<pf::Ref<KRXMerchant>> _enabledMerchants;
     std::vector<pf::Ref<KRXMerchant>> _allMerchants;
     std::vector<pf::Ref<pf::Object>> _observers;
-    pf::Value _screenSaverDescriptions = pf::Value::array();
 };

@@ -162,6 +162,7 @@
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/demo/KRXRetailDemoModeManager.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/screensaver/KRXScreenSaverCachedPhotos.h"
 #include "system/screensaver/WQURetailScreenSaver.h"
@@ -379,6 +380,8 @@ int main(int argc, char** argv) {
     KRXLikesBadgeView::installMaker();
     // The settings store and reopen the screen saver's photo source through the archiver.
     KRXScreenSaverArchiver::installShared();
+    // A stored saver keeps its source while a channel, the store or the box itself still offers it.
+    installScreenSaverDescriptions();
     // Store demo mode: the manager the start-up's "store demo mode" step makes on a shop's box,
     // and its movie saver, which the screen-saver manager idles such a box into.
     static struct : KRXRetailDemoModeManagerInterface {

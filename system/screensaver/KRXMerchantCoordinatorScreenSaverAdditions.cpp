@@ -99,6 +99,11 @@ pf::Value screensaverDictionaries(const KRXMerchantCoordinator& coordinator) {
     return pf::Value(std::move(merged));
 }
 
+void installScreenSaverDescriptions() {
+    KRXMerchantCoordinator::setScreenSaverDescriptionsProvider(
+        [](const KRXMerchantCoordinator& coordinator) { return screensaverDictionaries(coordinator); });
+}
+
 bool isLMRSFeedCollectionReadFromLocal(const KRXMerchantCoordinator& coordinator, const std::string& collectionID) {
     pf::Value sources = screensaverDictionaries(coordinator);
     for (const pf::Value& entry : sources.arrayValue()) {

@@ -14,6 +14,9 @@ template <typename T> class Ref;
 // list, merged with those shipped in the resource "ScreensaverDictionaries.plist", sorted by
 // "preferred-order" (entries without one last). Channels hidden by parental controls offer none.
 pf::Value screensaverDictionaries(const KRXMerchantCoordinator& coordinator);
+// Has the coordinator's screen-saver check (does the stored saver's source still stand?) read
+// these sources. Called once at start-up, before the merchants are first updated.
+void installScreenSaverDescriptions();
 // Whether the store's feed collection of that identifier ships with the box.
 bool isLMRSFeedCollectionReadFromLocal(const KRXMerchantCoordinator& coordinator, const std::string& collectionID);
 

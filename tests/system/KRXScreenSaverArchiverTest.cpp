@@ -32,6 +32,8 @@
 #include "tests/system/doubles/ScreenSaverSources.h"
 #include "ui/lists/GXControlFactory.h"
 
+#include "VimmeraBuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -410,6 +412,42 @@ TEST_F(KRXScreenSaverArchiverTest, ChannelSourcesMergeVendorBagsWithTheShippedLi
                         {{}, pf::Value(3)}, {pf::Value("p2"), pf::Value(5)}, {pf::Value("p1"), {}}}));
     EXPECT_EQ(merged.arrayValue()[1]["KRXScreenSaverMerchantID"], pf::Value("chan"));
     EXPECT_FALSE(isLMRSFeedCollectionReadFromLocal(*coordinator, "KRXStoreAnimalPhotosCollectionID"));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, AStoredSaverKeepsItsSourceAcrossAMerchantUpdateWhileTheBoxOffersIt) {
+    const std::vector<pf::Ref<KRXMerchant>> merchants = vtest::standInPhotoSourceMerchants();
+    ASSERT_EQ(merchants.size(), 3u) << "the stand-in serves the store's, the cloud photos' and Flickr's bags";
+    coordinator->setAllMerchants(merchants);
+    coordinator->setEnabledMerchants(merchants);
+    pf::Bundle::setMainBundlePath(VIMMERA_PROGRAM_BUNDLE);
+    installScreenSaverDescriptions();
+    struct Uninstall {
+        ~Uninstall() { KRXMerchantCoordinator::setScreenSaverDescriptionsProvider(nullptr); }
+    } uninstall;
+    struct Case {
+        const char* type;
+        const char* serverID;
+        const char* collectionID;
+        bool kept;
+    } cases[] = {
+        {"KRXScreenSaverArchiverTypeFlickr", "flickr", "set-1", true},
+        {KRXScreenSaverArchiverTypeHalvern, "fotorill", "stream", true},
+        {KRXScreenSaverArchiverTypeLocal, "den", "12", true},
+        {KRXScreenSaverArchiverTypeLumoraMatch, nullptr, nullptr, true},
+        {KRXScreenSaverArchiverTypeFeed, "lmrs", "KRXStoreAnimalPhotosCollectionID", true},
+        {KRXScreenSaverArchiverTypeFeed, "lmrs", "store-landscapes", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type + std::string(" ") + (c.collectionID ? c.collectionID : ""));
+        pf::Value archive = pf::Value::dictionary({{KRXScreenSaverArchiverType, c.type}});
+        if (c.serverID) archive.setObjectForKey(pf::Value(c.serverID), KRXScreenSaverArchiverServerID);
+        if (c.collectionID) archive.setObjectForKey(pf::Value(c.collectionID), KRXScreenSaverArchiverCollectionID);
+        sharedDorvanePreferences()->setObjectForKey(archive, "ScreenSaverPrefKey");
+        coordinator->_updateMerchantServices();
+        EXPECT_EQ(storedArchive()["KRXScreenSaverArchiverType"],
+                  pf::Value(c.kept ? c.type : "KRXScreenSaverArchiverTypeDefaultNaturePhotos"));
+    }
+    if (auto store = KRXDataServer::findServerWithServerIDComparator(pf::Value("lmrs"))) KRXDataServer::removeServer(store);
 }
 
 // A computer "Den" on the network, whose photo collection 12 is chosen as the saver's source.

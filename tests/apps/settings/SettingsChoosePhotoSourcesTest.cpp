@@ -10,6 +10,7 @@
 #include "photos/GXPhotoControlFactory.h"
 #include "photos/GXPhotoBrowserController.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLNSManagerInterface.h"
 #include "platform/services/KRXPreferences.h"
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -184,7 +186,7 @@ protected:
                                           source("KRXAdhocScreensaverPhotos", 6),
                                           source("KRXNativeScreensaverAlbumArtworks", 7),
                                           source("KRXNativeScreensaverComputers", 8)}))));
-        merchants.push_back(pf::make<KRXMerchant>(infoFor("fotorill", pf::Value::array({source("KRXHalvernScreensaverPhotos", 9)}))));
+        merchants.push_back(pf::make<KRXMerchant>(infoFor("fotorill", pf::Value::array({source("KRXFeedScreensaverPhotos", 9)}))));
         merchants.push_back(pf::make<Channel>(infoFor("news", pf::Value::array({source("KRXFeedScreensaverPhotos", 10, "news-1")}))));
         pf::Value flickr = source("KRXFeedScreensaverPhotos", 11);
         flickr.setObjectForKey(pf::Value(true), "has-multiple-photo-collections");
@@ -370,6 +372,52 @@ TEST_F(SettingsChooseScreenSaverPhotosTest, DirectChoicesStoreTheSourceAndClose)
     ui().settle();
     EXPECT_EQ(storedType(), KRXScreenSaverArchiverTypeFlickr);
     EXPECT_TRUE(onStack(chooser.get()));
+}
+
+TEST_F(SettingsChooseScreenSaverPhotosTest, TheBoxsOwnSourcesOfferTheNaturePhotosTheCloudServiceAndTheComputers) {
+    // The sources the program ships and the stand-in store's bags, as the running box lists them.
+    const std::vector<pf::Ref<KRXMerchant>> merchants = vtest::standInPhotoSourceMerchants();
+    ASSERT_EQ(merchants.size(), 3u);
+    coordinator->setAllMerchants(merchants);
+    coordinator->setEnabledMerchants(merchants);
+    const std::string bundle = pf::Bundle::mainBundle()->bundlePath();
+    pf::Bundle::setMainBundlePath(VIMMERA_PROGRAM_BUNDLE);
+    struct Restore {
+        std::string bundle;
+        ~Restore() { pf::Bundle::setMainBundlePath(bundle); }
+    } restore{bundle};
+    computers.shared = {pf::make<KRXDataServer>("Study", pf::Value("server-1"), 2)};
+    auto titles = [this](SettingsChoosePhotosController& chooser) {
+        std::vector<std::string> seen;
+        for (const Row& row : rows(chooser)) seen.push_back(row.title);
+        return seen;
+    };
+    auto has = [](const std::vector<std::string>& seen, const char* title) {
+        return std::find(seen.begin(), seen.end(), title) != seen.end();
+    };
+
+    storeArchive(KRXScreenSaverArchiverTypeDefaultAnimalPhotos);
+    auto saverPhotos = openChooser();
+    std::vector<std::string> seen = titles(*saverPhotos);
+    ASSERT_EQ(seen.size(), 6u) << "nature, animals, flowers, cloud photos, photo sharing, the computer";
+    EXPECT_EQ(seen.front(), "Nature");
+    EXPECT_TRUE(has(seen, "Cloud Photos"));
+    EXPECT_TRUE(has(seen, "Flickr"));
+    EXPECT_EQ(seen.back(), "Study");
+    // The way back to the box's own photos.
+    choose(*saverPhotos, "Nature");
+    EXPECT_EQ(storedType(), KRXScreenSaverArchiverTypeDefaultNaturePhotos);
+    ui().stack().popToController(saver);
+    ui().settle();
+
+    auto singlePhoto = pf::make<SettingsChooseSinglePhotoController>();
+    open(singlePhoto);
+    seen = titles(*singlePhoto);
+    ASSERT_EQ(seen.size(), 5u) << "nature, animals, flowers, cloud photos, the computer";
+    EXPECT_EQ(seen.front(), "Nature");
+    EXPECT_TRUE(has(seen, "Cloud Photos"));
+    EXPECT_FALSE(has(seen, "Flickr"));
+    EXPECT_EQ(seen.back(), "Study");
 }
 
 TEST_F(SettingsChooseScreenSaverPhotosTest, WithoutStoreSourcesOnlyTheResetIsOffered) {

@@ -3,6 +3,10 @@
 #include "media/images/GXImageManager.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "media/model/GXPhotoMediaCollection.h"
+#include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXVendorBag.h"
+#include "platform/foundation/JSON.h"
 #include "settings/store/KRXDefaultPhotos.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,6 +17,10 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "tests/support/ui/UIHarnessTest.h"
 
+#include "VimmeraBuildPaths.h"
+
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,5 +117,23 @@ protected:
     BuiltInPhotos photos;
     ParentalModes parental;
 };
+
+// The merchants of the stand-in store's bags as `make run` serves them, enabled: the store, the
+// cloud photo service and the photo-sharing service.
+inline std::vector<pf::Ref<KRXMerchant>> standInPhotoSourceMerchants() {
+    std::ifstream file(VAZ_STANDINS "/content/store/storefront.json");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::optional<pf::Value> storefront = pf::JSONObjectWithData(text);
+    std::vector<pf::Ref<KRXMerchant>> merchants;
+    if (!storefront) return merchants;
+    for (const pf::Value& bag : (*storefront)["vendorBags"].arrayValue()) {
+        const std::string identifier = bag["merchant"].stringValue();
+        if (identifier != "lmrs" && identifier != "fotorill" && identifier != "flickr") continue;
+        auto info = pf::make<GXMerchantInfo>(KRXVendorBag::vendorBagWithDictionary(bag));
+        info->setEnabled(true);
+        merchants.push_back(pf::make<KRXMerchant>(info));
+    }
+    return merchants;
+}
 
 }  // namespace vtest
