@@ -86,6 +86,7 @@ void KRXPhotoBrowserView::_setupControls() {
     }
 
     // The cursor follows the focused thumbnail as a child of this view.
+    _gridView->setCursor(_cursorControl);
     _gridView->setAcceptsFocus(true);
     _gridView->setNavigationBehavior(1);
     _scrollControl->setAcceptsFocus(true);

@@ -353,6 +353,7 @@ void KRXFavoritesController::_showGrid() {
     grid->setRightMargin(0.058f);
     grid->setAcceptsFocus(true);
     grid->setNavigationBehavior(1);
+    grid->setCursor(_cursor);
     _grid = grid;
 
     _panel = pf::make<GXPanelControl>();

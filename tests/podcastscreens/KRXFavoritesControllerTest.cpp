@@ -8,6 +8,7 @@
 #include "podcasts/favorites/KRXStoreFavorite.h"
 #include "podcasts/favorites/KRXWishListFavorite.h"
 #include "store/catalog/KRXStoreFavoriteRefreshTask.h"
+#include "ui/lists/GXCursorControl.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "podcastscreens/KRXFavoritesController.h"
 #include "podcastscreens/KRXPodcastEmptyControl.h"
@@ -17,6 +18,7 @@
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXPosterControl.h"
+#include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/controllers/GXControllerStack.h"
@@ -229,15 +231,21 @@ TEST_F(KRXFavoritesControllerTest, NewEpisodesComeFirstUntilTheUserMovesAPoster)
     for (const Target& t : {Target{0, -1, 0}, Target{1, -5, 1}, Target{0, 99, 2}, Target{2, 1, 1}})
         EXPECT_EQ(screen->gridTargetIndexForMove(grid, t.from, t.proposed), t.expected) << t.from << "->" << t.proposed;
 
-    // Picked up and moved two places right.
+    // Picked up and moved two places right; the focus cursor keeps out of the way meanwhile.
     grid.focusControlAtIndex(0);
     ui().settle(0.5);
+    GXCursorControl* cursor = grid.cursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->superview(), grid.parentScrollControl()->content());
+    EXPECT_EQ(cursor->alpha(), 1.0);
     grid.beginEditingForItemAtIndex(0);
+    EXPECT_EQ(cursor->alpha(), 0.0);
     ui().press(kGXRemoteRightButton);
     ui().settle(0.5);
     ui().press(kGXRemoteRightButton);
     ui().settle(0.5);
     grid.endEditing();
+    EXPECT_EQ(cursor->alpha(), 1.0);
     EXPECT_EQ(KRXSettingsFacade::sharedInstance()->favoritesSortMode(), 2);
     EXPECT_EQ(posterIDs(*screen), (std::vector<std::string>{"a", "b", "c"}));
     std::vector<uint32_t> orders;

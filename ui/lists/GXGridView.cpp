@@ -22,6 +22,7 @@
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/window/GXWindow.h"
 #include "ui/lists/GXContainerCellDisplay.h"
+#include "ui/lists/GXCursorControl.h"
 #include "ui/lists/GXMenuSavedState.h"
 #include "ui/widgets/KRXAnimations.h"
 
@@ -883,6 +884,8 @@ std::string formatWithLabel(const std::string& key, const std::string& label) {
 
 }  // namespace
 
+void GXGridView::setCursor(pf::Ref<GXCursorControl> cursor) { _trackingCursor = std::move(cursor); }
+
 void GXGridView::beginEditingForItemAtIndex(int32_t index) {
     setSelection(index);
     _setMode(2);
@@ -898,6 +901,8 @@ bool GXGridView::_setMode(int32_t mode) {
     if (mode == 2) {
         _editEventQueue.clear();
         if (old == 1) {
+            // The moving item jiggles on its own; the cursor would stay behind as it moves.
+            if (_trackingCursor) _trackingCursor->setAlpha(0);
             _setSelectedItemJiggling(true);
             if (delegate) delegate->gridViewDidBeginEditing(*this);
             std::optional<std::string> text;
@@ -906,7 +911,10 @@ bool GXGridView::_setMode(int32_t mode) {
                        : GXLocalizedStringManager::accessibilityLocalizedStringForKey(
                              "itemStartedEditMode"));
         }
-    } else if (mode == 1 && old == 2) {
+    } else if (mode == 1) {
+        if (_trackingCursor) _trackingCursor->setAlpha(1.0);
+    }
+    if (mode == 1 && old == 2) {
         _setSelectedItemJiggling(false);
         if (delegate) delegate->gridViewDidEndEditing(*this);
         speak(GXLocalizedStringManager::accessibilityLocalizedStringForKey("itemEndedEditMode"));

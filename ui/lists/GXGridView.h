@@ -13,6 +13,7 @@
 #include <vector>
 
 class GXContainerViewDataCache;
+class GXCursorControl;
 class GXGridView;
 namespace pf {
 class Notification;
@@ -123,6 +124,10 @@ public:
     void setDefaultFocusIndex(int32_t index) { _defaultFocusIndex = index; }
     int32_t navigationBehavior() const { return _navigationBehavior; }
     void setNavigationBehavior(int32_t behavior) { _navigationBehavior = behavior; }
+    // The focus cursor that follows the focus over the grid; the grid only hides it while an
+    // item is being moved and shows it again afterwards. Its owner puts it in a view.
+    GXCursorControl* cursor() const { return _trackingCursor.get(); }
+    void setCursor(pf::Ref<GXCursorControl> cursor);
     int32_t mode() const { return _mode; }
 
     int32_t numberOfItems() const;
@@ -284,6 +289,7 @@ private:
     float _topMargin = 0;
     float _topMarginFactor = 0;
     int32_t _navigationBehavior = 0;
+    pf::Ref<GXCursorControl> _trackingCursor;
     bool _needsReload = false;
     bool _replacingChildren = false;
     std::vector<pf::Ref<GXEvent>> _editEventQueue;
