@@ -124,10 +124,16 @@ void LMContextDeviceNameChanged(AppContext* context, const pf::Value& newDeviceN
 
 OSStatus LMContextSetLanshareGroupID(AppContext* context, const pf::Value& groupID) {
     if (!context) return kLMParamErr;
+    UStr255 previous;
+    std::memcpy(previous, context->lanshareGroupID, sizeof previous);
     context->lanshareGroupID[0] = 0;
     // Cut at 255 characters; anything but a string leaves the ID empty.
     if (groupID.isString()) (void)LMPFStringToUStr(groupID, context->lanshareGroupID, kUStr255Units);
     if (LMContextServerStarted()) {
+        // The group names the box service's subtype and its TXT: another group's peers find the
+        // box only once it is registered again under the new one.
+        if (!LMUStrEqualExact(previous, context->lanshareGroupID) && ShServerIsServiceAdvertised(context, kShServiceBox))
+            (void)ShServerSetServiceAdvertised(context, kShServiceBox, false);
         LMContextUpdateAdvertisedServices(context);
         if (context->lanshareGroupID[0] == 0) LMMessageBroadcast(&context->sender, LMFourCC("hsda"));
     }

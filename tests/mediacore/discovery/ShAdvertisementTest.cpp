@@ -5,6 +5,7 @@
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/net/LMNetUtilities.h"
+#include "mediacore/runtime/LMContextInterface.h"
 #include "mediacore/runtime/LMDeferredCall.h"
 #include "mediacore/runtime/LMMessageBroadcast.h"
 #include "mediacore/runtime/LMPreferences.h"
@@ -231,6 +232,35 @@ TEST_F(ShAdvertTest, RemoteControlServiceIsRegisteredRenamedOnConflictAndRenewed
     EXPECT_FALSE(ShServerIsServiceAdvertised(context, kShServiceRemoteControl));
     pump();
     EXPECT_TRUE(browseRemoteControl().empty());
+}
+
+TEST_F(ShAdvertTest, AnotherLanshareGroupRegistersTheBoxServiceUnderIt) {
+    makeMainDatabase(0xABCDEF);
+    startServer();
+    LMContextSetServerStarted(true);
+    struct Stopped {
+        ~Stopped() { LMContextSetServerStarted(false); }
+    } stopped;
+    auto browse = [&](const char* type) {
+        FoundLog log;
+        EXPECT_EQ(LintroBrowseStart(type, "local.", 0, &log), 0);
+        pump();
+        LintroBrowseStop(type);
+        return log.found;
+    };
+    ASSERT_EQ(LMContextSetLanshareGroupID(context, pf::Value("abc")), 0);
+    pump();
+    auto seen = browse("_vimmera-v2._tcp.,_abc");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].second["hG"].stringValue(), "abc");
+
+    ASSERT_EQ(LMContextSetLanshareGroupID(context, pf::Value("xyz")), 0);
+    pump();
+    EXPECT_TRUE(browse("_vimmera-v2._tcp.,_abc").empty());
+    seen = browse("_vimmera-v2._tcp.,_xyz");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, "0000000000001234");
+    EXPECT_EQ(seen[0].second["hG"].stringValue(), "xyz");
 }
 
 }  // namespace

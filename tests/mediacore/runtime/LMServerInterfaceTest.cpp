@@ -127,6 +127,16 @@ TEST_F(LMServerInterface, TheBoxServiceFollowsTheLanshareGroup) {
     EXPECT_EQ(heard.size(), 1u);
     EXPECT_EQ(log.count("advertise 32 on"), 3);  // at every recompute
 
+    // Another group: registered again under it; the same group again leaves it standing.
+    log.clear();
+    EXPECT_EQ(LMContextSetLanshareGroupID(context, "G2"), 0);
+    EXPECT_EQ(log.count("advertise 4 off"), 1);
+    EXPECT_LT(log.indexOf("advertise 4 off"), log.indexOf("advertise 4 on"));
+    log.clear();
+    EXPECT_EQ(LMContextSetLanshareGroupID(context, "G2"), 0);
+    EXPECT_EQ(log.indexOf("advertise 4 off"), -1);
+    EXPECT_EQ(log.indexOf("advertise 4 on"), -1);
+
     ASSERT_EQ(LMPrefSetValue("disable-lanshare", true, nullptr), 0);
     EXPECT_EQ(LMContextSetLanshareGroupID(context, "G1"), 0);
     EXPECT_FALSE(sharing.advertised.count(kShServiceBox));
