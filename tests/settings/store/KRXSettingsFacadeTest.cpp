@@ -9,6 +9,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPowerManager.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "ui/core/display/GXDisplayManager.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/core/window/GXWindow.h"
 
@@ -351,6 +352,10 @@ TEST_F(SettingsTest, ResourceDisplayHeightFallsBackThroughModeLayerAndBounds) {
 }
 
 TEST_F(SettingsTest, ResourceDisplayHeightAsksTheRootLayerWhenScreenAndModeTellNothing) {
+    // The window and the display manager are made on the box's own display, not on this one: a
+    // later test of another screen size finds them as it left them.
+    (void)GXDisplayManager::sharedInstance();
+    (void)GXWindow::rootLayer();
     auto previousDisplay = PFDisplay::mainDisplay();
     PFDisplay::setMainDisplay(pf::make<PFDisplay>(PFDisplay::parseModes("1600x900"), std::vector<pf::Ref<PFDisplayMode>>{}));
     GXScreen::setDrawingBounds({0, 0, 1600, 900});
