@@ -92,7 +92,13 @@ void KRXLNSDNSSDDiscovery::netServiceBrowserDidRemoveServiceMoreComing(pf::NetSe
 }
 
 void KRXLNSDNSSDDiscovery::netServiceBrowserDidNotSearch(pf::NetServiceBrowser&, int32_t error) {
-    _KRXLog(3, kKRXSystemLog, "Lanshare browse failed: %ld", long(error));
+    // A box without a DNS-SD daemon is one that simply finds no computers: said once, quietly.
+    if (error == kDNSServiceErr_ServiceNotRunning) {
+        if (!_toldNoDaemon) _KRXLog(5, kKRXSystemLog, "Lanshare browse: no DNS-SD daemon, no computers are listed");
+        _toldNoDaemon = true;
+    } else {
+        _KRXLog(3, kKRXSystemLog, "Lanshare browse failed: %ld", long(error));
+    }
     if (_listener) _listener->discoveryNetworkChanged(false);
 }
 

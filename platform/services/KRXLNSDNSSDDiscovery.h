@@ -86,4 +86,5 @@ private:
     std::string _groupID;
     pf::Ref<pf::NetServiceBrowser> _browser;
     std::map<std::string, Instance> _instances;
+    bool _toldNoDaemon = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/services/KRXLNSLibraryDirectory.h"
 #include "tests/platform/dnssd/DNSSDTestSupport.h"
 #include "tests/platform/services/DataClientTestSupport.h"
+#include "tests/ui/doubles/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,24 @@ TEST(KRXLNSDNSSDDiscovery, ListsTheGroupsLibrariesByTheirRecordsAndResolvesTheir
     EXPECT_EQ(listener.lost, (std::vector<std::string>{"Den"})) << "once, and only what was listed";
     discovery->stopBrowsing();
     directory->setLibraryForMachineID(nullptr, 0x4660);
+}
+
+// A machine without a DNS-SD daemon: the box lists no computers, says so once at an
+// informational level, and logs no failure.
+TEST(KRXLNSDNSSDDiscovery, AMachineWithoutADaemonIsToldOnceAndNotAsAFailure) {
+    vtest::FakeDNSSD dns;
+    dns.failDaemon();
+    LogCapture log({kKRXSystemLog});
+
+    auto discovery = pf::make<KRXLNSDNSSDDiscovery>();
+    Listener listener;
+    discovery->startBrowsing("G", false, &listener);
+    discovery->startBrowsing("G", false, &listener);
+    discovery->stopBrowsing();
+
+    EXPECT_EQ(listener.network, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(listener.found.empty());
+    EXPECT_EQ(log.linesOf(kKRXSystemLog),
+              (std::vector<std::string>{"Lanshare browse: no DNS-SD daemon, no computers are listed"}));
+    EXPECT_TRUE(log.contains(5, kKRXSystemLog, "Lanshare browse: no DNS-SD daemon, no computers are listed"));
 }
