@@ -111,6 +111,17 @@ TEST_F(GXMusicNowPlayingLayerTest, TheBarShowsWhatIsLeftAndNeverBelowZero) {
     EXPECT_FLOAT_EQ(bar->percentage(), 60.2f / 60.5f);
     layer->setElapsedTimeAndDuration(20, 80);
     EXPECT_EQ(bar->remainingText()->text(), "-" + timeStringForSeconds(60));
+    // With the theme's own bar picture the fill and the play head show, inside the bar.
+    bar->layoutSubcontrols();
+    const pf::Rect track = bar->firstControlNamed("TransportBar")->frame();
+    for (const char* part : {"Fill", "PlayHead"}) {
+        SCOPED_TRACE(part);
+        const pf::Rect frame = bar->firstControlNamed(part)->frame();
+        EXPECT_GT(frame.size.width, 0);
+        EXPECT_GT(frame.size.height, 0);
+        EXPECT_GE(frame.origin.y, track.origin.y);
+        EXPECT_LE(frame.origin.y + frame.size.height, track.origin.y + track.size.height);
+    }
     layer->setElapsedTimeAndDuration(0, 0);
     EXPECT_EQ(bar->percentage(), 0.0f);
 }
