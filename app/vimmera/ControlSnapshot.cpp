@@ -57,6 +57,7 @@ void describe(const ControlSnapshot& node, int depth, std::string& out) {
     if (node.picture) out += " [picture]";
     if (!node.missingArtwork.empty()) out += " [missing-artwork \"" + node.missingArtwork + "\"]";
     if (node.hidden) out += " [hidden]";
+    if (node.clear) out += " [clear]";
     if (node.focused) out += " [focused]";
     out += '\n';
     for (const auto& child : node.children) describe(child, depth + 1, out);
@@ -140,9 +141,11 @@ ControlSnapshot snapshotControl(const GXControl& control) {
     node.frame = control.frame();
     node.text = controlText(control);
     node.hidden = control.isHidden();
+    node.clear = control.alpha() <= 0.0;
     node.focused = control.isFocused();
     if (const auto* image = dynamic_cast<const GXImageControl*>(&control)) node.picture = image->image() != nullptr;
     else if (const auto* part = dynamic_cast<const KRXButtonImageControl*>(&control)) node.picture = part->image() != nullptr;
+    else if (const auto* cell = dynamic_cast<const GXAsyncImageControl*>(&control)) node.picture = cell->image() != nullptr;
     if (const auto* async = dynamic_cast<const GXAsyncImageControl*>(&control))
         if (async->showsMissingArtwork() && async->imageID() && !async->imageID()->empty())
             node.missingArtwork = *async->imageID();

@@ -18,8 +18,11 @@ struct ControlSnapshot {
     pf::Rect frame;
     std::string text;
     bool hidden = false;
+    // Drawn fully transparent: in the tree and not hidden, yet nothing of it shows.
+    bool clear = false;
     bool focused = false;
-    // It draws a picture of its own (an image control or a button's image part holding one).
+    // It draws a picture of its own (an image control, a loading image control or a button's
+    // image part holding one).
     bool picture = false;
     // An image control whose load of this image failed, showing the missing-artwork fallback.
     std::string missingArtwork;
@@ -32,7 +35,7 @@ struct ControlSnapshot {
     // Every text of the visible controls, depth first.
     std::vector<std::string> visibleTexts() const;
     // One line per control, children indented by two blanks:
-    //   ClassName "name" (x, y, w x h) text="…" [picture] [missing-artwork "ID"] [hidden] [focused]
+    //   ClassName "name" (x, y, w x h) text="…" [picture] [missing-artwork "ID"] [hidden] [clear] [focused]
     std::string description() const;
 };
 

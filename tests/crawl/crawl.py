@@ -197,7 +197,7 @@ class Crawl:
             try:
                 if after.key() == before.key():
                     return
-                if went_back(before, after):
+                if rules.went_back(before, after):
                     # A row of a list of choices: choosing it went back. The others are listed.
                     state["choice"] = True
                     self.screens[-1]["findings"] += []
@@ -258,6 +258,10 @@ class Crawl:
         after = self.step(press("Menu", 0.8))
         if same_screen(after, before):
             return "back"
+        if rules.answered_dialog(before, after):
+            # Back on what the dialog stood over: the dialog again by its keys, for its other rows.
+            self.replay(child_path[:-1], before.key())
+            return "back"
         # A screen that Menu passes through (a pop-up over it): a few more, then the path again.
         for _ in range(3):
             if same_screen(after, before):
@@ -312,15 +316,6 @@ def same_screen(after, before):
     many nested ones (its focus on another part of it, a category bar rather than its grid)."""
     return after.key() == before.key() or (
         after.place() == before.place() and len(after.controllers_shown()) == len(before.controllers_shown()))
-
-
-def went_back(before, after):
-    """Whether `after` is a screen that `before` was opened from."""
-    a, b = after.controllers, before.controllers
-    if len(a) < len(b) and b[len(b) - len(a):] == a:
-        return True
-    a, b = after.controllers_shown(), before.controllers_shown()
-    return a == b[:len(a)] and len(a) < len(b) and after.controllers == before.controllers
 
 
 def say(text):

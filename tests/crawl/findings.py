@@ -13,6 +13,7 @@ FAILURE_WORDS = re.compile(r'error|fail|unable|pure virtual', re.I)
 WAITING_TEXTS = re.compile(r'not available|not connected|^connecting\b|^loading\b|cannot connect|'
                            r'could not|unable to|\berror\b', re.I)
 CONTROLLER = re.compile(r'(Controller|Dialog)$')
+CONTROLLER_DIALOG = re.compile(r'Dialog$')
 WAITING_CLASSES = ("GXWaitSpinnerControl", "GXWaitPromptControl")
 # Lists and grids: controls whose rows or cells are their shown children.
 COLLECTION = re.compile(r'(List|Grid|Shelf|Table|Tumbler|Collection)(View|Control)?$')
@@ -26,7 +27,8 @@ class Node:
         self.x, self.y, self.w, self.h = x, y, w, h
         match = re.search(r' text="((?:[^"\\]|\\.)*)"', rest)
         self.text = match.group(1) if match else ""
-        self.hidden = "[hidden]" in rest
+        # A fully transparent control is as unseen as a hidden one.
+        self.hidden = "[hidden]" in rest or "[clear]" in rest
         self.focused = "[focused]" in rest
         self.picture = "[picture]" in rest
         match = re.search(r' \[missing-artwork "([^"]*)"\]', rest)
@@ -206,6 +208,31 @@ def screen_findings(screen, served=lambda url: False):
         if node.missing_artwork and served(node.missing_artwork):
             found.append("%s shows the missing-artwork picture for %s" % (node.cls, node.missing_artwork))
     return found
+
+
+def on_the_stack(screen):
+    """Whether the focus is on the controller stack, not in a pop-up beside it."""
+    return screen.plane().startswith("GXControl WindowPlane GXControllerStack")
+
+
+def went_back(before, after):
+    """Whether `after` is a screen that `before` was opened from."""
+    a, b = after.controllers, before.controllers
+    if len(a) < len(b) and b[len(b) - len(a):] == a:
+        return True
+    a, b = after.controllers_shown(), before.controllers_shown()
+    return a == b[:len(a)] and len(a) < len(b) and after.controllers == before.controllers
+
+
+def answered_dialog(before, after):
+    """Whether `before` is a dialog that its answer closed (a message's OK, a sign-in's choice, an
+    option that opens a screen in its place), `after` being where Menu from what the answer
+    opened leads: what the dialog stood over, or a screen before that. The dialog itself is gone,
+    so Menu cannot bring it back."""
+    if not on_the_stack(before):
+        a, b = after.controllers, before.controllers
+        return on_the_stack(after) and len(a) <= len(b) and b[len(b) - len(a):] == a
+    return bool(CONTROLLER_DIALOG.search(before.top())) and went_back(before, after)
 
 
 def allowed(finding, path, rules):

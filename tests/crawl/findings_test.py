@@ -72,6 +72,7 @@ class ScreenFindings(unittest.TestCase):
              ['"This service is not available."']),
             ('          GXWaitSpinnerControl (0, 0, 86 x 86)\n', ["GXWaitSpinnerControl"]),
             ('          GXWaitSpinnerControl (0, 0, 86 x 86) [hidden]\n', []),
+            ('          GXWaitSpinnerControl (0, 0, 86 x 86) [clear]\n', []),
         ]
         for line, expected in cases:
             with self.subTest(line.strip()):
@@ -95,6 +96,28 @@ class ScreenFindings(unittest.TestCase):
         self.assertEqual(popup.focus_label(), "OK")
         self.assertEqual(first.top(), "SettingsThingController")
         self.assertEqual(first.focus_label(), "General")
+
+    def test_a_dialog_its_answer_closed_is_not_looked_for_again(self):
+        under = screen()
+        popup = findings.Screen(dump((LIST % ("SettingsThingController", ROW.replace(" [focused]", ""))).replace(
+            "GXControllerStack \"stack\" (0, 0, 1280 x 720) [focused]", "GXControllerStack \"stack\" (0, 0, 1280 x 720)")
+            .replace("SettingsThingController (0, 0, 1280 x 720) [focused]", "SettingsThingController (0, 0, 1280 x 720)")
+            .replace("GXListView (0, 0, 535 x 423) [focused]", "GXListView (0, 0, 535 x 423)") +
+            "    GXPopupDialogControl (0, 0, 600 x 300) [focused]\n      GXMessageButton (0, 0, 264 x 48) text=\"OK\" [focused]\n"))
+        stacked = findings.Screen(dump(LIST % ("GXOptionDialog", ROW), stack=("GXOptionDialog", "SettingsThingController")))
+        pushed = findings.Screen(dump(LIST % ("SettingsOtherController", ROW),
+                                      stack=("SettingsOtherController", "SettingsThingController")))
+        elsewhere = screen(top="SettingsElsewhereController")
+        cases = [
+            ("a message over the screen Menu lands on", popup, under, True),
+            ("a message over another screen", popup, elsewhere, False),
+            ("a dialog on the stack, the screen under it", stacked, under, True),
+            ("a dialog on the stack, an unrelated screen", stacked, elsewhere, False),
+            ("a plain screen that Menu skips", pushed, under, False),
+        ]
+        for name, before, after, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(findings.answered_dialog(before, after), expected)
 
     def test_the_allow_list(self):
         rules = findings.read_allow_list("# comment\nSelect Select | is empty | the store's item pages\n")
