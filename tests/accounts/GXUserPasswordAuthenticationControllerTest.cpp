@@ -37,14 +37,15 @@ TEST_F(GXUserPasswordAuthenticationControllerTest, ANewAccountIsAskedItsNameThen
     EXPECT_EQ(textOf(entry()->_supplementaryText()), "AccountNameInstructions");
     EXPECT_FALSE(entry()->isSecureTextEntry());
 
-    // An empty name is not accepted: the step stays.
-    KRXTextEntryView* nameStep = entry();
+    // An empty name is not accepted: the step stays. The step is held, so that the next step
+    // cannot be made at the freed one's address and pass for it.
+    pf::Ref<KRXTextEntryView> nameStep(entry());
     enter("");
-    EXPECT_EQ(entry(), nameStep);
+    EXPECT_EQ(entry(), nameStep.get());
 
     enter("anna");
     ASSERT_NE(entry(), nullptr);
-    EXPECT_NE(entry(), nameStep);
+    EXPECT_NE(entry(), nameStep.get());
     EXPECT_TRUE(entry()->isSecureTextEntry());
     EXPECT_EQ(entry()->headerControl()->title(), "AccountPasswordTitle");
     EXPECT_EQ(textOf(entry()->_label()), "AccountPasswordLabel");
