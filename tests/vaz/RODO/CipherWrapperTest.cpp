@@ -61,9 +61,11 @@ TEST_F(CipherWrapperTest, RefusedPayloadsDecryptToNothing) {
     Bytes unknown = good;
     unknown[0] = 0x03;
     const Bytes testPayload = CipherWrapper::TEST_CIPHER()->encrypt(Bytes(16, 1), ecb);
-    // Sealed under another key, the last block's padding does not check.
-    rodo::SoftwareKeyCipher otherKey{rodo::CipherSpec::AES_128_CBC_PKCS5(), fromHex("000102030405060708090a0b0c0d0e0f")};
-    const Bytes badPadding = CipherWrapper::FULL_CIPHER()->encrypt(bytesOf("hello"), otherKey);
+    // "hello" fills its one block with eleven bytes of 0x0B. In CBC a change to the IV changes the
+    // block's plaintext by the same bits: the last byte then reads 0x00, a padding that never checks
+    // (a payload sealed under another key would check about once in 256 runs).
+    Bytes badPadding = good;
+    badPadding[2 + 15] ^= 0x0B;
     const struct {
         const char* name;
         Bytes payload;
