@@ -38,7 +38,7 @@ bool LMTrackLocationIsRemote(LMFourCharCode kind);
 uint32_t LMTrackLocationGetTypeInfo(LMFourCharCode kind, LMTrackLocation* location,
                                     const LMTrackLocationTypeRecord* record, LMFourCharCode* extensionCode);
 OSStatus LMTrackLocationCopyTypeRecord(LMFourCharCode kind, LMTrackLocation* location, LMTrackLocationTypeRecord* record);
-// The same for a play specification that came without its location.
+// The same for a play spec (`LMPlaySpec`) that came without its location.
 uint32_t LMPlaySpecGetTypeInfo(LMFourCharCode kind, const LMPlaySpec* spec, const LMTrackLocationTypeRecord* record,
                                LMFourCharCode* extensionCode);
 OSStatus LMPlaySpecCopyTypeRecord(LMFourCharCode kind, const LMPlaySpec* spec, LMTrackLocationTypeRecord* record);

@@ -81,7 +81,7 @@ bool LMPlayRequestPrepare(LMPlayRequest* request, bool full) {
             if (location && LMTrackIsValid(location->track) && (location->track->flags & kTrackPlaysAsM4A)) {
                 request->fileType = request->extensionCode = LMFourCC("M4A ");
             } else if (!location) {
-                // A play specification alone names its type by what it points at.
+                // A play spec alone names its type by what it points at.
                 request->fileType = LMPlaySpecGetTypeInfo(request->kind, &request->playSpec, &request->typeRecord,
                                                           &request->extensionCode);
             } else {
