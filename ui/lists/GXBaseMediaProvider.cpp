@@ -113,11 +113,14 @@ pf::Value GXBaseMediaProvider::objectsWithEntityNameQualifiedByPredicateSortDesc
 }
 
 int32_t GXNetworkMediaProvider::status() const {
-    if (!pf::NetworkUtilities::isInternetAvailable()) return kGXMediaProviderStatusNetworkUnavailable;
-    int32_t stored = storedStatus();
-    if (stored != kGXMediaProviderStatusNetworkUnavailable) return stored;
+    if (pf::NetworkUtilities::isInternetAvailable()) {
+        int32_t stored = storedStatus();
+        if (stored != kGXMediaProviderStatusNetworkUnavailable) return stored;
+    }
+    // Whatever was loaded is stale once the network went: the provider is ready to load again
+    // as soon as it is back, and the next query loads it afresh.
     const_cast<GXNetworkMediaProvider*>(this)->setStatus(kGXMediaProviderStatusIdle);
-    return kGXMediaProviderStatusIdle;
+    return kGXMediaProviderStatusNetworkUnavailable;
 }
 
 pf::Value GXNetworkMediaProvider::objectsWithEntityNameQualifiedByPredicateSortDescriptorsError(

@@ -88,9 +88,9 @@ private:
     bool _passwordProtected = false;
 };
 
-// A media provider whose status follows the internet: 440 while it is down (the stored status
-// is kept, so a loaded provider stays loaded), the stored status once it is back, a stored 440
-// becoming idle. A query of an idle provider loads it first.
+// A media provider whose status follows the internet: 440 while it is down, the stored status
+// becoming idle (441) meanwhile, so that once the network is back the provider reports idle and
+// its next query loads it again. A stored 440 reads as 440 once and becomes idle.
 class GXNetworkMediaProvider : public GXBaseMediaProvider {
 public:
     int32_t status() const override;

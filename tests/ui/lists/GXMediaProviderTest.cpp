@@ -110,7 +110,7 @@ TEST_F(GXMediaProviderTest, ALoadedProviderFiltersAndSortsStablyAndAnUnloadedOne
     EXPECT_EQ(nothing.count(), 0u);
 }
 
-TEST_F(GXMediaProviderTest, ANetworkProviderReportsTheOutageAndStaysLoadedThroughIt) {
+TEST_F(GXMediaProviderTest, ANetworkProviderReportsTheOutageAndLoadsAfreshOnceTheNetworkIsBack) {
     auto provider = pf::make<Shelf<GXNetworkMediaProvider>>();
     provider->setStatus(441);
     pf::NetworkUtilities::setAvailabilityForTesting(false, false);
@@ -120,18 +120,22 @@ TEST_F(GXMediaProviderTest, ANetworkProviderReportsTheOutageAndStaysLoadedThroug
     EXPECT_EQ(provider->objectsWithEntityNameQualifiedByPredicateSortDescriptorsError("Item", {}, {}, nullptr).count(), 4u);
     EXPECT_EQ(provider->loads, 1);
 
+    // A loaded provider that loses the network is idle again behind the outage.
     pf::NetworkUtilities::setAvailabilityForTesting(false, false);
     EXPECT_EQ(provider->status(), 440);
     pf::Ref<pf::Error> error;
     EXPECT_TRUE(provider->objectsWithEntityNameQualifiedByPredicateSortDescriptorsError("Item", {}, {}, &error).isNull());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 440);
-    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
-    EXPECT_EQ(provider->status(), 443);
-    EXPECT_EQ(provider->objectsWithEntityNameQualifiedByPredicateSortDescriptorsError("Item", {}, {}, nullptr).count(), 4u);
     EXPECT_EQ(provider->loads, 1);
+    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+    EXPECT_EQ(provider->status(), 441);
+    EXPECT_EQ(provider->objectsWithEntityNameQualifiedByPredicateSortDescriptorsError("Item", {}, {}, nullptr).count(), 4u);
+    EXPECT_EQ(provider->loads, 2);
 
+    // A stored 440 is reported once more and then reads as idle.
     provider->setStatus(440);
+    EXPECT_EQ(provider->status(), 440);
     EXPECT_EQ(provider->status(), 441);
 }
 
