@@ -69,7 +69,9 @@ bool GXBaseMediaAsset::isLocal() const {
 pf::Ref<GXResolution> GXBaseMediaAsset::resolution() const { return GXResolution::unknown(); }
 
 uint32_t GXBaseMediaAsset::bookmarkTimeInSeconds() const {
-    return wholeSecondsAboveOne(bookmarkTimeInMS());
+    // A bookmark is read signed: a negative one (an item that keeps -1 for "none") is the start.
+    const int32_t ms = int32_t(bookmarkTimeInMS());
+    return ms < 0 ? 0 : wholeSecondsAboveOne(uint32_t(ms));
 }
 
 void GXBaseMediaAsset::setBookmarkTimeInSeconds(uint32_t seconds) {

@@ -55,6 +55,7 @@ TEST(GXBaseMediaAsset, SecondsFromMillisecondsIgnoreTheFirstSecondExceptForTheSt
     };
     const Case cases[] = {
         {0, 0, 0, 0}, {999, 0, 0, 0}, {1000, 0, 0, 1}, {1001, 1, 1, 1}, {65999, 65, 65, 65},
+        {0xFFFFFFFFu, 0, 4294967, 4294967},
     };
     auto asset = pf::make<TestAsset>();
     for (const auto& c : cases) {
