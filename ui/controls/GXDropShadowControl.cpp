@@ -2,10 +2,10 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/PFLayer.h"
-#include "platform/graphics/PFScreen.h"
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
+#include "ui/core/window/GXScreen.h"
 
 namespace {
 
@@ -61,7 +61,9 @@ void GXDropShadowControl::layoutSubcontrols() {
     if (_content) _content->setFrame({0, 0, W, H});
     const auto& children = subviews();
     if (children.size() < 8) return;
-    const double s = int(PFScreen::mainScreen()->bounds().size.height * _sizeFactor);
+    // The interface's height, not the display's: on a display whose size differs from the
+    // interface the root is scaled to it, and the shadow scales with everything else.
+    const double s = int(GXScreen::drawingBounds().size.height * _sizeFactor);
     const float k = _shadowStyle == kShadowStylePlain ? 0.325f : _shadowStyle == kShadowStyleGray ? 0.25f : 0.0f;
     const double o = int(float(s) * k);
     const pf::Rect frames[8] = {

@@ -6,10 +6,12 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXImage.h"
+#include "tests/support/ui/DisplayOfAnotherSize.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXDropShadowControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controllers/GXViewController.h"
+#include "ui/core/window/GXScreen.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,16 @@ void expectGradient(const pf::Value& filters, double start, double end) {
         *PFColor::colorWithRGBA(1, 1, 1, 0)));
     EXPECT_EQ(pf::pointFromValue(filter->valueForKey("inputPoint0")), pf::Point(0, start));
     EXPECT_EQ(pf::pointFromValue(filter->valueForKey("inputPoint1")), pf::Point(0, end));
+}
+
+// The eight pieces of a 200 x 100 shadow on a 720-line interface: s = 36, o = 9.
+void expect720LinePieces(const GXDropShadowControl& shadow) {
+    const auto& pieces = shadow.subviews();
+    ASSERT_EQ(pieces.size(), 9u);
+    const pf::Rect expected[8] = {{191, -27, 36, 36}, {191, 91, 36, 36}, {-27, -27, 36, 36},
+                                  {-27, 91, 36, 36},  {-27, 9, 36, 82},  {191, 9, 36, 82},
+                                  {9, 91, 182, 36},   {9, -27, 182, 36}};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(pieces[i]->frame(), expected[i]) << i;
 }
 
 template <typename Harness> void show(Harness& ui, pf::Ref<GXControl> control) {
@@ -131,10 +143,7 @@ TEST_F(GXDropShadowScreen, PiecesAt720LinesAndStyleChanges) {
     shadow->layoutIfNeeded();
     const auto& pieces = shadow->subviews();
     ASSERT_EQ(pieces.size(), 9u);
-    const pf::Rect expected[8] = {{191, -27, 36, 36}, {191, 91, 36, 36}, {-27, -27, 36, 36},
-                                  {-27, 91, 36, 36},  {-27, 9, 36, 82},  {191, 9, 36, 82},
-                                  {9, 91, 182, 36},   {9, -27, 182, 36}};
-    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(pieces[i]->frame(), expected[i]) << i;
+    expect720LinePieces(*shadow);
 
     // The same style rebuilds nothing.
     GXControl* first = pieces[0].get();
@@ -147,4 +156,18 @@ TEST_F(GXDropShadowScreen, PiecesAt720LinesAndStyleChanges) {
     shadow->setFrame({0, 0, 50, 60});
     shadow->layoutIfNeeded();
     EXPECT_EQ(shadow->content()->frame(), pf::Rect(0, 0, 50, 60));
+}
+
+TEST_F(GXDropShadowScreen, PiecesFollowTheInterfaceOnADisplayOfAnotherSize) {
+    // A 1200-line display shows the 720-line interface scaled: the shadow keeps its 720-line size.
+    vtest::DisplayOfAnotherSize display(ui());
+    EXPECT_EQ(PFDisplay::mainDisplay()->bounds().size.height, 1200);
+    EXPECT_EQ(GXScreen::drawingBounds().size.height, 720);
+
+    auto shadow = pf::make<GXDropShadowControl>();
+    shadow->setContent(GXControl::control());
+    shadow->setFrame({0, 0, 200, 100});
+    show(ui(), shadow);
+    shadow->layoutIfNeeded();
+    expect720LinePieces(*shadow);
 }
