@@ -5,7 +5,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/PFBasicAnimation.h"
-#include "platform/graphics/PFScreen.h"
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/core/accessibility/GXSayline.h"
@@ -14,6 +13,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
+#include "ui/core/window/GXScreen.h"
 #include "ui/lists/GXContainerViewCell.h"
 #include "ui/widgets/KRXCarouselViewDataSource.h"
 #include "ui/widgets/KRXCarouselViewDelegate.h"
@@ -644,7 +644,7 @@ void KRXCarouselView::windowMaxBoundsChanged() {
 }
 
 pf::Size KRXCarouselView::sizeThatFits(pf::Size size) const {
-    double width = size.width != 0 ? size.width : PFScreen::mainScreen()->bounds().size.width;
+    double width = size.width != 0 ? size.width : GXScreen::drawingBounds().size.width;
     double height = _preferredHeight > 0 ? KRXNormToHeight(_preferredHeight) : size.height;
     return {width, height};
 }

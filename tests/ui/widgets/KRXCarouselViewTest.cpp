@@ -1,6 +1,7 @@
 #include "ui/widgets/KRXCarouselView.h"
 
 #include "platform/graphics/PFBasicAnimation.h"
+#include "tests/support/ui/DisplayOfAnotherSize.h"
 #include "tests/ui/doubles/RecordingSayline.h"
 #include "tests/ui/widgets/ScreenBoardTest.h"
 #include "ui/core/events/GXEvent.h"
@@ -217,6 +218,13 @@ TEST_F(KRXCarouselViewTest, EmptyAbsentAndZeroSizedCarouselsPresentNothing) {
     ui().runUntilIdle();
     EXPECT_EQ(zero->_uiOpContext()->type(), KRXCarouselViewUIOpTypeEvent);
     EXPECT_FALSE(zero->_uiOpContext()->processed());
+}
+
+TEST_F(KRXCarouselViewTest, OfferedNoWidthItTakesTheInterfacesWidthNotTheDisplays) {
+    vtest::DisplayOfAnotherSize display(ui());
+    auto carousel = pf::make<KRXCarouselView>();
+    EXPECT_EQ(carousel->sizeThatFits({0, 300}), pf::Size(1280, 300));
+    EXPECT_EQ(carousel->sizeThatFits({900, 300}), pf::Size(900, 300));
 }
 
 TEST_F(KRXCarouselViewTest, SetSelectedIndexTakesTheShorterWayRound) {
