@@ -3,11 +3,11 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PFLayer.h"
-#include "platform/graphics/PFScreen.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXKeyValueObservingRegistry.h"
+#include "ui/core/window/GXScreen.h"
 #include "ui/lists/GXCursorLayer.h"
 
 #include <cmath>
@@ -45,7 +45,7 @@ KRXCursorTracker::~KRXCursorTracker() {
 pf::Rect KRXCursorTracker::_trackedFocusCursorFrame() const {
     GXControl* container = _cursorLayer->superview();
     if (!container || !_trackedControl) return {};
-    double halo = std::floor(PFScreen::mainScreen()->bounds().size.height * _cursorLayer->haloPercentage() * 0.5);
+    double halo = std::floor(GXScreen::drawingBounds().size.height * _cursorLayer->haloPercentage() * 0.5);
     double grow = halo + KRXNormToWidth(_trackedControl->focusCursorHaloAdjutment());
     pf::Rect frame = _trackedControl->focusCursorFrame();
     frame = {frame.origin.x - grow, frame.origin.y - grow, frame.size.width + 2 * grow, frame.size.height + 2 * grow};

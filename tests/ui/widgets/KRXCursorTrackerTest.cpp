@@ -1,5 +1,6 @@
 #include "ui/widgets/KRXCursorTracker.h"
 
+#include "tests/support/ui/DisplayOfAnotherSize.h"
 #include "tests/ui/widgets/ScreenBoardTest.h"
 #include "ui/lists/GXCursorLayer.h"
 
@@ -66,6 +67,14 @@ TEST_F(KRXCursorTrackerTest, TheCursorSurroundsTheFocusedControlWithItsHalo) {
     EXPECT_EQ(container->tracker->trackedControl(), first.get());
     EXPECT_EQ(cursor->frame(), pf::Rect(82, 82, 236, 136));
     EXPECT_EQ(cursor->alpha(), 1);
+    group->setFocusedControl(second.get());
+    ui().runUntilIdle();
+    EXPECT_EQ(cursor->frame(), pf::Rect(382, 82, 236, 136));
+}
+
+TEST_F(KRXCursorTrackerTest, TheHaloIsAPartOfTheInterfacesHeightNotTheDisplays) {
+    // A 1200-line display shows the 720-line interface scaled: the halo stays 18 points.
+    vtest::DisplayOfAnotherSize display(ui());
     group->setFocusedControl(second.get());
     ui().runUntilIdle();
     EXPECT_EQ(cursor->frame(), pf::Rect(382, 82, 236, 136));
