@@ -326,8 +326,8 @@ pf::Size GXTabControl::sizeThatFits(pf::Size) const {
     const double k = GXWindow::interfaceFrame().size.width / 1280.0;
     double widest = 0;
     auto items = tabItems();
-    for (const auto& item : items)
-        widest = std::trunc(std::max(widest, item->labelControl()->renderedSizeWithMaxSize({0, 0}).width));
+    // A tab's own fitting width already holds its label's margins; the bar's padding comes on top.
+    for (const auto& item : items) widest = std::trunc(std::max(widest, item->sizeThatFits({0, 0}).width));
     const int64_t cell = int64_t(widest + std::floor(k * _scaledTextPadding));
     return {double(int64_t(items.size()) * cell), std::floor(k * _scaledPreferredHeight)};
 }

@@ -214,7 +214,9 @@ TEST_F(GXTabScreen, TheBarMeasuresItsWidestLabelTimesItsTabs) {
             for (const auto& item : bar->tabItems())
                 widest = std::max(widest, std::trunc(item->labelControl()->renderedSizeWithMaxSize({0, 0}).width));
             const double k = lines / 720.0;
-            const double cell = std::trunc(widest + std::floor(k * (menu ? 5 : 44)));
+            // Each cell holds the widest label, the tab's own margins (44 units) and the bar's
+            // padding (44 for a full-size bar, 5 for a menu's).
+            const double cell = widest + std::floor(44 * k) + std::floor(k * (menu ? 5 : 44));
             EXPECT_EQ(bar->sizeThatFits({0, 0}), pf::Size(3 * cell, std::floor(25 * k)))
                 << lines << (menu ? " menu" : " full");
             pf::Size one = bar->tabItems()[1]->sizeThatFits({0, 0});
