@@ -184,7 +184,15 @@ void GXMediaMenuController::controlWasActivated() {
 
 void GXMediaMenuController::controlWasDeactivated() {
     GXMenuController::controlWasDeactivated();
-    pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    // Only what activation observed ends here: the screen keeps following the window's size, and
+    // a subclass what it observes for itself, while it is covered.
+    auto center = pf::NotificationCenter::defaultCenter();
+    const pf::Object* source = list()->notificationObject();
+    center->removeObserverNameObject(this, ListControlScrollWillStartNotification, source);
+    center->removeObserverNameObject(this, ListControlSelectionFinalizedNotification, source);
+    for (const char* name : {GXMediaAssetBecamePlayableNotification, GXMediaAssetBecameUnplayableNotification,
+                             GXDownloadStateModifiedNotification})
+        center->removeObserverNameObject(this, name, nullptr);
     cancelControlDelayTimer();
 }
 

@@ -6,11 +6,13 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/FakeApplianceManager.h"
 #include "tests/ui/lists/ProviderTestSupport.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "ui/core/window/GXWindow.h"
 #include "ui/lists/GXInvocationSelectionHandler.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXListControlInterface.h"
@@ -156,6 +158,42 @@ TEST_F(GXMediaMenuControllerTest, AnUnchangedItemKeepsItsPreview) {
     menu->updatePreviewController();
     EXPECT_EQ(menu->previewControl(), nullptr);
     EXPECT_TRUE(menu->previewContainer()->subviews().empty());
+}
+
+// Counts the window-size changes that reach it.
+class SizeFollower final : public GXControl {
+public:
+    int changes = 0;
+    void windowMaxBoundsChanged() override {
+        ++changes;
+        GXControl::windowMaxBoundsChanged();
+    }
+
+private:
+    ~SizeFollower() override = default;
+};
+
+TEST_F(GXMediaMenuControllerTest, ACoveredScreenStillFollowsTheWindowAndItsListOnceUncovered) {
+    auto menu = push({pf::IRef<GXProvider>(movies)});
+    auto follower = pf::make<SizeFollower>();
+    menu->addSubview(follower);
+
+    // Another screen covers the menu (it leaves the tree and is deactivated), then goes.
+    ui().pushController(pf::make<GXController>());
+    ui().settle();
+    ASSERT_FALSE(menu->active());
+    ui().stack().popController();
+    ui().settle();
+    ASSERT_TRUE(menu->active());
+
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXWindowMaxBoundsChanged, nullptr);
+    EXPECT_EQ(follower->changes, 1);
+
+    // The list's observations came back with the activation, once each.
+    menu->setControlDelay(0);
+    ui().press(kGXRemoteDownButton);
+    untilTheListSettles(*menu);
+    EXPECT_EQ(previewName(*menu), "Heat");
 }
 
 TEST_F(GXMediaMenuControllerTest, TheActionButtonSitsBesideItsRowAndTakesTheFocusOnRight) {
