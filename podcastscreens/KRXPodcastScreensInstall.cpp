@@ -30,8 +30,8 @@ public:
         button->setFavorite(favorite);
         return button;
     }
-    pf::Ref<GXControl> addToFavoritesMenuItem(const pf::Value& feedItem) override {
-        auto favorite = KRXStoreFavorite::lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(feedItem, true);
+    pf::Ref<GXControl> addToFavoritesMenuItem(const pf::Value& value) override {
+        auto favorite = KRXStoreFavorite::lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(value, true);
         if (!favorite) return nullptr;
         auto row = pf::make<KRXAddToFavoritesMenuItem>();
         row->setFavorite(favorite);

@@ -171,6 +171,15 @@ pf::Ref<GXControl> starRating(const StarData& data) {
     return panel;
 }
 
+// The favourites belong to the store, so only the store's own channel offers their controls; a
+// partner channel's page gets none, with a line saying so.
+bool onStoreChannel(const pf::Value& data) {
+    const pf::Ref<GXMerchant>& merchant = F::currentMerchant();
+    if (merchant && merchant->identifier() == "lmrs") return true;
+    _KRXLog(3, kKRXFeedParserLog, "Unsupported item type for this merchant data:%@", data.description());
+    return false;
+}
+
 }  // namespace
 
 pf::Ref<GXControl> F::_actionButton(KRXFeedElement& element) { return actionButton(nullptr, buttonData(element)); }
@@ -204,10 +213,7 @@ pf::Ref<GXControl> F::_addToFavoritesActionButton(KRXFeedElement& element) {
 }
 pf::Ref<GXControl> F::_addToFavoritesActionButton(const pf::Value& dictionary) {
     const pf::Ref<GXMerchant>& merchant = currentMerchant();
-    if (!merchant || merchant->identifier() != "lmrs") {
-        _KRXLog(3, kKRXFeedParserLog, "Unsupported item type for this merchant data:%@", dictionary.description());
-        return nullptr;
-    }
+    if (!onStoreChannel(dictionary)) return nullptr;
     KRXFavoriteButtonMakerInterface* maker = KRXFavoriteButtonMakerInterface::shared();
     if (!maker) {
         _KRXLog(4, kKRXFeedParserLog, "No favourite button maker for %@", dictionary["type"].stringValue());
@@ -216,18 +222,20 @@ pf::Ref<GXControl> F::_addToFavoritesActionButton(const pf::Value& dictionary) {
     return maker->addToFavoritesButton(merchant, dictionary["favorite"]);
 }
 
-// The row toggles a store favourite, which only dictionary pages name (by their "item-id").
+// The row toggles a store favourite, which only the store's dictionary pages name (by the
+// "item-id" of the row's "favorite" dictionary).
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) {
     _KRXLog(3, kKRXFeedParserLog, "Unsupported item type for this merchant data:%@", element.description());
     return nullptr;
 }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(const pf::Value& dictionary) {
+    if (!onStoreChannel(dictionary)) return nullptr;
     KRXFavoriteButtonMakerInterface* maker = KRXFavoriteButtonMakerInterface::shared();
     if (!maker) {
         _KRXLog(4, kKRXFeedParserLog, "No favourite row maker for %@", dictionary["type"].stringValue());
         return nullptr;
     }
-    return maker->addToFavoritesMenuItem(dictionary);
+    return maker->addToFavoritesMenuItem(dictionary["favorite"]);
 }
 
 pf::Ref<GXControl> F::_mediaBadges(KRXFeedElement& element) {

@@ -137,8 +137,8 @@ bool KRXFeedItemDetailControllerTemplate::gxEventAction(GXEvent& event) {
     return true;
 }
 
-// Only a screen that can be a more-info pane is pushed; the list screens that are one come later,
-// and until then anything else the element makes is dropped.
+// Only a screen that can be a more-info pane (the list-and-scroller screen) is pushed; anything
+// else the element makes is dropped.
 void KRXFeedItemDetailControllerTemplate::transitionToMoreInfo() {
     auto* page = dynamic_cast<KRXFeedItemDetailElement*>(feedElement().get());
     if (!page || !page->moreInfo()) return;

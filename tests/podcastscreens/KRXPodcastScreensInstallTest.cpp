@@ -43,13 +43,18 @@ TEST_F(KRXPodcastScreensInstallTest, ThePodcastsChannelOpensOnItsRootScreen) {
     EXPECT_TRUE(dynamic_cast<PodcastsMainController*>(merchant->rootController().get()));
 }
 
-TEST_F(KRXPodcastScreensInstallTest, ChannelPagesGetTheFavouriteRowAndTheWishListButton) {
-    pf::Value row = pf::Value::dictionary({{"type", "add-to-favorites"}, {"item-id", "4242"}, {"title", "A show"}});
-    auto made = pf::dynamicCast<KRXAddToFavoritesMenuItem>(KRXFeedControlFactory::controlForDictionaryMerchant(row, channel("demo-1")));
+TEST_F(KRXPodcastScreensInstallTest, StorePagesGetTheFavouriteRowAndTheWishListButton) {
+    // The row names its favourite in its "favorite" dictionary, and only the store's pages get it.
+    pf::Value row = pf::Value::dictionary(
+        {{"type", "add-to-favorites"},
+         {"item-id", "1"},
+         {"favorite", pf::Value::dictionary({{"item-id", "4242"}, {"title", "A show"}})}});
+    auto made = pf::dynamicCast<KRXAddToFavoritesMenuItem>(KRXFeedControlFactory::controlForDictionaryMerchant(row, channel("lmrs")));
     ASSERT_TRUE(made);
     EXPECT_EQ(made->text(), "AddToFavorites");
     ASSERT_TRUE(made->favorite());
     EXPECT_EQ(made->favorite()->itemID(), "4242");
+    EXPECT_FALSE(KRXFeedControlFactory::controlForDictionaryMerchant(row, channel("demo-1")));
 
     struct Case {
         const char* what;
