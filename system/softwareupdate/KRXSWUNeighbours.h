@@ -51,10 +51,3 @@ public:
     // The file the last restore of the box left; empty when none is known.
     virtual std::string lastRestoreFilePath() { return {}; }
 };
-
-// The report of the box's configuration that heads every check in the update log.
-class KRXSWUDeviceConfigurationInterface : public KRXSWUSharedSlot<KRXSWUDeviceConfigurationInterface> {
-public:
-    virtual ~KRXSWUDeviceConfigurationInterface() = default;
-    virtual std::string configurationInfo() = 0;
-};

@@ -669,8 +669,9 @@ pf::Ref<pf::Error> KRXSWUpdateDirector::_errorWithTextForError(const pf::Error* 
         detailedTitle = error->userInfo()[pf::PFLocalizedFailureReasonErrorKey].stringValue();
         detailedText = error->localizedDescription();
     }
-    // The detailed texts are for the maker's testers only.
-    bool detailed = facade().runningAnInternalBuild();
+    // The detailed texts are for the maker's testers: an internal build, or a box whose tester
+    // asked for more options.
+    bool detailed = facade().runningAnInternalBuild() || dorvane()->boolForKeyDefaultValue("SWUMoreOptions", false);
     std::string title = detailed ? detailedTitle : "";
     std::string text = detailed ? detailedText : (publicKey.empty() ? "" : localizedStoreString(publicKey));
     if (title.empty()) title = failed;

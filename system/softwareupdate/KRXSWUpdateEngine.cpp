@@ -25,6 +25,7 @@
 #include "platform/softwareupdate/QXUConstants.h"
 #include "platform/softwareupdate/QXUUpdate.h"
 #include "platform/softwareupdate/QXUUpdateBrainAssetLoader.h"
+#include "radio/service/PFDeviceInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "system/softwareupdate/KRXSWUAssetSelection.h"
 #include "system/softwareupdate/KRXSWULog.h"
@@ -523,7 +524,7 @@ void KRXSWUpdateEngine::beginCheck() {
 }
 
 void KRXSWUpdateEngine::_performCheck() {
-    if (auto* device = KRXSWUDeviceConfigurationInterface::shared()) KRXSWULog(true, "%@", device->configurationInfo());
+    if (auto* device = PFDeviceInterface::shared()) KRXSWULog(true, "%@", device->configurationInfo());
     pf::Ref<pf::Error> ignored;
     std::string brainServer = ASServerURLForAssetType(kASAssetTypeSoftwareUpdateBrain, &ignored);
     std::string assetServer = ASServerURLForAssetType(kASAssetTypeSoftwareUpdate, &ignored);
@@ -1005,6 +1006,7 @@ void KRXSWUpdateEngine::_clearVerifyAndUnarchiveSpace() {
         return;
     }
     KRXSWUErrorLog("Unable to clear asset verify/unarchive space. Failing update.");
+    _failedToClearDownloadSpaceOnPriorAttempt = true;
     reportNoSpaceOnMain(KRXSWUApplyFailed);
 }
 

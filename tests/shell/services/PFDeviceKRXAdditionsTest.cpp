@@ -1,6 +1,8 @@
 #include "shell/services/PFDeviceKRXAdditions.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/services/KRXDiskSpaceUtility.h"
 #include "platform/services/KRXPreferences.h"
@@ -9,12 +11,17 @@
 #include "platform/services/ObliterationService.h"
 #include "platform/services/TimeZoneService.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
+#include "system/softwareupdate/KRXSWULog.h"
+#include "system/softwareupdate/KRXSWUpdateEngine.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/shell/services/ServicesTestSupport.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <sys/utsname.h>
 
@@ -137,6 +144,32 @@ TEST_F(PFDeviceKRXAdditionsTest, TheReportHasNoSerialNumber) {
     KRXDiskSpaceUtility::setScriptedFreeSpaceForTesting(std::nullopt);
     KRXTimeZoneUtilityInterface::setShared(nullptr);
     pf::TimeZoneService::setShared(nullptr);
+}
+
+// The update engine heads every check in the update log with the report of the device that
+// start-up installs.
+TEST_F(PFDeviceKRXAdditionsTest, AnUpdateCheckHeadsTheUpdateLogWithTheDevicesReport) {
+    PFDeviceInterface* before = PFDeviceInterface::shared();
+    PFDeviceKRXAdditions::installStartupService();
+    shell->setIntegerForKey(4, "SWU.SlowUpdateRebootCount");
+    KRXSWUUpdateLogResetForTesting();
+    bool finished = false;
+    auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        KRXSWUCheckFinished, nullptr, nullptr, [&](pf::Notification*) { finished = true; });
+    auto engine = pf::make<KRXSWUpdateEngine>();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return engine->currentState() == std::string("idle"); }));
+    engine->processEvent("manual-check-fired");
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return finished; }));
+    pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+    engine = nullptr;
+
+    std::ifstream file(KRXSWUUpdateLogPath());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("*** Current Date:"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("*** Slow Update Reboot Count:4 ***"), std::string::npos) << text.str();
+    PFDeviceInterface::setShared(before);
+    KRXSWUUpdateLogResetForTesting();
 }
 
 TEST_F(PFDeviceKRXAdditionsTest, AnEraseClearsTheFlagAndAsksTheFacility) {

@@ -325,6 +325,7 @@ TEST_F(SWUDirectorTest, ErrorTexts) {
         bool internal;
         int64_t code;
         std::string title, text;
+        bool moreOptions = false;
     };
     const Case cases[] = {
         {"no space", pf::Error::withDescription(KRXSWUErrorDomain, 5, "d"), false, 5, "SWUpdateFailedText",
@@ -338,16 +339,20 @@ TEST_F(SWUDirectorTest, ErrorTexts) {
         {"none", nullptr, false, 8, "SWUpdateFailedText", "SWUpdateFailedSubtext"},
         {"internal, no model", pf::Error::withDescription(KRXSWUErrorDomain, 9, "d"), true, 9, "Update check failed.",
          "Cannot check for updated because model information is unavailable."},
+        {"more options, stalled", pf::Error::withDescription(KRXSWUErrorDomain, 4, "d"), false, 4,
+         "SWUpdateFailedText", "The download stalled unexpectedly.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KRXDevice::setInternalBuildOverrideForTesting(c.internal);
+        sharedDorvanePreferences()->setBoolForKey(c.moreOptions, "SWUMoreOptions");
         auto shown = KRXSWUpdateDirector::_errorWithTextForError(c.error.get());
         EXPECT_EQ(shown->domain(), KRXSWUErrorDomain);
         EXPECT_EQ(shown->code(), c.code);
         EXPECT_EQ(shown->userInfo()[pf::PFLocalizedFailureReasonErrorKey].stringValue(), c.title);
         EXPECT_EQ(shown->userInfo()[PFLocalizedRecoverySuggestionErrorKey].stringValue(), c.text);
     }
+    sharedDorvanePreferences()->setObjectForKey(Value(), "SWUMoreOptions");
 }
 
 TEST_F(SWUDirectorTest, ApplySwitchesTheReceiverOffAndShowsTheWaitScreen) {

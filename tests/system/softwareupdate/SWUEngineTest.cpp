@@ -530,6 +530,25 @@ TEST_F(SWUEngineTest, ApplySpaceIsAskedForWithShrinkingPaddingThenJudgedByTheIns
     EXPECT_EQ(_spaceRequests.front(), uint64_t(200) << 30);
 }
 
+// Every space check that fails, the verification's too, has the next download first ask for
+// the whole video cache.
+TEST_F(SWUEngineTest, AVerificationWithoutSpaceFailsWithCodeFiveAndMarksTheNextDownload) {
+    publishOffers({offer("7.1", "12B20", "Customer")});
+    start();
+    ASSERT_NO_FATAL_FAILURE(downloadTheOffer());
+    // Room for the brain, none for the unpacked update, and a video cache that frees nothing.
+    KRXDiskSpaceUtility::setScriptedFreeSpaceForTesting(uint64_t(4096));
+    _engine->processEvent("start-apply");
+    ASSERT_TRUE(runUntil([&] { return !posted(KRXSWUApplyFailed).empty(); }));
+    EXPECT_TRUE(logged("Insufficient asset verify/unarchive space."));
+    EXPECT_TRUE(logged("Unable to clear asset verify/unarchive space. Failing update."));
+    auto failed = posted(KRXSWUApplyFailed).back().userInfo;
+    EXPECT_EQ(errorCode(failed), KRXSWUErrorNoSpace);
+    EXPECT_FALSE(failed[KRXSWUSucceededKey].boolValue(true));
+    ASSERT_TRUE(runUntilState("idle"));
+    EXPECT_TRUE(_engine->failedToClearDownloadSpaceOnPriorAttempt());
+}
+
 TEST_F(SWUEngineTest, ASlowApplyGivenUpByTheUserRestartsTwoSecondsLater) {
     auto clock = pf::ManualClock::install();
     publishOffers({offer("7.1", "12B20", "Customer")});
