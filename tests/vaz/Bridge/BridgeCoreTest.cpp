@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 using duzuraz::zud::DzObject;
 using duzuraz::zud::Response;
@@ -194,6 +195,16 @@ TEST_F(BridgeCore, PropertyUpdateAnnouncesTheNamedPropertiesOnly) {
     const Response sync = send("object=vizo.system&method=describe");
     (void)sync;
     EXPECT_EQ(zud()->root()->findObject("vizo.system")->syncProperties().size(), 5u);
+
+    // A property that cannot be read is logged, and the update still goes out, empty.
+    static const DzObject::PropertyInfo kUnreadable[] = {{"broken", DzObject::Readable}, {nullptr, 0}};
+    std::unique_ptr<DzObject> unreadable(
+        new DzObject(DzObject::Storage, "unreadable", zud()->root()->findObject("vizo"), kUnreadable, nullptr));
+    connection.clear();
+    EXPECT_EQ(send("object=vizo.unreadable&method=propertyUpdate&properties=broken").type(), ZUD::Method);
+    EXPECT_TRUE(logged("Can't read property broken from unreadable"));
+    EXPECT_EQ(connection.texts(), (std::vector<std::string>{
+        "{\"object\":\"vizo.unreadable\",\"properties\":{},\"sync\":false,\"type\":\"PropertyUpdate\"}"}));
 }
 
 TEST_F(BridgeCore, QuitAnnouncesItselfAndStopsOnDetach) {

@@ -203,6 +203,17 @@ TEST_F(BridgeObjects, DeviceDescribesTheClientAndItsLibraries) {
     EXPECT_EQ(runtime["expat"], std::to_string(expat.major) + "." + std::to_string(expat.minor) + "." + std::to_string(expat.micro));
 }
 
+TEST_F(BridgeObjects, DeviceNamesItsContentProfilesAndLeavesOutTheUnnamed) {
+    host.host->profiles = std::map<std::string, std::vector<int64_t>>{{"video", {20, 999}}, {"audio", {0x600D}}};
+    const Response reply = send("object=vizo.device&property=capability");
+    ASSERT_EQ(reply.type(), ZUD::GetProperty);
+    const auto& capability = reply.value().map();
+    EXPECT_EQ(capability.at("videoProfiles").toString(), "[\"profile-20\"]");
+    EXPECT_EQ(capability.at("audioProfiles").toString(), "[\"heaac-2-m2ts\"]");
+    EXPECT_EQ(capability.at("subtitleProfiles").toString(), "[\"webvtt-lssdh-velorn8\"]");
+    host.host->profiles.reset();
+}
+
 TEST_F(BridgeObjects, LogWritesIntoTheLibrarysLogAsPlainText) {
     vaztest::RecordingSink own;
     const Response trace = send("object=vizo.log&method=log&logLevel=10&msg=hidden");

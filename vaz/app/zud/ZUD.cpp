@@ -219,8 +219,11 @@ int ZUD::receive(const Response& response) {
 int ZUD::receivePropertyUpdate(DzObject* object, uint64_t read, Variant::VariantMap properties, TransactionType type) {
     assert(object);
     DURAdiroz::ScopedLock guard(mEventMutex);
+    // An update none of whose properties could be read still goes out, empty; one whose values a
+    // later read has already sent has nothing left to say.
+    const bool nothingRead = properties.empty();
     object->dropPropertiesReadBeforeSent(read, properties, type != ObjectSync);
-    if (properties.empty()) return 0;
+    if (properties.empty() && !nothingRead) return 0;
     return receive(type == ObjectSync ? Response::createObjectSync(object, properties)
                                       : Response::createPropertiesUpdate(object, properties));
 }

@@ -5,6 +5,7 @@
 #include "vaz/app/zud/bridge/SystemBridge.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/Logging/Log.h"
+#include "vaz/vurozu-core/src/Streaming/ContentProfile.h"
 #include "vaz/vurozu-core/src/Utilities/StringTokenizer.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
@@ -50,14 +51,12 @@ const DzObject::Dispatch kMethods[] = {
 std::shared_ptr<systemcontrol::SystemControl> control() { return systemcontrol::SystemControlRegistry::getSystemControl(); }
 std::shared_ptr<config::SystemData> systemData() { return config::SystemDataRegistry::instance().get(); }
 
-// Content-profile names come with the media control's profile table; a profile without a name
-// is left out.
-std::string profileName(int32_t) { return std::string(); }
-
+// Each profile by its service name; a profile the table does not name is left out.
 Variant profileList(const std::vector<int32_t>& profiles) {
     Variant::VariantArray names;
     for (const int32_t profile : profiles)
-        if (std::string name = profileName(profile); !name.empty()) names.push_back(Variant(name));
+        if (std::string name = util::profileToString(static_cast<ContentProfile>(profile)); !name.empty())
+            names.push_back(Variant(name));
     return Variant(names);
 }
 
