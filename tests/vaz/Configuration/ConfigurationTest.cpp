@@ -85,6 +85,13 @@ TEST_F(ConfigurationTest, ATamperedMapStartsAfreshWithoutTouchingTheOther) {
     setProtectedItem("s/UI/cks\ncookie\n");
     start();
     EXPECT_EQ(Configuration::getInstance()->get<std::string>(SystemKeys::UiCookies), "");
+
+    // A map stamped with the bypass marker loads as it stands, and is written back verified.
+    stop();
+    writeFile(vazFile("systemData"), std::string("CHECKSUM\n") + Configuration::kChecksumBypass + "\ns/UI/ver\nby hand\n");
+    start();
+    EXPECT_EQ(Configuration::getInstance()->get<std::string>(SystemKeys::UiVersion), "by hand");
+    EXPECT_EQ(readFile(vazFile("systemData")).find(Configuration::kChecksumBypass), std::string::npos);
 }
 
 TEST_F(ConfigurationTest, ArbitraryBytesSurviveARestartWithAValidChecksum) {

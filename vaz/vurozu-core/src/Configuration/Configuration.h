@@ -24,6 +24,9 @@ public:
 
     // Base64 of the MD5 of every key and value, in key order, with nothing between them.
     static std::string calculateChecksum(const Map& entries);
+    // A stored checksum of this text lets a map, edited by hand on a test box, load unverified.
+    // It can never be a Base64 MD5 digest (24 characters ending in "==").
+    static constexpr const char* kChecksumBypass = "UNVERIFIED";
 
     uint32_t writeCount();
 
