@@ -5,18 +5,16 @@
 #include "mediacore/library/LMStringPool.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMString.h"
 #include "platform/base/Value.h"
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
-// Seconds from 1904-01-01 to 1970-01-01.
-inline constexpr int64_t kSeconds1904To1970 = 2082844800;
 // Below this a release date is no date.
 inline constexpr uint32_t kFirstReleaseDate = 100000;
 
@@ -240,16 +238,16 @@ void Copy::extended(LMMediaInfoExtended& x) {
     }
     const uint32_t released = l->storeInfo ? l->storeInfo->dateReleased : 0;
     if (released > kFirstReleaseDate) {
-        const time_t seconds = time_t(int64_t(released) - kSeconds1904To1970);
-        struct tm parts {};
-        if (localtime_r(&seconds, &parts)) {
-            char date[32];
-            const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900,
-                                        parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-            x.releaseDate[0] = UniChar(n);
-            for (int i = 0; i < n; ++i) x.releaseDate[i + 1] = UniChar(date[i]);
-            e0 |= 0x10000;
-        }
+        // The text names the date's own calendar parts, as the merge reads them back: shifted by
+        // the box's time zone, every copy and merge would move the date by that much.
+        LMDateRec parts{};
+        LMSecondsToDate(released, &parts);
+        char date[32];
+        const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.year, parts.month,
+                                    parts.day, parts.hour, parts.minute, parts.second);
+        x.releaseDate[0] = UniChar(n);
+        for (int i = 0; i < n; ++i) x.releaseDate[i + 1] = UniChar(date[i]);
+        e0 |= 0x10000;
     }
     text(e1, 0x1, LMTrackText::showName, x.seriesName);
     if (e1 & 0x1) number(e1, 0x4000000, x.videoQualityClass, l->mediaInfo ? l->mediaInfo->videoQualityClass : 0);

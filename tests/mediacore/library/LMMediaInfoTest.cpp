@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,8 +326,13 @@ TEST_F(MediaInfoTest, ExtractionIncludesWhatTheOptionsAsk) {
         EXPECT_EQ(b.sampleRateFixed, r.fixed);
         EXPECT_EQ(b.sampleRate, r.rate);
     }
-    // A release date becomes its text; one of 100000 or less is no date.
+    // A release date becomes its text, whatever the box's time zone, and merges back to the same
+    // date; one of 100000 or less is no date.
     ASSERT_TRUE(LMTrackLocationEnsureStoreInfo(l));
+    const char* zone = std::getenv("TZ");
+    const std::optional<std::string> previousZone = zone ? std::optional<std::string>(zone) : std::nullopt;
+    setenv("TZ", "EST5", 1);
+    tzset();
     struct Date {
         uint32_t seconds;
         std::u16string text;
@@ -336,7 +342,19 @@ TEST_F(MediaInfoTest, ExtractionIncludesWhatTheOptionsAsk) {
         LMTrackLocationCopyMediaInfoFresh(l, 0, nullptr, &x, nullptr);
         EXPECT_EQ(bool(x.maskE0 & 0x10000), !d.text.empty());
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(x.releaseDate + 1), x.releaseDate[0]), d.text);
+        if (d.text.empty()) continue;
+        b.maskA = 0;
+        x.maskE0 = 0x10000;
+        x.maskE1 = 0;
+        l->storeInfo->dateReleased = 0;
+        EXPECT_EQ(apply(track, kLMMediaInfoNoOrganize), 0);
+        EXPECT_EQ(l->storeInfo->dateReleased, d.seconds);
     }
+    if (previousZone)
+        setenv("TZ", previousZone->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
     // An unset sort slot is derived first; its state byte goes with its bit.
     ASSERT_EQ(LMTrackSetText(track, LMTrackText::artist, UStr(u"Artist")), 0);
     track->sortResolved[2] = kLMSortStateUnset;
