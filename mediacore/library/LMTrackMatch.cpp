@@ -153,11 +153,19 @@ int slotOf(const CriterionInfo* info, const LMTrackMatchContext* context) {
     return int(slot - context->criterionCaches);
 }
 
+// A track's number is in a saved range from its first to its last value, both included,
+// whichever of the two range operators the list was saved with.
+uint32_t trackNumberOperator(uint32_t operatorWord) {
+    if (!(operatorWord & kSearchOpInsideRange)) return operatorWord;
+    return (operatorWord & ~kSearchOpInsideRange) | kSearchOpInRange;
+}
+
 OSStatus matchNumber(const CriterionInfo* info, int64_t value, bool isDate, LMTrackMatchContext* context,
                      bool* matched) {
+    const uint32_t operatorWord = trackNumberOperator(info->operatorWord);
     const int slot = slotOf(info, context);
     if (slot >= 0 && (context->boundsKnown >> slot & 1))
-        return LMCriteriaMatchInteger64(info->operatorWord, value, context->lowBounds[slot], context->highBounds[slot],
+        return LMCriteriaMatchInteger64(operatorWord, value, context->lowBounds[slot], context->highBounds[slot],
                                         matched);
     SearchCriteriaIntegerValue bounds;
     if (CriterionInfoCopyIntegerValue(info, &bounds) != kLMNoErr) return kLMParamErr;
@@ -172,7 +180,7 @@ OSStatus matchNumber(const CriterionInfo* info, int64_t value, bool isDate, LMTr
         context->highBounds[slot] = high;
         context->boundsKnown |= 1u << slot;
     }
-    return LMCriteriaMatchInteger64(info->operatorWord, value, low, high, matched);
+    return LMCriteriaMatchInteger64(operatorWord, value, low, high, matched);
 }
 
 OSStatus matchFlag(const CriterionInfo* info, bool value, bool* matched) {
@@ -631,8 +639,9 @@ OSStatus LMTrackMatchProgram::evaluate(const Group& group, LMPlaylistEntry* entr
         // location to be handed one.
         case Kind::text: status = track->locations ? answerText(step, track, result) : kLMParamErr; break;
         case Kind::number:
-            status = track->locations ? LMCriteriaMatchInteger64(step.info.operatorWord, trackNumber(uint32_t(step.field), track),
-                                                                 step.low, step.high, result)
+            status = track->locations ? LMCriteriaMatchInteger64(trackNumberOperator(step.info.operatorWord),
+                                                                 trackNumber(uint32_t(step.field), track), step.low,
+                                                                 step.high, result)
                                       : kLMParamErr;
             break;
         case Kind::callback:

@@ -134,7 +134,8 @@ TEST_F(TrackMatchTest, FieldValuesAsMatched) {
         {13, 1, 1000, 0, file, 0, 1499, true},       // whole seconds
         {13, 1, 2000, 0, file, 0, 1500, true},
         {13, 0x200, 1000, 3000, file, 0, 1500, true},
-        {13, 0x200, 2000, 3000, file, 0, 1500, false},  // bounds excluded
+        {13, 0x200, 2000, 3000, file, 0, 1500, true},   // a bound belongs to the range
+        {13, 0x200, 3000, 4000, file, 0, 1500, false},
     };
     for (const Case& c : cases) {
         SearchCriteriaList* criteria = list();
@@ -176,18 +177,31 @@ TEST_F(TrackMatchTest, TrackFlagsAndNumbers) {
     }
 }
 
-TEST_F(TrackMatchTest, RangeExcludingItsBoundsThroughTrackNumber) {
-    SearchCriteriaList* criteria = list();
-    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(criteria, 0x200, 11, 3), 0);
-    ASSERT_EQ(SearchCriteriaListBeginAccess(criteria), 0);
-    CriterionInfo info;
-    ASSERT_EQ(SearchCriteriaListGetCriterion(criteria, 0, &info), 0);
-    static_cast<SearchCriteriaIntegerValue*>(const_cast<void*>(info.value.pointer))->highBase = 5;
-    ASSERT_EQ(SearchCriteriaListEndAccess(criteria), 0);
-    for (uint16_t n : {3, 4, 5}) {
-        LMPlaylistEntry* entry = add();
-        entry->track->trackNumber = n;
-        EXPECT_EQ(LMPlaylistEntryMatchesOnce(entry, criteria), n == 4) << n;
+TEST_F(TrackMatchTest, EitherRangeOperatorTakesInBothBounds) {
+    for (uint32_t op : {kSearchOpInRange, kSearchOpInsideRange}) {
+        SearchCriteriaList* criteria = list();
+        ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(criteria, op, 11, 3), 0);
+        ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(criteria, op | kSearchOptNegate, 16, 100), 0);
+        ASSERT_EQ(SearchCriteriaListBeginAccess(criteria), 0);
+        for (uint32_t i : {0u, 1u}) {
+            CriterionInfo info;
+            ASSERT_EQ(SearchCriteriaListGetCriterion(criteria, i, &info), 0);
+            static_cast<SearchCriteriaIntegerValue*>(const_cast<void*>(info.value.pointer))->highBase = i ? 200 : 5;
+        }
+        LMTrackMatchContext context;
+        LMTrackMatchProgram program(criteria, &context);
+        // Track numbers 3 to 5 are in; added at 100 or 200 (the ends of the negated range) is out.
+        for (uint16_t n : {2, 3, 4, 5, 6})
+            for (uint32_t added : {99u, 100u, 200u, 201u}) {
+                LMPlaylistEntry* entry = add();
+                entry->track->trackNumber = n;
+                entry->track->locations->dateAdded = added;
+                const bool expected = n >= 3 && n <= 5 && (added < 100 || added > 200);
+                EXPECT_EQ(LMPlaylistEntryMatches(entry, criteria, &context), expected) << op << " " << n << " " << added;
+                EXPECT_EQ(program.matches(entry), expected) << op << " " << n << " " << added;
+            }
+        ASSERT_EQ(SearchCriteriaListEndAccess(criteria), 0);
+        (void)SearchCriteriaListClearUserData(criteria);
     }
 }
 
