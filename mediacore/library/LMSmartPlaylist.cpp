@@ -515,6 +515,9 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     LMItemList* candidates = nullptr;
     if (!byTouched) {
         if (order == 2) {
+            // A random choice is drawn anew each time: the library is shuffled first, as the
+            // box's shuffle settings say, and its tracks are taken in that order.
+            (void)LMPlaylistReshuffle(library, nullptr);
             candidates = LMPlaylistCopyItems(library, kLMSortKeyShufflePosition, 0);
         } else {
             HeldOrders held;

@@ -331,6 +331,23 @@ TEST_F(SmartPlaylistTest, RandomSelectionKeepsWhatItHoldsThenAdds) {
     EXPECT_NE(now[2], made[1]);
 }
 
+TEST_F(SmartPlaylistTest, ARandomSelectionIsDrawnAnewEachTime) {
+    for (int i = 0; i < 40; ++i) track(1);
+    // Four draws of three out of forty all alike would be a chance of less than one in 10^13.
+    std::vector<std::vector<LMTrack*>> draws;
+    for (int draw = 0; draw < 4; ++draw) {
+        LMPlaylist* p = smart(everyTrack());
+        limit(p, kLMSmartLimitItems, 3);
+        p->smart.limitOrder = 2;
+        EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
+        draws.push_back(tracksOf(p));
+        ASSERT_EQ(draws.back().size(), 3u);
+        LMPlaylistDispose(p, false);
+    }
+    EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), [&](const auto& d) { return d != draws.front(); }));
+    EXPECT_TRUE(allMarksClear());
+}
+
 TEST_F(SmartPlaylistTest, MediaKindsGoOnlyToTheirSpecialPlaylists) {
     struct Case {
         uint32_t kind;
