@@ -66,9 +66,10 @@ void KRXRadioWishListDataSource::setActive(bool active) {
 }
 
 void KRXRadioWishListDataSource::_dataClientDataUpdated(pf::Notification* notification) {
-    const pf::Value& userInfo = notification->userInfo();
-    if (!userInfo[kKRXDataClientDataUpdateDataInfo][kKRXDataClientDataWishListChanged].boolValue()) return;
-    auto item = userInfo[kKRXDataPropertyDataItem].objectValueAs<KRXDataObject>();
+    // The client names the changed track beside the change, in the notice's data info.
+    const pf::Value& info = notification->userInfo()[kKRXDataClientDataUpdateDataInfo];
+    if (!info[kKRXDataClientDataWishListChanged].boolValue()) return;
+    auto item = info[kKRXDataPropertyDataItem].objectValueAs<KRXDataObject>();
     if (item && !item->valueForProperty(kKRXDataPropertyInWishList).boolValue()) {
         // A removal elsewhere: taken out in place, without asking the service.
         if (!_wishListSectionData) return;

@@ -1,10 +1,13 @@
 #include "radio/service/KRXRadioHistoryDataSource.h"
 #include "radio/service/KRXRadioWishListDataSource.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataObject.h"
+#include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataProperties.h"
 #include "radio/service/KRXHistorySectionData.h"
 #include "radio/service/KRXRadioHistoryControllerInterface.h"
@@ -45,11 +48,21 @@ protected:
         return error ? error->text() : std::string();
     }
     bool showsIcon() const { return dynamic_cast<GXImageControl*>(screen->view->preview()) != nullptr; }
-    void post(V info, V item = V()) {
-        V userInfo = V::dictionary({{kKRXDataClientDataUpdateDataInfo, info}});
-        if (!item.isNull()) userInfo.setObjectForKey(item, kKRXDataPropertyDataItem);
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(kKRXDataClientDataUpdateNotification,
-                                                                                    rig->client.get(), userInfo);
+    void post(V info) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+            kKRXDataClientDataUpdateNotification, rig->client.get(), V::dictionary({{kKRXDataClientDataUpdateDataInfo, info}}));
+    }
+    // Takes a track off the wish list as the now-playing history does: the client's update query,
+    // whose notice names the track.
+    void removeFromWishList(const pf::Ref<KRXDataItem>& item) {
+        item->setValueWithoutTransactionForProperty(false, kKRXDataPropertyInWishList);
+        auto update = radiotest::makeQuery(kKRXRadioQueryTypeUpdate, {{kKRXDataPropertyDataItem, V(item)}});
+        update->setObjectForKey(false, kKRXDataPropertyInWishList);
+        bool done = false;
+        rig->client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(update, 1, pf::DispatchQueue::main(),
+                                                                                 [&done] { done = true; });
+        ASSERT_TRUE(spinUntil([&] { return done; }));
+        ASSERT_EQ(update->status(), kKRXDataQueryStatusFinished);
     }
     template <typename Source> bool answered(const pf::Ref<Source>& source) {
         return spinUntil([&] { return !source->itemsQuery(); });
@@ -128,18 +141,15 @@ TEST_F(KRXRadioHistoryDataSources, TheWishListAsksAtEachVisitAndTakesRemovalsOut
     EXPECT_EQ(requests("RadioGetWishListRequest"), 2u);
 
     // A removal of a track not on the list changes nothing and asks nothing.
-    auto stranger = track(4242);
-    stranger->setValueWithoutTransactionForProperty(false, kKRXDataPropertyInWishList);
-    post(V::dictionary({{kKRXDataClientDataWishListChanged, true}}), V(stranger));
+    ASSERT_NO_FATAL_FAILURE(removeFromWishList(track(4242)));
     EXPECT_FALSE(wishList->itemsQuery());
     EXPECT_EQ((*wishList->wishListSectionData())[0]->tracks().count(), 1u);
 
     // Removing the last one shows the empty view, still without a query.
-    auto listed = (*wishList->wishListSectionData())[0]->tracks()[size_t(0)].objectValueAs<KRXDataObject>();
+    auto listed = (*wishList->wishListSectionData())[0]->tracks()[size_t(0)].objectValueAs<KRXDataItem>();
     ASSERT_TRUE(listed);
-    listed->setValueWithoutTransactionForProperty(false, kKRXDataPropertyInWishList);
     int focusBefore = screen->focusUpdates;
-    post(V::dictionary({{kKRXDataClientDataWishListChanged, true}}), V(listed));
+    ASSERT_NO_FATAL_FAILURE(removeFromWishList(listed));
     EXPECT_FALSE(wishList->itemsQuery());
     EXPECT_FALSE(wishList->wishListSectionData());
     EXPECT_EQ(listMessage(), "RadioHistoryNoWishListItems");
