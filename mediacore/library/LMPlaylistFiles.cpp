@@ -166,9 +166,13 @@ OSStatus LMPlaylistParsePLS(const char* text, const LMFileRef* baseFile, LMPlayl
         const bool isFile = startsWith(line, "File");
         const bool isTitle = !isFile && line.size() > 6 && startsWith(line, "Title");
         if (!isFile && !isTitle) return false;
-        if (isFile && flush()) {
-            *status = kLMCancelledErr;
-            return true;
+        if (isFile) {
+            if (flush()) {
+                *status = kLMCancelledErr;
+                return true;
+            }
+            // Each "File" line starts its entry afresh: a title before it belongs to no entry.
+            LMMediaInfoInit(&info);
         }
         // The numbers of "FileN" and "TitleN" are skipped, not paired: a title belongs to the
         // entry whose "File" line came before it.

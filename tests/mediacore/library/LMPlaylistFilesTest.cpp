@@ -75,6 +75,9 @@ TEST_F(PlaylistFilesTest, PLSEntriesTakeTheTitleAfterTheirFileLine) {
          {"HTTP http://h/a.mp3 | A", "HTTP http://h/b.mp3"}, 0},
         // Numbers do not pair: the title goes to the entry before it, whatever its number.
         {"File2=http://h/b\r\nTitle7=Seven\r\nFile1=http://h/a", false, {"HTTP http://h/b | Seven", "HTTP http://h/a"}, 0},
+        // A title before any "File" line names no entry.
+        {"[playlist]\nTitle=Station\nFile1=http://h/a\nFile2=http://h/b\nTitle2=B\n", false,
+         {"HTTP http://h/a", "HTTP http://h/b | B"}, 0},
         {"file1=http://h/a\nFILE1=http://h/b\n", false, {}, 0},
         {"File1=\nFile1\nFile=http://h/c\n", false, {"HTTP http://h/c"}, 0},
         {"File1=a.mp3\n", false, {}, -43},
