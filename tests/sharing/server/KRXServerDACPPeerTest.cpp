@@ -197,15 +197,16 @@ TEST(KRXServerDACPPeers, PropertiesAreReadInTheOrderAskedAndSetOneAtATime) {
     EXPECT_EQ(settings->musicRepeatMode(), 1);
     EXPECT_FLOAT_EQ(player->level, 0.25f) << "the volume stayed: only shuffle was set";
 
-    // Volume, with the user's setting on and off.
+    // Volume, with the user's setting on and off: a remote's volume turns the setting on.
     EXPECT_EQ(remote.control("setproperty", "dmcp.volume=50").status, 204);
     EXPECT_FLOAT_EQ(player->level, 0.5f);
-    EXPECT_EQ(remote.property("dmcp.volume,dacp.volumecontrollable"), "cmgt{mstt=200 cmvo=50 cavc=1}");
+    EXPECT_EQ(remote.property("dmcp.volume,dacp.volumecontrollable"), "cmgt{mstt=200 cmvo=50 cavc=0}");
     settings->setMusicVolumeControlEnabled(false);
-    EXPECT_EQ(remote.control("setproperty", "dmcp.volume=80").status, 403);
-    EXPECT_FLOAT_EQ(player->level, 0.5f);
-    EXPECT_FALSE(settings->musicVolumeControlEnabled()) << "a remote does not turn the setting on";
-    EXPECT_EQ(remote.property("dacp.volumecontrollable"), "cmgt{mstt=200 cavc=0}");
+    EXPECT_EQ(remote.control("setproperty", "dmcp.volume=80").status, 204);
+    EXPECT_FLOAT_EQ(player->level, 0.8f);
+    EXPECT_TRUE(settings->musicVolumeControlEnabled());
+    EXPECT_EQ(remote.control("setproperty", "dmcp.volume=101").status, 400);
+    EXPECT_FLOAT_EQ(player->level, 0.8f);
 
     // Seeking: 204 when the position moved, 500 when it did not.
     EXPECT_EQ(remote.control("setproperty", "dacp.playingtime=30000").status, 204);
@@ -362,7 +363,7 @@ TEST(KRXServerDACPPeers, AHeldStatusRequestIsAnsweredOnceAfterABurstOfChanges) {
     std::string status = remote.box.decode(
         remote.control("playstatusupdate", "revision-number=1").body);
     EXPECT_EQ(status.rfind("cmst{mstt=200 cmsr=" + std::to_string(before + 1) +
-                               " caps=4 cash=0 carp=0 cafs=0 cavs=0 cavc=1 caas=2 caar=6 cafe=0 cave=0 ceQA=1 ceQu=1 "
+                               " caps=4 cash=0 carp=0 cafs=0 cavs=0 cavc=0 caas=2 caar=6 cafe=0 cave=0 ceQA=1 ceQu=1 "
                                "ceMQ=1 ceNQ=2 canp=00000000000000000000000000000000 capl=",
                            0),
               0u)
