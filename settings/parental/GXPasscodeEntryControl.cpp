@@ -182,8 +182,13 @@ bool GXPasscodeEntryControl::gxEventAction(GXEvent& event) {
         if (!characters.isString() || characters.stringValue().empty()) return true;
         const std::string& typed = characters.stringValue();
         if (typed == kDeleteCharacter) return outcome(_passcodeLayer->moveSelectionLeft(), false);
+        // The characters are read as a number from their start; only a single digit's value is one.
         if (typed[0] < '0' || typed[0] > '9') return true;
-        bool changed = _passcodeLayer->setValueAtSelection(typed[0] - '0');
+        int32_t number = 0;
+        for (size_t i = 0; i < typed.size() && typed[i] >= '0' && typed[i] <= '9' && number <= 9; ++i)
+            number = number * 10 + (typed[i] - '0');
+        if (number > 9) return true;
+        bool changed = _passcodeLayer->setValueAtSelection(number);
         if (changed) (void)_passcodeLayer->moveSelectionRight();
         return outcome(changed, true);
     }

@@ -83,8 +83,10 @@ pf::Rect GXPasscodeSelectionLayer::preferredFrameForScreenSize(pf::Size) {
 float GXPasscodeSelectionLayer::widthOfDigitsForScreenSize(pf::Size screenSize) {
     std::lock_guard guard(_lock);
     if (_numDigits == 0) return 0;
-    preferredFrameForScreenSize(screenSize);
-    return float(cellFrame(int32_t(_numDigits) - 1).origin.x + cellFrame(int32_t(_numDigits) - 1).size.width);
+    // What stays of the preferred width once the Done label is taken away: the boxes and the gap before Done,
+    // so that a screen centring this width puts the digits in the middle.
+    double width = preferredFrameForScreenSize(screenSize).size.width;
+    return float(width - (_doneLayer ? _doneLayer->frame().size.width : 0));
 }
 
 void GXPasscodeSelectionLayer::setLayerFrame(const pf::Rect& frame) {

@@ -22,7 +22,7 @@ public:
     // (0, 0, W, H): H the box picture's pixel height, W what the layout for H needs; zero without
     // digits.
     pf::Rect preferredFrameForScreenSize(pf::Size screenSize);
-    // The width of the digit boxes alone.
+    // The preferred width less the Done label's own.
     float widthOfDigitsForScreenSize(pf::Size screenSize);
     // Lays out for the frame's height and takes the width that needs.
     void setLayerFrame(const pf::Rect& frame);

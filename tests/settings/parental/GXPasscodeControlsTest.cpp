@@ -92,15 +92,18 @@ TEST_F(GXPasscodeEntryControlTest, PressesDialTheDigitsAndSelectOnDoneSubmits) {
         {"Down on 0 gives 9", kGXRemoteDownButton, 1, {}, true, "1900", 1, {12}},
         {"key 7 sets and moves on", kGXKeyEvent, 1, key("7"), true, "1700", 2, {12}},
         {"a letter is consumed", kGXKeyEvent, 1, key("a"), true, "1700", 2, {}},
-        {"delete moves left", kGXKeyEvent, 1, key("\xEF\x9C\xBE"), true, "1700", 1, {12}},
-        {"Select on a digit", kGXRemoteSelectButton, 1, {}, true, "1700", 1, {11}},
-        {"fast forward", kGXRemoteFastForward, 1, {}, true, "1700", 2, {12}},
-        {"touch right", kGXRemoteTouchRight, 1, {}, true, "1700", 3, {12}},
-        {"Right onto Done", kGXRemoteRightButton, 1, {}, true, "1700", 4, {12}},
-        {"Right beyond Done", kGXRemoteRightButton, 1, {}, true, "1700", 4, {16}},
-        {"Up on Done", kGXRemoteUpButton, 1, {}, true, "1700", 4, {16}},
-        {"Menu is not handled", kGXRemoteMenuButton, 1, {}, false, "1700", 4, {}},
-        {"Select on Done submits", kGXRemoteSelectButton, 1, {}, true, "1700", 4, {14}},
+        {"a number above 9 is consumed", kGXKeyEvent, 1, key("12"), true, "1700", 2, {}},
+        {"a digit and then other characters", kGXKeyEvent, 1, key("05x"), true, "1750", 3, {12}},
+        {"Left", kGXRemoteLeftButton, 1, {}, true, "1750", 2, {12}},
+        {"delete moves left", kGXKeyEvent, 1, key("\xEF\x9C\xBE"), true, "1750", 1, {12}},
+        {"Select on a digit", kGXRemoteSelectButton, 1, {}, true, "1750", 1, {11}},
+        {"fast forward", kGXRemoteFastForward, 1, {}, true, "1750", 2, {12}},
+        {"touch right", kGXRemoteTouchRight, 1, {}, true, "1750", 3, {12}},
+        {"Right onto Done", kGXRemoteRightButton, 1, {}, true, "1750", 4, {12}},
+        {"Right beyond Done", kGXRemoteRightButton, 1, {}, true, "1750", 4, {16}},
+        {"Up on Done", kGXRemoteUpButton, 1, {}, true, "1750", 4, {16}},
+        {"Menu is not handled", kGXRemoteMenuButton, 1, {}, false, "1750", 4, {}},
+        {"Select on Done submits", kGXRemoteSelectButton, 1, {}, true, "1750", 4, {14}},
     };
     auto entry = makeEntry(false);
     EXPECT_EQ(entry->stringValue(), "0000");
@@ -113,8 +116,8 @@ TEST_F(GXPasscodeEntryControlTest, PressesDialTheDigitsAndSelectOnDoneSubmits) {
         EXPECT_EQ(entry->passcodeLayer()->selection(), p.selection);
         EXPECT_EQ(ui().soundsPlayed(), p.sounds);
     }
-    EXPECT_EQ(recorder->ended, (std::vector<std::string>{"1700"}));
-    EXPECT_EQ(recorder->changes, 5);
+    EXPECT_EQ(recorder->ended, (std::vector<std::string>{"1750"}));
+    EXPECT_EQ(recorder->changes, 6);
 }
 
 TEST_F(GXPasscodeEntryControlTest, HiddenDigitsShowOnlyWhileSelected) {
@@ -138,9 +141,11 @@ TEST_F(GXPasscodeEntryControlTest, TheLayoutFollowsTheBoxPicture) {
     auto entry = makeEntry(false);
     pf::Size size = entry->preferredSizeFromScreenSize({1280, 720});
     EXPECT_EQ(size.height, 80);
-    EXPECT_EQ(entry->widthOfDigitsFromScreenSize({1280, 720}), 240);
     entry->setEntryFrame({0, 0, size.width, size.height});
     auto* layer = entry->passcodeLayer();
+    EXPECT_NEAR(entry->widthOfDigitsFromScreenSize({1280, 720}), 240 + 0.15 * layer->doneLayer()->frame().size.width,
+                0.01)
+        << "the preferred width less the Done label";
     for (size_t i = 0; i < 4; ++i) {
         pf::Rect box = layer->backgroundLayers()[i]->frame();
         EXPECT_EQ(box.origin.x, 60.0 * double(i));
