@@ -117,13 +117,13 @@ bool KRXSettingsFacade::_saveConfigurationForInterfaceWithPrefs(const GXIPConfig
 bool KRXSettingsFacade::_setDNSWithAddressesForService(const std::optional<std::vector<std::string>>& addresses,
                                                        pf::NetworkSetup& service) {
     service.dnsServers.clear();
-    if (!addresses) return true;
-    for (const auto& address : *addresses) {
-        if (!isDottedQuad(address)) {
-            _KRXLog(3, kKRXSystemLog, "NET: failed to set DNS address.");
-            return false;
-        }
+    if (!addresses || addresses->empty()) return true;
+    // The screens offer one server; a longer list still sets only its first.
+    const std::string& first = addresses->front();
+    if (!isDottedQuad(first)) {
+        _KRXLog(3, kKRXSystemLog, "NET: failed to set DNS address.");
+        return false;
     }
-    service.dnsServers = *addresses;
+    service.dnsServers = {first};
     return true;
 }

@@ -43,7 +43,7 @@ TEST_F(KRXSettingsFacadeNetworkTest, AManualWiredConfigurationIsWrittenWholeAndA
     EXPECT_EQ(wired->address, "192.0.2.40");
     EXPECT_EQ(wired->mask, "255.255.255.0");
     EXPECT_EQ(wired->router, "192.0.2.1");
-    EXPECT_EQ(wired->dnsServers, (std::vector<std::string>{"192.0.2.53", "192.0.2.54"})) << "the whole list";
+    EXPECT_EQ(wired->dnsServers, (std::vector<std::string>{"192.0.2.53"})) << "one server, the list's first";
     EXPECT_FALSE(net.store.setup(pf::kNetworkInterfaceWireless)) << "the wireless interface is left alone";
     ASSERT_EQ(willChange().size(), 1u);
     EXPECT_EQ(willChange()[0].userInfo[GXNetWillChangeNeedsTimer], pf::Value(false));
@@ -157,7 +157,7 @@ TEST_F(KRXSettingsFacadeNetworkTest, AManualSaveReachesTheNetworkManagerForTheWi
     EXPECT_NE(line.find("\"address\": \"192.0.2.20\", \"prefix\": 24"), std::string::npos) << line;
     EXPECT_NE(line.find("\"gateway\": \"192.0.2.1\""), std::string::npos) << line;
     EXPECT_NE(line.find("889323712"), std::string::npos) << "192.0.2.53 in network order: " << line;
-    EXPECT_NE(line.find("906100928"), std::string::npos) << "192.0.2.54 in network order: " << line;
+    EXPECT_EQ(line.find("906100928"), std::string::npos) << "192.0.2.54, the list's second, is not set: " << line;
     EXPECT_EQ(calls.find(" AddConnection ", added + 1), std::string::npos) << "the wireless interface is not written";
     EXPECT_NE(calls.find("ActivateConnection", added), std::string::npos) << "applied";
     ASSERT_EQ(willChange().size(), 1u);
