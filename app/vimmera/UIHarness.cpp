@@ -17,6 +17,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXJavaScriptContext.h"
 #include "platform/services/KRXLog.h"
+#include "platform/speech/FakeSpeechEngine.h"
 #include "ui/controllers/GXApplicationStackManager.h"
 #include "ui/controllers/GXController.h"
 #include "ui/controllers/GXPopUpManager.h"
@@ -30,6 +31,8 @@
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/window/GXWindow.h"
+#include "ui/reader/GXSaylineReader.h"
+#include "ui/reader/GXSaylineSpeechManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -217,10 +220,22 @@ void UIHarness::runUntilIdle() {
     runReady();
 }
 
+// The recording speech engine speaks on the clock, on a thread of its own, and the screen reader
+// hands its utterances over on another: what is due by now is spoken, its end reported and the
+// reader's next utterance begun before the main loop turns, however busy the machine.
+static void catchUpWithSpeech() {
+    auto* engine = pf::FakeSpeechEngine::existingInstance();
+    if (!engine) return;
+    engine->waitUntilCaughtUp(kScriptWaitLimit);
+    if (auto* reader = dynamic_cast<GXSaylineReader*>(GXSayline::shared()))
+        if (auto* manager = reader->speechManager()) manager->synchronize();
+}
+
 void UIHarness::advance(double seconds) {
     double end = pf::Clock::currentUptime() + std::max(seconds, 0.0);
     auto loop = pf::RunLoop::main();
     while (true) {
+        if (_clock) catchUpWithSpeech();
         runUntilIdle();
         double left = end - pf::Clock::currentUptime();
         if (left <= 0 || !_clock) break;

@@ -3,6 +3,7 @@
 #include "platform/speech/SpeechError.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace pf {
 
@@ -27,14 +28,22 @@ size_t nonBlankCharacters(const std::string& text) {
 
 }  // namespace
 
+namespace {
+std::atomic<FakeSpeechEngine*> gExisting{nullptr};
+}  // namespace
+
 Ref<FakeSpeechEngine> FakeSpeechEngine::sharedInstance() {
     static FakeSpeechEngine* instance = [] {
         Ref<FakeSpeechEngine> engine = make<FakeSpeechEngine>();
         engine->startThread();
-        return engine.leakRef();
+        FakeSpeechEngine* made = engine.leakRef();
+        gExisting.store(made);
+        return made;
     }();
     return Ref<FakeSpeechEngine>(instance);
 }
+
+FakeSpeechEngine* FakeSpeechEngine::existingInstance() { return gExisting.load(); }
 
 double FakeSpeechEngine::secondsOfUtterance(const SpeechUtterance& utterance) {
     double rate = std::max(0.01, static_cast<double>(utterance.rate));
@@ -90,9 +99,24 @@ SpeechEngine::Outcome FakeSpeechEngine::render(const SpeechUtterance& utterance,
     // Counted from the start, however late this thread took the utterance up; a hair early, so
     // that a clock advanced by exactly the utterance's length in several steps reaches it.
     double deadline = utterance.acceptedUptime + secondsOfUtterance(utterance) - 1e-9;
-    std::unique_lock lock(_playing.mutex());
-    bool stopped = _playing.waitUntil(lock, deadline, [&] { return request.stopRequested(); });
+    {
+        std::lock_guard lock(_recordMutex);
+        _renderDeadline = deadline;
+    }
+    renderBeganToWait();
+    bool stopped;
+    {
+        std::unique_lock lock(_playing.mutex());
+        stopped = _playing.waitUntil(lock, deadline, [&] { return request.stopRequested(); });
+    }
+    std::lock_guard lock(_recordMutex);
+    _renderDeadline.reset();
     return {!stopped, nullptr};
+}
+
+bool FakeSpeechEngine::renderWaitsForLaterTime() const {
+    std::lock_guard lock(_recordMutex);
+    return _renderDeadline && *_renderDeadline > Clock::currentUptime();
 }
 
 void FakeSpeechEngine::interruptRendering() {

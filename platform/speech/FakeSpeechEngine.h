@@ -14,6 +14,8 @@ namespace pf {
 class FakeSpeechEngine final : public SpeechEngine {
 public:
     static Ref<FakeSpeechEngine> sharedInstance();
+    // The engine once something has made it, else null (asking makes nothing).
+    static FakeSpeechEngine* existingInstance();
 
     static double secondsOfUtterance(const SpeechUtterance& utterance);
 
@@ -35,11 +37,13 @@ private:
     bool acceptUtterance(SpeechUtterance& utterance, Ref<Error>* error) override;
     Outcome render(const SpeechUtterance& utterance, SpeechAudioSink& sink, const Request& request) override;
     void interruptRendering() override;
+    bool renderWaitsForLaterTime() const override;
 
     mutable std::mutex _recordMutex;
     std::vector<SpeechUtterance> _utterances;
     std::optional<int64_t> _failNextStart;
     bool _failNextOutput = false;
+    std::optional<double> _renderDeadline;
 
     ClockCondition _playing;
 };

@@ -71,6 +71,18 @@ bool SpeechEngine::isAvailable() { return waitUntilStarted(5.0); }
 
 bool SpeechEngine::isEngineThread() const { return tEngineOfThread == this; }
 
+void SpeechEngine::renderBeganToWait() {
+    std::lock_guard lock(_mutex);
+    _changed.notify_all();
+}
+
+bool SpeechEngine::waitUntilCaughtUp(double realSeconds) {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, std::chrono::duration<double>(realSeconds), [&] {
+        return _queue.empty() && (!_inFlight || (_current && renderWaitsForLaterTime()));
+    });
+}
+
 std::shared_ptr<SpeechEngine::Request> SpeechEngine::startUtterance(SpeechUtterance utterance,
                                                                     Ref<SpeechAudioSink> sink,
                                                                     Completion completion, Ref<Error>* error) {
@@ -127,6 +139,7 @@ void SpeechEngine::run() {
             request = std::move(_queue.front());
             _queue.pop_front();
             _current = request;
+            _inFlight = true;
         }
         Outcome outcome;
         // An utterance stopped while it waited is not spoken at all.
@@ -140,6 +153,11 @@ void SpeechEngine::run() {
                     int(outcome.error->code()));
         Completion completion = std::move(request->_completion);
         if (completion) completion(outcome.finished, outcome.error);
+        {
+            std::lock_guard lock(_mutex);
+            _inFlight = false;
+            _changed.notify_all();
+        }
     }
 }
 

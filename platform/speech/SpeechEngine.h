@@ -57,6 +57,11 @@ public:
     void stopRequest(const std::shared_ptr<Request>& request);
     // Whether the caller runs on this engine's thread.
     bool isEngineThread() const;
+    // Waits (at most `realSeconds` of real time) until the engine has done all it can do at the
+    // clock's present time: nothing queued, and nothing being spoken unless it waits for a later
+    // time; a spoken utterance's completion has then run. A run on a manual clock calls this after
+    // each step, so that what an utterance's end sets off is not left behind the clock.
+    bool waitUntilCaughtUp(double realSeconds);
 
 protected:
     SpeechEngine();
@@ -76,6 +81,11 @@ protected:
     virtual Outcome render(const SpeechUtterance& utterance, SpeechAudioSink& sink, const Request& request) = 0;
     // Any thread, with the engine's lock held: a stop was asked of the utterance being rendered.
     virtual void interruptRendering() {}
+    // With the engine's lock held: whether the utterance being rendered waits for a later time.
+    virtual bool renderWaitsForLaterTime() const { return false; }
+    // On the engine thread, from a render that has begun to wait for a later time: wakes a caller
+    // of waitUntilCaughtUp to look again.
+    void renderBeganToWait();
 
 private:
     void run();
@@ -87,6 +97,8 @@ private:
     bool _available = false;
     std::deque<std::shared_ptr<Request>> _queue;
     std::shared_ptr<Request> _current;
+    // From taking a request up until its completion has returned.
+    bool _inFlight = false;
     std::atomic<const void*> _threadIdentity{nullptr};
 };
 

@@ -70,6 +70,20 @@ TEST_F(FakeSpeechTest, AnUtterancePlaysForItsCharactersAndPausesOnTheClock) {
     }
 }
 
+// A run on a manual clock steps the clock, then asks the engine to catch up before it goes on:
+// an utterance whose time has come is then finished and reported, one still within its time is not
+// waited for, and an idle engine answers at once.
+TEST_F(FakeSpeechTest, CatchingUpWaitsForWhatIsDueOnTheClockAndNotForWhatIsLater) {
+    EXPECT_TRUE(engine()->waitUntilCaughtUp(5));
+    ASSERT_TRUE(synthesizer->startSpeakingString("hello", std::nullopt, nullptr));
+    EXPECT_TRUE(engine()->waitUntilCaughtUp(5));
+    EXPECT_EQ(recorder->count(), 0u);
+    clock->advance(0.30);
+    EXPECT_TRUE(engine()->waitUntilCaughtUp(5));
+    EXPECT_EQ(recorder->count(), 1u);
+    EXPECT_FALSE(synthesizer->isSpeaking());
+}
+
 TEST_F(FakeSpeechTest, RecordsWhatWasSpokenWithTheSettingsOfItsStart) {
     synthesizer->setRate(1.559f);
     synthesizer->setPitch(0.6f);
