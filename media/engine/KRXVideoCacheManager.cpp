@@ -639,12 +639,12 @@ GXTimeRange KRXVideoCacheManager::bufferedRange() const {
 void KRXVideoCacheManager::_diskSpaceRequested(const pf::Notification& notification) {
     const uint64_t wanted = uint64_t(notification.userInfo()[KRXSWUDiskSpaceKey].intValue());
     stopCaching();
-    // Short content goes first, largest entries first; long content gives only what is still
-    // missing.
+    // Short content goes first, largest entries first; when that is not enough, long content is
+    // asked for the whole amount again, so an update that needs room gets it in one request.
     uint64_t cleared = 0;
     if (pf::Ref<pf::AssetCache> other = otherCache()) cleared += _clearSpaceInCache(*other, false, wanted);
     if (cleared >= wanted) return;
-    if (pf::Ref<pf::AssetCache> rental = rentalCache()) cleared += _clearSpaceInCache(*rental, false, wanted - cleared);
+    if (pf::Ref<pf::AssetCache> rental = rentalCache()) cleared += _clearSpaceInCache(*rental, false, wanted);
     if (cleared >= wanted) return;
     _KRXLog(3, kKRXSystemLog, "ERROR: Failed to clear enough space (requested:%llu, cleared:%llu)",
             (unsigned long long)wanted, (unsigned long long)cleared);
@@ -665,12 +665,13 @@ uint64_t KRXVideoCacheManager::_clearSpaceInCache(pf::AssetCache& cache, bool sm
     }
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!smallestFirst) std::reverse(entries.begin(), entries.end());
+    // An entry goes before the total is compared, so a request always frees at least one.
     uint64_t cleared = 0;
     for (const auto& [size, key] : entries) {
-        if (cleared >= wanted) break;
         cache.removeEntryForKey(key);
         _forgetKeysOfEntry(key);
         if (size > 0) cleared += uint64_t(size);
+        if (cleared >= wanted) break;
     }
     return cleared;
 }

@@ -250,13 +250,13 @@ TEST_F(KRXVideoCacheManagerTest, RepositoryFoldersArePrivateAndTheReportShowsThe
     }
 }
 
-TEST_F(KRXVideoCacheManagerTest, DiskSpaceComesFromShortContentFirstThenOnlyTheRemainderFromRentals) {
+TEST_F(KRXVideoCacheManagerTest, DiskSpaceComesFromShortContentFirstThenTheWholeAmountFromRentals) {
     struct Case {
         uint64_t wanted;
         std::vector<std::string> otherLeft, rentalLeft;
     } cases[] = {
-        {450, {}, {"r50"}},
-        {0, {"o100", "o200"}, {"r300", "r50"}},
+        {450, {}, {}},
+        {0, {"o100"}, {"r300", "r50"}},
         {150, {"o100"}, {"r300", "r50"}},
     };
     for (const Case& c : cases) {
