@@ -87,12 +87,19 @@ TEST(SimpleXmlEncoder, EscapesAndWritesOneReferencePerCharacter) {
         {"\xF0\x9F\x98\x80", "&#128512;"},
         {"a\tb\nc\r", "a\tb\nc\r"},
         {std::string("a\x01\x1F" "b\0c", 6), "abc"},
-        {"ab\xC3", "ab&#65533;"},
-        {"\x80x", "&#65533;x"},
-        {"\xC3(", "&#65533;("},
-        {"\xC0\xAF", "&#65533;&#65533;"},
+        // A sequence cut short by the end ends the text; a stray continuation byte is dropped; the
+        // bytes after a lead are taken as they come.
+        {"ab\xC3", "ab"},
+        {"ab\xE2\x82", "ab"},
+        {"\x80x\xBF", "x"},
+        {"\xC3(z", "&#232;z"},
+        {"\xC0\xAF", "&#47;"},
+        {"\xF8\x88\x80\x80", "&#32768;"},
+        // A character no XML document may hold, even as a reference, is the replacement character.
+        {std::string("\xC0\x80", 2), "&#65533;"},
         {"\xED\xA0\x80", "&#65533;"},
         {"\xEF\xBF\xBF", "&#65533;"},
+        {"\xF7\xBF\xBF\xBF", "&#65533;"},
     };
     for (const Case& c : cases) EXPECT_EQ(SimpleXmlEncoder::encode(c.text), c.encoded) << c.text;
 }

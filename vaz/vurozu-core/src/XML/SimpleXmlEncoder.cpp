@@ -14,10 +14,10 @@ void appendReference(std::string& out, uint32_t codePoint) {
     out += ';';
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// XML 1.0 characters beyond ASCII: no surrogates, no U+FFFE and U+FFFF, nothing past U+10FFFF.
+// XML 1.0 characters: a reference to anything else (a control character, a surrogate, U+FFFE,
+// U+FFFF, or past U+10FFFF) would make the whole document ill-formed.
 bool isXmlCharacter(uint32_t codePoint) {
+    if (codePoint < 0x20) return codePoint == '\t' || codePoint == '\n' || codePoint == '\r';
     if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
     if (codePoint == 0xFFFE || codePoint == 0xFFFF) return false;
     return codePoint <= 0x10FFFF;
@@ -50,38 +50,26 @@ std::string SimpleXmlEncoder::encode(const std::string& text) {
 
         size_t length = 0;
         uint32_t codePoint = 0;
-        uint32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
+        if (lead >= 0xF0) {
             length = 4;
             codePoint = lead & 0x07;
-            minimum = 0x10000;
+        } else if (lead >= 0xE0) {
+            length = 3;
+            codePoint = lead & 0x0F;
+        } else if (lead >= 0xC0) {
+            length = 2;
+            codePoint = lead & 0x1F;
         }
-        if (length == 0) {  // a stray continuation byte or a lead that no valid sequence starts with
-            appendReference(out, kReplacement);
+        if (length == 0) {  // a continuation byte with no lead before it
             ++i;
             continue;
         }
-        size_t consumed = 1;
-        bool valid = true;
-        while (consumed < length) {
-            if (i + consumed >= size || !isContinuation(static_cast<unsigned char>(text[i + consumed]))) {
-                valid = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + consumed]) & 0x3F);
-            ++consumed;
-        }
-        if (valid && (codePoint < minimum || !isXmlCharacter(codePoint))) valid = false;
-        appendReference(out, valid ? codePoint : kReplacement);
-        i += consumed;
+        // A sequence cut short by the end of the text ends the encoding there.
+        if (size - i < length) break;
+        for (size_t k = 1; k < length; ++k)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        appendReference(out, isXmlCharacter(codePoint) ? codePoint : kReplacement);
+        i += length;
     }
     return out;
 }
