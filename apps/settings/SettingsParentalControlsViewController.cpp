@@ -73,13 +73,6 @@ void SettingsParentalControlsViewController::controlWasActivated() {
     _reloadMenuItems();
 }
 
-void SettingsParentalControlsViewController::wasBuried() {
-    // Whatever is pushed on top may change who is at the box; only a success of the passcode
-    // screen pushed for it, which arrives afterwards, lets changes through again.
-    _correctPIN = false;
-    GXViewController::wasBuried();
-}
-
 void SettingsParentalControlsViewController::wasPopped() {
     _correctPIN = false;
     _forgetPasscodeScreen();
@@ -287,9 +280,8 @@ void SettingsParentalControlsViewController::_toggleParentalControls() {
         return;
     }
     if (restrictionsOn()) {
+        // Turning them on again starts over with a new passcode, as none is left.
         (void)manager().setPin(std::nullopt);
-        // Turning them on again starts over with a new passcode.
-        _correctPIN = false;
     } else {
         manager().setAccessControlEnabled(true);
     }

@@ -19,9 +19,9 @@ class Notification;
 // The Restrictions screen: turns restrictions on (choosing a new passcode) and off (forgetting
 // it), changes the passcode, and sets purchases, the rating region, the movie and TV limits,
 // explicit content and the wireless display settings. Every value lives in the parental
-// controls manager. While restrictions are on each change needs the passcode once, entered on a
-// passcode screen this screen pushed; leaving the screen on top for another (the region chooser,
-// the change-passcode screen) asks again on return. Main thread.
+// controls manager. While restrictions are on, the first change of a visit needs the passcode,
+// entered on a passcode screen this screen pushed; the screen then asks no more until it is
+// popped (the region chooser and the change-passcode screen above it leave it unlocked). Main thread.
 class SettingsParentalControlsViewController : public GXViewController,
                                                public GXListViewDataSource,
                                                public GXListViewDelegate {
@@ -38,7 +38,6 @@ public:
     static std::string _ratingThresholdStringForMediaType(const GXMediaType& type);
 
     void controlWasActivated() override;
-    void wasBuried() override;
     void wasPopped() override;
 
     std::optional<int32_t> numberOfSectionsInList(GXListView& list) override;

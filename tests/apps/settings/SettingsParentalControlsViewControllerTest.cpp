@@ -161,7 +161,7 @@ TEST_F(SettingsParentalControlsViewControllerTest, ChangesNeedThisScreensOwnPass
     EXPECT_EQ(walked, (std::vector<int32_t>{2, 1, 0, 2})) << "one passcode, then no more asking";
     EXPECT_EQ(top(), screen.get());
 
-    // The region chooser on top: its choice shows on return, which asks again.
+    // The region chooser on top: its choice shows on return, and the screen is still unlocked.
     select(kStore, kRegion);
     auto* chooser = dynamic_cast<SettingsParentalLocaleController*>(top());
     ASSERT_TRUE(chooser);
@@ -172,7 +172,15 @@ TEST_F(SettingsParentalControlsViewControllerTest, ChangesNeedThisScreensOwnPass
     ASSERT_EQ(top(), screen.get());
     EXPECT_EQ(manager()->defaultRatingSystemID(), 58);
     EXPECT_EQ(value(kStore, kRegion), text("WQUSettingParentalControlsHongKong"));
-    EXPECT_FALSE(screen->correctPIN());
+    EXPECT_TRUE(screen->correctPIN());
+    select(kStore, kPurchase);
+    EXPECT_EQ(top(), screen.get());
+    EXPECT_EQ(manager()->accessModeForPurchase(), 1);
+
+    // A new visit asks again.
+    ui().press(kGXRemoteMenuButton);
+    ui().settle();
+    visit();
     select(kStore, kPurchase);
     EXPECT_TRUE(passcodeScreen());
 }
