@@ -135,15 +135,16 @@ pf::Ref<SettingsPreviewView> SettingsMainMenuViewController::_previewForApplianc
     return preview;
 }
 
-pf::Ref<GXController> SettingsMainMenuViewController::_settingsScreenForAppliance(
+SettingsMainMenuViewController::SettingsScreen SettingsMainMenuViewController::_settingsScreenForAppliance(
     const pf::Ref<GXApplianceInfo>& appliance) {
     const std::string identifier = merchantIdentifierOf(*appliance);
     auto* source = SettingsMainMenuAppliancesInterface::shared();
     pf::Ref<GXMerchant> merchant = source && !identifier.empty() ? source->merchantWithIdentifier(identifier) : nullptr;
     if (identifier == kFotorillIdentifier)
-        return pf::Ref<GXController>(pf::make<SettingsParentalFotorillController>(merchant));
+        return {true, pf::Ref<GXController>(pf::make<SettingsParentalFotorillController>(merchant))};
 
     pf::Ref<GXController> screen;
+    bool leadsToScreen = false;
     pf::Ref<GXMerchantInfo> info = merchant ? merchant->info() : nullptr;
     std::optional<std::string> merchantClass = info ? info->settingsControllerClassName() : std::nullopt;
     if (info && (merchantClass || info->hasOnboarding())) {
@@ -151,17 +152,19 @@ pf::Ref<GXController> SettingsMainMenuViewController::_settingsScreenForApplianc
                                     ? *merchantClass
                                     : std::string(kAppSettingsClassName);
         screen = SettingsScreens::makeMerchantScreen(className, merchant);
+        leadsToScreen = true;
     } else if (!appliance->privacy().isNull()) {
         std::optional<std::string> applianceClass = appliance->settingsControllerClassName();
         std::string className = applianceClass && SettingsScreens::hasApplianceScreen(*applianceClass)
                                     ? *applianceClass
                                     : std::string(kAppSettingsClassName);
         screen = SettingsScreens::makeApplianceScreen(className, appliance);
+        leadsToScreen = true;
     }
     if (auto* controller = dynamic_cast<GXViewController*>(screen.get()))
         if (auto* menu = dynamic_cast<GXMediaMenuView*>(controller->view()))
             menu->setPreview(_previewForAppliance(*appliance));
-    return screen;
+    return {leadsToScreen, screen};
 }
 
 std::optional<pf::Ref<GXControl>> SettingsMainMenuViewController::listMenuItemForRowAtIndexPath(
@@ -173,13 +176,14 @@ std::optional<pf::Ref<GXControl>> SettingsMainMenuViewController::listMenuItemFo
     std::string mode = SettingsUtilities::localizedStringForPCAccessMode(_accessModeForAppliance(*appliance));
     if (!mode.empty()) item->setRightJustifiedText(mode);
 
-    // A screen that cannot be made leaves a plain row whose Select cycles the mode.
-    if (pf::Ref<GXController> screen = _settingsScreenForAppliance(appliance)) {
+    // A row whose settings are a screen of their own never cycles its mode, also when that screen
+    // cannot be made (an appliance whose channel is gone): Select then opens nothing.
+    if (SettingsScreen settings = _settingsScreenForAppliance(appliance); settings.leadsToScreen) {
         item->addAccessoryOfType(kGXMenuItemAccessoryMenuArrow);
         auto handler = pf::make<GXBlockSelectionHandler>();
         pf::Weak<SettingsMainMenuViewController> weak(this);
-        handler->setSelectBlock([weak, screen](GXControl&) {
-            if (auto self = weak.strongRef())
+        handler->setSelectBlock([weak, screen = settings.screen](GXControl&) {
+            if (auto self = weak.strongRef(); self && screen)
                 if (GXControllerStack* stack = self->stack()) stack->pushController(screen);
             return true;
         });

@@ -47,7 +47,13 @@ private:
     void _updateAppliances(std::vector<pf::Ref<GXApplianceInfo>> bound);
     void _updateAppliancesList(std::vector<pf::Ref<GXApplianceInfo>> bound);
     int32_t _accessModeForAppliance(const GXApplianceInfo& appliance) const;
-    pf::Ref<GXController> _settingsScreenForAppliance(const pf::Ref<GXApplianceInfo>& appliance);
+    // Whether the row leads to a settings screen rather than cycling its mode, and that screen
+    // (null when it cannot be made: the row then opens nothing).
+    struct SettingsScreen {
+        bool leadsToScreen = false;
+        pf::Ref<GXController> screen;
+    };
+    SettingsScreen _settingsScreenForAppliance(const pf::Ref<GXApplianceInfo>& appliance);
     pf::Ref<SettingsPreviewView> _previewForAppliance(const GXApplianceInfo& appliance);
     const GXApplianceInfo* _applianceAt(const pf::IndexPath* path) const;
 

@@ -1,5 +1,6 @@
 #include "apps/settings/SettingsMainMenuViewController.h"
 
+#include "apps/settings/SettingsAppViewController.h"
 #include "apps/settings/SettingsMainMenuAppliancesInterface.h"
 #include "apps/settings/SettingsParentalFotorillController.h"
 #include "apps/settings/SettingsPreviewView.h"
@@ -243,7 +244,7 @@ TEST_F(SettingsMainMenuViewControllerTest, ChannelsWithSettingsOfTheirOwnOpenThe
 
     struct Case {
         const char* row;
-        const char* opens;  // null: the row cycles
+        const char* opens;  // null: a screen that cannot be made, so nothing opens
     } cases[] = {{"Fotorill", "fotorill"},
                  {"Owned", "merchant owned"},
                  {"Private", "appliance com.test.Private"},
@@ -251,14 +252,13 @@ TEST_F(SettingsMainMenuViewControllerTest, ChannelsWithSettingsOfTheirOwnOpenThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         const std::string merchant = screen->appliances()[size_t(rowOf(c.row))]->merchantIdentifier().value_or("");
-        EXPECT_EQ(item(c.row)->hasAccessoryOfType(kGXMenuItemAccessoryMenuArrow), c.opens != nullptr);
+        EXPECT_TRUE(item(c.row)->hasAccessoryOfType(kGXMenuItemAccessoryMenuArrow));
         press(c.row);
+        EXPECT_EQ(manager()->accessModeForMerchantIdentifier(merchant), 0) << "a settings row never cycles";
         if (!c.opens) {
             EXPECT_EQ(top(), screen.get());
-            EXPECT_EQ(manager()->accessModeForMerchantIdentifier(merchant), 1);
             continue;
         }
-        EXPECT_EQ(manager()->accessModeForMerchantIdentifier(merchant), 0);
         ASSERT_NE(top(), screen.get());
         if (auto* fotorill = dynamic_cast<SettingsParentalFotorillController*>(top())) {
             EXPECT_EQ(fotorill->channelCategory(), c.opens);
@@ -285,6 +285,18 @@ TEST_F(SettingsMainMenuViewControllerTest, ChannelsWithSettingsOfTheirOwnOpenThe
     auto* generic = dynamic_cast<ChannelSettings*>(top());
     ASSERT_TRUE(generic);
     EXPECT_EQ(generic->madeFor, "generic unmade");
+    ui().press(kGXRemoteMenuButton);
+    ui().settle();
+}
+
+TEST_F(SettingsMainMenuViewControllerTest, AnApplianceWhoseChannelIsGoneKeepsItsArrowAndOpensNothing) {
+    // The generic settings screen the program registers makes nothing without the channel.
+    SettingsAppViewController::registerScreen();
+    show({{"Orphan", "gone", false, nullptr, true}});
+    EXPECT_TRUE(item("Orphan")->hasAccessoryOfType(kGXMenuItemAccessoryMenuArrow));
+    press("Orphan");
+    EXPECT_EQ(top(), screen.get());
+    EXPECT_EQ(manager()->accessModeForMerchantIdentifier("gone"), 0);
 }
 
 TEST_F(SettingsMainMenuViewControllerTest, FocusPreviewsTheAppliancesIcon) {
