@@ -19,12 +19,15 @@
 #include "music/MusicTopShelfServicesInterface.h"
 #include "music/PlayHandler.h"
 #include "musicmenus/MusicMenusInstall.h"
+#include "photos/MusicPlaylistQueriesInterface.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/prefs/ServicePreferences.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLog.h"
 #include "apps/computers/ComputersBrowsers.h"
@@ -139,6 +142,13 @@ struct MusicCloudServices final : MusicCloudServicesInterface {
     }
 };
 
+// A slideshow's music: a playlist's songs asked for as the music library lists them.
+struct SlideshowPlaylistQueries final : MusicPlaylistQueriesInterface {
+    pf::Ref<KRXDataQuery> newItemsQueryForPlaylist(const pf::Ref<KRXDataCollection>& playlist) override {
+        return playlist ? MusicController::newItemsQueryForPlaylist(*playlist) : nullptr;
+    }
+};
+
 }  // namespace
 
 void installMusicServices() {
@@ -153,6 +163,8 @@ void installMusicServices() {
     MusicTopShelfServicesInterface::setShared(topShelf);
     static auto* cloudServices = new MusicCloudServices;
     MusicCloudServicesInterface::setShared(cloudServices);
+    static auto* playlistQueries = new SlideshowPlaylistQueries;
+    MusicPlaylistQueriesInterface::setShared(playlistQueries);
     KRXMusicCoversCollection::setMaker([](const pf::Ref<KRXDataClient>& client) -> pf::Ref<pf::Object> {
         return KRXMusicAlbumCoversCollection::initWithDataClient(client);
     });

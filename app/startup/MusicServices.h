@@ -1,6 +1,7 @@
 #pragma once
 
-// The music library's query vocabulary for the play queue and the remote-control handlers, the
+// The music library's query vocabulary for the play queue, the remote-control handlers and the
+// slideshow's music, the
 // players the music lists play through, and the music main screen that a shared library's
 // content menu opens.
 namespace vimmera {

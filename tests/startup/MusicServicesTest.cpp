@@ -15,6 +15,8 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataProperties.h"
 #include "music/MusicPlayersInterface.h"
+#include "photos/MusicPlaylistQueriesInterface.h"
+#include "platform/services/KRXLibraryDataClient.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/prefs/ServicePreferences.h"
@@ -66,6 +68,38 @@ TEST_F(MusicServicesTest, ASharedLibrarysMusicRowOpensTheMusicMainScreen) {
     EXPECT_TRUE(pf::dynamicCast<ShowsController>(browsers->showsControllerWithMediaTypeDataClient(kKRXDataTypeTVShow, client, 2)));
     EXPECT_TRUE(pf::dynamicCast<PhotoQueryController>(browsers->photoQueryControllerWithModeDataServerID(0, pf::Value("den"))))
         << "the photo list comes with the same browsers";
+    ComputersBrowsersInterface::setShared(nullptr);
+    MusicLibraryQueriesInterface::setShared(nullptr);
+    MusicPlayersInterface::setShared(nullptr);
+}
+
+// The slideshow's music chosen from a playlist plays that playlist's songs in its order, asked
+// for as the music library lists them; a collection that is no playlist gives no query.
+TEST_F(MusicServicesTest, TheSlideshowsPlaylistMusicIsThatPlaylistsSongsInItsOrder) {
+    ui();
+    vimmera::installMusicServices();
+    auto* queries = MusicPlaylistQueriesInterface::shared();
+    ASSERT_TRUE(queries);
+    auto library = pf::make<KRXDataLibrary>();
+    std::vector<int64_t> songs;
+    for (const char* name : {"One", "Two", "Three"})
+        songs.push_back(library->addItem(
+            pf::Value::dictionary({{kKRXDataPropertyName, name}, {kKRXDataPropertyMediaType, kKRXDataTypeSong}})));
+    library->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Road"}, {kKRXDataPropertyIsFolderPlaylist, false}}),
+                         {songs[2], songs[0]});
+    auto client = pf::make<KRXLibraryDataClient>("Home", kKRXDataClientTypeCloudMusic, library);
+    auto playlists = client->resultsForQuery(*pf::make<KRXDataQuery>(kKRXDataQueryTypePlaylists)).arrayValue();
+    ASSERT_EQ(playlists.size(), 1u);
+    auto query = queries->newItemsQueryForPlaylist(playlists[0].objectValueAs<KRXDataCollection>());
+    ASSERT_TRUE(query);
+    std::vector<std::string> names;
+    for (const pf::Value& song : client->resultsForQuery(*query).arrayValue())
+        names.push_back(song.objectValueAs<KRXDataItem>()->valueForProperty(kKRXDataPropertyName).stringValue());
+    EXPECT_EQ(names, (std::vector<std::string>{"Three", "One"}));
+    EXPECT_FALSE(queries->newItemsQueryForPlaylist(pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(client))));
+    EXPECT_FALSE(queries->newItemsQueryForPlaylist(nullptr));
+    MusicPlaylistQueriesInterface::setShared(nullptr);
+    MusicCloudServicesInterface::setShared(nullptr);
     ComputersBrowsersInterface::setShared(nullptr);
     MusicLibraryQueriesInterface::setShared(nullptr);
     MusicPlayersInterface::setShared(nullptr);
