@@ -23,10 +23,11 @@ RadioTracks tracksFrom(const pf::Value& list) {
 
 pf::Value stationsOf(const pf::Value& fixture) { return fixture["stations"]; }
 
+// The user's stations and the featured ones, which play as well.
 bool serviceKnowsStation(const pf::Value& fixture, uint64_t stationID) {
-    const pf::Value stations = stationsOf(fixture);
-    for (const auto& station : stations.arrayValue())
-        if (uint64_t(station["stationID"].intValue()) == stationID) return true;
+    for (const pf::Value& stations : {stationsOf(fixture), fixture["featuredStations"]})
+        for (const auto& station : stations.arrayValue())
+            if (uint64_t(station["stationID"].intValue()) == stationID) return true;
     return false;
 }
 

@@ -77,14 +77,16 @@ Value RadioServiceStandIn::nextTracks(uint64_t stationID, int64_t count) {
     std::lock_guard lock(_mutex);
     Value tracks = Value::array();
     if (!_fixture) return tracks;
-    for (const auto& station : (*_fixture)["stations"].arrayValue()) {
-        if (uint64_t(station["stationID"].intValue()) != stationID) continue;
-        const auto& list = station["tracks"].arrayValue();
-        if (list.empty()) return tracks;
-        size_t& cursor = _trackCursor[stationID];
-        for (int64_t i = 0; i < count; ++i) tracks.append(list[cursor++ % list.size()]);
-        return tracks;
-    }
+    // A featured station plays as the user's own do.
+    for (const char* kind : {"stations", "featuredStations"})
+        for (const auto& station : (*_fixture)[kind].arrayValue()) {
+            if (uint64_t(station["stationID"].intValue()) != stationID) continue;
+            const auto& list = station["tracks"].arrayValue();
+            if (list.empty()) return tracks;
+            size_t& cursor = _trackCursor[stationID];
+            for (int64_t i = 0; i < count; ++i) tracks.append(list[cursor++ % list.size()]);
+            return tracks;
+        }
     return tracks;
 }
 

@@ -119,6 +119,32 @@ TEST_F(RadioFramework, SynchronisationKeepsOneObjectPerStationAndAnnouncesOnlyCh
     EXPECT_FALSE(std::filesystem::exists(root.pathFor("var/mobile/Library/Radio/RadioModel.plist")));
 }
 
+// A featured station plays its own tracks, as the user's stations do; a station the service
+// does not list is gone.
+TEST_F(RadioFramework, AFeaturedStationPlaysItsOwnTracksAndAnUnlistedOneIsGone) {
+    pf::RadioServiceStandIn::shared().editFixture([](pf::Value& fixture) {
+        pf::Value featured = fixture["featuredStations"];
+        pf::Value station = featured[0];
+        station.setObjectForKey(pf::Value::array({pf::Value::dictionary({{"storeID", 5001}, {"title", "f"}}),
+                                                  pf::Value::dictionary({{"storeID", 5002}, {"title", "g"}})}),
+                                "tracks");
+        featured.setAt(0, station);
+        fixture.setObjectForKey(featured, "featuredStations");
+    });
+    Inbox inbox;
+    RadioStations featured;
+    auto request = pf::make<RadioGetFeaturedStationsRequest>();
+    request->startWithCompletionHandler([&](const RadioStations& stations, const pf::Ref<pf::Error>&) {
+        featured = stations;
+        inbox.add("listed");
+    });
+    ASSERT_TRUE(inbox.waitFor(1));
+    ASSERT_EQ(featured.size(), 1u);
+    EXPECT_EQ(tracks(featured[0], 3), "1 0 fgf");
+    auto unlisted = pf::make<RadioStation>(pf::Value::dictionary({{"stationID", 777}, {"name", "Gone"}}));
+    EXPECT_EQ(tracks(unlisted, 1), "3 130 ");
+}
+
 TEST_F(RadioFramework, TracksComeInTurnWrapAroundAndFollowTheScript) {
     sync();
     auto station = RadioModel::sharedModel()->stationWithID(17);
