@@ -74,6 +74,7 @@ public:
     void disableSelectedRoute() override;
     bool destinationIsVimmera() const override { return _destinationIsVimmera; }
     KRXMelviraVolumeSlider* onScreenVolumeSlider() const override { return _onScreenVolumeSlider; }
+    const pf::Object* notificationObject() const override { return this; }
     std::vector<pf::Value> pickableSpeakers() const override;
     void setDiscoveryActiveForVisibleList(bool active) override;
     pf::Value pickableRouteForUID(const std::string& uid) const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/media/AudioRouteController.h"
 
@@ -65,6 +66,9 @@ public:
     // Starts switching to the route; KRXMelviraSpeakerWasSelectedNotification tells when it is
     // done.
     virtual void selectRoute(const pf::Value&) {}
+    // The object the manager posts its speaker notifications with; null for a manager that
+    // posts none.
+    virtual const pf::Object* notificationObject() const { return nullptr; }
 
     // Not owned; null while no manager exists.
     static KRXMelviraManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

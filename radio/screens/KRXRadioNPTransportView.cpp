@@ -164,8 +164,11 @@ KRXRadioNPTransportView::KRXRadioNPTransportView() {
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserverSelectorNameObject(this, &KRXRadioNPTransportView::_skipAttempted, KRXRadioSkipNotification, nullptr);
     _configureOlventImage();
-    center->addObserverSelectorNameObject(this, &KRXRadioNPTransportView::_configureOlventImage,
-                                          KRXMelviraSpeakerWasSelectedNotification, nullptr);
+    // Only the speaker manager's own announcement: a null sender would take every poster's.
+    auto* speakers = KRXMelviraManagerInterface::shared();
+    if (const pf::Object* sender = speakers ? speakers->notificationObject() : nullptr)
+        center->addObserverSelectorNameObject(this, &KRXRadioNPTransportView::_configureOlventImage,
+                                              KRXMelviraSpeakerWasSelectedNotification, sender);
 
     _primaryAttributes = GXTextAttributesForFontStyle(34, 1, nullptr, 0, 3);
     _secondaryAttributes = GXTextAttributesForFontStyle(27, 1, GXColorSecondaryTextGray(), 0, 3);

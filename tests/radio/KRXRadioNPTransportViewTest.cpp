@@ -36,7 +36,9 @@ public:
     bool isActivelyUsingAlternateSpeakers() const override { return elsewhere; }
     bool areAlternateSpeakersSelected() const override { return elsewhere; }
     bool speakerIsDefaultRoute(const pf::Value&) const override { return !elsewhere; }
+    const pf::Object* notificationObject() const override { return sender.get(); }
     bool elsewhere = false;
+    pf::Ref<pf::Object> sender = pf::make<pf::Object>();
 };
 
 class FeaturesDouble final : public GXFeatureManagerInterface {
@@ -238,18 +240,26 @@ TEST_F(KRXRadioNPTransportViewTest, AnAlbumOfferAloneTakesTheFirstBadgePlaceAndB
     EXPECT_LT(view->artist()->frame().size.width, wide.size.width);
 }
 
-TEST_F(KRXRadioNPTransportViewTest, TheSpeakerPictureFollowsTheSpeakerSelection) {
+TEST_F(KRXRadioNPTransportViewTest, TheSpeakerPictureFollowsTheSpeakerManagersSelection) {
     auto view = shown();
+    auto center = pf::NotificationCenter::defaultCenter();
     EXPECT_FALSE(view->olventImage());
     speakers.elsewhere = true;
-    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, nullptr);
+    // The same name from anyone but the speaker manager is not its selection.
+    auto stranger = pf::make<pf::Object>();
+    center->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, stranger.get());
+    center->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, nullptr);
+    EXPECT_FALSE(view->olventImage());
+    center->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, speakers.sender.get());
     ASSERT_TRUE(view->olventImage());
     ui().settle();
     pf::Rect speaker = view->olventImage()->frame();
     EXPECT_DOUBLE_EQ(speaker.origin.x + speaker.size.width, 864);
     EXPECT_DOUBLE_EQ(speaker.origin.y, 36);
     speakers.elsewhere = false;
-    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, nullptr);
+    center->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, stranger.get());
+    EXPECT_TRUE(view->olventImage());
+    center->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, speakers.sender.get());
     EXPECT_FALSE(view->olventImage());
 }
 

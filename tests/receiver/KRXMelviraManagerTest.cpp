@@ -56,7 +56,13 @@ protected:
             }));
         for (const char* name : {KRXMelviraSpeakerWasSelectedNotification, KRXMelviraSpeakerUpdateNotification})
             _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-                name, nullptr, nullptr, [this](pf::Notification* note) { _heard.push_back({note->name(), note->userInfo()}); }));
+                name, nullptr, nullptr, [this](pf::Notification* note) {
+                    _heard.push_back({note->name(), note->userInfo()});
+                    // The screens observe the manager's announcements by the object it names.
+                    if (note->name() == KRXMelviraSpeakerWasSelectedNotification) {
+                        EXPECT_EQ(note->object(), _manager ? _manager->notificationObject() : nullptr);
+                    }
+                }));
     }
     void TearDown() override {
         for (auto& token : _tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
