@@ -205,15 +205,17 @@ std::string QMKNetworkRequestOperation::queryString(const pf::Value& queryParame
 }
 
 std::string QMKQueryString(const pf::Value& parameters, bool encode) {
-    // Each key and value is encoded once on its own, so no value can add or hide a parameter.
+    // What a query may carry as it is, but "&", "=" and "+": each key and value is encoded on its
+    // own, so no value can add or hide a parameter or turn into a space in a form body.
+    static constexpr std::string_view kAllowed = "-._~!$'()*,;:@/?";
     std::string query;
     for (const auto& [key, value] : parameters.dictionaryValue()) {
         std::optional<std::string> text = parameterText(value);
         if (!text) continue;
         query += "&";
-        query += encode ? pf::percentEncode(key) : key;
+        query += encode ? pf::percentEncode(key, kAllowed) : key;
         query += "=";
-        query += encode ? pf::percentEncode(*text) : *text;
+        query += encode ? pf::percentEncode(*text, kAllowed) : *text;
     }
     if (!query.empty()) query[0] = '?';
     return query;

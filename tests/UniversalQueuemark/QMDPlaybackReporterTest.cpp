@@ -203,7 +203,7 @@ TEST_F(QMDPlaybackReporterTest, ReportsADecoratedPlayEvent) {
     EXPECT_TRUE(outcome.shouldRetry);
 
     ASSERT_EQ(requests(kDecoratePath).size(), 1u);
-    EXPECT_NE(requests(kDecoratePath).back().path.find("ids=c%3Ap%3A1800000"), std::string::npos)
+    EXPECT_NE(requests(kDecoratePath).back().path.find("ids=c:p:1800000"), std::string::npos)
         << requests(kDecoratePath).back().path;
     auto envelope = lastEnvelope();
     ASSERT_TRUE(envelope);

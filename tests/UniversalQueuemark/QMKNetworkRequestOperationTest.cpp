@@ -165,8 +165,11 @@ std::string afterQuestionMark(const std::string& path) {
 
 TEST_F(QMKNetworkRequestOperationTest, TheRouteFormBuildsItsQueryOrFormBody) {
     const pf::Value parameters = pf::Value::dictionary(
-        {{"ids", "a,b"}, {"n", 7}, {"l", pf::Value::array({"x", "y"})}, {"d", pf::Date(1000)}, {"sf", "999"}});
-    const std::vector<std::string> sent = {"ids=a%2Cb", "n=7", "l=%5B%22x%22%2C%22y%22%5D", "sf=143441"};
+        {{"ids", "a,b"}, {"n", 7}, {"l", pf::Value::array({"x", "y"})}, {"d", pf::Date(1000)}, {"sf", "999"},
+         {"p", "k:1/2?!$'()*;"}, {"q", "x&y=z+1 w"}});
+    // What a query allows stays as it is; "&", "=", "+" and the space are encoded.
+    const std::vector<std::string> sent = {"ids=a,b", "n=7", "l=%5B%22x%22,%22y%22%5D", "sf=143441",
+                                           "p=k:1/2?!$'()*;", "q=x%26y%3Dz%2B1%20w"};
 
     auto get = run(route("activityPlayablesDecorate", parameters));
     ASSERT_FALSE(get->error()) << get->error()->localizedDescription();
