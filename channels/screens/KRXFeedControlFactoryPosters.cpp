@@ -574,7 +574,9 @@ pf::Ref<GXControl> makeOrRefresh(Kind kind, GXControl* existing, const std::opti
         poster->setEnableDecoratedImageCache(false);
         poster->setPosterIsOpaque(false);
     }
-    finalizePoster(*poster, *data, update);
+    // A golden poster finishes as a new one, so a refresh from a dictionary gets a monitor of its
+    // own that starts from the new title, and the old monitor goes with its old title.
+    finalizePoster(*poster, *data, update && kind != Kind::Golden);
     return poster;
 }
 

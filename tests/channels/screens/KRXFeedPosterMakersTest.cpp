@@ -216,22 +216,28 @@ TEST_F(FeedPosterMakers, ShowcaseKindsAdornmentsAndSnipes) {
     EXPECT_FALSE(user->drawsFakeAntiAliasTopLine());
 }
 
-TEST_F(FeedPosterMakers, ARefreshedGoldenPosterIsAnnouncedAndKeepsItsOneMonitor) {
-    pf::Value item = pf::Value::dictionary(
-        {{"type", "golden-ratio-poster"},
-         {"title", "G"},
-         {"video-cache-monitor", pf::Value::dictionary({{"asset-ids", pf::Value::array({"9"})}})}});
-    auto made = poster(item);
+TEST_F(FeedPosterMakers, ARefreshedGoldenPosterFinishesAsNewWithAMonitorOfTheNewTitle) {
+    auto item = [](const char* title) {
+        return pf::Value::dictionary(
+            {{"type", "golden-ratio-poster"},
+             {"title", title},
+             {"video-cache-monitor", pf::Value::dictionary({{"asset-ids", pf::Value::array({"9"})}})}});
+    };
+    auto made = poster(item("G"));
     ASSERT_TRUE(made);
-    pf::Object* monitor = made->valueForKey(KRXFeedVideoCacheMonitor::kAttachmentKey).objectValue().get();
+    pf::Ref<pf::Object> monitor = made->valueForKey(KRXFeedVideoCacheMonitor::kAttachmentKey).objectValue();
     ASSERT_TRUE(monitor);
     int updates = 0;
     auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
         KRXFeedControlFactoryItemWasUpdated, made.get(), nullptr, [&](pf::Notification*) { ++updates; });
-    EXPECT_EQ(F::updateControlWithDictionaryMerchant(*made, item, merchant).get(), made.get());
-    EXPECT_EQ(updates, 1);
-    EXPECT_EQ(made->valueForKey(KRXFeedVideoCacheMonitor::kAttachmentKey).objectValue().get(), monitor);
+    EXPECT_EQ(F::updateControlWithDictionaryMerchant(*made, item("G2"), merchant).get(), made.get());
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    EXPECT_EQ(updates, 0);
+    pf::Object* fresh = made->valueForKey(KRXFeedVideoCacheMonitor::kAttachmentKey).objectValue().get();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, monitor.get());
+    ASSERT_TRUE(made->title());
+    EXPECT_EQ(made->title()->string(), "G2") << "the old monitor's title does not come back";
 }
 
 TEST_F(FeedPosterMakers, GoldenPostersChangeOnlyInShelfLists) {
