@@ -20,6 +20,8 @@ struct KRXFeedCollectionShape {
     bool firstRelated = false, firstFeatured = false, firstHasSubtitle = false;
     KRXFeedElement* firstElement = nullptr;  // borrowed from the collection
     pf::Value firstDictionary;
+    // A shelf dictionary without "items" whose first item came from its first section.
+    bool firstFromSections = false;
 
     static KRXFeedCollectionShape ofGrid(KRXFeedElement& element);
     static KRXFeedCollectionShape ofGrid(const pf::Value& dictionary);

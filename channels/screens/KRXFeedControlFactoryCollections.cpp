@@ -118,6 +118,7 @@ KRXFeedCollectionShape KRXFeedCollectionShape::ofShelf(const pf::Value& dictiona
     shape.columnCount = KRXFeedIntegerForKey(dictionary, "column-count");
     const pf::Value items = KRXFeedShelfItems(dictionary);
     if (items.isArray() && items.count() > 0) shape.readFirstItem(items[0]);
+    shape.firstFromSections = !dictionary["items"].isArray() && !shape.firstType.empty();
     if (dictionary["items"].isArray()) {
         shape.itemCount = int64_t(dictionary["items"].count());
     } else if (dictionary["sections"].isArray()) {
@@ -217,7 +218,8 @@ float KRXFeedGridHorizontalGap(const KRXFeedCollectionShape& shape) {
 
 int32_t KRXFeedShelfColumnCount(const KRXFeedCollectionShape& shape) {
     int32_t count = pageColumnCount(shape.columnCount);
-    if (inShelfList() && isGolden(shape.firstType)) count = int32_t(std::min<int64_t>(shape.itemCount, 2));
+    // A dictionary's golden shelf list narrows only when its golden posters are in its "items".
+    if (inShelfList() && isGolden(shape.firstType) && !shape.firstFromSections) count = int32_t(std::min<int64_t>(shape.itemCount, 2));
     return std::max(count, 1);
 }
 

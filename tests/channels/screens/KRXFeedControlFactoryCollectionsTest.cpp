@@ -220,15 +220,17 @@ TEST_P(KRXFeedControlFactoryCollections, ShelfHeightsItemsAndSections) {
     EXPECT_FLOAT_EQ(F::preferredHeightForDictionary(golden),
                     F::preferredHeightForDictionary(pf::Value::dictionary({{"type", "golden-ratio-poster"}})));
 
-    // Without "items" the first section's items count; the item total runs over all sections.
+    // Without "items" the first section's items count for the margin and gap, but the golden
+    // shelf list's narrow column count looks at "items" only.
     pf::Value sectioned = pf::Value::dictionary(
         {{"type", "shelf"},
          {"sections", pf::Value::array({pf::Value::dictionary({{"items", items("golden-ratio-poster", 1)}}),
                                         pf::Value::dictionary({{"items", items("golden-ratio-poster", 2)}})})}});
     auto shelf = pf::dynamicCast<GXMediaShelfView>(make(sectioned, "shelfList"));
     ASSERT_TRUE(shelf);
-    EXPECT_EQ(shelf->columnCount(), 2);
+    EXPECT_EQ(shelf->columnCount(), 7);
     EXPECT_NEAR(shelf->coverflowMargin(), 0.11, 1e-6);
+    EXPECT_NEAR(KRXNormToWidth(shelf->horizontalGap()), at(70, 105), 0.01);
     EXPECT_EQ(KRXFeedShelfItems(sectioned).count(), 1u);
 
     // A first item of no registered height: none, said for the item and for the shelf.
