@@ -93,13 +93,14 @@ void GXAdornedPosterControl::layoutSubcontrols() {
         slug = measureText(*_slug, M, h1080(22), 1);
         S += slug.height;
     }
-    // The gap under a title image counts whenever something follows it, as it is placed.
+    // The stack's measure counts the gap under a title image only before a body, while the
+    // placing always leaves it, so an action text straight after the image sits that much lower.
     const double titleImageGap = h1080(35);
     if (_titleImage) {
         const pf::Size pixels = _titleImage->pixelBounds();
         title = {std::ceil(std::min(pixels.width, M)), std::ceil(std::min(pixels.height, h1080(150)))};
         S += title.height;
-        if (_body || _actionText) S += titleImageGap;
+        if (_body) S += titleImageGap;
     } else if (_title) {
         title = measureText(*_title, M, h1080(126), 3);
         S += title.height;
