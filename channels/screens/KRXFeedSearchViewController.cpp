@@ -1,5 +1,7 @@
 #include "channels/screens/KRXFeedSearchViewController.h"
 
+#include "platform/base/Strings.h"
+
 #include "channels/pages/KRXCatalogAgent.h"
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
@@ -16,6 +18,7 @@
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "merchants/GXMerchant.h"
 #include "merchants/KRXURLDocument.h"
+#include "platform/base/Strings.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -53,17 +56,19 @@ KRXFeedSearchResultsLoader::~KRXFeedSearchResultsLoader() {
 }
 
 std::string KRXFeedSearchResultsLoader::escapedTerm(const std::string& term) {
-    static const char* hex = "0123456789ABCDEF";
+    // What is legal anywhere in a URL stays as typed, except the three characters a query would
+    // read as its own separators; everything else, "%", "#" and spaces among it, is escaped.
+    static constexpr std::string_view kLegalInURL = "-_.!~*'();/?:@$,";
     std::string escaped;
-    for (unsigned char c : term) {
-        const bool unreserved = std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved && c < 0x80) {
-            escaped += char(c);
-        } else {
-            escaped += '%';
-            escaped += hex[c >> 4];
-            escaped += hex[c & 15];
-        }
+    for (char c : pf::percentEncode(term, kLegalInURL)) {
+        if (c == '&')
+            escaped += "%26";
+        else if (c == '=')
+            escaped += "%3D";
+        else if (c == '+')
+            escaped += "%2B";
+        else
+            escaped += c;
     }
     return escaped;
 }

@@ -120,11 +120,12 @@ protected:
     std::vector<pf::Ref<KRXXMLDocument>> documents;
 };
 
-TEST_F(KRXFeedSearchViewControllerTest, TheTermIsEncodedByteByByteAfterTheBaseURL) {
+TEST_F(KRXFeedSearchViewControllerTest, TheTermIsEscapedForURLsWithItsQuerySeparatorsAfterTheBaseURL) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a b&c=d+e/f", "a%20b%26c%3Dd%2Be%2Ff"},
-        {"?#;", "%3F%23%3B"},
-        {"Az09-._~", "Az09-._~"},
+        {"a b&c=d+e/f", "a%20b%26c%3Dd%2Be/f"},
+        {"?#;%", "?%23;%25"},
+        {"Az09-._~!*'():@$,", "Az09-._~!*'():@$,"},
+        {"\"<>[]{}|\\^`", "%22%3C%3E%5B%5D%7B%7D%7C%5C%5E%60"},
         {"caf\xC3\xA9", "caf%C3%A9"},
         {"", ""},
     };
@@ -133,9 +134,9 @@ TEST_F(KRXFeedSearchViewControllerTest, TheTermIsEncodedByteByByteAfterTheBaseUR
         EXPECT_EQ(KRXFeedSearchResultsLoader::escapedTerm(term), escaped);
     }
     auto screen = show();
-    serve("/s?term=a%20b%26c%3Dd%2Be%2Ff", resultsPage({{"one"}}));
+    serve("/s?term=a%20b%26c%3Dd%2Be/f", resultsPage({{"one"}}));
     search(*screen, "a b&c=d+e/f");
-    EXPECT_EQ(requested(), std::vector<std::string>{"/s?term=a%20b%26c%3Dd%2Be%2Ff"});
+    EXPECT_EQ(requested(), std::vector<std::string>{"/s?term=a%20b%26c%3Dd%2Be/f"});
     EXPECT_EQ(rows(*screen, 0), 1);
 }
 
