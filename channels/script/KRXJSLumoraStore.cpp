@@ -67,9 +67,9 @@ JSValueRef getUserAgent(JSContextRef js, JSObjectRef, JSStringRef, JSValueRef*) 
 }
 
 JSValueRef getStorefront(JSContextRef js, JSObjectRef, JSStringRef, JSValueRef*) {
+    // The signed-in account's store front: with nobody signed in there is none to tell.
     std::optional<std::string> storeFront;
     if (pf::Ref<QVAccount> account = QVAccountStore::defaultStore()->activeAccount()) storeFront = account->storeFrontIdentifier();
-    if (!storeFront) storeFront = QVDevice::currentDevice()->storeFrontIdentifier();
     return optionalString(js, storeFront);
 }
 

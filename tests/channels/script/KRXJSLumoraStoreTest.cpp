@@ -67,7 +67,11 @@ TEST_F(KRXJSLumoraStoreTest, AccountChangesReachTheScriptOnlyWhenTheAccountDiffe
 }
 
 TEST_F(KRXJSLumoraStoreTest, AccountInfoNamesOnlyWhatTheAccountHas) {
-    EXPECT_EQ(json("[lmrs.accountInfo, lmrs.DSID]"), "[{},null]");
+    // Nobody signed in: no store front either, whatever store front the box itself was given.
+    const std::optional<std::string> boxStoreFront = QVDevice::currentDevice()->storeFrontIdentifier();
+    QVDevice::currentDevice()->setStoreFrontIdentifier("143455-1,29");
+    EXPECT_EQ(json("[lmrs.accountInfo, lmrs.DSID, lmrs.storefront]"), "[{},null,null]");
+    QVDevice::currentDevice()->setStoreFrontIdentifier(boxStoreFront);
     struct Case {
         QVAccount::Profile profile;
         const char* info;
