@@ -130,13 +130,12 @@ TEST_F(KRXAppSlideshowTest, ThePlayersStopTakesTheDocumentOffTheStack) {
     EXPECT_FALSE(slideshowOf(*controller)->player());
 }
 
-TEST_F(KRXAppSlideshowTest, WithoutAPhotoPlayerTheDocumentShowsTheErrorAlert) {
+TEST_F(KRXAppSlideshowTest, WithoutAPhotoPlayerTheDocumentStaysUntilTheUserLeavesIt) {
     KRXDevice::setInternalBuildOverrideForTesting(true);
     auto controller = show(slideshow("", kTwoPictures));
-    auto* alert = dynamic_cast<GXAlertController*>(controller->view());
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->primaryText(), "Flix failed");
-    EXPECT_EQ(alert->secondaryText(), "The slideshow has no player");
+    ui().runUntilIdle();
+    EXPECT_FALSE(dynamic_cast<GXAlertController*>(controller->view())) << "no alert";
+    EXPECT_FALSE(slideshowOf(*controller)->player());
     EXPECT_TRUE(onStack(controller));
 }
 
