@@ -127,9 +127,9 @@ pf::Ref<KRXLockupConfiguration> collectionLockup(const Element& walked, const El
             subtitleLines =
                 std::max(subtitleLines, linesOf(pf::dynamicCast<LKTextElement>(item->elementForProperty("subtitle"))));
             if (rowHeightGiven) continue;
-            if (auto image = item->elementForProperty("image")) {
-                if (auto style = image->attributeValueForName("rowHeight"); style && !style->empty()) rowHeight = *style;
-            }
+            // Each item names the row height in turn, so the last one decides, also by naming none.
+            auto image = item->elementForProperty("image");
+            rowHeight = image ? image->attributeValueForName("rowHeight").value_or("") : "";
         }
     }
     const std::string placeholder = defaultPlaceholder(*collection);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using vtest::findElement;
@@ -106,11 +108,14 @@ TEST(KRXAppConfiguration, ShelfWithoutRowHeightTakesItsPlaceholdersHeightAndColu
 
 TEST(KRXAppConfiguration, ImageRowHeightDecidesWhenTheShelfNamesNoneAndTheLastItemWins) {
     ScreenSizeScope size(1920, 1080);
-    auto document = markupDocument(
-        "<stackTemplate><collectionList><shelf><section>"
-        "<lockup><img src=\"a.png\" rowHeight=\"rh4\"/></lockup><lockup><img src=\"b.png\" rowHeight=\"rh8\"/></lockup>"
-        "<lockup><img src=\"c.png\"/></lockup></section></shelf></collectionList></stackTemplate>");
-    auto config = factory()->lockupConfigurationForViewElement(findElement(document, "lockup"));
+    auto configOf = [](const std::string& lockups) {
+        auto document = markupDocument("<stackTemplate><collectionList><shelf><section>" + lockups +
+                                       "</section></shelf></collectionList></stackTemplate>");
+        return factory()->lockupConfigurationForViewElement(findElement(document, "lockup"));
+    };
+    const std::string styled =
+        "<lockup><img src=\"a.png\" rowHeight=\"rh4\"/></lockup><lockup><img src=\"b.png\" rowHeight=\"rh8\"/></lockup>";
+    auto config = configOf(styled);
     ASSERT_TRUE(config);
     EXPECT_NEAR(config->imageHeight(), 290, 1e-3);
     EXPECT_NEAR(config->reflectionHeight(), 81, 1e-3);
@@ -118,6 +123,14 @@ TEST(KRXAppConfiguration, ImageRowHeightDecidesWhenTheShelfNamesNoneAndTheLastIt
     EXPECT_EQ(config->titleConfiguration()->maxLines(), 0);
     EXPECT_EQ(config->subtitleConfiguration()->maxLines(), 0);
     EXPECT_NEAR(config->boundingBoxHeight(), 290 + 16 + 12, 1e-3);
+
+    // A last item that names no row height leaves it to the placeholder, as if none had named one.
+    auto unnamed = configOf(styled + "<lockup><img src=\"c.png\"/></lockup>");
+    auto plain = configOf("<lockup><img src=\"a.png\"/></lockup><lockup><img src=\"c.png\"/></lockup>");
+    ASSERT_TRUE(unnamed && plain);
+    EXPECT_NEAR(unnamed->imageHeight(), plain->imageHeight(), 1e-3);
+    EXPECT_NEAR(unnamed->reflectionHeight(), plain->reflectionHeight(), 1e-3);
+    EXPECT_GT(std::abs(unnamed->imageHeight() - 290), 1);
 }
 
 TEST(KRXAppConfiguration, CarouselAlwaysUsesTheCarouselPlaceholder) {
