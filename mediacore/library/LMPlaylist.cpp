@@ -236,7 +236,9 @@ OSStatus LMDatabaseCreatePlaylist(const LMPlaylistCreateBlock* block, LMPlaylist
             if (!LMPlaylistEntryPassesFilter(entry) || LMPlaylistEntryIsUnchecked(entry)) continue;
             if (!LMPlaylistEntryIsMarked(entry, true)) continue;
             LMTrack* track = entry->track;
-            if (track->classByte != 0 && (track->classByte < 6 || track->classByte > 9)) continue;
+            // A location the prober refused for another reason than 6 to 9 stays out of the copy.
+            const uint8_t refused = track->locations ? track->locations->probeRefused : 0;
+            if (refused != 0 && (refused < 6 || refused > 9)) continue;
             if ((track->flags & 0x800) && (track->flags & 0x08)) continue;
             (void)LMPlaylistCopyEntry(entry, playlist, nullptr, 0);
         }

@@ -221,16 +221,22 @@ TEST_F(LMPlaylistOrderTest, GroupSubtreesStoredListsAndTheServersComparator) {
 
 TEST_F(LMPlaylistOrderTest, APlaylistMadeFromATemplateTakesItsMarkedEntriesInItsOrder) {
     LMPlaylist* from = named(u"Template");
-    for (const char16_t* artist : {u"C", u"A", u"B", u"D"}) {
-        LMPlaylistEntry* e = add(from, track(artist));
+    for (const char16_t* artist : {u"C", u"A", u"B", u"D", u"E", u"F"}) {
+        LMTrack* t = track(artist);
+        LMPlaylistEntry* e = add(from, t);
         if (*artist != u'D') LMPlaylistEntrySetMark(e, 1);
+        // What the first location's probe byte says decides, not the item's class byte: E's
+        // location is a stream without file properties, B's refusal is one of 6 to 9.
+        if (*artist == u'E') t->locations->probeRefused = 2;
+        if (*artist == u'B') t->locations->probeRefused = 7;
+        if (*artist == u'F') t->classByte = 3;
     }
     from->currentSortKey = 7;
     struct Case {
         uint8_t inOwnOrder;
         std::vector<std::u16string> expected;
     };
-    for (const Case& c : {Case{0, {u"A", u"B", u"C"}}, Case{1, {u"C", u"A", u"B"}}}) {
+    for (const Case& c : {Case{0, {u"A", u"B", u"C", u"F"}}, Case{1, {u"C", u"A", u"B", u"F"}}}) {
         LMPlaylistCreateBlock block{};
         block.database = database;
         block.templatePlaylist = from;
