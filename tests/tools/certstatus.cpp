@@ -1,6 +1,6 @@
 // certstatus CAFILE CHAIN.pem: verifies the chain (its first certificate the peer's, the rest its
 // intermediates) against the CA file with the revocation check hooked in, as a fresh device runs
-// it: in-memory caches and enforce set. Prints every log message, then "accepted" (exit 0) or
+// it: in-memory caches. Prints every log message, then "accepted" (exit 0) or
 // "rejected" (exit 1).
 #include "vaz/vurozu-partners/src/HttpClient/CertCache.h"
 #include "vaz/vurozu-partners/src/HttpClient/CertStatusLog.h"
@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
     sRecord.validCertCache = CertCacheFactory::createValidCertCache(nullptr, nullptr);
     sRecord.certErrorCache = CertCacheFactory::createCertErrorCache(nullptr, nullptr);
     sRecord.logCallback = printLog;
-    sRecord.enforce = true;
 
     X509_STORE* store = X509_STORE_new();
     if (!store || X509_STORE_load_file(store, argv[1]) != 1) {

@@ -50,7 +50,6 @@ protected:
         record.validCertCache = CertCacheFactory::createValidCertCache(nullptr, nullptr);
         record.certErrorCache = CertCacheFactory::createCertErrorCache(nullptr, nullptr);
         record.logCallback = CertLogRecorder::callback;
-        record.enforce = false;
         sRecord = &record;
         sHookCalls = 0;
     }
@@ -240,21 +239,6 @@ TEST_F(CertStatusChain, UndeterminableStatusIsToleratedForTheWindowAndThenReject
     EXPECT_EQ(count("save to VCC."), 2);
     EXPECT_EQ(record.certErrorCache->size(), 0u);
     EXPECT_EQ(record.validCertCache->size(), 2u);
-}
-
-TEST_F(CertStatusChain, EnforcedUndeterminableStatusIsRejectedAtOnce) {
-    record.enforce = true;
-    failCrls();
-    EXPECT_EQ(verify(), 0);
-    EXPECT_EQ(count(about(kIntermediate, "saved to CEC.")), 1);
-    EXPECT_EQ(count(about(kIntermediate, "has passed its PEW; considered revoked.")), 1);
-    EXPECT_EQ(count(about(kLeaf, "check status.")), 0);
-    // The error cache never vouches, even a moment later.
-    CertLogRecorder::clear();
-    advanceSeconds(1);
-    EXPECT_EQ(verify(), 0);
-    EXPECT_EQ(count("found in CEC."), 0);
-    EXPECT_EQ(count(about(kIntermediate, "failed to download the CRL.")), 1);
 }
 
 TEST_F(CertStatusChain, ErrorCacheEntryNearTheEndOfItsWindowIsExaminedAgain) {
@@ -495,7 +479,6 @@ bool handshake(vaztest::TestCA& ca, int port) {
 }  // namespace
 
 TEST_F(CertStatusChain, TlsHandshakeRunsTheCheck) {
-    record.enforce = true;
     {
         TlsServer server(ca);
         EXPECT_TRUE(handshake(ca, server.port()));

@@ -4,11 +4,14 @@
 #include "vaz/vurozu-core/src/Utilities/StringCompressor.h"
 #include "vaz/vurozu-partners/src/HttpClient/CertCache.h"
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
+#include "vaz/vurozu-partners/src/HttpClient/X509Cert.h"
 
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
 #include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
+
+#include <openssl/pem.h>
 
 #include <sys/resource.h>
 #include <arpa/inet.h>
@@ -391,6 +394,36 @@ TEST_F(HttpStreamTest, TlsPeersAreVerifiedAgainstTheCaFileAndTheRevocationCheck)
     auto cache = zud::ZUDVelorn::instance().validCertCache();
     ASSERT_TRUE(cache);
     EXPECT_GE(cache->size(), 1u);
+}
+
+TEST_F(HttpStreamTest, APeerWhoseStatusCannotBeFoundIsToleratedWhateverTheServiceSaysOfTheChecks) {
+    auto& ca = vaztest::HttpTestCA::shared();
+    // The service's certificate-status flag as a fresh device holds it (on), and stored off.
+    for (bool flag : {true, false}) {
+        SCOPED_TRACE(flag);
+        systemData().setCertStatusEnable(flag);
+        BIO* file = BIO_new_file(ca.path("twoips.pem").c_str(), "r");
+        ASSERT_TRUE(file);
+        X509* loaded = PEM_read_bio_X509(file, nullptr, nullptr, nullptr);
+        BIO_free(file);
+        ASSERT_TRUE(loaded);
+        const std::string id = certstatus::X509Cert(loaded).createCertEntry().getId();
+        X509_free(loaded);
+        auto& velorn = zud::ZUDVelorn::instance();
+        velorn.validCertCache()->remove(id);
+        velorn.certErrorCache()->remove(id);
+        ca.setListUnavailable(true);
+        auto server = ca.server("twoips", [](const HTTPRequestRecord&) { return reply(200, "secret"); });
+        HttpStream stream;
+        EXPECT_TRUE(stream.open(get(server->url("/"))));
+        EXPECT_EQ(stream.lastError(), DZErr_OK);
+        EXPECT_EQ(readAll(stream), "secret");
+        ca.setListUnavailable(false);
+        // Recorded as undeterminable, not vouched for.
+        EXPECT_TRUE(velorn.certErrorCache()->contains(id));
+        EXPECT_FALSE(velorn.validCertCache()->contains(id));
+        velorn.certErrorCache()->remove(id);
+    }
 }
 
 TEST_F(HttpStreamTest, ManyOpenDescriptorsDoNotBreakTheWait) {

@@ -94,6 +94,7 @@ HttpTestCA::HttpTestCA() {
     std::atexit(removeFolder);
     std::string crl;
     crlServer_ = std::make_unique<vtest::LoopbackHTTPServer>([this](const vtest::HTTPRequestRecord& request) {
+        if (listUnavailable_) return reply(503, "");
         if (request.target != "/root.crl") return reply(404, "");
         return reply(200, readAll(path("root.crl.der")), {{"Content-Type", "application/pkix-crl"}});
     });

@@ -3,6 +3,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/vaz/support/LibraryFixture.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -22,11 +23,14 @@ public:
     // An HTTPS server on 127.0.0.1 presenting that leaf.
     std::unique_ptr<vtest::LoopbackHTTPServer> server(const std::string& leaf,
                                                       vtest::LoopbackHTTPServer::Handler handler) const;
+    // While set, the revocation list is answered with 503: no status can be determined.
+    void setListUnavailable(bool unavailable) { listUnavailable_ = unavailable; }
 
 private:
     HttpTestCA();
     std::string dir_;
     std::unique_ptr<vtest::LoopbackHTTPServer> crlServer_;
+    std::atomic<bool> listUnavailable_{false};
 };
 
 // A reply built from its status, body and header fields.

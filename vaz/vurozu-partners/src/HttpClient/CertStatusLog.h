@@ -25,19 +25,14 @@ enum CertStatusLogging : int {
 // Tags, kind, printf-style format and its arguments; the answer is not read.
 using CertStatusLogCallback = int (*)(CertStatusTags tags, CertStatusLogging kind, const char* format, ...);
 
-// What one TLS verification hands to the revocation checks.
-//
-// Enforcement: with `enforce` (the default, and what a fresh device runs with, since the
-// service's certificate-status "enforce" reaches it through SystemData::certStatusEnable, which
-// answers true until a reply says otherwise) a certificate whose status cannot be determined is
-// recorded in the certificate-error cache and rejected at once: the permissive window is 0 and
-// that cache never accepts. Without it, such a certificate is tolerated until 14 days have passed
-// since its first failure. No setting turns the checks themselves off.
+// What one TLS verification hands to the revocation checks. A certificate whose status cannot
+// be determined is recorded in the certificate-error cache and tolerated until that cache's stale
+// age (14 days) has passed since its first failure. No setting changes that or turns the checks
+// off: the service's certificate-status parameters are kept for the user interface only.
 struct CertStatusVerify_ {
     std::shared_ptr<CertCache> validCertCache;
     std::shared_ptr<CertCache> certErrorCache;
     CertStatusLogCallback logCallback = nullptr;
-    bool enforce = true;
 };
 
 namespace CommonTags {

@@ -15,8 +15,8 @@ struct CertStatusVerify_;
 // The revocation check on top of OpenSSL's chain verification, for the TLS verification callback:
 // every certificate below the trust anchor, from the top down, is looked up in the caches, else
 // checked against its CRLs and its OCSP responder. Answers 1 to accept, 0 to reject; OpenSSL's
-// own rejection always stands. The policy for undeterminable certificates is the record's
-// `enforce` (CertStatusVerify_).
+// own rejection always stands. An undeterminable certificate is tolerated within the permissive
+// window (CertStatusVerify_).
 int CertStatusVerify(int preverified, X509_STORE_CTX* context, const CertStatusVerify_* record);
 
 // One certificate of the chain: DZErr_OK when it may be used, DZErr_SSLFailure when it counts
