@@ -48,14 +48,33 @@ std::optional<std::string> nonEmpty(const std::string& text) {
     return text;
 }
 
-// The long text's dialog numbers only the buttons it shows; the service numbers the three places,
-// a button it left out included (as the option alert does).
-int64_t placeOfShownButton(int32_t shown, const std::optional<std::string> (&buttons)[3]) {
+// The dialogs number only the buttons they show; the service numbers the three places, a button
+// it left out included.
+int64_t placeOfShownButton(int64_t shown, const std::optional<std::string> (&buttons)[3]) {
     if (shown < 0) return kCancelAnswer;
-    int32_t seen = 0;
+    int64_t seen = 0;
     for (int64_t place = 0; place < 3; ++place)
         if (buttons[place] && seen++ == shown) return place;
     return kCancelAnswer;
+}
+
+// The shown buttons moved up into the first places, and the focus with them: the long text's
+// dialog is not shown at all without a first button, so a question with its default button only
+// would otherwise never be asked.
+struct ShownButtons {
+    std::optional<std::string> titles[3];
+    int32_t focus = -1;
+};
+
+ShownButtons shownButtons(const std::optional<std::string> (&buttons)[3], int64_t focusPlace) {
+    ShownButtons shown;
+    int32_t count = 0;
+    for (int64_t place = 0; place < 3; ++place) {
+        if (!buttons[place]) continue;
+        if (place == focusPlace) shown.focus = count;
+        shown.titles[count++] = buttons[place];
+    }
+    return shown;
 }
 
 void forget(std::string& secret) {
@@ -97,29 +116,31 @@ void KRXPFUserNotificationViewController::wakeup() {
 void KRXPFUserNotificationViewController::_activate() {
     pf::Ref<KRXPFUserNotificationViewController> protectedThis(this);
     int64_t answer = kCancelAnswer;
+    const std::optional<std::string> buttons[] = {nonEmpty(_notification->alternateButtonTitle()),
+                                                  nonEmpty(_notification->otherButtonTitle()),
+                                                  nonEmpty(_notification->defaultButtonTitle())};
     switch (_notification->notificationType()) {
     case kTextEntry:
         answer = activateTextEntry();
         break;
     case kLongText: {
-        const std::optional<std::string> buttons[] = {nonEmpty(_notification->alternateButtonTitle()),
-                                                      nonEmpty(_notification->otherButtonTitle()),
-                                                      nonEmpty(_notification->defaultButtonTitle())};
-        const int32_t shown = GXScrollingTextControl::
+        const ShownButtons shown = shownButtons(buttons, _notification->dialogDefaultButtonIndex());
+        const int32_t chosen = GXScrollingTextControl::
             postControlAsDialogWithTitleTextFirstButtonSecondButtonThirdButtonDefaultFocusAllowAutodismissModalIdentifier(
-                _notification->alertHeader(), _notification->alertMessage(), buttons[0], buttons[1], buttons[2],
-                int32_t(_notification->dialogDefaultButtonIndex()), true, std::string(kModalIdentifier));
-        answer = placeOfShownButton(shown, buttons);
+                _notification->alertHeader(), _notification->alertMessage(), shown.titles[0], shown.titles[1],
+                shown.titles[2], shown.focus, true, std::string(kModalIdentifier));
+        answer = placeOfShownButton(chosen, buttons);
         break;
     }
-    case kOptionAlert:
-        answer = GXOptionAlertControl::
+    case kOptionAlert: {
+        const int64_t chosen = GXOptionAlertControl::
             postAlertWithTitleAndCancelPrimaryTextSecondaryTextFirstButtonSecondButtonThirdButtonDefaultFocusIdentifierCancelIndexAllowAutoDismissAutoDismissIndex(
-                std::nullopt, _notification->alertHeader(), _notification->alertMessage(),
-                nonEmpty(_notification->alternateButtonTitle()), nonEmpty(_notification->otherButtonTitle()),
-                nonEmpty(_notification->defaultButtonTitle()), _notification->dialogDefaultButtonIndex(),
-                std::string(kModalIdentifier), kCancelAnswer, true, kCancelAnswer);
+                std::nullopt, _notification->alertHeader(), _notification->alertMessage(), buttons[0], buttons[1],
+                buttons[2], _notification->dialogDefaultButtonIndex(), std::string(kModalIdentifier), kCancelAnswer,
+                true, kCancelAnswer);
+        answer = placeOfShownButton(chosen, buttons);
         break;
+    }
     default:
         break;
     }

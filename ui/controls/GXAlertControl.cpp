@@ -128,13 +128,14 @@ void GXAlertControl::setType(int32_t type) {
     if (_primary) primary = primaryText();
     std::optional<std::string> secondary;
     if (_secondary) secondary = secondaryText();
+    // The picture shown goes over too, in place of the new type's own (none or the error icon).
+    pf::Ref<KRXImage> picture(image());
     _type = type;
     std::vector<pf::Ref<GXControl>> controls = _controlsForType(type);
-    // The new type's own picture stands: the error icon for an error, none for the others
-    // until one is set.
     setTitle(title);
     setPrimaryText(primary);
     setSecondaryText(secondary);
+    setImage(picture);
     setControls(controls);
     setNeedsLayout();
 }
@@ -296,15 +297,10 @@ GXErrorControl::GXErrorControl(const pf::Error& error)
 GXErrorControl::~GXErrorControl() = default;
 
 void GXErrorControl::controlWasDeactivated() {
-    // The continuation belongs to the first showing of the error; later deactivations (the
-    // control moved between windows) must not run it again.
-    if (!_continuationRun) {
-        _continuationRun = true;
-        auto continuation = _error->userInfo()[GXErrorContinuationKey].objectValueAs<GXErrorContinuation>();
-        if (continuation && continuation->block()) {
-            pf::Ref<GXErrorControl> protectedThis(this);
-            continuation->block()(*_error);
-        }
+    auto continuation = _error->userInfo()[GXErrorContinuationKey].objectValueAs<GXErrorContinuation>();
+    if (continuation && continuation->block()) {
+        pf::Ref<GXErrorControl> protectedThis(this);
+        continuation->block()(*_error);
     }
     GXAlertControl::controlWasDeactivated();
 }

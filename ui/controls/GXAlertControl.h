@@ -129,7 +129,6 @@ private:
     ~GXErrorControl() override;
 
     pf::Ref<pf::Error> _error;
-    bool _continuationRun = false;
 };
 
 // The failure reason of the error, or the framework's "GenericError" text.

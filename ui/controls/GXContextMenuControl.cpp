@@ -113,11 +113,11 @@ pf::Rect GXContextMenuControl::dimmedFrame() {
     case 2: r.origin.y = B.origin.y, r.size.height = D.size.height; break;
     default: r.origin.y = B.origin.y, r.size.height = B.size.height; break;
     }
-    // Value 2 mirrors value 1: from the dim frame's left edge to the right edge of the bounds.
+    // Value 2 is as wide as the bounds less the dim frame's width.
     switch ((_dimOption >> 2) & 3) {
     case 0: r.origin.x = D.origin.x, r.size.width = D.size.width; break;
     case 1: r.origin.x = B.origin.x, r.size.width = std::floor(D.origin.x + D.size.width); break;
-    case 2: r.origin.x = D.origin.x, r.size.width = std::floor(B.size.width - D.origin.x); break;
+    case 2: r.origin.x = D.origin.x, r.size.width = std::floor(B.size.width - D.size.width); break;
     default: r.origin.x = B.origin.x, r.size.width = B.size.width; break;
     }
     return r;

@@ -68,20 +68,19 @@ void GXFadeMaskLayer::drawRect(const pf::Rect&, pf::GraphicsContext& context) {
     double t = std::floor(h * _topFadeHeight), b = std::floor(h * _bottomFadeHeight);
     double l = std::floor(w * _leftFadeWidth), r = std::floor(w * _rightFadeWidth);
     const PFColor& fill = *_fillColor;
-    context.setFillColor(PFColor::colorWithRGBA(fill.red(), fill.green(), fill.blue(), 1).get());
-    context.fillRect({0, 0, w, h});
-    // Each band multiplies the mask's alpha from 0 at its edge to 1 at its inner line, so where
-    // bands meet the corner fades both ways and every edge ends clear.
-    pf::Value shading = pf::Value::array({pf::Value(PFColor::colorWithRGBA(0, 0, 0, 0)),
-                                          pf::Value(PFColor::colorWithRGBA(0, 0, 0, 1))});
+    // Each band runs from clear at its edge to opaque at its inner line over the whole length of
+    // its edge; where bands meet, the later one is painted over the earlier (top, bottom, left,
+    // right), then the opaque middle.
+    pf::Value shading = pf::Value::array(
+        {pf::Value(PFColor::colorWithRGBA(fill.red(), fill.green(), fill.blue(), 0)),
+         pf::Value(PFColor::colorWithRGBA(fill.red(), fill.green(), fill.blue(), 1))});
     pf::Value ends = pf::Value::array({0.0, 1.0});
-    context.saveGState();
-    context.setCompositeOperation(pf::CompositeOperation::DestinationIn);
-    if (t > 0) context.drawLinearGradient(shading, ends, {0, h}, {0, h - t});
-    if (b > 0) context.drawLinearGradient(shading, ends, {0, 0}, {0, b});
-    if (l > 0) context.drawLinearGradient(shading, ends, {0, 0}, {l, 0});
-    if (r > 0) context.drawLinearGradient(shading, ends, {w, 0}, {w - r, 0});
-    context.restoreGState();
+    if (t > 0) context.drawLinearGradient(shading, ends, {0, h}, {0, h - t}, false);
+    if (b > 0) context.drawLinearGradient(shading, ends, {0, 0}, {0, b}, false);
+    if (l > 0) context.drawLinearGradient(shading, ends, {0, 0}, {l, 0}, false);
+    if (r > 0) context.drawLinearGradient(shading, ends, {w, 0}, {w - r, 0}, false);
+    context.setFillColor(PFColor::colorWithRGBA(fill.red(), fill.green(), fill.blue(), 1).get());
+    context.fillRect({l, b, w - l - r, h - t - b});
 }
 
 // The black edge overlay.

@@ -71,9 +71,9 @@ GXMarqueeMotion GXMarqueeMotion::forNaturalSize(pf::Size naturalSize) {
         }
         add(0, 1);
         const double glideStartDistance = S - kRampDistance;
-        if (tw < kRampDistance) {
-            motion.maskRemovalTime = std::sqrt(tw / 9);
-        } else if (tw <= glideStartDistance) {
+        // The left fade goes while the pursuit gap passes the left edge; a text shorter than one
+        // ramp is timed on the glide's line too, which still falls within the gap.
+        if (tw <= glideStartDistance) {
             motion.maskRemovalTime = (tw - kRampDistance) / kGlideSpeed + kRampTime;
         } else {
             motion.maskRemovalTime =

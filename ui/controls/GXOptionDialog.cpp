@@ -44,27 +44,16 @@ GXOptionDialog::~GXOptionDialog() = default;
 void GXOptionDialog::addOptionText(const std::string& text) { addOptionTextIsDefault(text, false); }
 
 void GXOptionDialog::addOptionTextIsDefault(const std::string& text, bool isDefault) {
-    addOptionAtResult(text, isDefault, int64_t(_options.size()));
-}
-
-void GXOptionDialog::addOptionAtResult(const std::string& text, bool isDefault, int64_t result) {
     _options.push_back(text);
-    _results.push_back(result);
     list()->reload();
     if (!isDefault) return;
-    list()->setSelection(int64_t(_options.size()) - 1);
-    _currentSelection = result;
-}
-
-int64_t GXOptionDialog::resultForRow(int64_t row) const {
-    if (row < 0 || size_t(row) >= _results.size()) return row;
-    return _results[size_t(row)];
+    _currentSelection = int64_t(_options.size()) - 1;
+    list()->setSelection(_currentSelection);
 }
 
 std::optional<std::string> GXOptionDialog::selectedText() const {
-    for (size_t row = 0; row < _results.size(); ++row)
-        if (_results[row] == _currentSelection) return _options[row];
-    return std::nullopt;
+    if (_currentSelection < 0 || size_t(_currentSelection) >= _options.size()) return std::nullopt;
+    return _options[size_t(_currentSelection)];
 }
 
 float GXOptionDialog::listVerticalOffset() {
@@ -91,7 +80,7 @@ void GXOptionDialog::sendAction() {
 
 bool GXOptionDialog::_itemSelected(GXControl&) {
     pf::Ref<GXOptionDialog> protectedThis(this);
-    _currentSelection = resultForRow(list()->selection());
+    _currentSelection = list()->selection();
     GXSoundHandler::playSound(kSelectSound);
     if (_actionSelector) {
         sendAction();
@@ -159,11 +148,10 @@ int64_t GXOptionAlertControl::
     if (primaryText)
         alert->setPrimaryInfoTextWithAttributes(primaryText, GXTextAttributesForFontStyle(28, 0, nullptr, 2, 1));
     if (secondaryText) alert->setSecondaryInfoTextWithAttributes(secondaryText, pf::Value());
-    // A button left out keeps the places of the others: the result is the button's place.
+    // A button left out moves the later ones up: the result is the chosen row.
     const std::optional<std::string>* buttons[] = {&firstButton, &secondButton, &thirdButton};
     for (int64_t position = 0; position < 3; ++position)
-        if (*buttons[position])
-            alert->addOptionAtResult(**buttons[position], position == defaultFocus, position);
+        if (*buttons[position]) alert->addOptionTextIsDefault(**buttons[position], position == defaultFocus);
     alert->setCancelIndex(cancelIndex);
     std::string tag = identifier ? *identifier : GXFreshDialogIdentifier();
     alert->setAllowAutoDismissWithResult(allowAutoDismiss, autoDismissIndex);
@@ -202,8 +190,7 @@ void GXOptionAlertControl::postErrorIdentifier(const pf::Error& error, const std
 }
 
 int64_t GXOptionAlertControl::postDeleteConfirmationWithName(const std::optional<std::string>& name) {
-    // Not the name: two confirmations of one name, or of none, must not share an identifier.
-    return postDeleteConfirmationWithNameIdentifier(name, std::nullopt);
+    return postDeleteConfirmationWithNameIdentifier(name, name);
 }
 
 int64_t GXOptionAlertControl::postDeleteConfirmationWithNameIdentifier(
@@ -219,7 +206,7 @@ int64_t GXOptionAlertControl::postDeleteConfirmationWithNameIdentifier(
 bool GXOptionAlertControl::_itemSelected(GXControl&) {
     pf::Ref<GXOptionAlertControl> protectedThis(this);
     GXSoundHandler::playSound(kSelectSound);
-    _setSelectedIndex(resultForRow(list()->selection()));
+    _setSelectedIndex(list()->selection());
     GXDialog::dismissDialogWithIdentifier(tagString());
     return true;
 }

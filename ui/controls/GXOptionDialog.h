@@ -68,10 +68,6 @@ public:
 
 protected:
     ~GXOptionDialog() override;
-    // The result a row stands for: its place among the buttons a caller asked for, which is
-    // its row unless an earlier button was left out.
-    int64_t resultForRow(int64_t row) const;
-    void addOptionAtResult(const std::string& text, bool isDefault, int64_t result);
     void sendAction();
 
 private:
@@ -79,7 +75,6 @@ private:
     int64_t _currentSelection = 0;
     pf::Value _userInfo;
     std::vector<std::string> _options;
-    std::vector<int64_t> _results;
     pf::Ref<pf::Object> _delegate;
     Action _actionSelector;
 };

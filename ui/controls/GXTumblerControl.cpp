@@ -301,8 +301,13 @@ bool GXTumblerControl::slide(bool forward, bool animated) {
 bool GXTumblerControl::gxEventAction(GXEvent& event) {
     const int32_t action = event.remoteAction();
     const int32_t value = event.value();
-    if (!isLeft(action) && !isRight(action)) return false;
+    const bool sideways = isLeft(action) || isRight(action);
     if (value == kGXEventValueButtonDown || value == kGXEventValueRepeat || value == kGXEventValueEaseOut) {
+        // Every other button is refused with the sound and left to the screen.
+        if (!sideways) {
+            GXSoundHandler::playSound(kRefusedSlideSound);
+            return false;
+        }
         const pf::Value& count = event.eventDictionary()[kGXEventValueRepeatCountKey];
         const int64_t repeats = count.isNumber() ? count.intValue() : 0;
         const bool animated = repeats >= 0 && uint64_t(repeats) < kAnimatedRepeats;
@@ -323,7 +328,7 @@ bool GXTumblerControl::gxEventAction(GXEvent& event) {
             });
         return true;
     }
-    if (value == kGXEventValueButtonUp) {
+    if (value == kGXEventValueButtonUp && sideways) {
         if (isLeft(action)) _prevArrow->setAlpha(_prevItem ? 1 : 0);
         else _nextArrow->setAlpha(_nextItem ? 1 : 0);
         if (commitPending())

@@ -243,8 +243,7 @@ bool KRXTextEntryView::handleOwnEvent(GXEvent& event) {
         _submitButtonControl->setAcceptsFocus(false);
         return true;
     }
-    if ((action == kGXRemoteRightButton || action == kGXRemoteTouchRight) && !onSubmit && !onSecond &&
-        _editor->focusIsAtRightEdge()) {
+    if ((action == kGXRemoteRightButton || action == kGXRemoteTouchRight) && _editor->focusIsAtRightEdge()) {
         GXSoundHandler::playSound(kSoundSelectionChange);
         _switchFocusToSubmitButton();
         _cursorNavigatedFromEditor = true;

@@ -145,7 +145,7 @@ TEST_F(GXAlertControlTest, AnErrorControlShowsReasonAndSuggestion) {
     }
 }
 
-TEST_F(GXAlertControlTest, TheContinuationRunsAtTheFirstDeactivationOnly) {
+TEST_F(GXAlertControlTest, TheContinuationRunsAtEveryDeactivation) {
     int runs = 0;
     auto continuation = pf::make<GXErrorContinuation>([&](pf::Error& error) {
         ++runs;
@@ -157,26 +157,34 @@ TEST_F(GXAlertControlTest, TheContinuationRunsAtTheFirstDeactivationOnly) {
         alert->controlWasActivated();
         alert->controlWasDeactivated();
     }
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs, 2);
 }
 
-TEST_F(GXAlertControlTest, ChangingTheTypeKeepsTheTextsAndShowsTheNewTypesPicture) {
+TEST_F(GXAlertControlTest, ChangingTheTypeKeepsTheTextsAndThePicture) {
     auto alert = GXAlertControl::alertOfTypeTitledPrimaryTextSecondaryText(GXAlertTypeMessage, "T", "P", "S");
     std::vector<pf::Ref<GXControl>> before = alert->subviews();
     alert->setType(GXAlertTypeMessage);
     EXPECT_EQ(alert->subviews(), before);
 
+    // A message has no picture, so the error made from it shows none, not the error icon.
     alert->setType(GXAlertTypeError);
     EXPECT_EQ(alert->title(), "T");
     EXPECT_EQ(alert->primaryText(), "P");
     EXPECT_EQ(alert->secondaryText(), "S");
-    ASSERT_NE(alert->image(), nullptr);
+    EXPECT_EQ(alert->image(), nullptr);
     EXPECT_EQ(alert->primaryTextControl()->attributedString()->attributesAtIndex(0),
               GXThemeInfo::sharedTheme()->errorFailureReasonAttributes());
 
     alert->setType(GXAlertTypeInfo);
     EXPECT_EQ(alert->image(), nullptr);
     EXPECT_EQ(alert->secondaryText(), "");  // an info alert has no secondary text
+
+    // An info alert's picture stays through a change to an error, in place of the error icon.
+    auto info = GXAlertControl::alertOfType(GXAlertTypeInfo);
+    pf::Ref<KRXImage> shown = picture(200, 100);
+    info->setImage(shown);
+    info->setType(GXAlertTypeError);
+    EXPECT_EQ(info->image(), shown.get());
 
     alert->setType(GXAlertTypeEmpty);
     EXPECT_TRUE(alert->subviews().empty());

@@ -37,7 +37,7 @@ public:
 
 }  // namespace
 
-TEST(GXFadeMaskLayer, BandsFadeToClearAtTheirEdges) {
+TEST(GXFadeMaskLayer, BandsFadeToClearAtTheirEdgesAndTheLaterBandLiesOverTheEarlier) {
     auto mask = pf::make<GXFadeMaskLayer>();
     mask->setBounds({0, 0, 400, 100});
     mask->setTopFadeHeight(0.25f);
@@ -45,9 +45,14 @@ TEST(GXFadeMaskLayer, BandsFadeToClearAtTheirEdges) {
     DrawnMask drawn(*mask);
     EXPECT_EQ(drawn.alpha(200, 40), 255);
     EXPECT_EQ(drawn.alpha(45, 10), 255);  // inside the opaque rectangle (40, 0, 360, 75)
-    for (int y = 0; y < 100; y += 9) EXPECT_LT(drawn.alpha(0, y), 16) << "left edge at y " << y;
-    for (int x = 0; x < 400; x += 37) EXPECT_LT(drawn.alpha(x, 99), 16) << "top edge at x " << x;
+    for (int y = 0; y < 75; y += 9) EXPECT_LT(drawn.alpha(0, y), 16) << "left edge at y " << y;
+    for (int x = 40; x < 400; x += 37) EXPECT_LT(drawn.alpha(x, 99), 16) << "top edge at x " << x;
     EXPECT_GT(drawn.alpha(200, 80), drawn.alpha(200, 95));  // fading upward
+    // In the corner the left band is painted over the top one: at the left edge the top band's
+    // fade shows through, and near the left band's inner line it is nearly opaque up to the top.
+    EXPECT_GT(drawn.alpha(0, 81), 150);
+    EXPECT_GT(drawn.alpha(38, 99), 200);
+    EXPECT_NEAR(drawn.alpha(20, 99), 128, 12);
 
     // Fractions that make less than one point draw no band: the whole mask is opaque.
     auto thin = pf::make<GXFadeMaskLayer>();

@@ -81,7 +81,7 @@ TEST(GXMarqueeMotion, KeyframesDurationAndMaskRemovalFollowTheNaturalSize) {
         double duration, removal;
     } cases[] = {
         {300, 20, 32, 10.2778, 7.9208},  // glide; the end of the text leaves while slowing down
-        {36, 40, 0, 0, 2.0},             // S = 136: glide, but the text leaves while speeding up
+        {36, 40, 0, 0, 2.05},            // S = 136: a text shorter than a ramp is timed on the glide's line
         {150, 80, 0, 0, 0},              // text leaves in the glide: (150 - 56.25) / 45 + 2.5
         {42, 12, 0, 4.0, 2.1743},        // S = 72: no glide, two 2 s ramps
     };

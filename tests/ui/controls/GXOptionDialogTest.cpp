@@ -137,7 +137,7 @@ TEST_F(GXOptionDialogTest, TheLastDefaultWinsAndSelectedTextStaysInsideTheRows) 
     EXPECT_EQ(pushed->list()->selection(), 1);
 }
 
-TEST_F(GXOptionDialogTest, AnOptionAlertReturnsTheButtonsPlace) {
+TEST_F(GXOptionDialogTest, AnOptionAlertReturnsTheChosenRow) {
     struct Case {
         const char* name;
         std::optional<std::string> first, second, third;
@@ -146,7 +146,7 @@ TEST_F(GXOptionDialogTest, AnOptionAlertReturnsTheButtonsPlace) {
     };
     const Case cases[] = {
         {"second of three", "A", "B", "C", 1, 1},
-        {"third without a first", std::nullopt, "B", "C", 1, 2},
+        {"third without a first", std::nullopt, "B", "C", 1, 1},  // the later buttons move up
     };
     for (const auto& c : cases) {
         whileModal([&] {
@@ -199,10 +199,10 @@ TEST_F(GXOptionDialogTest, AnErrorAlertClosesOnMenu) {
     EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
 }
 
-TEST_F(GXOptionDialogTest, DeleteConfirmationsOfOneNameDoNotShareAnIdentifier) {
+TEST_F(GXOptionDialogTest, ADeleteConfirmationIsNamedAfterWhatItDeletes) {
     int64_t inner = -5;
     whileModal([&] {
-        EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("Photo"));
+        EXPECT_TRUE(GXDialog::isDialogPostedWithIdentifier("Photo"));
         // Asked for autodismissal, the confirmation stays.
         GXDialog::autoDismissAllDialogs();
         EXPECT_TRUE(GXDialog::isInModalLoop());

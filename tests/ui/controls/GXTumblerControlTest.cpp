@@ -118,12 +118,17 @@ TEST_F(GXTumblerTest, AnEmptySourceHidesBothArrowsAndRefusesToSlide) {
 TEST_F(GXTumblerTest, OnlyTheSidewaysActionsBelongToIt) {
     auto tumbler = show(pf::make<Items>(3));
     tumbler->setCurrentItemIndex(1);
-    size_t before = ui().soundsPlayed().size();
+    // The other buttons are refused with sound 17 on their press and left to the screen; their
+    // release makes no sound.
     for (int32_t action : {kGXRemoteUpButton, kGXRemoteDownButton, kGXRemoteSelectButton, kGXRemoteMenuButton}) {
+        size_t before = ui().soundsPlayed().size();
         EXPECT_FALSE(send(*tumbler, action, kGXEventValueButtonDown)) << action;
+        EXPECT_FALSE(send(*tumbler, action, kGXEventValueButtonUp)) << action;
         EXPECT_EQ(tumbler->currentTransientIndex(), 1u) << action;
+        auto sounds = ui().soundsPlayed();
+        ASSERT_EQ(sounds.size(), before + 1) << action;
+        EXPECT_EQ(sounds.back(), 17) << action;
     }
-    EXPECT_EQ(ui().soundsPlayed().size(), before);
     EXPECT_TRUE(send(*tumbler, kGXRemoteTouchSwipeLeft, kGXEventValueButtonDown));
     EXPECT_EQ(tumbler->currentTransientIndex(), 0u);
     EXPECT_TRUE(send(*tumbler, kGXRemoteTouchSwipeRight, kGXEventValueButtonDown));

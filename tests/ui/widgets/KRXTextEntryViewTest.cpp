@@ -173,6 +173,13 @@ TEST_F(KRXTextEntryViewTest, LeftFromSubmitGoesToTheClearKeyUnlessTheFocusLeftBy
     const std::string atEdge = ui().focusedControl()->name();
     ui().press(kGXRemoteRightButton);
     EXPECT_EQ(focused(), view->_submitButton());
+    // With the focus on Submit the keyboard has no focused key, so no edge: Right is left to the
+    // base control and the focus stays.
+    EXPECT_FALSE(editor().focusIsAtRightEdge());
+    ui().clearRecords();
+    ui().press(kGXRemoteRightButton);
+    EXPECT_EQ(focused(), view->_submitButton());
+    EXPECT_TRUE(ui().soundsPlayed().empty());
     ui().press(kGXRemoteLeftButton);
     EXPECT_EQ(focused(), view->editor());
     EXPECT_EQ(ui().focusedControl()->name(), atEdge);
