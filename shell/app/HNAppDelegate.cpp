@@ -460,11 +460,35 @@ void HNAppDelegate::registerIgnorePlayPauseForClient(bool ignore, const std::str
     _ignorePlayPauseEventsQueue->push_back({ignore, client});
 }
 
+namespace {
+
+// The client name is a pattern: "*" stands for any run of characters, "?" for any one.
+bool clientNameMatches(std::string_view name, std::string_view pattern) {
+    size_t n = 0, p = 0, starAt = std::string_view::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++n, ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
 void HNAppDelegate::unregisterIgnorePlayPauseForClient(const std::string& client) {
-    // Names compare exactly: a client called "a*" is one client, not a pattern.
     if (!_ignorePlayPauseEventsQueue) return;
-    std::erase_if(*_ignorePlayPauseEventsQueue,
-                  [&client](const IgnoreEntry& entry) { return entry.clientID == client; });
+    std::erase_if(*_ignorePlayPauseEventsQueue, [&client](const IgnoreEntry& entry) {
+        return entry.clientID && clientNameMatches(*entry.clientID, client);
+    });
 }
 
 std::vector<std::string> HNAppDelegate::ignorePlayPauseRegistryForTesting() const {

@@ -141,13 +141,9 @@ void HNAppDelegate::_setupPowerManagement() {
 }
 
 void HNAppDelegate::_initializeStoreFacilities() {
-    // Screens may have registered for Play/Pause before the store was needed; their wishes stay.
-    // Only the delegate's own base entry is added when it is missing, below every other.
-    if (!_ignorePlayPauseEventsQueue) _ignorePlayPauseEventsQueue.emplace();
-    auto& registry = *_ignorePlayPauseEventsQueue;
-    bool hasBase = std::any_of(registry.begin(), registry.end(),
-                               [](const IgnoreEntry& entry) { return entry.clientID == "HNAppDelegate"; });
-    if (!hasBase) registry.insert(registry.begin(), IgnoreEntry{false, std::string("HNAppDelegate")});
+    // The full launch's registry starts afresh with the delegate's own entry.
+    _ignorePlayPauseEventsQueue.emplace();
+    registerIgnorePlayPauseForClient(false, "HNAppDelegate");
 
     setStatusLightOnLater();
     callService<VQLumoraContextInterface>("media-library context", [](auto& lumora) { lumora.lumoraContext(); });

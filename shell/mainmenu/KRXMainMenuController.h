@@ -202,9 +202,8 @@ private:
     pf::Ref<pf::Timer> _reloadTopShelfTimer;
     std::vector<pf::Ref<pf::Timer>> _delayedPerforms;
     std::vector<pf::Ref<pf::Object>> _observers;
-    // The passcode screen the hide choice pushed, and the channel it would hide.
+    // The passcode screen the hide choice pushed; its result is awaited while it is set.
     pf::Ref<GXController> _pendingPasscodeController;
-    std::string _pendingHiddenMerchantIdentifier;
     bool _observingContainerFocus = false;
 };
 

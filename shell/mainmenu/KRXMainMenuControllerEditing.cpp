@@ -213,12 +213,12 @@ void KRXMainMenuController::_displayContextMenuForMerchant(const pf::IRef<GXAppl
         if (!passcode) return;
         self->stopObservingPasscode();
         self->_pendingPasscodeController = passcode;
-        self->_pendingHiddenMerchantIdentifier = merchant;
+        // The passcode screen names the channel to hide in its notice.
         auto center = pf::NotificationCenter::defaultCenter();
         center->addObserverSelectorNameObject(self.get(), &KRXMainMenuController::_parentalControlsPINSuccessfullyEntered,
-                                              GXPasscodeSuccessfullyEnteredNotification, passcode.get());
+                                              GXPasscodeSuccessfullyEnteredNotification, nullptr);
         center->addObserverSelectorNameObject(self.get(), &KRXMainMenuController::_parentalControlsPINCancelled,
-                                              GXPasscodeEntryCanceledNotification, passcode.get());
+                                              GXPasscodeEntryCanceledNotification, nullptr);
         if (GXControllerStack* stack = self->stackForPushing()) stack->pushController(passcode);
     });
     auto popup = pf::make<GXPopupDialogControl>(kContextualMenuDialog);
@@ -229,24 +229,19 @@ void KRXMainMenuController::_displayContextMenuForMerchant(const pf::IRef<GXAppl
 void KRXMainMenuController::stopObservingPasscode() {
     if (!_pendingPasscodeController) return;
     auto center = pf::NotificationCenter::defaultCenter();
-    center->removeObserverNameObject(this, GXPasscodeSuccessfullyEnteredNotification, _pendingPasscodeController.get());
-    center->removeObserverNameObject(this, GXPasscodeEntryCanceledNotification, _pendingPasscodeController.get());
+    center->removeObserverNameObject(this, GXPasscodeSuccessfullyEnteredNotification, nullptr);
+    center->removeObserverNameObject(this, GXPasscodeEntryCanceledNotification, nullptr);
     _pendingPasscodeController = nullptr;
 }
 
-// Only the screen the hide choice pushed counts, and it hides the channel the menu chose, not one
-// named in the notice.
-void KRXMainMenuController::_parentalControlsPINSuccessfullyEntered(pf::Notification*) {
-    std::string merchant = _pendingHiddenMerchantIdentifier;
+void KRXMainMenuController::_parentalControlsPINSuccessfullyEntered(pf::Notification* notification) {
     stopObservingPasscode();
-    _pendingHiddenMerchantIdentifier.clear();
-    _hideInternetApplianceWithMerchantIdentifier(merchant);
+    if (!notification) return;
+    const pf::Value& merchant = notification->userInfo()["KRXMainMenuMerchantID"];
+    if (merchant.isString()) _hideInternetApplianceWithMerchantIdentifier(merchant.stringValue());
 }
 
-void KRXMainMenuController::_parentalControlsPINCancelled(pf::Notification*) {
-    stopObservingPasscode();
-    _pendingHiddenMerchantIdentifier.clear();
-}
+void KRXMainMenuController::_parentalControlsPINCancelled(pf::Notification*) { stopObservingPasscode(); }
 
 void KRXMainMenuController::_hideInternetApplianceWithMerchantIdentifier(const std::string& merchantIdentifier) {
     if (merchantIdentifier.empty()) return;

@@ -366,24 +366,32 @@ TEST_F(HNAppDelegateTest, IgnorePlayPauseRegistryKeepsTheNewestWishPerClient) {
     EXPECT_TRUE(delegate->ignorePlayPauseEvents());
 }
 
-TEST_F(HNAppDelegateTest, ClientNamesCompareExactly) {
+TEST_F(HNAppDelegateTest, AClientNameIsAPatternOfWildcards) {
     launch();
     delegate->registerIgnorePlayPauseForClient(true, "ab");
-    delegate->registerIgnorePlayPauseForClient(false, "a?");
-    delegate->unregisterIgnorePlayPauseForClient("a*");
+    delegate->registerIgnorePlayPauseForClient(true, "abc");
+    delegate->registerIgnorePlayPauseForClient(true, "xaby");
     delegate->unregisterIgnorePlayPauseForClient("a?");
-    EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting(), (std::vector<std::string>{"HNAppDelegate=NO", "ab=YES"}));
+    EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting(),
+              (std::vector<std::string>{"HNAppDelegate=NO", "abc=YES", "xaby=YES"}));
+    delegate->unregisterIgnorePlayPauseForClient("*ab*");
+    EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting(), (std::vector<std::string>{"HNAppDelegate=NO"}));
+    // Registering goes through the same removal: "a*" takes the place of every "a" client.
+    delegate->registerIgnorePlayPauseForClient(true, "ab");
+    delegate->registerIgnorePlayPauseForClient(false, "a*");
+    EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting(), (std::vector<std::string>{"HNAppDelegate=NO", "a*=NO"}));
 }
 
-TEST_F(HNAppDelegateTest, CompletingALimitedLaunchKeepsWhatScreensRegistered) {
+TEST_F(HNAppDelegateTest, CompletingALimitedLaunchStartsTheRegistryAfresh) {
     launch(true, pf::Value::dictionary({{kHNLaunchOptionsURLKey, "vimmera://open/photos"}}));
     delegate->registerIgnorePlayPauseForClient(true, "MainMenu");
     delegate->_initializeStoreFacilities();
     ui().runUntilIdle();
-    EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting(), (std::vector<std::string>{"HNAppDelegate=NO", "MainMenu=YES"}));
-    EXPECT_TRUE(delegate->ignorePlayPauseEvents());
+    EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting(), (std::vector<std::string>{"HNAppDelegate=NO"}));
+    EXPECT_FALSE(delegate->ignorePlayPauseEvents());
+    delegate->registerIgnorePlayPauseForClient(true, "MainMenu");
     delegate->_initializeStoreFacilities();
-    EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting().size(), 2u);
+    EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting(), (std::vector<std::string>{"HNAppDelegate=NO"}));
 }
 
 }  // namespace

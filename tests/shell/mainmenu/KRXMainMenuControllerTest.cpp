@@ -638,7 +638,7 @@ TEST_F(MainMenuEditing, HidingAskedWithoutParentalControlsHidesAtOnce) {
     EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("ApplianceIconContextualMenu"));
 }
 
-TEST_F(MainMenuEditing, OnlyThePushedPasscodeScreenDecidesAndItHidesTheChosenChannel) {
+TEST_F(MainMenuEditing, APasscodeSuccessHidesTheChannelItsNoticeNames) {
     chooseHideWithParentalControlsOn();
     ASSERT_EQ(passcodes.made.size(), 1u);
     EXPECT_EQ(passcodes.modes[0], 0);
@@ -648,16 +648,14 @@ TEST_F(MainMenuEditing, OnlyThePushedPasscodeScreenDecidesAndItHidesTheChosenCha
     EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("ApplianceIconContextualMenu"));
 
     auto center = pf::NotificationCenter::defaultCenter();
-    // Someone else's passcode screen, even naming another channel, changes nothing.
-    auto stranger = pf::make<vtest::ApplianceScreen>("other passcode");
-    center->postNotificationNameObjectUserInfo(GXPasscodeSuccessfullyEnteredNotification, stranger.get(),
+    // The success is heard from whichever screen posts it, and its notice names the channel.
+    auto other = pf::make<vtest::ApplianceScreen>("other passcode");
+    center->postNotificationNameObjectUserInfo(GXPasscodeSuccessfullyEnteredNotification, other.get(),
                                                pf::Value::dictionary({{"KRXMainMenuMerchantID", "demo-5"}}));
-    EXPECT_TRUE(parental.set.empty());
-    center->postNotificationNameObjectUserInfo(GXPasscodeSuccessfullyEnteredNotification, passcodes.made[0].get(),
-                                               pf::Value::dictionary({{"KRXMainMenuMerchantID", "demo-5"}}));
-    EXPECT_EQ(parental.set, (std::vector<std::string>{"demo-3=1"}));
+    EXPECT_EQ(parental.set, (std::vector<std::string>{"demo-5=1"}));
     // Heard once.
-    center->postNotificationNameObject(GXPasscodeSuccessfullyEnteredNotification, passcodes.made[0].get());
+    center->postNotificationNameObjectUserInfo(GXPasscodeSuccessfullyEnteredNotification, passcodes.made[0].get(),
+                                               pf::Value::dictionary({{"KRXMainMenuMerchantID", "demo-3"}}));
     EXPECT_EQ(parental.set.size(), 1u);
 }
 
