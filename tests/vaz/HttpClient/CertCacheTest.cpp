@@ -87,12 +87,12 @@ TEST_F(CertCacheTest, EmptyCachesSerialiseToTheirHeaders) {
     }
 }
 
-TEST_F(CertCacheTest, StoredStaleAgeIsIgnoredAndRewritten) {
-    sStored = bytes({0x00, 0x11, 0x23, 0x58, 0, 0, 0, 1, 0, 0, 0, 0});
+TEST_F(CertCacheTest, AStoredStaleAgeReplacesTheOneGivenAndIsWrittenBack) {
+    sStored = bytes({0x00, 0x11, 0x23, 0x58, 0, 0, 0x0E, 0x10, 0, 0, 0, 0});
     auto cache = CertCacheFactory::createValidCertCache(storeBytes, loadBytes);
-    EXPECT_EQ(cache->getStaleAge(), 2592000);
+    EXPECT_EQ(cache->getStaleAge(), 3600);
     cache->remove("absent");
-    EXPECT_EQ(sStored, bytes({0x00, 0x11, 0x23, 0x58, 0x00, 0x27, 0x8D, 0x00, 0, 0, 0, 0}));
+    EXPECT_EQ(sStored, bytes({0x00, 0x11, 0x23, 0x58, 0, 0, 0x0E, 0x10, 0, 0, 0, 0}));
 }
 
 TEST_F(CertCacheTest, StoredFormsOfAnotherVersionLoadNothing) {

@@ -132,11 +132,11 @@ uint32_t CertCache::deserialize(const uint8_t* buffer, size_t available) {
     uint32_t version = 0, storedStaleAge = 0, count = 0;
     size_t offset = Utils::deserializeUInt32(buffer, version, available);
     if (offset == 0 || version != version_) return 0;
-    // The stale age is part of the form but the compiled-in one holds: a stored value could
-    // otherwise stretch the permissive window or keep confirmed certificates forever.
+    // The stored stale age holds for the entries stored with it.
     uint32_t read = Utils::deserializeUInt32(buffer + offset, storedStaleAge, available - offset);
     if (read == 0) return 0;
     offset += read;
+    staleAge_ = static_cast<int32_t>(storedStaleAge);
     read = Utils::deserializeUInt32(buffer + offset, count, available - offset);
     if (read == 0) return 0;
     offset += read;
