@@ -489,7 +489,8 @@ std::string KRXRadioNPTrackView::accessibilityScreenContent() const {
                            text(current.get(), kKRXDataPropertyName), text(current.get(), kKRXDataPropertyArtistName),
                            text(current.get(), kKRXDataPropertyCollectionName),
                            text(current.get(), kKRXDataPropertyFormattedPrice), pause450,
-                           GXLocalizedString("RadioNPDownInstruction")});
+                           // The hint is read only while it is still there to be shown.
+                           _downInstructionsView ? _downInstructionsView->text() : std::string()});
 }
 
 // Life cycle and the player.

@@ -223,10 +223,19 @@ TEST_F(KRXRadioNPTrackViewTest, TheScreenReaderReadsTheScreenOnlyJustAfterARerea
     std::string content = view->accessibilityScreenContent();
     EXPECT_NE(content.find("s0"), std::string::npos) << content;
     EXPECT_NE(content.find("Nadia Row"), std::string::npos) << content;
+    const std::string hint = "Press up or down to see the songs played before";
+    EXPECT_NE(content.find(hint), std::string::npos) << content;
     EXPECT_EQ(view->accessibilityScreenContent(), "") << "once per stamp";
     (void)view->accessibilityDelayForScreenContent();
     ui().advance(1.1);
     EXPECT_EQ(view->accessibilityScreenContent(), "") << "more than 1 s later";
+    // Once the hint has gone from the screen, the reader no longer reads it.
+    view->removeFromSuperview();
+    ASSERT_FALSE(view->downInstructionsView());
+    (void)view->accessibilityDelayForScreenContent();
+    content = view->accessibilityScreenContent();
+    EXPECT_NE(content.find("Nadia Row"), std::string::npos) << content;
+    EXPECT_EQ(content.find(hint), std::string::npos) << content;
     GXSayline::setShared(nullptr);
 }
 
