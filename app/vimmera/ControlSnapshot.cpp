@@ -2,12 +2,15 @@
 
 #include "platform/base/Value.h"
 #include "platform/graphics/AttributedString.h"
+#include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXTextLineControl.h"
+#include "ui/core/text/GXTypesetLine.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/core/controls/GXControl.h"
 
@@ -130,6 +133,12 @@ std::string controlText(const GXControl& control) {
         return poster->title() ? poster->title()->string() : std::string();
     // A list row draws its main text in layers of its own, not in a child control.
     if (const auto* row = dynamic_cast<const GXMenuItem*>(&control)) return row->text();
+    // A scrolling text draws each of its lines itself; the line end is no part of what it says.
+    if (const auto* line = dynamic_cast<const GXTextLineControl*>(&control)) {
+        std::string text = line->line() ? line->line()->text() : std::string();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    }
     pf::Value value = control.valueForKey("text");
     return value.isString() ? value.stringValue() : std::string();
 }
@@ -145,7 +154,9 @@ ControlSnapshot snapshotControl(const GXControl& control) {
     node.focused = control.isFocused();
     if (const auto* image = dynamic_cast<const GXImageControl*>(&control)) node.picture = image->image() != nullptr;
     else if (const auto* part = dynamic_cast<const KRXButtonImageControl*>(&control)) node.picture = part->image() != nullptr;
-    else if (const auto* cell = dynamic_cast<const GXAsyncImageControl*>(&control)) node.picture = cell->image() != nullptr;
+    // A loading image control without artwork to show draws its stand-in: the title's initials.
+    else if (const auto* cell = dynamic_cast<const GXAsyncImageControl*>(&control))
+        node.picture = cell->image() != nullptr || (cell->showsMissingArtwork() && cell->layer()->contents());
     if (const auto* async = dynamic_cast<const GXAsyncImageControl*>(&control))
         if (async->showsMissingArtwork() && async->imageID() && !async->imageID()->empty())
             node.missingArtwork = *async->imageID();

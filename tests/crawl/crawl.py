@@ -131,17 +131,20 @@ class Crawl:
     # --- the walk --------------------------------------------------------------------------
 
     def visit(self, path, depth, screen):
+        """Records the screen and walks it; answers its entry, where what follows (Menu from it)
+        adds its findings."""
         entry, screen = self.record(path, screen)
         say("%3d %4ds %s  %s%s" % (len(self.screens), time.monotonic() - self.started, screen.top(), " ".join(path),
                                   ("  ! " + "; ".join(entry["findings"])) if entry["findings"] else ""))
         if depth >= MAX_DEPTH or time.monotonic() > self.deadline:
-            return
+            return entry
         if screen.text_entry():
             self.sign_in(path, depth, screen)
-            return
+            return entry
         if screen.exempt():
-            return
+            return entry
         self.explore(path, depth, screen, entry)
+        return entry
 
     def sign_in(self, path, depth, screen):
         """A text entry: the account screens the stand-ins have an account for are answered as
@@ -165,7 +168,8 @@ class Crawl:
         """Every focus position the arrows reach on this screen, depth first; each is selected."""
         home = screen.place()
         seen = {screen.focus_id()}
-        state = {"selects": 0, "choice": False}
+        # "gone": a selection swapped this screen for another, so nothing more of it is walked.
+        state = {"selects": 0, "choice": False, "gone": False}
         budget = MOST_SELECTS.get(depth, DEFAULT_SELECTS)
         entries = len([n for n in screen.nodes() if n.cls == "KRXMainMenuButton"]) if depth == 0 else 0
         done = [0]
@@ -175,7 +179,7 @@ class Crawl:
             return self.current.place() == home
 
         def act(moves):
-            if state["choice"] or state["selects"] >= budget or time.monotonic() > self.deadline:
+            if state["choice"] or state["gone"] or state["selects"] >= budget or time.monotonic() > self.deadline:
                 return
             label = self.current.focus_label()
             if depth == 0:
@@ -200,13 +204,15 @@ class Crawl:
                 if rules.went_back(before, after):
                     # A row of a list of choices: choosing it went back. The others are listed.
                     state["choice"] = True
-                    self.screens[-1]["findings"] += []
                     self.listed.append((" ".join(path), "the other choices of this list"))
                     return
                 child = path + moves + ["Select"]
-                self.visit(child, depth + 1, after)
-                if self.back(child, before) == "popped":
-                    self.screens[-1]["choice"] = True
+                # A screen that swapped itself for what its answer opened cannot come back.
+                swapped = rules.replaced(before, after)
+                opened_entry = self.visit(child, depth + 1, after)
+                if self.back(child, before, opened_entry, swapped) == "popped":
+                    opened_entry["choice"] = True
+                state["gone"] = swapped and depth > 0
             finally:
                 self.deadline = saved
 
@@ -216,15 +222,15 @@ class Crawl:
                 if depth == 0 and not here_ok():
                     # Lost below: the main menu again, and its walk goes on from where it lands.
                     self.replay([], None)
-                if len(seen) >= MOST_POSITIONS or time.monotonic() > self.deadline or not here_ok():
+                if len(seen) >= MOST_POSITIONS or time.monotonic() > self.deadline or not here_ok() or state["gone"]:
                     return
                 at = self.current
                 moved = self.step(press(key))
                 if moved.place() != home:
                     # An arrow that opens something: a screen of its own (the grid's edit hint).
                     child = path + moves + [key]
-                    self.visit(child, depth + 1, moved)
-                    self.back(child, at)
+                    opened_entry = self.visit(child, depth + 1, moved)
+                    self.back(child, at, opened_entry)
                     continue
                 if moved.focus_id() == at.focus_id():
                     continue
@@ -249,14 +255,18 @@ class Crawl:
             walk([])
         return state
 
-    def back(self, child_path, before):
-        """Menu from a screen opened from `before`; a finding when it does not bring that screen
-        back, and then the way back is found again. "popped" when the child went back by itself
-        (a chosen row of a list of choices)."""
+    def back(self, child_path, before, entry, swapped=False):
+        """Menu from a screen opened from `before`; a finding on the opened screen's `entry`
+        when it does not bring that screen back, and then the way back is found again. "popped"
+        when the child went back by itself (a chosen row of a list of choices). `swapped`: the
+        child took the place of `before`, which Menu then cannot bring back."""
         if self.current.key() == before.key():
             return "popped"
         after = self.step(press("Menu", 0.8))
         if same_screen(after, before):
+            return "back"
+        if swapped:
+            # Menu leads to what `before` stood over, where the walk above goes on.
             return "back"
         if rules.answered_dialog(before, after):
             # Back on what the dialog stood over: the dialog again by its keys, for its other rows.
@@ -268,7 +278,8 @@ class Crawl:
                 break
             after = self.step(press("Menu", 0.8))
         if not same_screen(after, before):
-            self.screens[-1]["findings"].append("Menu does not bring back the screen before (%s)" % before.top())
+            entry["findings"].append("Menu does not bring back the screen before (%s) but leads to %s" % (
+                before.top(), after.top()))
             self.replay(child_path[:-1], before.key())
         return "back"
 

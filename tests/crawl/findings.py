@@ -224,6 +224,18 @@ def went_back(before, after):
     return a == b[:len(a)] and len(a) < len(b) and after.controllers == before.controllers
 
 
+def replaced(before, after):
+    """Whether `after` took the place of `before`, which then cannot come back: the controller
+    stack swapped its top for another (a sign-in standing in for the screen it guards), or a
+    screen nested in the same one swapped itself for the one its answer opened (the same stack
+    and plane, as many nested controllers, the innermost another)."""
+    a, b = after.controllers, before.controllers
+    if len(a) == len(b) > 1 and a[1:] == b[1:] and a[0] != b[0]:
+        return True
+    a, b = after.controllers_shown(), before.controllers_shown()
+    return after.place() == before.place() and len(a) == len(b) > 0 and a[:-1] == b[:-1] and a[-1] != b[-1]
+
+
 def answered_dialog(before, after):
     """Whether `before` is a dialog that its answer closed (a message's OK, a sign-in's choice, an
     option that opens a screen in its place), `after` being where Menu from what the answer

@@ -119,6 +119,41 @@ class ScreenFindings(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(findings.answered_dialog(before, after), expected)
 
+    def test_a_screen_that_took_the_place_of_the_one_before(self):
+        def nested(*inner, stack=("KRXApplianceController", "KRXMainMenuController")):
+            tree = ('GXKeyCommandControl (0, 0, 1280 x 720) [focused]\n'
+                    '  GXControl "WindowPlane" (0, 0, 1280 x 720) [focused]\n'
+                    '    GXControllerStack "stack" (0, 0, 1280 x 720) [focused]\n')
+            for depth, cls in enumerate((stack[0],) + inner):
+                tree += "  " * (depth + 3) + "%s (0, 0, 1280 x 720) [focused]\n" % cls
+            tree += "  " * (len(inner) + 4) + 'GXMenuItem (0, 0, 9 x 9) text="Row" [focused]\n'
+            return findings.Screen(dump(tree, stack=stack))
+        advert = nested("KRXNavigationBarController", "MusicCloudAdController")
+        cases = [
+            ("the advert swapped for the music menu", nested("KRXNavigationBarController", "MusicMainController"), True),
+            ("the same screen", nested("KRXNavigationBarController", "MusicCloudAdController"), False),
+            ("a screen pushed inside it", nested("KRXNavigationBarController", "MusicCloudAdController", "XController"),
+             False),
+            ("another tab bar", nested("KRXRadioNavigationBarController", "MusicMainController"), False),
+            ("a screen pushed on the stack", nested("KRXNavigationBarController", "MusicMainController",
+                                                    stack=("KRXApplianceController", "GXMediaPlayerController",
+                                                           "KRXMainMenuController")), False),
+        ]
+        for name, after, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(findings.replaced(advert, after), expected)
+        # The stack's own swap: a sign-in in place of the appliance it guards, not one pushed on it.
+        guarded = screen(top="KRXApplianceController")
+        sign_in = findings.Screen(dump(LIST % ("SignInController", ROW), stack=("SignInController",)))
+        self.assertTrue(findings.replaced(
+            findings.Screen(dump(LIST % ("KRXApplianceController", ROW), stack=("KRXApplianceController", "Menu"))),
+            findings.Screen(dump(LIST % ("SignInController", ROW), stack=("SignInController", "Menu")))))
+        self.assertFalse(findings.replaced(guarded, sign_in), "the only screen of a stack is not swapped")
+        self.assertFalse(findings.replaced(
+            findings.Screen(dump(LIST % ("KRXApplianceController", ROW), stack=("KRXApplianceController", "Menu"))),
+            findings.Screen(dump(LIST % ("SignInController", ROW), stack=("SignInController", "KRXApplianceController",
+                                                                            "Menu")))))
+
     def test_the_allow_list(self):
         rules = findings.read_allow_list("# comment\nSelect Select | is empty | the store's item pages\n")
         self.assertTrue(findings.allowed("GXListView at (0, 0) is empty", "Select Select Down", rules))

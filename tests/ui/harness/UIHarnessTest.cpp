@@ -13,6 +13,11 @@
 #include "ui/controllers/GXController.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/controllers/GXPopUpManager.h"
+#include "media/images/GXURLImageProxy.h"
+#include "platform/foundation/URL.h"
+#include "platform/services/KRXImage.h"
+#include "ui/controls/GXAsyncImageControl.h"
+#include "ui/controls/GXScrollingTextControl.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -432,3 +437,27 @@ TEST_F(UIHarnessScreens, AnUntilLineWhoseNotificationNeverComesStopsThePlay) {
 }
 
 }  // namespace
+
+// What a screen draws without a child control that holds it still reads in its snapshot: each
+// line of a scrolling text, and a poster whose item names no artwork draws its title's initials.
+TEST_F(UIHarnessScreens, ALinesTextAndAPostersInitialsReadAsShown) {
+    auto page = GXControl::control();
+    page->setFrame({0, 0, 1280, 720});
+    auto text = GXScrollingTextControl::controlWithTitleTextFirstButtonSecondButtonThirdButtonDefaultFocus(
+        "Terms", "The first line of the terms.\nThe second line.", std::nullopt, std::nullopt, std::nullopt, 0);
+    text->setFrame({0, 200, 1280, 520});
+    page->addSubview(text);
+    auto poster = GXAsyncImageControl::imageControlWithImageProxy(
+        pf::IRef<GXImageProxy>(GXURLImageProxy::proxyWithURL(pf::URL())));
+    poster->setAccessibilityLabel("Podcast One");
+    poster->setFrame({100, 10, 120, 180});
+    page->addSubview(poster);
+    ui().pushController(pf::Ref<GXControl>(GXController::controllerWithContentControl(page)));
+    ui().settle();
+    const vimmera::ControlSnapshot shown = ui().topScreen();
+    EXPECT_NE(shown.findText("The first line of the terms."), nullptr) << shown.description();
+    EXPECT_NE(shown.findText("The second line."), nullptr);
+    const vimmera::ControlSnapshot* cell = shown.findClass("GXAsyncImageControl");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->picture) << shown.description();
+}

@@ -1,5 +1,6 @@
 #include "ui/core/text/GXTypesetLine.h"
 
+#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLine.h"
 
@@ -37,4 +38,9 @@ void GXTypesetLine::drawLineAtPointWithWidthInContext(pf::Point point, double wi
     double x = std::round(point.x + _line->penOffsetForFlush(_flushFactor, width));
     _line->drawAtPoint(context, {x, std::round(point.y)});
     context.restoreGState();
+}
+
+std::string GXTypesetLine::text() const {
+    if (!_line) return std::string();
+    return _line->attributedString().attributedSubstring(_line->location(), _line->length())->string();
 }

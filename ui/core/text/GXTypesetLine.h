@@ -3,6 +3,8 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
 
+#include <string>
+
 namespace pf {
 class GraphicsContext;
 class TextLine;
@@ -19,6 +21,8 @@ public:
     double typographicBoundsDescentLeading(float* ascent, float* descent, float* leading) const;
     void drawLineAtPointWithWidthInContext(pf::Point point, double width,
                                            pf::GraphicsContext& context) const;
+    // The characters it shows, line end included.
+    std::string text() const;
 
 private:
     ~GXTypesetLine() override;
