@@ -57,6 +57,9 @@ RETAIL_LOOP = "/us/r1000/000/RetailLoop/"
 # The podcast and TV-show charts the store front's menus name, and the page of each item on them.
 CHARTS = "/charts/"
 CHART_ITEMS = 6
+# Each charted item's poster, made at its first request: a gradient of its own.
+CHART_POSTERS = {"%s%s/%d.png" % (CHARTS, kind, n): "gradients=s=300x450:c0=0x%s:c1=0x101010:seed=%d" % (colour, n)
+                 for kind, colour in (("podcast", "7A3E9D"), ("tv", "2E6F9E")) for n in range(1, CHART_ITEMS + 1)}
 # The Music top shelf's store presents (music/presents.json beside this script, "{base}" its
 # address) and their covers, made at the first request.
 MUSIC_PRESENTS = "/music/presents.plist"
@@ -460,11 +463,12 @@ def demo_search_results(term):
 
 
 def chart_page(kind):
-    """A chart of CHART_ITEMS shows or podcasts: a heading section, then the items, each naming
-    its own page."""
-    items = [{"type": "link", "title": "%s %d" % (kind, n), "url": base_url() + CHARTS + "%s/%d.plist" % (kind, n)}
+    """A chart of CHART_ITEMS shows or podcasts: a heading section (a group of no items, so no
+    title of the chart), then the items, each naming its own page and its poster."""
+    items = [{"type": "link", "title": "%s %d" % (kind, n), "url": base_url() + CHARTS + "%s/%d.plist" % (kind, n),
+              "artwork-urls": [{"url": base_url() + CHARTS + "%s/%d.png" % (kind, n)}]}
              for n in range(1, CHART_ITEMS + 1)]
-    return {"items": [{"title": "Top " + kind}, {"items": items}]}
+    return {"items": [{"title": "Top " + kind, "items": []}, {"items": items}]}
 
 
 def chart_item_page(kind, number):
@@ -872,6 +876,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(music_presents())
         if route in MUSIC_COVERS:
             make_demo_picture(route, MUSIC_COVERS)
+            return self.static_file(route)
+        if route in CHART_POSTERS:
+            make_demo_picture(route, CHART_POSTERS)
             return self.static_file(route)
         if route == DEMO_PAGES + "search":
             return self.answer(demo_search_results(query.get("term", "")), content_type="text/xml")
