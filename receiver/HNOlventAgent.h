@@ -142,7 +142,7 @@ private:
     int32_t _playlistInsert(const pf::Value& input);
     int32_t _playlistRemove(const pf::Value& input);
     int32_t _videoPlayerFirstItemRemovedDuringInitialization();
-    int32_t _restartWithAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options);
+    int32_t _restartWithAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options, bool fromRemainingList);
     void _videoPlayerWaitingForNextItemTimeout(pf::Timer* timer);
     void _prepareBackgroundPlaybackWithOptions(const pf::Value& options);
     void _cueBackgroundAudioPlayback();

@@ -37,7 +37,7 @@ std::optional<int32_t> HNOlventAgent::olventUIStartAudioOutputParams(const pf::V
     auto manager = GXMediaPlayerManager::sharedInstance();
     pf::Ref<GXMediaPlayer> active = manager->activePlayer();
     // A video session keeps its screen; so does music, which goes on under the stream's.
-    if ((!_videoPlayer && !active) || hasVideo(active)) manager->endPresentation();
+    if (!_videoPlayer && (!active || hasVideo(active))) manager->endPresentation();
 
     pf::Ref<VQMelviraPlayer> streamed = streamedAudioPlayer();
     pf::Ref<GXMediaPlayer> audio = manager->activeAudioPlayer();

@@ -644,7 +644,8 @@ pf::Value HNOlventAgent::_timedMetadataFromAVTimedMetadata(const pf::Value& item
 
 // MARK: Playlist
 
-int32_t HNOlventAgent::_restartWithAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options) {
+int32_t HNOlventAgent::_restartWithAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options,
+                                         bool fromRemainingList) {
     pf::Ref<pf::Error> error;
     auto player = GXMediaPlayerManager::sharedInstance()->playerForMediaAsset(asset, &error);
     if (!player) {
@@ -652,6 +653,8 @@ int32_t HNOlventAgent::_restartWithAsset(const pf::IRef<GXMediaAsset>& asset, co
         post(kHNOlventEventStopped);
         return statusOf(error);
     }
+    if (fromRemainingList)
+        _KRXLog(5, kLog, "Olvent-Playlist CURRENT ASSET CHANGED : %@", pf::Value(asset->externalID().value_or("")));
     post("currentItemChanged", uuidPayload(asset).isNull() ? pf::Value::dictionary() : uuidPayload(asset));
     _startVideoPlaybackWithPlayerOptions(player, options);
     return kOlventStatusSuccess;
@@ -671,7 +674,7 @@ int32_t HNOlventAgent::_playlistInsert(const pf::Value& input) {
     if (_videoPlayerWaitingForNextItemState) {
         _videoPlayerWaitingForNextItemState = false;
         _KRXLog(5, kLog, "Olvent-Playlist RE-START : %@", item["uuid"]);
-        int32_t status = _restartWithAsset(asset, _videoPlayerPlaybackOptions);
+        int32_t status = _restartWithAsset(asset, _videoPlayerPlaybackOptions, false);
         _performFailureReported = status != kOlventStatusSuccess;
         return status;
     }
@@ -721,7 +724,7 @@ int32_t HNOlventAgent::_videoPlayerFirstItemRemovedDuringInitialization() {
 
     if (!remaining.empty()) {
         _KRXLog(5, kLog, "Olvent-Playlist RE-START : %@", pf::Value(remaining.front()->externalID().value_or("")));
-        return _restartWithAsset(remaining.front(), reduced);
+        return _restartWithAsset(remaining.front(), reduced, true);
     }
     _videoPlayerWaitingForNextItemState = true;
     if (!_videoPlayerWaitingForNextItemTimer) {

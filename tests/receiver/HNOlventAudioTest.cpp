@@ -49,7 +49,7 @@ TEST_F(HNOlventAudio, TheStreamStopsLibraryMusicAndTakesTheSoundFromASlideshow) 
     EXPECT_EQ(players.streamed()->calls, std::vector<std::string>{"started"});
 }
 
-TEST_F(HNOlventAudio, TheStreamEndsThePresentationOnlyOfVideoOrOfNothing) {
+TEST_F(HNOlventAudio, TheStreamEndsThePresentationOnlyOfVideoOrOfNothingOutsideAVideoSession) {
     players.registerStreamedAudio();
     struct Case {
         const char* what;
@@ -60,7 +60,7 @@ TEST_F(HNOlventAudio, TheStreamEndsThePresentationOnlyOfVideoOrOfNothing) {
     };
     const Case cases[] = {
         {"a movie playing", false, kGXMediaPlayerStatePlaying, true, true},
-        {"a movie of the session playing", true, kGXMediaPlayerStatePlaying, true, true},
+        {"a movie of the session playing", true, kGXMediaPlayerStatePlaying, true, false},
         {"a stopped player's screen", false, kGXMediaPlayerStateStopped, true, true},
         {"a stopped player's screen beside a session", true, kGXMediaPlayerStateStopped, true, false},
         {"pictures without video", false, kGXMediaPlayerStatePlaying, false, false},

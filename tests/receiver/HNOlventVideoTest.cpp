@@ -210,6 +210,22 @@ TEST_F(HNOlventVideo, RemovingTheFirstItemBeforeItsCueWaitsForTheNext) {
     EXPECT_TRUE(heardEvent("stopped"));
 }
 
+TEST_F(HNOlventVideo, RemovingTheFirstItemBeforeItsCueGoesOnWithTheNextOfTheList) {
+    ASSERT_EQ(startAudio(), 0);
+    ASSERT_EQ(perform("playlistInsert",
+                      pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "b2"},
+                                                                              {"audioOnly", true},
+                                                                              {"Content-Location", "http://h/b.m4a"}})}})),
+              0);
+    ASSERT_EQ(player->items.size(), 2u);
+    EXPECT_EQ(perform("playlistRemove", pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "a1"}})}})), 0);
+    EXPECT_TRUE(heardEvent("currentItemChanged {\"uuid\":\"b2\"}"));
+    EXPECT_TRUE(logHolds("Olvent-Playlist RE-START : b2"));
+    EXPECT_TRUE(logHolds("Olvent-Playlist CURRENT ASSET CHANGED : b2"));
+    EXPECT_EQ(agent->videoPlayer().get(), player.get());
+    EXPECT_EQ(player->current->externalID().value_or(""), "b2");
+}
+
 TEST_F(HNOlventVideo, AnInsertWhileWaitingRestartsWithIt) {
     ASSERT_EQ(startAudio(), 0);
     ASSERT_EQ(perform("playlistRemove", pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "a1"}})}})), 0);
