@@ -173,7 +173,6 @@ private:
     pf::Ref<GXImageControl> _appsBackground;
     pf::Ref<GXTopShelfView> _topShelfView;
     // The shelf of a focused appliance that has no top-shelf controller.
-    pf::Ref<GXTopShelfView> _applianceOnlyShelfView;
     bool _shelfTransitionInFlight = false;
     bool _needsUpdateImagesForChangedAppliances = false;
     bool _isGridViewEditing = false;

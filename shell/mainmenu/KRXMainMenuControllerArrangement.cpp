@@ -221,10 +221,6 @@ void KRXMainMenuController::setFocusedTopShelfAppliance(pf::IRef<GXAppliance> ap
     _focusedTopShelfAppliance = std::move(appliance);
     _focusedGridAppliance = nullptr;
     if (!_suppressShelfReloadFromFocusedAppliance) _reloadTopShelfWithoutAnimating();
-    // Appliances without a shelf of their own share one: no reload follows a move between two
-    // of them, so it changes to the new one's icon and name here.
-    else if (_topShelfView && _topShelfView == _applianceOnlyShelfView && !topShelfControllerForApp(_focusedTopShelfAppliance))
-        _showFocusedApplianceOnShelf();
 }
 
 void KRXMainMenuController::_showFocusedApplianceOnShelf() {
@@ -238,11 +234,7 @@ void KRXMainMenuController::_setupTopShelfView() {
     _shelfController = controller ? _shelfControllersByApplication[keyOf(_focusedTopShelfAppliance)] : nullptr;
     if (controller) controller->willBeShown();
     _topShelfView = controller ? pf::Ref<GXTopShelfView>(controller->mainMenuShelfView()) : nullptr;
-    // An appliance without a shelf of its own still shows what it is.
-    if (!_topShelfView && _focusedTopShelfAppliance) {
-        if (!_applianceOnlyShelfView) _applianceOnlyShelfView = pf::make<GXTopShelfView>();
-        _topShelfView = _applianceOnlyShelfView;
-    }
+    // An appliance without a shelf of its own leaves the region empty.
     if (!_topShelfView) return;
     // Until the shelf has content (or a logo of its own) it shows the appliance's icon and name.
     _showFocusedApplianceOnShelf();

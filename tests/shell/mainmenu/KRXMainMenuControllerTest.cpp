@@ -419,40 +419,22 @@ TEST_F(MainMenuArrangement, DownFromTheRowWithAnEmptyGridIsRefused) {
     ui().press(kGXRemoteDownButton);
     EXPECT_EQ(soundCount(17), 1u);
     EXPECT_EQ(containerFocus(), menu->mainApplicationsGrid());
-    // Neither has a top shelf of its own: the shelf only shows the focused one's icon and name
-    // and takes no focus, so Up has nowhere to go either.
-    ASSERT_TRUE(menu->topShelfView());
-    EXPECT_FALSE(menu->topShelfView()->acceptsFocus());
+    // Neither has a top shelf of its own: the shelf region shows no view, so Up has nowhere to go
+    // either.
+    EXPECT_FALSE(menu->topShelfView());
     ui().press(kGXRemoteUpButton);
     EXPECT_EQ(soundCount(17), 2u);
     EXPECT_EQ(containerFocus(), menu->mainApplicationsGrid());
 }
 
-// A shelf without content says what the focused appliance is: its icon, large, over its name,
-// following the focus along the row.
-TEST_F(MainMenuArrangement, AShelfWithoutContentShowsTheFocusedAppliancesIconAndName) {
+// Appliances without a top shelf of their own leave the shelf region empty, whichever has the focus.
+TEST_F(MainMenuArrangement, AnApplianceWithoutATopShelfLeavesTheShelfRegionEmpty) {
     startWith(pf::Value::array({storeAppliance("p", true, 1), storeAppliance("q", true, 2)}));
     for (int step = 0; step < 2; ++step) {
-        const auto& focused = menu->focusedTopShelfAppliance();
-        ASSERT_TRUE(focused);
-        GXTopShelfView* shelf = menu->topShelfView();
-        ASSERT_TRUE(shelf);
-        EXPECT_EQ(shelf->state(), GXTopShelfView::kStateProductLogo);
-        ASSERT_TRUE(shelf->applianceIcon() && shelf->applianceName());
-        EXPECT_TRUE(shelf->applianceIcon()->image());
-        const std::string name = focused->applianceInfo()->name().value_or("");
-        EXPECT_FALSE(name.empty());
-        EXPECT_EQ(shelf->applianceName()->text(), name);
-        EXPECT_EQ(shelf->accessibilityScreenContent(), name);
-        // Laid out inside the shelf, the icon above its name, both with a size.
-        ui().settle();
-        const pf::Rect icon = shelf->applianceIcon()->frame(), label = shelf->applianceName()->frame();
-        EXPECT_GT(icon.size.width, 0);
-        EXPECT_GT(icon.size.height, shelf->bounds().size.height * 0.3);
-        EXPECT_GT(label.size.height, 0);
-        EXPECT_GE(label.origin.y, 0);
-        EXPECT_LE(icon.maxY(), shelf->bounds().size.height);
-        EXPECT_LE(label.maxY(), icon.origin.y);
+        ASSERT_TRUE(menu->focusedTopShelfAppliance());
+        EXPECT_FALSE(menu->topShelfView());
+        for (const auto& child : menu->containerView()->subviews())
+            EXPECT_FALSE(dynamic_cast<GXTopShelfView*>(child.get()));
         ui().press(kGXRemoteRightButton);
         ui().settle();
     }
