@@ -172,15 +172,12 @@ void GXApplianceManager::loadAppliances() {
             if (appliance) appliance->invalidateCategories();
             else if (info) appliance = _loadApplianceWithInfo(info);
             if (!appliance) {
-                // Refused again at every load until its class is registered: told once, in one
-                // line naming its key (its whole description only when it has none).
-                if (_reportedRefusals.insert(info ? info->key() : description.description()).second) {
-                    if (info) _KRXLog(3, kKRXSystemLog, "Failed to allow loading of appliance %@", info->key());
-                    else _KRXLog(3, kKRXSystemLog, "couldn't load appliance info for dictionary %@", description);
-                }
+                // Told at every load that refuses it, in one line naming its key (its whole
+                // description only when it has none).
+                if (info) _KRXLog(3, kKRXSystemLog, "Failed to allow loading of appliance %@", info->key());
+                else _KRXLog(3, kKRXSystemLog, "couldn't load appliance info for dictionary %@", description);
                 continue;
             }
-            _reportedRefusals.erase(info->key());
             if (!appliance->applianceCategories().empty() || !appliance->applianceInfo()->hideIfNoCategories()) {
                 enabled.push_back(appliance);
                 if (_appPassesRestrictionsCheck(appliance)) arranged.push_back(appliance);

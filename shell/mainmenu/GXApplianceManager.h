@@ -86,8 +86,6 @@ private:
     std::vector<pf::IRef<GXAppliance>> _merchantEnabledAppliances;
     bool _listsPublished = false;
     bool _loadingAppliances = false;
-    // The keys (or, without an info, descriptions) whose refusal has been logged; main thread.
-    std::set<std::string> _reportedRefusals;
     std::atomic<uint32_t> _invalidation{0};
     pf::Ref<KRXMerchantCoordinator> _boundCoordinator;
     std::vector<pf::Ref<pf::Object>> _observers;

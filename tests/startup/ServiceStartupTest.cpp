@@ -467,7 +467,13 @@ TEST_F(ServiceStartup, TheProgramsMenuListsTheBuiltInAppliancesWhoseClassesAreRe
     EXPECT_EQ(menu->topShelfAppliances().front()->applianceInfo()->key(), "com.zelto.dorvane.appliance.movies");
     EXPECT_EQ(menu->topShelfAppliances().front()->applianceInfo()->name(), "Movies");
     EXPECT_TRUE(menu->otherAppliances().empty());
-    EXPECT_EQ(lines("Failed to allow loading of appliance ").size(), 4u);
+    {
+        // Each load that refuses one says so; four appliances are refused.
+        std::vector<std::string> refused = lines("Failed to allow loading of appliance ");
+        std::sort(refused.begin(), refused.end());
+        refused.erase(std::unique(refused.begin(), refused.end()), refused.end());
+        EXPECT_EQ(refused.size(), 4u);
+    }
 
     ui().advance(11);  // past the wait prompt
     ui().settle();

@@ -62,21 +62,23 @@ protected:
     }
 };
 
-TEST_F(BuiltInAppliances, WithNoClassRegisteredNoneIsShownAndEachIsRefusedInOneLine) {
+TEST_F(BuiltInAppliances, WithNoClassRegisteredNoneIsShownAndEveryLoadRefusesEachInOneLine) {
     start({});
     EXPECT_TRUE(menu->topShelfAppliances().empty());
     EXPECT_TRUE(menu->otherAppliances().empty());
     std::vector<std::string> lines = refusals();
     std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     std::vector<std::string> expected;
     for (const char* key : {kComputers, kMovies, kMusic, kSettings, kTV})
         expected.push_back(std::string("Failed to allow loading of appliance ") + key);
     EXPECT_EQ(lines, expected);
     for (const auto& line : ui().logLines())
         EXPECT_NE(line.message.rfind("couldn't load appliance info", 0), 0u) << "a second line for one refusal";
-    // Every later load refuses them again without a word.
+    // Every later load refuses them again, each in its line.
+    const size_t before = refusals().size();
     manager->loadAppliances();
-    EXPECT_EQ(refusals().size(), 5u);
+    EXPECT_EQ(refusals().size(), before + 5);
     // The menu stands: its root is shown and the cursor has nothing to point at.
     EXPECT_EQ(ui().controllerStack(), (std::vector<vtest::ControllerInfo>{{"KRXMainMenuController", ""}}));
 }
@@ -109,7 +111,10 @@ TEST_F(BuiltInAppliances, ASixthPrimaryApplianceSendsComputersToTheGridFirst) {
 TEST_F(BuiltInAppliances, ARegisteredClassBringsItsApplianceWhichOpensItsScreenOnSelect) {
     start({"SETTINGSAppliance"});
     ASSERT_EQ(keys(menu->topShelfAppliances()), (std::vector<std::string>{kSettings}));
-    EXPECT_EQ(refusals().size(), 4u);
+    std::vector<std::string> refused = refusals();
+    std::sort(refused.begin(), refused.end());
+    refused.erase(std::unique(refused.begin(), refused.end()), refused.end());
+    EXPECT_EQ(refused.size(), 4u);  // the four others, at each load
     ui().press(kGXRemotePlayPauseSelectButton);
     ui().settle();
     ASSERT_EQ(ui().controllerStack().size(), 2u);

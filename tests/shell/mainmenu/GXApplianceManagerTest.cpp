@@ -190,6 +190,11 @@ TEST_F(ApplianceManagerTest, EnabledMerchantsBecomeTheMainMenusAppliances) {
     KRXLogLine refused = log.lineContaining("Failed to allow loading of appliance evil");
     EXPECT_EQ(refused.level, 3);
     EXPECT_TRUE(log.contains("couldn't load appliance info for dictionary "));
+    // Each load that refuses them says so again.
+    log.clear();
+    manager->loadAppliances();
+    EXPECT_EQ(log.lineContaining("Failed to allow loading of appliance evil").level, 3);
+    EXPECT_TRUE(log.contains("couldn't load appliance info for dictionary "));
 }
 
 TEST_F(ApplianceManagerTest, TriggersTogetherGiveOneLoadAndUnchangedListsAreNotAnnounced) {
