@@ -197,19 +197,23 @@ TEST_F(X509Objects, ShortLivedCrlFailsValidationOnceItsNextUpdatePassed) {
     EXPECT_TRUE(crl.isExpired());
 }
 
-TEST_F(X509Objects, CrlDownloadsTakeOnlyWholeOkAnswersOverTheWeb) {
+TEST_F(X509Objects, CrlDownloadsHandEveryBodyToTheDecoder) {
     const std::string crl = vaztest::readText(ca.path("int.crl"));
     struct Case {
         const char* name;
         vtest::HTTPReply reply;
-        DZErrors result;
+        DZErrors downloaded;
+        DZErrors initialised;
     };
     const Case cases[] = {
-        {"redirect to a file", {302, {{"Location", "file:///etc/passwd"}}, "", false, std::nullopt}, DZErr_SSLCrlOcsp},
-        {"redirect on the server", {302, {{"Location", "/int.crl"}}, "", false, std::nullopt}, DZErr_OK},
-        {"not found with a list", {404, {}, crl, false, std::nullopt}, DZErr_SSLCrlOcsp},
-        {"unavailable", {503, {}, "", false, std::nullopt}, DZErr_SSLCrlOcsp},
-        {"oversized", {200, {}, std::string(X509Crl::kMaxCrlSize + 1, 'x'), false, std::nullopt}, DZErr_SSLCrlOcsp},
+        {"redirect to a file", {302, {{"Location", "file:///etc/passwd"}}, "", false, std::nullopt}, DZErr_SSLCrlOcsp,
+         DZErr_SSLCrlOcsp},
+        {"redirect on the server", {302, {{"Location", "/int.crl"}}, "", false, std::nullopt}, DZErr_OK, DZErr_OK},
+        {"not found with a list", {404, {}, crl, false, std::nullopt}, DZErr_OK, DZErr_OK},
+        {"not found with a page", {404, {}, "<html>gone</html>", false, std::nullopt}, DZErr_OK, DZErr_SSLCrlOcsp},
+        {"unavailable", {503, {}, "", false, std::nullopt}, DZErr_OK, DZErr_SSLCrlOcsp},
+        {"oversized", {200, {}, std::string(X509Crl::kMaxCrlSize + 1, 'x'), false, std::nullopt}, DZErr_SSLCrlOcsp,
+         DZErr_SSLCrlOcsp},
     };
     for (const Case& c : cases) {
         ca.setCrlHandler([&](const vtest::HTTPRequestRecord& request) {
@@ -217,10 +221,12 @@ TEST_F(X509Objects, CrlDownloadsTakeOnlyWholeOkAnswersOverTheWeb) {
             return c.reply;
         });
         std::string body;
-        EXPECT_EQ(downloadCrl(crlUrl("/start.crl"), body), c.result) << c.name;
-        EXPECT_EQ(body.empty(), c.result != DZErr_OK) << c.name;
+        EXPECT_EQ(downloadCrl(crlUrl("/start.crl"), body), c.downloaded) << c.name;
+        if (c.downloaded != DZErr_OK) {
+            EXPECT_TRUE(body.empty()) << c.name;
+        }
         X509Crl list(crlUrl("/start.crl"));
-        EXPECT_EQ(list.downloadAndInitialize(), c.result) << c.name;
+        EXPECT_EQ(list.downloadAndInitialize(), c.initialised) << c.name;
     }
     // A closed port stands for an unreachable host.
     int closedPort = 0;

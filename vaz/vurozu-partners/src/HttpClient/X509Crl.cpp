@@ -59,11 +59,10 @@ DZErrors downloadCrl(const std::string& url, std::string& body) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBlock);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     const CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    // An error page is no list, even when it carries one.
-    if (code != CURLE_OK || status != 200) return DZErr_SSLCrlOcsp;
+    // The status is not looked at: whatever arrives goes to the decoder, and only a list whose
+    // signature verifies against its issuer is ever believed.
+    if (code != CURLE_OK) return DZErr_SSLCrlOcsp;
     body.swap(received);
     return DZErr_OK;
 }
