@@ -109,6 +109,10 @@ void KRXJSPopUpMenuControl::installMaker() {
 
 void KRXJSPopUpMenuControl::load(const pf::Ref<KRXFeedDocument>& document) {
     if (isVisible() || !document) return;
+    // The page is built off the main thread and may come after the channel's script has gone:
+    // its menu would stay up with nobody to hear it close.
+    pf::Ref<KRXJSContext> context = _context.strongRef();
+    if (!context || context->isDestroyed()) return;
     pf::Ref<KRXFeedRootElement> root = document->rootElement();
     auto popUp = pf::dynamicCast<KRXFeedPopUpMenuElement>(root);
     if (!popUp) {
@@ -128,12 +132,10 @@ void KRXJSPopUpMenuControl::load(const pf::Ref<KRXFeedDocument>& document) {
     menu->setProvider(pf::IRef<GXProvider>(this));
     _popUpMenu = menu;
     menu->setIsVisible(true);
-    if (pf::Ref<KRXJSContext> context = _context.strongRef()) {
-        pf::Ref<KRXJSPopUpMenuControl> self(this);
-        context->evaluate([self](JSContextRef js) {
-            if (self->_popUpMenuRef) JSValueProtect(js, self->_popUpMenuRef);
-        });
-    }
+    pf::Ref<KRXJSPopUpMenuControl> self(this);
+    context->evaluate([self](JSContextRef js) {
+        if (self->_popUpMenuRef) JSValueProtect(js, self->_popUpMenuRef);
+    });
 }
 
 std::vector<pf::Ref<KRXFeedElement>> KRXJSPopUpMenuControl::flattenedElementsOf(KRXFeedRootElement& root) {

@@ -41,8 +41,8 @@ public:
         KRXJSContext& context, std::function<void(JSContextRef, JSObjectRef)> completion);
     static void installMaker();
 
-    // Main thread: shows the page's menu unless one is up, the page is no pop-up menu or a
-    // player screen without content is in front.
+    // Main thread: shows the page's menu unless one is up, the context has been destroyed, the
+    // page is no pop-up menu or a player screen without content is in front.
     void load(const pf::Ref<KRXFeedDocument>& document);
 
     // KRXJSPopUpMenuControlInterface.

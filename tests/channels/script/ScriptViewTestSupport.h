@@ -45,10 +45,12 @@ protected:
 }  // namespace vtest
 
 #include "channels/script/KRXInstallScriptDOM.h"
+#include "channels/script/KRXJSRatingControl.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controllers/GXDialog.h"
 #include "ui/controllers/GXViewController.h"
+#include "ui/controls/GXContextMenuControl.h"
 
 #include <chrono>
 #include <filesystem>
@@ -82,6 +84,15 @@ protected:
         bool destroyed = false;
         context->destroy([&] { destroyed = true; });
         EXPECT_TRUE(until([&] { return destroyed; }));
+        ui().settle();
+        // The list of posted dialogs outlives the screens: a script's dialog still up (a failed
+        // test's, or one an answer that came after the test's checks brought up) would stand over
+        // the next test's screens. It fails the test that left it, and goes.
+        for (const char* identifier : {kGXContextMenuControlIdentifier, kKRXJSRatingControlDialogID}) {
+            if (!GXDialog::isDialogPostedWithIdentifier(identifier)) continue;
+            if (!HasFailure()) ADD_FAILURE() << identifier << " is still up";
+            while (GXDialog::isDialogPostedWithIdentifier(identifier)) GXDialog::dismissDialogWithIdentifier(identifier);
+        }
         ui().settle();
         UIHarnessTest::TearDown();
     }
