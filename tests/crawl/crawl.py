@@ -262,6 +262,9 @@ class Crawl:
         child took the place of `before`, which Menu then cannot bring back."""
         if self.current.key() == before.key():
             return "popped"
+        if swapped and rules.went_back(before, self.current):
+            # What took its place closed by its own answer, back to what `before` stood over.
+            return "popped"
         after = self.step(press("Menu", 0.8))
         if same_screen(after, before):
             return "back"

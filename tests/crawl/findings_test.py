@@ -149,6 +149,12 @@ class ScreenFindings(unittest.TestCase):
             findings.Screen(dump(LIST % ("KRXApplianceController", ROW), stack=("KRXApplianceController", "Menu"))),
             findings.Screen(dump(LIST % ("SignInController", ROW), stack=("SignInController", "Menu")))))
         self.assertFalse(findings.replaced(guarded, sign_in), "the only screen of a stack is not swapped")
+        # What took its place answered and closed: the stack is back below the swapped-out screen.
+        credentials = findings.Screen(dump(LIST % ("CredentialsController", ROW),
+                                           stack=("CredentialsController", "SettingsComputersController", "Menu")))
+        below = findings.Screen(dump(LIST % ("SettingsComputersController", ROW), stack=("SettingsComputersController", "Menu")))
+        self.assertTrue(findings.went_back(credentials, below))
+        self.assertFalse(findings.went_back(credentials, credentials))
         self.assertFalse(findings.replaced(
             findings.Screen(dump(LIST % ("KRXApplianceController", ROW), stack=("KRXApplianceController", "Menu"))),
             findings.Screen(dump(LIST % ("SignInController", ROW), stack=("SignInController", "KRXApplianceController",
