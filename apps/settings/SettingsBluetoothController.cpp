@@ -99,8 +99,9 @@ void SettingsBluetoothController::registerScreen() {
 }
 
 std::string SettingsBluetoothController::generatePIN() {
+    // Every place is 1 to 9: a pairing code never holds a 0.
     std::string pin;
-    for (int i = 0; i < 4; ++i) pin += char('0' + randomBelow(10));
+    for (int i = 0; i < 4; ++i) pin += char('1' + randomBelow(9));
     return pin;
 }
 

@@ -250,18 +250,18 @@ TEST_F(SettingsBluetoothTest, AWrongCodeShowsThePairingFailedDialogAndOKLeavesBo
     EXPECT_EQ(screen->pairingController(), nullptr);
 }
 
-TEST_F(SettingsBluetoothTest, GeneratedPINsHaveFourDigitsAndUseEveryDigit) {
+TEST_F(SettingsBluetoothTest, GeneratedPINsHaveFourDigitsOneToNine) {
     bool seen[10] = {};
     for (int i = 0; i < 400; ++i) {
         const std::string pin = SettingsBluetoothController::generatePIN();
         ASSERT_EQ(pin.size(), 4u);
         for (char c : pin) {
-            ASSERT_TRUE(c >= '0' && c <= '9') << pin;
+            ASSERT_TRUE(c >= '1' && c <= '9') << pin;
             seen[c - '0'] = true;
         }
     }
-    // 1600 uniform draws miss a digit with a chance of about 10 × 0.9^1600.
-    for (int digit = 0; digit < 10; ++digit) EXPECT_TRUE(seen[digit]) << digit;
+    // 1600 uniform draws miss one of nine digits with a chance of about 9 × (8/9)^1600.
+    for (int digit = 1; digit < 10; ++digit) EXPECT_TRUE(seen[digit]) << digit;
 }
 
 TEST_F(SettingsBluetoothTest, APasskeyIsShownOnSixPlacesAndConfirmingAcceptsIt) {
