@@ -99,8 +99,8 @@ void KRXStoreFavoriteRefreshTask::_catalogControlRequestProcessed(const pf::Ref<
     pf::Value plist = document->propertyList();
     const pf::URL requested = document->URLRequest().url();
     if (!plist.isDictionary()) {
-        _KRXForceLog(3, "GXLog", "MusicStoreCatalogAgent: unable to serialize plist from feed: Received %d bytes. URL Requested: %@",
-                     static_cast<int>(document->content().size()), loggedURL(requested));
+        _KRXLog(3, kKRXSystemLog, "MusicStoreCatalogAgent: unable to serialize plist from feed: Received %d bytes. URL Requested: %@",
+                static_cast<int>(document->content().size()), loggedURL(requested));
         _finalizePageRefresh(pf::Value());
         return;
     }

@@ -65,7 +65,19 @@ TEST_F(KRXStoreFavoriteRefreshLoadTest, TheLatestSeasonOfTheLoadedPageIsTakenOnc
 
 TEST_F(KRXStoreFavoriteRefreshLoadTest, ABodyThatIsNoPropertyListChangesNothing) {
     ASSERT_TRUE(pf::writeFileAtomically(www + "/broken.plist", std::string_view("hello")));
+    std::vector<KRXLogLine> serializeLines;
+    KRXLogSetTestSink([&](const KRXLogLine& line) {
+        std::lock_guard lock(logMutex);
+        logLines.push_back(line.message);
+        if (line.message.find("unable to serialize plist") != std::string::npos) serializeLines.push_back(line);
+    });
     ASSERT_TRUE(refreshFrom("broken.plist")) << allLogText();
+    KRXLogSetTestSink(nullptr);
+    // A level-3 line of the system component, left to the log level like any other.
+    ASSERT_EQ(serializeLines.size(), 1u) << allLogText();
+    EXPECT_EQ(serializeLines[0].level, 3);
+    EXPECT_EQ(serializeLines[0].component, kKRXSystemLog);
+    EXPECT_FALSE(serializeLines[0].forced);
     EXPECT_NE(allLogText().find("MusicStoreCatalogAgent: unable to serialize plist from feed: Received 5 bytes. URL "
                                 "Requested: https://127.0.0.1/broken.plist\n"),
               std::string::npos)
