@@ -88,8 +88,7 @@ void HNUsageReporterMonitor::_currentAssetPlaybackChanged(pf::Notification* noti
 void HNUsageReporterMonitor::_resetPlaybackStalledCountAndAssetFromPlayerIfNeeded(GXMediaPlayer& player) {
     pf::IRef<GXMediaAsset> media = player.media();
     if (!media || media.get() == _currentAsset.get()) return;
-    // A rental left for another asset without a stop still had its playback: its stalls count.
-    _pushStalledCountIfRental();
+    // Only a stop closes a rental's playback; one given up for another asset reports nothing.
     _currentAsset = std::move(media);
     _playbackStalledCount = 0;
 }

@@ -93,15 +93,17 @@ TEST_F(UsageReporterMonitorTest, StallsOfOtherMediaAreCountedButNeverPushed) {
     EXPECT_TRUE(pushed().empty());
 }
 
-TEST_F(UsageReporterMonitorTest, ARentalLeftForAnotherAssetStillCounts) {
+TEST_F(UsageReporterMonitorTest, ARentalLeftForAnotherAssetRestartsTheCountWithoutPushing) {
     play(asset(GXMediaType::storeRentalMovie()));
     stalls(2);
     play(asset(GXMediaType::song()));
-    EXPECT_EQ(pushed(), (std::vector<double>{2}));
+    EXPECT_TRUE(pushed().empty());
     EXPECT_EQ(monitor->playbackStalledCount(), 0u) << "the new asset starts from nothing";
     stalls(1);
     play(asset(GXMediaType::storeRentalMovie()));
-    EXPECT_EQ(pushed(), (std::vector<double>{2})) << "the song's stall is not reported";
+    stalls(1);
+    stop();
+    EXPECT_EQ(pushed(), (std::vector<double>{1})) << "only the rental that stopped is reported";
 }
 
 TEST_F(UsageReporterMonitorTest, StallsBeforeAnyAssetJoinTheNextRentalUnlessReset) {
