@@ -112,20 +112,25 @@ TEST_F(ContentHeaderDownloaderManagerTest, DownloadsOnlyWhatThePlaybackAllows) {
     EXPECT_EQ(playing, 42u);
 }
 
-class ContentHeaderDownloaderExpiry : public vaztest::ZadoStubFixture {};
+class ContentHeaderDownloaderExpiry : public vaztest::ZadoStubFixture {
+protected:
+    // A successful authorization of title 42 whose movie ticket expires at that time.
+    std::shared_ptr<zado::AuthorizationResponse> authorize(long long expiration) {
+        stub.script("authorization", {*pf::JSONObjectWithData(
+                                         R"({"authorization": {"movie_id": "42", "mticket": {"ticket": "MT", "expiration": )" +
+                                         std::to_string(expiration) + R"(}, "cdns": [{"id": 1, "name": "a"}]}})")});
+        zado::AuthorizationRequest request(42, 0, {}, {}, {});
+        zado::Zado transaction(nullptr, 0);
+        return request.execute(transaction);
+    }
+};
 
 TEST_F(ContentHeaderDownloaderExpiry, ATicketShorterThanTheSettingExpiresTheRecord) {
     vaztest::ScopedTestHost host;
     host.host->manifestSeconds = 3600;
     systemData().setCurrentDeviceAccount("1");
     registerCurrent("TICKET", 2000000000, {"zid", "szid"}, freshKey(16, 1), freshKey(32, 2));
-    const long long expiration = static_cast<long long>(std::time(nullptr)) + 60;
-    stub.script("authorization", {*pf::JSONObjectWithData(
-                                     R"({"authorization": {"movie_id": "42", "mticket": {"ticket": "MT", "expiration": )" +
-                                     std::to_string(expiration) + R"(}, "cdns": [{"id": 1, "name": "a"}]}})")});
-    zado::AuthorizationRequest request(42, 0, {}, {}, {});
-    zado::Zado transaction(nullptr, 0);
-    std::shared_ptr<zado::AuthorizationResponse> response = request.execute(transaction);
+    std::shared_ptr<zado::AuthorizationResponse> response = authorize(static_cast<long long>(std::time(nullptr)) + 60);
     ASSERT_TRUE(response->isSuccess());
 
     vaztest::ManualTime clock(pf::Date::now());
@@ -138,6 +143,33 @@ TEST_F(ContentHeaderDownloaderExpiry, ATicketShorterThanTheSettingExpiresTheReco
     clock.advance(6 * 1000);
     EXPECT_FALSE(cache.findManfiest(found, 42));
     EXPECT_FALSE(cache.findMovieHeaderDownloaderForMovieId(42)) << "an expired record is removed";
+}
+
+TEST_F(ContentHeaderDownloaderExpiry, ATicketEndingThisSecondExpiresAtOnceAndAPastOneChangesNothing) {
+    vaztest::ScopedTestHost host;
+    host.host->manifestSeconds = 3600;
+    systemData().setCurrentDeviceAccount("1");
+    registerCurrent("TICKET", 2000000000, {"zid", "szid"}, freshKey(16, 1), freshKey(32, 2));
+    const long long expiration = static_cast<long long>(std::time(nullptr)) + 600;
+    std::shared_ptr<zado::AuthorizationResponse> response = authorize(expiration);
+    ASSERT_TRUE(response->isSuccess());
+    const struct {
+        double secondsPastExpiration;
+        bool usable;
+    } rows[] = {{0.5, false}, {10.5, true}};
+    for (const auto& row : rows) {
+        vaztest::ManualTime clock(pf::Date::dateWithTimeIntervalSince1970(double(expiration) + row.secondsPastExpiration));
+        ContentHeaderDownloaderManager cache;
+        cache.storeResponse(response, 42);
+        std::shared_ptr<ase::Manifest> found;
+        EXPECT_EQ(cache.findManfiest(found, 42), row.usable) << row.secondsPastExpiration;
+        if (!row.usable) continue;
+        // A past ticket leaves the setting's expiration in force.
+        clock.advance(3599 * 1000);
+        EXPECT_TRUE(cache.findManfiest(found, 42));
+        clock.advance(2 * 1000);
+        EXPECT_FALSE(cache.findManfiest(found, 42));
+    }
 }
 
 }  // namespace

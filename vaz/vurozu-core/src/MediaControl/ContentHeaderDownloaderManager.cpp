@@ -47,7 +47,7 @@ void MovieHeaderDownloader::storeResponse(const std::shared_ptr<zado::Authorizat
     if (!stored || !stored->getMTicket()) return;
     const uint64_t expiration = stored->getMTicket()->getExpiration();
     const uint64_t nowSeconds = DURAdiroz::Clock::wallMs() / 1000;
-    if (expiration <= nowSeconds) return;
+    if (expiration < nowSeconds) return;
     expiresAtMs = std::min(expiresAtMs, nowMonoMs + (expiration - nowSeconds) * 1000);
 }
 
