@@ -68,6 +68,12 @@ void LMWaitNodePoolRelease(LMWaitNode* node) {
 }
 
 void LMWaitNodePoolCleanup() {
+    // A completion can outlive the context: a worker thread still ending, or a pooled thread
+    // that is never stopped. Freeing its node would let the next acquire hand the same condition
+    // to a second completion, and a signal then wakes the wrong waiter while the right one sleeps
+    // on. While any node is held the pool is kept whole; a later clean-up empties it.
+    for (LMWaitNode* n = globalPool.first.load(std::memory_order_acquire); n; n = n->next.load(std::memory_order_acquire))
+        if (n->state.load(std::memory_order_acquire) & kNodeInUse) return;
     LMWaitNode* node = globalPool.first.exchange(nullptr, std::memory_order_acq_rel);
     while (node) {
         LMWaitNode* next = node->next.load();

@@ -29,7 +29,7 @@ OSStatus LMWaitNodeCallback(LMFourCharCode message, LMWaitNode* node, void* argu
 LMWaitNodePool* LMGlobalWaitNodePool();
 OSStatus LMWaitNodePoolAcquire(LMWaitNodePool* pool, LMWaitNode** node);
 void LMWaitNodePoolRelease(LMWaitNode* node);
-// Frees every node of the global pool.
+// Frees every node of the global pool, unless a completion still holds one of them.
 void LMWaitNodePoolCleanup();
 
 inline constexpr uint32_t kLMCompletionSignalled = 0x1;

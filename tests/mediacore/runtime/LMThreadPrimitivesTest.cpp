@@ -108,6 +108,20 @@ TEST(LMSemaphore, DisposingWakesWaitersWithTheDisposedError) {
     EXPECT_EQ(LMSemaphoreDispose(&semaphore), kLMParamErr);
 }
 
+namespace {
+
+// Waits on `completion` while another thread signals it once the wait has begun.
+void expectWaitEndsBySignal(LMCompletion& completion) {
+    std::thread signaller([&] {
+        eventually([&] { return (completion.state.load() & kLMCompletionWaiting) != 0; });
+        LMCompletionSignal(&completion);
+    });
+    EXPECT_EQ(LMCompletionWait(&completion), 0);
+    signaller.join();
+}
+
+}  // namespace
+
 TEST(LMCompletion, SignalWaitAndTimeOut) {
     LMCompletion completion;
     ASSERT_EQ(LMCompletionInit(&completion, nullptr, nullptr), 0);
@@ -121,12 +135,7 @@ TEST(LMCompletion, SignalWaitAndTimeOut) {
 
     ASSERT_EQ(LMCompletionInit(&completion, nullptr, nullptr), 0);
     EXPECT_EQ(completion.node, node);  // the node was recycled
-    std::thread signaller([&] {
-        eventually([&] { return (completion.state.load() & kLMCompletionWaiting) != 0; });
-        LMCompletionSignal(&completion);
-    });
-    EXPECT_EQ(LMCompletionWait(&completion), 0);
-    signaller.join();
+    expectWaitEndsBySignal(completion);
     EXPECT_EQ(LMCompletionDispose(&completion), 0);
 
     ManualUpTimeClock clock;
@@ -159,6 +168,26 @@ TEST(LMCompletion, AWakeUpThatFindsNoSignalKeepsTheDeadline) {
     EXPECT_TRUE(timedOut);
     EXPECT_EQ(result.load(), kLMTimedOutErr);
     EXPECT_EQ(LMCompletionDispose(&completion), 0);
+}
+
+// A worker thread still ending holds a completion while the context is cleaned up: its node must
+// stay its own, or the next completion is given the same condition and one of two waiters sleeps on.
+TEST(LMCompletion, ACompletionThatOutlivesTheCleanUpKeepsItsNode) {
+    LMCompletion held;
+    ASSERT_EQ(LMCompletionInit(&held, nullptr, nullptr), 0);
+    LMWaitNodePoolCleanup();
+    auto inPool = [](const LMWaitNode* wanted) {
+        for (LMWaitNode* n = LMGlobalWaitNodePool()->first.load(); n; n = n->next.load())
+            if (n == wanted) return true;
+        return false;
+    };
+    EXPECT_TRUE(inPool(held.node));
+    LMCompletion other;
+    ASSERT_EQ(LMCompletionInit(&other, nullptr, nullptr), 0);
+    EXPECT_NE(other.node, held.node);
+    expectWaitEndsBySignal(held);
+    EXPECT_EQ(LMCompletionDispose(&held), 0);
+    EXPECT_EQ(LMCompletionDispose(&other), 0);
 }
 
 TEST(LMCompletion, PrivatePoolsRecycleTheirNodes) {
