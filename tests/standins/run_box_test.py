@@ -495,8 +495,9 @@ class RunBoxTest(unittest.TestCase):
                                   "Unknown Artist"], dump)
 
     def test_the_music_topshelf_events_show_the_cloud_albums_and_the_stand_ins_top_music(self):
-        # tests/music/music-topshelf.events: Music focused on the main menu; its shelf shows two
-        # albums of the cloud library and the store stand-in's top songs with their covers.
+        # tests/music/music-topshelf.events: Music focused on the main menu; once the store
+        # stand-in's top songs have come, its shelf shows two albums of the cloud library and those
+        # songs with their covers (before, it shows the panel of a library without them).
         with open(os.path.join(SOURCE, "tests", "music", "music-topshelf.events")) as f:
             events = f.read()
         status, out, dump, _ = self.events_run(events)
