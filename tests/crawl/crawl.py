@@ -220,8 +220,8 @@ class Crawl:
             act(moves)
             for key in ("Right", "Down", "Left", "Up"):
                 if depth == 0 and not here_ok():
-                    # Lost below: the main menu again, and its walk goes on from where it lands.
-                    self.replay([], None)
+                    # Lost below: the main menu again, at the entry the walk had reached.
+                    self.replay(moves, None)
                 if len(seen) >= MOST_POSITIONS or time.monotonic() > self.deadline or not here_ok() or state["gone"]:
                     return
                 at = self.current
@@ -245,7 +245,7 @@ class Crawl:
 
         walk([])
         # A walk that lost its place comes back to the main menu with entries not yet opened: it
-        # walks the menu again from where the focus is.
+        # walks the menu again from its first entry.
         passes = 1
         while depth == 0 and passes < 4 and len(opened) < entries and time.monotonic() < self.deadline:
             passes += 1
@@ -298,6 +298,12 @@ class Crawl:
                 self.step(["0 Select", "0 pause %g" % SELECT_PAUSE], waited=SELECT_PAUSE)
         if self.current.controllers != ["KRXMainMenuController"]:
             self.restart("the crawl could not get back to the main menu from %s" % " ".join(path))
+        # The menu's focus stays on the entry last opened; the keys count from its first entry.
+        for _ in range(3):
+            offset = rules.menu_offset(self.current)
+            if not offset:
+                break
+            self.step(press("Left", 0.1) * offset)
         skip = False
         for key in path:
             # A sign-in answered once is not asked again: its typing and its Select are passed over.

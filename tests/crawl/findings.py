@@ -247,6 +247,18 @@ def answered_dialog(before, after):
     return bool(CONTROLLER_DIALOG.search(before.top())) and went_back(before, after)
 
 
+def menu_offset(screen):
+    """How many entries the main menu's focus is right of its first: the menu keeps the focus on
+    the entry last opened, while key paths count from the first, where it starts. None when the
+    focus is not on an entry."""
+    entries = [n for n in screen.nodes() if n.cls == "KRXMainMenuButton"]
+    focused = screen.focused_node()
+    for index, node in enumerate(entries):
+        if node is focused or (focused is not None and focused in list(node.walk())):
+            return index
+    return None
+
+
 def allowed(finding, path, rules):
     """Whether an allow-list rule covers a finding: each rule is (path regex, finding regex)."""
     return any(re.search(where, path) and re.search(what, finding) for where, what, _reason in rules)

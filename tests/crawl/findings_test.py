@@ -160,6 +160,20 @@ class ScreenFindings(unittest.TestCase):
             findings.Screen(dump(LIST % ("SignInController", ROW), stack=("SignInController", "KRXApplianceController",
                                                                             "Menu")))))
 
+    def test_where_the_main_menu_has_its_focus(self):
+        def menu(focused):
+            buttons = "".join('        KRXMainMenuButton (%d, 0, 212 x 150)%s\n          GXMarqueeTextControl (0, 0, 50 x 19) '
+                              'text="%s"\n' % (i * 230, " [focused]" if i == focused else "", name)
+                              for i, name in enumerate(("Movies", "TV Shows", "Music")))
+            tree = ('GXKeyCommandControl (0, 0, 1280 x 720) [focused]\n  GXControl "WindowPlane" (0, 0, 1280 x 720) [focused]\n'
+                    '    GXControllerStack "stack" (0, 0, 1280 x 720) [focused]\n'
+                    '      KRXMainMenuButtonGrid (0, 530, 1280 x 150) [focused]\n' + buttons)
+            return findings.Screen(dump(tree, stack=("KRXMainMenuController",)))
+        # Back from the third entry the focus stays there: a key path from the first needs two Lefts.
+        self.assertEqual([findings.menu_offset(menu(i)) for i in (0, 1, 2)], [0, 1, 2])
+        self.assertIsNone(findings.menu_offset(menu(None)))
+        self.assertIsNone(findings.menu_offset(screen()))
+
     def test_the_allow_list(self):
         rules = findings.read_allow_list("# comment\nSelect Select | is empty | the store's item pages\n")
         self.assertTrue(findings.allowed("GXListView at (0, 0) is empty", "Select Select Down", rules))
