@@ -1,6 +1,7 @@
 #include "vaz/vurozu-core/src/Streaming/AseTimeStamp.h"
 #include "vaz/vurozu-core/src/Streaming/AseUrl.h"
 #include "vaz/vurozu-core/src/Streaming/FromString.h"
+#include "vaz/vurozu-core/src/Streaming/Loggers.h"
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace duzuraz::ase;
@@ -287,4 +289,20 @@ TEST(ManifestRecords, SetMimeTypeKeepsACodecSetBefore) {
     fromProfile.setMimeType(mime);
     EXPECT_TRUE(fromProfile.getMimeType().isValid());
     EXPECT_EQ(fromProfile.getCodec().getAvcParameters().at(0).profile, 0x4D);
+}
+
+// The engine's loggers are switched on by name: the HTTP-attempt logger is there from start-up,
+// once, and its entry turns its own switch.
+TEST(LogSwitches, TheHttpAttemptLoggerIsRegisteredOnceFromTheStart) {
+    size_t found = 0;
+    for (const LoggerSwitch& entry : getLoggers()) {
+        if (std::strcmp(entry.first, "HttpAttempt") != 0) continue;
+        ++found;
+        ASSERT_EQ(entry.second, &httpAttemptLoggingEnabled());
+        EXPECT_FALSE(*entry.second);
+        *entry.second = true;
+        EXPECT_TRUE(httpAttemptLoggingEnabled());
+        *entry.second = false;
+    }
+    EXPECT_EQ(found, 1u);
 }

@@ -7,4 +7,16 @@ std::vector<LoggerSwitch>& getLoggers() {
     return loggers;
 }
 
+bool& httpAttemptLoggingEnabled() {
+    static bool enabled = false;
+    return enabled;
+}
+
+namespace {
+const bool kHttpAttemptRegistered = [] {
+    getLoggers().emplace_back("HttpAttempt", &httpAttemptLoggingEnabled());
+    return true;
+}();
+}  // namespace
+
 }  // namespace duzuraz::ase

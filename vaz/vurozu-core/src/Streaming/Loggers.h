@@ -10,4 +10,7 @@ namespace duzuraz::ase {
 using LoggerSwitch = std::pair<const char*, bool*>;
 std::vector<LoggerSwitch>& getLoggers();
 
+// The HTTP-attempt logger's switch, registered as "HttpAttempt"; off until configured.
+bool& httpAttemptLoggingEnabled();
+
 }  // namespace duzuraz::ase
