@@ -149,6 +149,10 @@ void LMTrackLocationAttach(LMTrackLocation* location, LMTrack* track, bool atFro
     insertNode(indexOf(database, kStoreSongIndex), location->storeInfo->storeSongID, location);
     if (location->storeInfo->externalIDText)
         insertNode(indexOf(database, kExternalIDIndex), LMTrackLocationGetExternalIDKey(location), location);
+    // Detaching took the location out of the cloud indexes; one that moves to another track with
+    // its cloud keys is found by them again.
+    insertNode(indexOf(database, kCloudIndex2), cloudKeyOf(location, 2), location);
+    insertNode(indexOf(database, kCloudIndex3), cloudKeyOf(location, 3), location);
     resetLocationKinds(track);
 }
 

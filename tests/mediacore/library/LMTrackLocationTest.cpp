@@ -428,9 +428,18 @@ TEST_F(LMTrackLocationTest, CloudKeysOfBothKinds) {
     EXPECT_EQ(LMTrackLocationGetRemoteKind(location), 0u);
     EXPECT_EQ(LMDatabaseFindLocationByCloudID(database, 3, 300, 0), nullptr);
 
-    // A detached location is not found by its cloud ID.
+    // A location moved to another track is found by its cloud IDs there; a detached one is not.
     ASSERT_EQ(LMTrackLocationSetCloudKeys(location, 400, 0, 9, 2), 1);
     EXPECT_EQ(LMDatabaseFindLocationByCloudID(database, 2, 400, 0), location);
+    (void)addLocation(track, kLMLocationFILE);  // the old track keeps a location
+    LMTrack* survivor = newTrack(kLMLocationFILE);
+    ASSERT_EQ(LMTrackLocationMoveToTrack(location, survivor), 0);
+    EXPECT_EQ(LMDatabaseFindLocationByCloudID(database, 2, 400, 0), location);
+    LMTrackLocation* purchase = newTrack(kLMLocationSHRD)->locations;
+    ASSERT_EQ(LMTrackLocationSetCloudKeys(purchase, 450, 0, 9, 3), 1);
+    (void)addLocation(purchase->track, kLMLocationFILE);
+    ASSERT_EQ(LMTrackLocationMoveToTrack(purchase, survivor), 0);
+    EXPECT_EQ(LMDatabaseFindLocationByCloudID(database, 3, 450, 0), purchase);
     LMTrackLocationDetach(location);
     EXPECT_EQ(LMDatabaseFindLocationByCloudID(database, 2, 400, 0), nullptr);
 }
