@@ -4,6 +4,7 @@
 #include "mediacore/library/LMMediaInfo.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/players/LMPlayPluginMessages.h"
 #include "mediacore/players/LMPlayRequest.h"
 #include "mediacore/runtime/LMDigest.h"
@@ -148,11 +149,11 @@ uint32_t PlayerHandler::updateDownloadLocation(LMTrackLocation* location) {
     LMPlaySpec spec{};
     if (LMTrackLocationGetPlaySpec(location, &spec) != kLMNoErr) return 0;
     if (!_downloadFlag) {
-        const LMLocationDownloadPayload& mine = _playSpec.download;
-        const LMLocationDownloadPayload& theirs = spec.download;
-        if (location->kind != kLMLocationDWNL || mine.downloadID != theirs.downloadID || mine.codec != theirs.codec ||
-            !LMFileRefEqual(&mine.file, &theirs.file))
-            return 0;
+        // The same download is followed wherever its file now lies: the download identifiers decide.
+        LMTrackLocationTypeRecord mine{}, theirs{};
+        mine.download = _playSpec.download;
+        theirs.download = spec.download;
+        if (!LMTrackLocationPayloadEqual(_kind, &mine, location->kind, &theirs)) return 0;
     } else if (!LMFileRefIsValid(&_playSpec.download.file)) {
         return 0;
     }

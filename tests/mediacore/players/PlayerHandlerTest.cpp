@@ -294,8 +294,22 @@ TEST_F(PlayerHandlerTest, ADownloadHandlerFollowsItsLocation) {
     PlayerPluginHandler follower;
     ASSERT_EQ(follower.bind(&request, handler->record()), 0);
     EXPECT_EQ(follower.updateDownloadLocation(download), 1u);
+    // The download's file moved and its codec became known: the handler takes them.
+    std::string moved = root.pathFor("moved.mp3");
+    std::ofstream(moved) << "x";
+    ASSERT_EQ(LMFileRefFromPath(moved.c_str(), &download->payload.download.file), 0);
+    download->payload.download.codec = LMFourCC("mp3 ");
+    EXPECT_EQ(follower.updateDownloadLocation(download), 1u);
+    EXPECT_TRUE(LMFileRefEqual(&follower.playSpec()->download.file, &download->payload.download.file));
+    EXPECT_EQ(follower.playSpec()->download.codec, LMFourCC("mp3 "));
     download->payload.download.downloadID = 43;  // another download
     EXPECT_EQ(follower.updateDownloadLocation(download), 0u);
+    // Without an identifier no two downloads are the same.
+    download->payload.download.downloadID = 0;
+    PlayerPluginHandler unnamed;
+    ASSERT_EQ(LMTrackLocationGetPlaySpec(download, &request.playSpec), 0);
+    ASSERT_EQ(unnamed.bind(&request, handler->record()), 0);
+    EXPECT_EQ(unnamed.updateDownloadLocation(download), 0u);
     EXPECT_EQ(handler->updateDownloadLocation(download), 0u);  // not a download handler
     EXPECT_EQ(follower.locationDatabase(), database);
 }
