@@ -42,7 +42,8 @@ set(VIMMERA_WHOLE_SECONDS radio_tests 620 settings_tests 270 platform_tests 220 
 # its own, so that ctest -j spreads them over the cores (make test). Label "whole": the program
 # once, all its tests in one process in a shuffled order (make test-release), which finds a test
 # that leaves state behind for another and saves starting a process per test; GTEST_RANDOM_SEED
-# in the environment picks the order, and the program prints the seed it used. ENVIRONMENT is the
+# in the environment picks the order, and the program prints the seed it used (scripts/run-whole
+# prints the failed tests' lines last). ENVIRONMENT is the
 # tests' environment as a list.
 # No test binds a fixed port (each takes port 0, or one it holds itself), so any two run side by
 # side, also beside another test run on the machine.
@@ -57,7 +58,7 @@ function(vimmera_discover_tests name environment)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 LABELS each ENVIRONMENT "${environment}")
-  add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle)
+  add_test(NAME ${name}.whole COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-whole $<TARGET_FILE:${name}> --gtest_shuffle)
   # The longer programs start first, so that a long one is not left to run alone at the end: its
   # seconds below when measured, else its sources stand in for its running time.
   list(FIND VIMMERA_WHOLE_SECONDS ${name} _at)
