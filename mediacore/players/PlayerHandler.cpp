@@ -500,10 +500,10 @@ OSStatus PlayerPluginHandler::analyze(uint32_t a, uint32_t b, uint32_t c, uint32
 
 OSStatus PlayerPluginHandler::getLoadTime(double* time) {
     LMPlayPluginParams params{};
-    OSStatus status = send(LMFourCC("ldtm"), &params);
+    // Only a reply that says it knows one carries a time; anything else answers that none is known.
+    if (send(LMFourCC("ldtm"), &params) != kLMNoErr || !params.loadTime.flag) return 0;
     if (time) *time = params.loadTime.time;
-    if (status != kLMNoErr) return status;
-    return params.loadTime.flag ? 1 : 0;
+    return 1;
 }
 
 OSStatus PlayerPluginHandler::getRebufferInfo(uint8_t* out) {

@@ -200,6 +200,24 @@ TEST_F(PlayerHandlerTest, OneMessageOperationsCarryTheirParameters) {
     EXPECT_EQ(out[0], 3);
     EXPECT_EQ(out[3], 'c');
     EXPECT_EQ(fake->log.back().code, "sext");
+
+    // A load time is known only when the reply says so; a failed question knows none.
+    struct LoadTime {
+        uint32_t flag;
+        OSStatus status;
+        OSStatus answer;
+        double time;
+    };
+    for (LoadTime c : {LoadTime{1, 0, 1, 2.5}, LoadTime{0, 0, 0, -1}, LoadTime{1, -36, 0, -1}}) {
+        SCOPED_TRACE(c.flag * 100 + c.status);
+        fake->row(7).loadTimeFlag = c.flag;
+        fake->row(7).loadTime = 2.5;
+        fake->row(7).statuses["ldtm"] = c.status;
+        double time = -1;
+        EXPECT_EQ(handler->getLoadTime(&time), c.answer);
+        EXPECT_EQ(fake->log.back().code, "ldtm");
+        EXPECT_EQ(time, c.time);
+    }
 }
 
 TEST_F(PlayerHandlerTest, FileKindsMatchOneAnother) {

@@ -53,6 +53,8 @@ struct FakePlayRow {
     std::map<std::string, OSStatus> statuses;  // a message's answer, 0 when not listed
     std::shared_ptr<MemoryByteReader> reader;  // 'gdhr'
     const LMPlayTypeInfo* typeInfo = nullptr;  // 'geil'
+    uint32_t loadTimeFlag = 0;  // 'ldtm'
+    double loadTime = 0;
 };
 
 // One message the fake heard, with its block as it came.
@@ -167,6 +169,9 @@ private:
             params->offset.offset = uint64_t(params->offset.time);
         } else if (code == "scom" && params->text.callback && params->text.callback->function && fake) {
             fake->idleAnswers.push_back(LMCallbackProcInvoke(params->text.callback, LMFourCC("idle")));
+        } else if (code == "ldtm") {
+            params->loadTime.flag = row->loadTimeFlag;
+            params->loadTime.time = row->loadTime;
         } else if (code == "geil") {
             params->extra.record = const_cast<LMPlayTypeInfo*>(row->typeInfo);
         }
