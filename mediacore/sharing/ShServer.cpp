@@ -427,8 +427,9 @@ int ShServer::parkRequest(const ShConnectionHandle& connection, ShParsedRequest*
         session->recordedRevision[kShHeldControlPrompt] = request->controlPromptRevision;
     } else if (request->requestId == 352) {
         session->recordedRevision[kShHeldControlPrompt] = request->promptId;
-    } else if (slot != kShHeldGeneral) {
-        session->recordedRevision[slot] = request->revisionNumber;
+    } else if (int own = slotOfRequest(request->requestId); own >= 0 && own < kShHeldGeneral) {
+        // Recorded under its own kind even when it waits in the general slot.
+        session->recordedRevision[own] = request->revisionNumber;
     }
     return 1;
 }
@@ -548,6 +549,10 @@ void ShServer::allowIdleSleep(ShSession& session) {
     LMAllowIdleSleep();
 }
 
+void ShServer::startIdleTimer() {
+    if (_idleTimer == 0) (void)LMRunLoopTimerCreate(nullptr, 300, 300, idleTimerCallback, this, &_idleTimer);
+}
+
 void ShServer::idleTimerFired() {
     uint32_t now = sessionClock();
     for (ShSession& session : _sessions)
@@ -628,7 +633,7 @@ int32_t ShServer::login(const ShParsedRequest* request, uint32_t* sessionId) {
     _adapter->sessionStarted(id, replaced, request, guid, kind, loginValue);
     if (keepsAwake) {
         preventIdleSleep(*session);
-        if (_idleTimer == 0) (void)LMRunLoopTimerCreate(nullptr, 300, 300, idleTimerCallback, this, &_idleTimer);
+        startIdleTimer();
     }
     if (sessionId) *sessionId = id;
     return 0;
@@ -664,7 +669,10 @@ bool ShServer::touchSession(uint32_t sessionId, bool extend) {
     ShSession* session = findSession(sessionId);
     if (!session) return false;
     session->lastActivity = sessionClock();
-    if (session->clientKind != kShClientRemote) preventIdleSleep(*session);
+    // A remote in use keeps the box awake too; the idle timer lets it sleep once the remote
+    // has been quiet for five minutes, so it must run whatever kinds logged in.
+    preventIdleSleep(*session);
+    startIdleTimer();
     if (extend && session->expiry != kShSessionNeverExpires) session->expiry = session->lastActivity + kShSessionLifetime;
     return true;
 }

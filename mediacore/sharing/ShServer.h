@@ -173,6 +173,7 @@ public:
     size_t heldRequestCount() const;
     uint32_t countOfKind(int32_t kind) const { return kind >= 1 && kind <= 5 ? _kindCounts[kind] : 0; }
     void idleTimerFired();
+    bool hasIdleTimer() const { return _idleTimer != 0; }
 
     // Requests naming a session that is not live, per peer address.
     void noteDeadSessionId(const std::string& address);
@@ -225,6 +226,7 @@ private:
     void answerHeldRequests(ShSession& session);
     void refuseHeldRequests(ShSession& session);
     void walkRevision(int slot, uint32_t revision);
+    void startIdleTimer();
     void preventIdleSleep(ShSession& session);
     void allowIdleSleep(ShSession& session);
     void freeSession(std::list<ShSession>::iterator it);

@@ -1,4 +1,6 @@
+#include "mediacore/runtime/LMRunLoopTimer.h"
 #include "mediacore/runtime/LMServerInterface.h"
+#include "mediacore/runtime/YBAppEvent.h"
 #include "mediacore/sharing/KRXServerRequest.h"
 #include "mediacore/sharing/ShServer.h"
 #include "tests/mediacore/sharing/SharingServerHarness.h"
@@ -469,6 +471,27 @@ TEST_F(ShSessions, LibrarySessionsKeepTheBoxAwakeUntilTheyEnd) {
     EXPECT_EQ(server->sessionCount(), 0u);
 }
 
+TEST_F(ShSessions, ARemoteInUseKeepsTheBoxAwakeForFiveMinutes) {
+    // The idle timer is a real one: the timer service brings its own application events.
+    ASSERT_EQ(YBAppEventTerminate(), 0);
+    ASSERT_EQ(LMRunLoopTimerServiceInit(), 0);
+    mctest::ManualUpTimeClock clock;
+    ASSERT_EQ(startServer(), 0);
+    const int32_t before = LMIdleSleepRequestCount();
+    uint32_t remote = login("", kRemote);
+    ASSERT_NE(remote, 0u);
+    EXPECT_EQ(LMIdleSleepRequestCount(), before);
+    EXPECT_FALSE(server->hasIdleTimer());
+    EXPECT_EQ(statusLineOf(get("/databases?session-id=" + std::to_string(remote), kRemote)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(LMIdleSleepRequestCount(), before + 1);
+    EXPECT_TRUE(server->hasIdleTimer());
+    clock.advanceSeconds(300);
+    server->idleTimerFired();
+    EXPECT_EQ(LMIdleSleepRequestCount(), before);
+    server->endSessionById(remote);
+    EXPECT_FALSE(server->hasIdleTimer());
+}
+
 // The core's own services over a bare context: the context's server, its shut-down and the
 // forced one.
 class ShShutdown : public mctest::SharingCoreHarness {
@@ -558,17 +581,32 @@ TEST_F(ShSessions, ACombinedUpdateWaitsForAnyOfItsRevisions) {
     // One of its numbers is stale: answered at once.
     EXPECT_EQ(statusLineOf(get("/combined-update?" + session + "&daap-rn=2&playstatus-rn=9")), "HTTP/1.1 200 OK");
     EXPECT_EQ(requests.size(), 1u);
-    std::unique_ptr<RawClient> first, second;
-    auto firstAnswer = poll(first, "/combined-update?" + session + "&daap-rn=2&playstatus-rn=2");
-    waitForHeld(1);
-    auto secondAnswer = poll(second, "/combined-update?" + session + "&daap-rn=2");
-    EXPECT_EQ(statusLineOf(pumpUntil(std::move(firstAnswer))), "HTTP/1.1 406 Not Acceptable");
-    waitForHeld(1);
+    // A poll held, then one that takes its place: the first is refused, the second waits.
+    auto replace = [&](std::unique_ptr<RawClient> clients[2], const std::string& held, const std::string& next) {
+        auto heldAnswer = poll(clients[0], held);
+        waitForHeld(1);
+        auto nextAnswer = poll(clients[1], next);
+        EXPECT_EQ(statusLineOf(pumpUntil(std::move(heldAnswer))), "HTTP/1.1 406 Not Acceptable");
+        waitForHeld(1);
+        return nextAnswer;
+    };
+    std::unique_ptr<RawClient> clients[2];
+    auto secondAnswer = replace(clients, "/combined-update?" + session + "&daap-rn=2&playstatus-rn=2",
+                                "/combined-update?" + session + "&daap-rn=2");
     // Any kind's change answers it, and the application gives the combined answer.
     server->bumpPlayStatusRevision(false);
     EXPECT_EQ(statusLineOf(pumpUntil(std::move(secondAnswer))), "HTTP/1.1 200 OK");
     EXPECT_EQ(server->heldRequestCount(), 0u);
     EXPECT_EQ(requests.size(), 2u);
+
+    // An update that takes the place of a held combined one waits for its own revision to move.
+    std::unique_ptr<RawClient> more[2];
+    auto fourthAnswer =
+        replace(more, "/combined-update?" + session + "&daap-rn=2", "/update?" + session + "&revision-number=2");
+    server->setDatabaseRevision(false, 2);
+    EXPECT_EQ(server->heldRequestCount(), 1u);
+    server->setDatabaseRevision(false, 3);
+    EXPECT_EQ(readDMAP(bodyOf(pumpUntil(std::move(fourthAnswer)))).numbers["musr"], 3u);
 }
 
 TEST_F(ShSessions, LoggingOutEndsTheSessionAndAnswersItsPolls) {
