@@ -6,6 +6,7 @@
 #include "mediacore/library/LMIntHashMap.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMLibraryServices.h"
+#include "mediacore/library/LMMediaInfo.h"
 #include "mediacore/library/LMPlaylistInternal.h"
 #include "mediacore/library/LMPlaylistOrder.h"
 #include "mediacore/library/LMPlaylistPresentation.h"
@@ -15,12 +16,14 @@
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMStrCompare.h"
+#include "mediacore/runtime/LMStrCopy.h"
 #include "mediacore/runtime/LMStrUtilities.h"
 #include "mediacore/runtime/LMString.h"
 #include "mediacore/store/MusicStorePlaylistTarget.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -650,9 +653,15 @@ OSStatus LMPlaylistDefaultHandler(LMPlaylist* playlist, LMFourCharCode selector,
             LMPlaylistNoteContentChanged(playlist);
             return status;
         }
-        // The play code renames through a media-information record; until then the track's
-        // name is set directly and the change committed.
-        OSStatus status = LMTrackSetName(entry->track, name);
+        // A track is renamed as any edit of its metadata is made: the merge honours a locked
+        // name, forgets that the name came from the file, re-derives the sort name and files
+        // the media anew.
+        std::unique_ptr<LMMediaInfo, void (*)(LMMediaInfo*)> info(LMMediaInfoBlockCreate(), LMMediaInfoBlockDispose);
+        if (!info) return kLMMemFullErr;
+        info->basic.maskA = 0x1;
+        LMUStrCopy(name, info->basic.name);
+        OSStatus status = LMTrackApplyMediaInfo(entry->track, &info->basic, nullptr, nullptr, 0, nullptr, nullptr,
+                                                nullptr);
         LMDatabaseCommitChanges(playlist->database, false);
         return status;
     }

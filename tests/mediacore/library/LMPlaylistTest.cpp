@@ -630,6 +630,25 @@ TEST_F(LMPlaylistTest, MarkedAdditionsReachTheLibraryAndRenamesFollowTheFlags) {
     LMPlaylistNoteContentChanged(mine);
     EXPECT_EQ(log.codes(), std::vector<std::string>{"cpld"});
     EXPECT_EQ(databaseLog.codes(), std::vector<std::string>{"tdpm"});
+
+    // A track entry renames its track as a metadata edit does: a name taken from the file is
+    // the user's own afterwards, and a locked name stays.
+    UStr oldName(u"Old"), lockedName(u"Locked");
+    ASSERT_EQ(LMTrackSetName(fresh, oldName), 0);
+    ASSERT_EQ(LMTrackSetName(known, lockedName), 0);
+    fresh->flags |= 0x10;
+    known->flags |= 0x20;
+    for (LMPlaylistEntry* entry : {a, b}) {
+        uintptr_t rename[2] = {reinterpret_cast<uintptr_t>(entry),
+                               reinterpret_cast<uintptr_t>(static_cast<UniChar*>(newName))};
+        EXPECT_EQ(LMPlaylistSendMessage(mine, LMFourCC("plri"), reinterpret_cast<uintptr_t>(rename)), 0);
+    }
+    UStr freshName, knownName;
+    ASSERT_EQ(LMTrackGetName(fresh, freshName), 0);
+    ASSERT_EQ(LMTrackGetName(known, knownName), 0);
+    EXPECT_EQ(freshName.text(), u"New");
+    EXPECT_EQ(fresh->flags & 0x10, 0u);
+    EXPECT_EQ(knownName.text(), u"Locked");
 }
 
 }  // namespace
