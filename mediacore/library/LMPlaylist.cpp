@@ -12,6 +12,7 @@
 #include "mediacore/library/LMPlaylistPresentation.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/SearchCriteriaList.h"
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMMemory.h"
@@ -322,6 +323,7 @@ void LMPlaylistDispose(LMPlaylist* playlist, bool detachTracks) {
     if (playlist->groupEntries) LMFixedAllocatorDispose(playlist->groupEntries);
     if (playlist->entryIndex) LMIntHashMapDispose(playlist->entryIndex);
     if (playlist->names.tag == kLMStringPoolTag) (void)LMStringPoolDispose(&playlist->names);
+    if (playlist->entryFilter) SearchCriteriaListRelease(static_cast<SearchCriteriaList*>(playlist->entryFilter));
     LMPlaylistReleaseSmartState(&playlist->smart);
     std::memset(static_cast<void*>(playlist), 0, sizeof(LMPlaylist));
     LMMemFree(playlist);

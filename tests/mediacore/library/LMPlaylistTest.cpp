@@ -4,7 +4,9 @@
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/SearchCriteriaList.h"
 #include "mediacore/runtime/LMDeferredCall.h"
+#include "mediacore/runtime/LMSharedList.h"
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
 #include "tests/mediacore/support/UStr.h"
@@ -315,9 +317,16 @@ TEST_F(LMPlaylistTest, DisposalDetachesOrDeletesTracksAndMovesChildrenUp) {
     EXPECT_EQ(child2->nextSibling, after);
     EXPECT_EQ(child1->parent, nullptr);
 
+    // The playlist's hold on its entry filter goes with it.
+    SearchCriteriaList* filter = nullptr;
+    ASSERT_EQ(LMSharedListCreate(0, &filter), 0);
+    filter->referenceCount += 1;
+    child1->entryFilter = filter;
     LMPlaylistAddTrack(child1, kept, nullptr, 0);
     LMPlaylistDispose(child1, true);
     EXPECT_FALSE(trackAlive(keptID));
+    EXPECT_EQ(filter->referenceCount.load(), 1);
+    SearchCriteriaListRelease(filter);
     LMPlaylistDispose(after, true);  // the last entry of `shared` goes with it
     EXPECT_FALSE(trackAlive(sharedID));
     EXPECT_EQ(LMPlaylistSendMessage(child2, LMFourCC("plde"), 0), 0);
