@@ -1,11 +1,11 @@
 #include "platform/media/AudioServices.h"
 
+#include "platform/foundation/WorkInFlight.h"
 #include "platform/media/MediaRuntime.h"
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -139,12 +139,12 @@ public:
             sound = it->second;
         }
         auto* request = new PlayRequest{id, std::move(sound)};
-        _inFlight.fetch_add(1, std::memory_order_relaxed);
+        _inFlight.begin();
         g_main_context_invoke_full(MediaRuntime::shared().context(), G_PRIORITY_DEFAULT,
                                    &Engine::startOnAudioThread, request, nullptr);
     }
 
-    int inFlight() const { return _inFlight.load(std::memory_order_acquire); }
+    bool waitUntilNoPlays(std::chrono::milliseconds timeout) { return _inFlight.waitUntilNone(timeout); }
 
     void setObserver(AudioServices::PlaybackObserver observer) {
         std::lock_guard lock(_mutex);
@@ -233,14 +233,14 @@ private:
             observer = _observer;
         }
         if (observer) observer(id, finished);
-        _inFlight.fetch_sub(1, std::memory_order_release);
+        _inFlight.end();
     }
 
     std::mutex _mutex;
     std::map<uint32_t, std::shared_ptr<Sound>> _sounds;
     uint32_t _nextID = 1;
     AudioServices::PlaybackObserver _observer;
-    std::atomic<int> _inFlight{0};
+    WorkInFlight _inFlight;
 };
 
 }  // namespace
@@ -265,6 +265,8 @@ void AudioServices::setPlaybackObserver(PlaybackObserver observer) {
     Engine::shared().setObserver(std::move(observer));
 }
 
-int AudioServices::playsInFlightForTesting() { return Engine::shared().inFlight(); }
+bool AudioServices::waitUntilNoPlaysForTesting(std::chrono::milliseconds timeout) {
+    return Engine::shared().waitUntilNoPlays(timeout);
+}
 
 }  // namespace pf

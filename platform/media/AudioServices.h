@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,9 +27,12 @@ public:
     // or failed), with the identifier and whether it reached its end.
     using PlaybackObserver = std::function<void(uint32_t soundID, bool finished)>;
     static void setPlaybackObserver(PlaybackObserver observer);
-    // Test hook: play requests made and not yet finished, so a test can wait until the sounds
-    // an earlier one started are through.
-    static int playsInFlightForTesting();
+    // Test hook: waits until every play request made so far has finished, at most `timeout`;
+    // whether none is left. A test waits so for the sounds an earlier one started, and a test
+    // program for its last ones before it ends: a sound type's first play loads its GStreamer
+    // plugins on the audio thread, and a library loaded while the process's exit code runs
+    // starts GLib's type system over and aborts the process.
+    static bool waitUntilNoPlaysForTesting(std::chrono::milliseconds timeout);
 };
 
 }  // namespace pf

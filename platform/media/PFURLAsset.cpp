@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/foundation/WorkInFlight.h"
 #include "platform/media/AssetCache.h"
 #include "platform/media/FileChapters.h"
 #include "platform/media/MediaCaps.h"
@@ -20,11 +21,9 @@
 #include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -297,29 +296,16 @@ bool PFURLAsset::isStreaming() const { return pf::isPlaylistURL(_url) || !_url.i
 namespace {
 
 // The loads that run on workers, counted so that a test can wait for them.
-struct LoadsInFlight {
-    std::mutex mutex;
-    std::condition_variable none;
-    int count = 0;
-};
-
-LoadsInFlight& loadsInFlight() {
-    static auto* loads = new LoadsInFlight;
+pf::WorkInFlight& loadsInFlight() {
+    static auto* loads = new pf::WorkInFlight;
     return *loads;
 }
 
 // One load's share of the count, from its start until its block ends.
 class LoadInFlight {
 public:
-    LoadInFlight() {
-        std::lock_guard lock(loadsInFlight().mutex);
-        ++loadsInFlight().count;
-    }
-    ~LoadInFlight() {
-        LoadsInFlight& loads = loadsInFlight();
-        std::lock_guard lock(loads.mutex);
-        if (--loads.count == 0) loads.none.notify_all();
-    }
+    LoadInFlight() { loadsInFlight().begin(); }
+    ~LoadInFlight() { loadsInFlight().end(); }
     LoadInFlight(const LoadInFlight&) = delete;
     LoadInFlight& operator=(const LoadInFlight&) = delete;
 };
@@ -327,9 +313,7 @@ public:
 }  // namespace
 
 bool PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::milliseconds timeout) {
-    LoadsInFlight& loads = loadsInFlight();
-    std::unique_lock lock(loads.mutex);
-    return loads.none.wait_for(lock, timeout, [&] { return loads.count == 0; });
+    return loadsInFlight().waitUntilNone(timeout);
 }
 
 void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {

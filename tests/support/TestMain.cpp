@@ -1,4 +1,5 @@
 #include "platform/base/LeakCheckerSuppressions.h"
+#include "platform/media/AudioServices.h"
 #include "platform/media/PFURLAsset.h"
 #include "tests/support/TestRoot.h"
 #include "VimmeraBuildPaths.h"
@@ -69,6 +70,13 @@ int main(int argc, char** argv) {
     // tables brings the process down after every test passed.
     if (!PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::seconds(30))) {
         std::fprintf(stderr, "A media load still ran 30 s after the last test.\n");
+        return 1;
+    }
+    // So does an interface sound the last test started: its first play loads the plugins of its
+    // pipeline on the audio thread, and a library loaded after the exit code has run its libraries'
+    // finalisers runs GLib's start-up again, which aborts the process.
+    if (!pf::AudioServices::waitUntilNoPlaysForTesting(std::chrono::seconds(30))) {
+        std::fprintf(stderr, "An interface sound still played 30 s after the last test.\n");
         return 1;
     }
     return failed;

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The generated interface sounds in a main bundle, and a record of the sounds that played.
@@ -49,9 +48,7 @@ private:
     // this recorder's. It waits until none is in flight (a quiet spell of wall time is no proof
     // on a busy machine), then forgets what it heard.
     void settle() {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (pf::AudioServices::playsInFlightForTesting() > 0 && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pf::AudioServices::waitUntilNoPlaysForTesting(std::chrono::seconds(10));
         std::lock_guard lock(_mutex);
         _played.clear();
     }
