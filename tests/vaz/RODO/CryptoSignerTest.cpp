@@ -208,6 +208,12 @@ TEST_F(CryptoSigner, X509DeviceSendsItsCertificateAndSignsWithItsKey) {
     EXPECT_THROW(RodoCryptoFactory::cryptContext(2, {}, {}, {}), rodo::OpenSSLException);
     std::thread other([] { EXPECT_TRUE(RodoCryptoFactory::cryptContext(0, bytesOf("T"), {}, {}).first); });
     other.join();
+
+    // An unreadable device key throws out of the signing, after the kind's lines went in.
+    CryptoSignerPK brokenKey({{"X-AuthenticationType", "X509"}}, "not a key");
+    IHttpStream::Request request;
+    EXPECT_THROW(brokenKey.sign("<register/>", request), rodo::OpenSSLException);
+    EXPECT_EQ(request.headers, std::vector<std::string>{"X-AuthenticationType: X509"});
 }
 
 TEST_F(CryptoSigner, EccLinkDeviceWithoutProvisioningSendsNothing) {

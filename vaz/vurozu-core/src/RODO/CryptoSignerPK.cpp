@@ -14,7 +14,7 @@ CryptoSignerPK::~CryptoSignerPK() {
 }
 
 bool CryptoSignerPK::sign(const std::string& data, http::IHttpStream::Request& request) {
-    // The key is checked before any header goes in, so that a refused request carries nothing.
+    if (!addSignerHeaders(mHeaders, request)) return false;
     std::shared_ptr<rodo::PrivKey> key = rodo::PrivKey::loadFromPEMStr(mPrivateKeyPem);
     if (!key) return false;
     std::unique_ptr<rodo::PKSignature> signature =
@@ -22,7 +22,6 @@ bool CryptoSignerPK::sign(const std::string& data, http::IHttpStream::Request& r
     if (!signature) return false;
     const std::vector<uint8_t> encoded = signature->encodeB64();
     if (encoded.empty()) return false;
-    if (!addSignerHeaders(mHeaders, request)) return false;
     request.headers.push_back("X-PKSignature: " + std::string(encoded.begin(), encoded.end()));
     return true;
 }
