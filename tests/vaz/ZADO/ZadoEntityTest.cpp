@@ -131,8 +131,10 @@ TEST(ZadoEntity, ListsAreSharedByCopiesAndAccumulateOverReads) {
 
 TEST(ZadoEntity, DuzurazIdNeedsBothChildrenInAnyOrder) {
     EXPECT_EQ(written(DuzurazID("id", "")), "<zado:duzurazidpair><zado:duzurazid>id</zado:duzurazid></zado:duzurazidpair>");
-    DuzurazID back;
+    // A failed read keeps what it read before the missing child.
+    DuzurazID back("old", "oldsecure");
     EXPECT_FALSE(readInto(written(DuzurazID("id", "")), back));
+    EXPECT_EQ(back.getPair(), std::make_pair(std::string("id"), std::string("oldsecure")));
 
     for (const char* document :
          {"<zado:duzurazidpair><zado:duzurazid>a</zado:duzurazid><zado:secureduzurazid>b</zado:secureduzurazid>"

@@ -14,9 +14,10 @@ DuzurazID::DuzurazID(const std::string& duzurazId, const std::string& secureDuzu
 
 bool DuzurazID::readValue(InputArchive& archive) {
     PrimitiveEntity<std::string> id("duzurazid");
-    PrimitiveEntity<std::string> secure("secureduzurazid");
-    if (!(archive >> id) || !(archive >> secure)) return false;
+    if (!(archive >> id)) return false;
     mId = id.getValue();
+    PrimitiveEntity<std::string> secure("secureduzurazid");
+    if (!(archive >> secure)) return false;
     mSecureId = secure.getValue();
     return true;
 }
