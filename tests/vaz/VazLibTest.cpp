@@ -397,7 +397,9 @@ TEST_F(VazLibRegistered, DeactivateAllLeavesOnlyTheStoreStamps) {
     EXPECT_EQ(manifestClears(), clears + 1);
     for (const auto& [key, value] : systemDataEntries())
         EXPECT_TRUE(key == "wc" || key == "ver" || key == "CHECKSUM") << key << " = " << value;
-    for (const auto& [key, value] : protectedEntries()) EXPECT_EQ(key, "CHECKSUM");
+    // The playdata persistor's clear writes its two keys back as empty texts: no report.
+    for (const auto& [key, value] : protectedEntries())
+        EXPECT_TRUE(key == "CHECKSUM" || ((key == "s/PD" || key == "s/PDQ") && value.empty())) << key << " = " << value;
 }
 
 }  // namespace

@@ -184,8 +184,10 @@ TEST_F(PlaydataPersistor, ClearForgetsEveryReportAndAbortsTheSend) {
     ASSERT_TRUE(posts(1));
     persistor->start(8, ms(0));
     persistor->clear();
-    EXPECT_EQ(stored(config::SystemKeys::Playdata), "");
-    EXPECT_EQ(stored(config::SystemKeys::PlaydataQueue), "");
+    for (config::SystemKeys::Key key : {config::SystemKeys::Playdata, config::SystemKeys::PlaydataQueue}) {
+        EXPECT_TRUE(config::Configuration::getInstance()->has(key)) << "written empty, not removed";
+        EXPECT_EQ(stored(key), "");
+    }
     persistor->start(9, ms(0));
     EXPECT_EQ(stored(config::SystemKeys::PlaydataQueue), "") << "the dropped reports stay dropped";
     EXPECT_EQ(stored(config::SystemKeys::Playdata), report(account, 9, now()));

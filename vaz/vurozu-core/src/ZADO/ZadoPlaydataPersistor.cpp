@@ -363,18 +363,14 @@ void ZadoPlaydataPersistor::storeCache() {
         ScopedLock queue(mQueueLock);
         for (const std::shared_ptr<MoviePlaydata>& waiting : mQueue) queued += waiting->toText();
     }
-    // The reports carry account keys and L-tickets: they go to the protected map. No report
-    // leaves no entry.
+    // The reports carry account keys and L-tickets: they go to the protected map. No report is
+    // an empty text.
     using config::SystemKeys;
     std::shared_ptr<config::Configuration> configuration = config::Configuration::getInstance();
     {
         ScopedLock hold(*configuration);
-        for (const auto& [key, text] : {std::pair{SystemKeys::Playdata, &current}, {SystemKeys::PlaydataQueue, &queued}}) {
-            if (text->empty())
-                configuration->unsetByAccount(config::Configuration::kSystemAccount, SystemKeys::toString(key));
-            else
-                configuration->set(key, *text, true);
-        }
+        configuration->set(SystemKeys::Playdata, current, true);
+        configuration->set(SystemKeys::PlaydataQueue, queued, true);
     }
     mLastStore = Time::mono();
 }
