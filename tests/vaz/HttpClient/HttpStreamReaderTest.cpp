@@ -111,32 +111,47 @@ TEST_F(HttpStreamReaderTest, AClosedPortIsTriedAgainAfterGrowingPauses) {
 
 TEST_F(HttpStreamReaderTest, ABrokenReadResumesFromTheFirstMissingByte) {
     const std::string file = vaztest::patternBody(20000);
-    LoopbackHTTPServer server([&](const HTTPRequestRecord& request) {
-        if (server.requestCount() == 1)
-            return rawReply("HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9999/20000\r\nContent-Length: 10000\r\n"
-                            "Connection: close\r\n\r\n" + file.substr(0, 6000));
-        return vaztest::rangeReply(request, file);
-    });
-    HttpStreamReader reader;
-    ASSERT_TRUE(reader.open(1, "audio", "a1", server.url("/movie"), 0, 9999));
-    std::string buffer(10000, '\0');
-    std::thread download([&] {
-        reader.read(buffer.data(), 10000);
-        done = true;
-    });
-    passBackOff(3000);
-    download.join();
-    EXPECT_EQ(reader.gcount(), 10000);
-    EXPECT_EQ(buffer, file.substr(0, 10000));
-    ASSERT_EQ(server.requestCount(), 2u);
-    EXPECT_EQ(server.requests()[0].header("Range"), "bytes=0-9999");
-    EXPECT_EQ(server.requests()[1].header("Range"), "bytes=6000-9999");
-    reader.close();
-    Message record = reader.getDlreq();
-    EXPECT_EQ(record.level, DURAdiroz::Log::Info);
-    EXPECT_EQ(record.tags["adlid"], "a1");
-    EXPECT_EQ(record.tags["range"], "6000-9999");
-    EXPECT_EQ(record.tags["brecv"], "4000");
+    const std::string head = "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9999/20000\r\n";
+    struct Case {
+        const char* name;
+        vtest::HTTPReply first;
+    } cases[] = {
+        {"cut while the body flows",
+         rawReply(head + "Content-Length: 10000\r\nConnection: close\r\n\r\n" + file.substr(0, 6000))},
+        // The break comes with the first body bytes, so the stream's open already failed.
+        {"broken in the delivery that begins the body",
+         rawReply(head + "Transfer-Encoding: chunked\r\n\r\n1770\r\n" + file.substr(0, 6000) + "\r\nzz\r\n", true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        done = false;
+        LoopbackHTTPServer server([&](const HTTPRequestRecord& request) {
+            if (server.requestCount() == 1) return c.first;
+            return vaztest::rangeReply(request, file);
+        });
+        HttpStreamReader reader;
+        bool opened = false;
+        std::string buffer(10000, '\0');
+        std::thread download([&] {
+            opened = reader.open(1, "audio", "a1", server.url("/movie"), 0, 9999);
+            if (opened) reader.read(buffer.data(), 10000);
+            done = true;
+        });
+        passBackOff(3000);
+        download.join();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(reader.gcount(), 10000);
+        EXPECT_EQ(buffer, file.substr(0, 10000));
+        ASSERT_EQ(server.requestCount(), 2u);
+        EXPECT_EQ(server.requests()[0].header("Range"), "bytes=0-9999");
+        EXPECT_EQ(server.requests()[1].header("Range"), "bytes=6000-9999");
+        reader.close();
+        Message record = reader.getDlreq();
+        EXPECT_EQ(record.level, DURAdiroz::Log::Info);
+        EXPECT_EQ(record.tags["adlid"], "a1");
+        EXPECT_EQ(record.tags["range"], "6000-9999");
+        EXPECT_EQ(record.tags["brecv"], "4000");
+    }
 }
 
 TEST_F(HttpStreamReaderTest, ARangeTheUrlNamesIsNotReopened) {

@@ -323,14 +323,27 @@ TEST_F(HttpStreamTest, ATransferOutlastingTheTimeoutIsCutOffEvenWhileDataFlows) 
     EXPECT_EQ(stream.lastError(), DZErr_TimedOut);
 }
 
-TEST_F(HttpStreamTest, ACutConnectionGivesConnReset) {
-    LoopbackHTTPServer server([](const HTTPRequestRecord&) {
-        HTTPReply reply;
-        reply.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(600, 'a');
-        return reply;
+TEST_F(HttpStreamTest, ABrokenBodyFailsTheOpenOrTheReadThatMeetsIt) {
+    {
+        // The first body bytes and the break come in one delivery: the open itself failed.
+        LoopbackHTTPServer server([](const HTTPRequestRecord&) {
+            return rawReply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n258\r\n" + std::string(600, 'a') +
+                                "\r\nzz\r\n",
+                            true);
+        });
+        HttpStream stream;
+        EXPECT_FALSE(stream.open(get(server.url("/broken"))));
+        EXPECT_TRUE(stream.fail());
+        EXPECT_FALSE(stream.bad());
+        EXPECT_EQ(stream.lastError(), DZErr_Bad);
+    }
+    // A connection cut after the open: the read comes short.
+    auto server = std::make_unique<LoopbackHTTPServer>([](const HTTPRequestRecord&) {
+        return rawReply("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(600, 'a'), true);
     });
     HttpStream stream;
-    ASSERT_TRUE(stream.open(get(server.url("/cut"))));
+    ASSERT_TRUE(stream.open(get(server->url("/cut"))));
+    server.reset();
     EXPECT_EQ(readAll(stream).size(), 600u);
     EXPECT_EQ(stream.lastError(), DZErr_ConnReset);
 }

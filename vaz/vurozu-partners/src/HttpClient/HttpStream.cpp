@@ -346,9 +346,7 @@ bool HttpStreamBuf::connect() {
         if (!execute()) break;
         if (mAborted) break;
     }
-    // A body that began before the connection broke is still delivered; the failure shows when
-    // the read comes short, so a reader can resume after the bytes it got.
-    return mLastError == DZErr_OK || mBodyStarted;
+    return mLastError == DZErr_OK;
 }
 
 bool HttpStreamBuf::execute() {

@@ -102,6 +102,12 @@ bool HttpStreamReaderBuf::openHttpConnection(int32_t retries) {
             mLastErrorCode = DZErr_OK;
             if (!mAborted) mStream->open(request, mNoRangeHeader);
             failed = !mStream->good();
+            // A connection that broke in the same delivery that began its body still holds those
+            // bytes: the read takes them and then deals with the break as with one in mid-read.
+            if (failed && !mAborted && mStream->rdbuf()->in_avail() > 0) {
+                mStream->clear();
+                failed = false;
+            }
             if (!failed) break;
             if (handleErrorCode() == DZErr_OK) mLastErrorTag = Log::NWErrTags::other;
             close();
