@@ -20,6 +20,7 @@
 #include "settings/store/KRXDefaultPhotos.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataQuery.h"
 #include "tests/photos/PhotoShareService.h"
 #include "ui/controls/GXPanelControl.h"
@@ -29,6 +30,7 @@
 #include "ui/controls/GXAlertController.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXBlockSelectionHandler.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/controllers/GXTextWithSpinnerController.h"
 #include "ui/core/events/GXEvent.h"
@@ -473,8 +475,15 @@ TEST_F(KRXFlickrScreensTest, AUsersScreenShownBeforeItsAlbumsComeMovesToTheFirst
             ui().press(kGXRemoteDownButton);
             ASSERT_EQ(user->list()->selection(), 1);
         }
+        // The screen acts on the provider's notice of the albums, which may come later than the
+        // rows themselves (notices are spaced out); this observer hears it after the screen does.
+        bool albumsNoticed = false;
+        auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            GXProviderDataSetChangedNotification, nullptr, nullptr,
+            [&](pf::Notification*) { albumsNoticed = albumsNoticed || user->list()->dataCount() > 2; });
         service.release();
-        ASSERT_TRUE(spinUntil([&] { return user->list()->dataCount() > 2; }));
+        ASSERT_TRUE(spinUntil([&] { return albumsNoticed; }));
+        pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
         ui().settle();
         EXPECT_EQ(user->list()->selection(), movedOn ? 1 : 2);
         ui().stack()._removeAllControllersForTesting();
