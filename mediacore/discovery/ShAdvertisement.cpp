@@ -288,8 +288,9 @@ pf::Value ShServerInfoDictionary(AppContext* context, uint32_t number) {
     txt["MID"] = format("0x%llX", LMPrefBlockGet64(context->machinePreferences, kMachineIDOffset));
     if (main->persistentID) txt["Database ID"] = format("%llX", main->persistentID);
     putOSIdentifier(txt);
-    std::string share = utf8Of(ad->shareName);
-    if (!share.empty()) txt["Machine Name"] = share;
+    // Names are sent as they are, an empty one too; only the device name of the box service
+    // is left out while it is empty.
+    txt["Machine Name"] = utf8Of(ad->shareName);
     if (number == kShServiceDAAP) {
         txt["Password"] = sharePasswordUsed(*ad) ? "1" : "0";
         txt["Media Kinds Shared"] = format("%llu", main->mediaKindsShared);
@@ -338,7 +339,7 @@ pf::Value ShServerBuildTXT(AppContext* context, uint32_t number, uint32_t rename
         if (!main) return {};
         makeName(machine + "." + format("%016llX", main->persistentID), renameCount, outName);
         txt["PrVs"] = "65538";
-        if (!share.empty()) txt["Name"] = share;
+        txt["Name"] = share;
         putOSIdentifier(txt);
         txt["DpPV"] = "196620";
         txt["LMPV"] = "196618";
@@ -356,7 +357,7 @@ pf::Value ShServerBuildTXT(AppContext* context, uint32_t number, uint32_t rename
         txt["atSV"] = "65541";
         txt["atCV"] = "65539";
         txt["DvTy"] = "Vimmera";
-        if (!deviceName.empty()) txt["CtlN"] = deviceName;
+        txt["CtlN"] = deviceName;
         return pf::Value(std::move(txt));
     default: return {};
     }

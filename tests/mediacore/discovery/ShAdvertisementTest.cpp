@@ -191,6 +191,20 @@ TEST_F(ShAdvertTest, TXTRecordsOfEachService) {
                                                           {"atCV", "65539"},
                                                           {"DvTy", "Vimmera"},
                                                           {"CtlN", "Living Room"}}));
+
+    // Without a share name or a device name the names are sent empty; the box service alone
+    // leaves its device name out.
+    ShServerSetShareIdentity(context, nullptr, false, false);
+    context->deviceName = LMString();
+    struct Case { uint32_t number; const char* key; bool sent; };
+    for (const Case& c : {Case{kShServiceDAAP, "Machine Name", true}, Case{kShServiceLibrary, "Name", true},
+                          Case{kShServiceRemoteControl, "CtlN", true}, Case{kShServiceBox, "Name", false}}) {
+        auto texts = textsOf(ShServerBuildTXT(context, c.number, 0, out));
+        ASSERT_EQ(texts.count(c.key), c.sent ? 1u : 0u) << c.number << " " << c.key;
+        if (c.sent) {
+            EXPECT_EQ(texts[c.key], "") << c.number;
+        }
+    }
 }
 
 TEST_F(ShAdvertTest, WithoutAMainDatabaseTheRemoteControlServiceIsNotRegistered) {
