@@ -277,6 +277,14 @@ TEST_F(HttpStreamTest, SignedPostsFollowRedirectsOnlyOverHttps) {
     ASSERT_TRUE(stream.open(get(first->url("/start"))));
     EXPECT_EQ(readAll(stream), "plain");
     EXPECT_EQ(stream.getEffectiveUrl(), location);
+
+    // A scheme no request follows fails the transfer; only signed lines make it a 3xx answer.
+    location = "ftp://127.0.0.1/elsewhere";
+    EXPECT_FALSE(stream.open(get(first->url("/start"))));
+    EXPECT_EQ(stream.lastError(), DZErr_BadParameter);
+    ASSERT_TRUE(stream.open(post));
+    EXPECT_EQ(stream.getResponseCode(), 302);
+    EXPECT_EQ(stream.getEffectiveUrl(), location);
 }
 
 TEST_F(HttpStreamTest, ConnectionFailuresGiveTheirCodes) {

@@ -226,6 +226,7 @@ bool HttpStreamBuf::reset() {
     setg(mBuffer.data(), mBuffer.data(), mBuffer.data());
     mIdle = true;
     mRefusedRedirect.clear();
+    mHttpsRedirectsOnly = false;
     if (!mEasy || !mMulti || mPipe[0] < 0) return fail(DZErr_Internal);
 
     // Detach from the previous share while its Data is still held.
@@ -284,7 +285,8 @@ bool HttpStreamBuf::setCommon(const std::string& url, const std::vector<std::str
     if (curl_easy_setopt(mEasy, CURLOPT_URL, url.c_str()) != CURLE_OK) return fail(DZErr_BadParameter);
     // libcurl re-sends custom lines to every redirect target, so signed lines never leave https.
     bool secure = url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
-    const char* protocols = secure && !headers.empty() ? "https" : "http,https";
+    mHttpsRedirectsOnly = secure && !headers.empty();
+    const char* protocols = mHttpsRedirectsOnly ? "https" : "http,https";
     if (curl_easy_setopt(mEasy, CURLOPT_REDIR_PROTOCOLS_STR, protocols) != CURLE_OK) return fail(DZErr_Internal);
     for (const std::string& line : headers) {
         curl_slist* list = curl_slist_append(mHeaderList, line.c_str());
@@ -412,9 +414,10 @@ void HttpStreamBuf::checkConnection() {
     }
     if (!found || last.data.result == CURLE_OK) return;
     CURLcode result = last.data.result;
-    if (result == CURLE_UNSUPPORTED_PROTOCOL) {
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && mHttpsRedirectsOnly) {
         // A redirect the request may not follow (signed lines towards http) ends the exchange:
-        // the caller sees the 3xx answer and where it pointed.
+        // the caller sees the 3xx answer and where it pointed. Without signed lines a redirect
+        // to a scheme no request follows is a failed transfer.
         long status = 0;
         curl_easy_getinfo(mEasy, CURLINFO_RESPONSE_CODE, &status);
         char* target = nullptr;

@@ -116,6 +116,8 @@ private:
     // Keeps the share handle this easy handle is attached to alive.
     std::shared_ptr<HttpLib::Data> mData;
     std::string mRefusedRedirect;
+    // Set while the request carries lines that may only be redirected over https.
+    bool mHttpsRedirectsOnly = false;
     bool mAttached = false;
 };
 
