@@ -154,6 +154,29 @@ TEST_F(HttpStreamReaderTest, ABrokenReadResumesFromTheFirstMissingByte) {
     }
 }
 
+TEST_F(HttpStreamReaderTest, AResumeAnsweredWithTheWholeEntityEndsTheReadShort) {
+    const std::string file = vaztest::patternBody(10000);
+    LoopbackHTTPServer server([&](const HTTPRequestRecord&) {
+        if (server.requestCount() == 1)
+            return rawReply("HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9999/10000\r\nContent-Length: 10000\r\n"
+                            "Connection: close\r\n\r\n" + file.substr(0, 6000));
+        return reply(200, file);  // the range ignored
+    });
+    HttpStreamReader reader;
+    std::string buffer(10000, '\0');
+    std::thread download([&] {
+        if (reader.open(1, "video", "v1", server.url("/movie"), 0, 9999)) reader.read(buffer.data(), 10000);
+        done = true;
+    });
+    passBackOff(3000);
+    download.join();
+    EXPECT_EQ(reader.gcount(), 6000);
+    EXPECT_EQ(buffer.substr(0, 6000), file.substr(0, 6000));
+    EXPECT_EQ(buffer.substr(6000), std::string(4000, '\0'));
+    ASSERT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(server.requests()[1].header("Range"), "bytes=6000-9999");
+}
+
 TEST_F(HttpStreamReaderTest, ARangeTheUrlNamesIsNotReopened) {
     const std::string file = vaztest::patternBody(10000);
     LoopbackHTTPServer server([&](const HTTPRequestRecord&) {

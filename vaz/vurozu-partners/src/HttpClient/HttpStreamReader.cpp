@@ -182,6 +182,9 @@ std::streamsize HttpStreamReaderBuf::xsgetn(char* destination, std::streamsize c
         backOff(kReconnectPauseMs);
         if (!openHttpConnection(0)) break;
         --budget;
+        // A server that ignores the range answers 200 with the entity from its first byte, which
+        // does not belong after the bytes already read.
+        if (mLastHttpStatus == 200 && mRangeStart > 0) break;
     }
     if (mStats.tresp == -1) mStats.tresp = mStream->getStartTransferTime();
     return total;
