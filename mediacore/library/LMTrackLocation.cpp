@@ -51,11 +51,21 @@ LocationIndex*& indexOf(LMDatabase* database, IndexSlot slot) {
     return reinterpret_cast<LocationIndex*&>(database->orderedMaps[slot]);
 }
 
-void insertNode(LocationIndex* index, uint64_t key, LMTrackLocation* location) {
-    if (index && key) index->nodes.emplace(key, location);
+// An index that cannot take a node would answer without it: it is dropped instead, and the next
+// lookup builds it again from the locations.
+void insertNode(LMDatabase* database, IndexSlot slot, uint64_t key, LMTrackLocation* location) {
+    LocationIndex*& index = indexOf(database, slot);
+    if (!index || !key) return;
+    try {
+        index->nodes.emplace(key, location);
+    } catch (const std::bad_alloc&) {
+        delete index;
+        index = nullptr;
+    }
 }
 
-void removeNode(LocationIndex* index, uint64_t key, LMTrackLocation* location) {
+void removeNode(LMDatabase* database, IndexSlot slot, uint64_t key, LMTrackLocation* location) {
+    LocationIndex* index = indexOf(database, slot);
     if (!index || !key) return;
     auto [first, last] = index->nodes.equal_range(key);
     for (auto at = first; at != last; ++at) {
@@ -146,13 +156,13 @@ void LMTrackLocationAttach(LMTrackLocation* location, LMTrack* track, bool atFro
         if (auto info = LMDatabaseCopyRemoteLibraryInfo(database, location->payload.shared.remoteLibraryKind, false))
             info->addTrack(location);
     }
-    insertNode(indexOf(database, kStoreSongIndex), location->storeInfo->storeSongID, location);
+    insertNode(database, kStoreSongIndex, location->storeInfo->storeSongID, location);
     if (location->storeInfo->externalIDText)
-        insertNode(indexOf(database, kExternalIDIndex), LMTrackLocationGetExternalIDKey(location), location);
+        insertNode(database, kExternalIDIndex, LMTrackLocationGetExternalIDKey(location), location);
     // Detaching took the location out of the cloud indexes; one that moves to another track with
     // its cloud keys is found by them again.
-    insertNode(indexOf(database, kCloudIndex2), cloudKeyOf(location, 2), location);
-    insertNode(indexOf(database, kCloudIndex3), cloudKeyOf(location, 3), location);
+    insertNode(database, kCloudIndex2, cloudKeyOf(location, 2), location);
+    insertNode(database, kCloudIndex3, cloudKeyOf(location, 3), location);
     resetLocationKinds(track);
 }
 
@@ -184,12 +194,12 @@ void LMTrackLocationDetach(LMTrackLocation* location) {
             if (auto info = LMDatabaseCopyRemoteLibraryInfo(database, location->payload.shared.remoteLibraryKind, false))
                 info->removeTrack(location);
         }
-        removeNode(indexOf(database, kStoreSongIndex), location->storeInfo->storeSongID, location);
+        removeNode(database, kStoreSongIndex, location->storeInfo->storeSongID, location);
         if (location->storeInfo->externalIDText)
-            removeNode(indexOf(database, kExternalIDIndex), LMTrackLocationGetExternalIDKey(location), location);
+            removeNode(database, kExternalIDIndex, LMTrackLocationGetExternalIDKey(location), location);
         // A detached location must not stay reachable by its cloud keys.
-        removeNode(indexOf(database, kCloudIndex2), cloudKeyOf(location, 2), location);
-        removeNode(indexOf(database, kCloudIndex3), cloudKeyOf(location, 3), location);
+        removeNode(database, kCloudIndex2, cloudKeyOf(location, 2), location);
+        removeNode(database, kCloudIndex3, cloudKeyOf(location, 3), location);
         (void)LMDatabaseSetInUse(database, true);
     }
     location->track = nullptr;
@@ -495,10 +505,9 @@ OSStatus LMTrackLocationSetExternalID(LMTrackLocation* location, const UniChar* 
     if (!LMTrackLocationIsValid(location)) return kLMParamErr;
     if (!LMTrackLocationEnsureStoreInfo(location)) return kLMMemFullErr;
     LMDatabase* database = databaseOf(location);
-    LocationIndex* index = indexOf(database, kExternalIDIndex);
-    removeNode(index, LMTrackLocationGetExternalIDKey(location), location);
+    removeNode(database, kExternalIDIndex, LMTrackLocationGetExternalIDKey(location), location);
     OSStatus status = LMStringPoolReplaceUStr(&database->stringPools[19], ustr, &location->storeInfo->externalIDText);
-    insertNode(index, LMTrackLocationGetExternalIDKey(location), location);
+    insertNode(database, kExternalIDIndex, LMTrackLocationGetExternalIDKey(location), location);
     return status;
 }
 
@@ -510,9 +519,9 @@ int LMTrackLocationSetStoreSongID(LMTrackLocation* location, uint64_t storeSongI
     if (!location || !location->track || location->storeInfo->storeSongID == storeSongID) return 0;
     if (!LMTrackLocationIsValid(location)) return 0;
     if (storeSongID && !LMTrackLocationEnsureStoreInfo(location)) return 0;
-    LocationIndex* index = indexOf(databaseOf(location), kStoreSongIndex);
-    removeNode(index, location->storeInfo->storeSongID, location);
-    insertNode(index, storeSongID, location);
+    LMDatabase* database = databaseOf(location);
+    removeNode(database, kStoreSongIndex, location->storeInfo->storeSongID, location);
+    insertNode(database, kStoreSongIndex, storeSongID, location);
     location->storeInfo->storeSongID = storeSongID;
     return 1;
 }
@@ -558,15 +567,15 @@ int setCloudKeysOfKind(LMTrackLocation* location, uint64_t cloudID, uint64_t fla
     if (location->cloudInfo->remoteKind == other) (void)setCloudKeysOfKind(location, 0, 0, 0, other);
     LMTrackLocationCloudInfo* info = location->cloudInfo;
     if (info->cloudID == cloudID && info->cloudFlavorID == flavorID && info->cloudUserID == userID) return 0;
-    LocationIndex* index = indexOf(database, kind == 2 ? kCloudIndex2 : kCloudIndex3);
-    removeNode(index, cloudKeyOf(location, kind), location);
+    const IndexSlot slot = kind == 2 ? kCloudIndex2 : kCloudIndex3;
+    removeNode(database, slot, cloudKeyOf(location, kind), location);
     if (kind == 3) {
         if (!storeCloudIDs(location, cloudID ? 3 : 0, cloudID, flavorID, userID)) return kLMMemFullErr;
         if (!cloudID) {
             LMTrackClearCloudState(track);
             clearCloudInfoState(location);
         }
-        insertNode(index, cloudID, location);
+        insertNode(database, slot, cloudID, location);
         return 1;
     }
     const uint32_t oldStatus = track->cloudStatus;
@@ -584,7 +593,7 @@ int setCloudKeysOfKind(LMTrackLocation* location, uint64_t cloudID, uint64_t fla
     }
     if (!storeCloudIDs(location, (cloudID || status) ? 2 : 0, cloudID, flavorID, userID)) return kLMMemFullErr;
     track->cloudStatus = status;
-    insertNode(index, cloudID, location);
+    insertNode(database, slot, cloudID, location);
     return 1;
 }
 
@@ -769,20 +778,31 @@ bool LMTrackCanPlayAlternateVideo(LMTrack* track, bool requirePlain, bool requir
 
 namespace {
 
-// Builds the index on first use by walking every location; -108 leaves it unbuilt.
+uint64_t keyIn(IndexSlot slot, LMTrackLocation* location) {
+    switch (slot) {
+    case kStoreSongIndex: return location->storeInfo->storeSongID;
+    case kExternalIDIndex: return LMTrackLocationGetExternalIDKey(location);
+    case kCloudIndex2: return cloudKeyOf(location, 2);
+    case kCloudIndex3: return cloudKeyOf(location, 3);
+    }
+    return 0;
+}
+
+// Builds the index on first use by walking every location. Without the memory for it nothing is
+// kept, so that the next lookup tries again.
 LocationIndex* ensureIndex(LMDatabase* database, IndexSlot slot) {
     LocationIndex*& index = indexOf(database, slot);
     if (index) return index;
-    index = new (std::nothrow) LocationIndex();
-    if (!index) return nullptr;
-    for (LMTrackLocation* l = LMDatabaseGetFirstTrackLocation(database); l; l = LMTrackLocationGetNextInDatabase(l)) {
-        switch (slot) {
-        case kStoreSongIndex: insertNode(index, l->storeInfo->storeSongID, l); break;
-        case kExternalIDIndex: insertNode(index, LMTrackLocationGetExternalIDKey(l), l); break;
-        case kCloudIndex2: insertNode(index, cloudKeyOf(l, 2), l); break;
-        case kCloudIndex3: insertNode(index, cloudKeyOf(l, 3), l); break;
-        }
+    auto* built = new (std::nothrow) LocationIndex();
+    if (!built) return nullptr;
+    try {
+        for (LMTrackLocation* l = LMDatabaseGetFirstTrackLocation(database); l; l = LMTrackLocationGetNextInDatabase(l))
+            if (const uint64_t key = keyIn(slot, l)) built->nodes.emplace(key, l);
+    } catch (const std::bad_alloc&) {
+        delete built;
+        return nullptr;
     }
+    index = built;
     if (slot == kStoreSongIndex) LMMessageBroadcast(&database->sender, LMFourCC("tdsi"), reinterpret_cast<uintptr_t>(database));
     return index;
 }

@@ -8,6 +8,7 @@
 #include "mediacore/library/LMTrackLocation.h"
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
+#include "tests/mediacore/support/FailingNew.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
 #include "tests/mediacore/support/UStr.h"
 
@@ -20,35 +21,6 @@
 
 using mctest::MessageLog;
 using mctest::UStr;
-
-namespace {
-bool newFailsHere();
-}
-
-// The test program's own allocation, so that a test can make it fail. Every plain form is
-// replaced, so that whatever one form allocates another frees with the same allocator (the
-// address sanitizer reports a block from its own new freed by our delete). Optimised builds
-// inline these into the library's callers, where GCC no longer sees that new and delete pair up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (newFailsHere()) throw std::bad_alloc();
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (newFailsHere()) return nullptr;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -463,14 +435,6 @@ TEST_F(LMPlaylistOrderTest, ShuffleFollowsTheRandomSourceAndTheCurrentEntry) {
     }
 }
 
-// Allocations through new fail on this thread while one is alive.
-thread_local bool newFails = false;
-bool newFailsHere() { return newFails; }
-struct FailingNew {
-    FailingNew() { newFails = true; }
-    ~FailingNew() { newFails = false; }
-};
-
 TEST_F(LMPlaylistOrderTest, AShuffleWithoutMemoryFailsAndLeavesTheOrder) {
     LMPlaylist* playlist = named(u"Short");
     std::vector<LMPlaylistEntry*> entries;
@@ -488,7 +452,7 @@ TEST_F(LMPlaylistOrderTest, AShuffleWithoutMemoryFailsAndLeavesTheOrder) {
         else LMPlaylistInvalidateSortCache(playlist);
         int result = 0;
         {
-            FailingNew failing;
+            mctest::FailingNew failing;
             result = LMPlaylistReshuffle(playlist, nullptr);
         }
         EXPECT_EQ(result, kLMMemFullErr) << cached;

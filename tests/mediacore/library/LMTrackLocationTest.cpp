@@ -6,6 +6,7 @@
 #include "mediacore/runtime/LMMemory.h"
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
+#include "tests/mediacore/support/FailingNew.h"
 #include "tests/mediacore/support/UStr.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,32 @@ TEST_F(LMTrackLocationTest, StoreSongIDIndex) {
     EXPECT_EQ(LMDatabaseFindLocationByStoreSongID(database, 43, 0, 100, 0, 0), first);
     LMTrackLocationDetach(second);
     EXPECT_EQ(LMDatabaseFindLocationByStoreSongID(database, 42, 0, 100, 0, 0), nullptr);
+}
+
+// Without memory an index answers nothing rather than wrongly: a build that runs out keeps
+// nothing, and an index that cannot take a node is dropped; the next lookup builds it anew.
+TEST_F(LMTrackLocationTest, IndexesShortOfMemoryAreBuiltAgain) {
+    LMTrackLocation* first = newTrack()->locations;
+    ASSERT_EQ(LMTrackLocationSetStoreSongID(first, 42), 1);
+    databaseLog.heard.clear();
+    LMTrackLocation* found = first;
+    {
+        mctest::FailingNew failing(1);  // the index, not its node
+        found = LMDatabaseFindLocationByStoreSongID(database, 42, 0, 100, 0, 0);
+    }
+    EXPECT_EQ(found, nullptr);
+    EXPECT_TRUE(databaseLog.heard.empty());
+    EXPECT_EQ(LMDatabaseFindLocationByStoreSongID(database, 42, 0, 100, 0, 0), first);
+    EXPECT_EQ(databaseLog.codes(), std::vector<std::string>{"tdsi"});
+
+    LMTrackLocation* second = newTrack()->locations;
+    int changed = 0;
+    {
+        mctest::FailingNew failing;
+        changed = LMTrackLocationSetStoreSongID(second, 42);
+    }
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(LMTrackLocationFindNextByStoreSongID(first, 0, 100, 0, 0), second);
 }
 
 TEST_F(LMTrackLocationTest, ExternalIDKeysAndIndex) {
