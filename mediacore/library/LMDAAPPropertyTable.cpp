@@ -1,5 +1,6 @@
 #include "mediacore/library/LMDAAPPropertyTable.h"
 
+#include "mediacore/runtime/LMTextEncoding.h"
 #include "mediacore/sharing/ShContentBuffer.h"
 
 #include <strings.h>
@@ -199,8 +200,14 @@ CONVERTER(LMDAAPConvertCodec) {
 }
 
 CONVERTER(LMDAAPConvertLongDescription) {
-    // The track's long description is kept in records this library does not have yet.
-    return 0;
+    const LMDAAPItemReader* reader = readerOf(rows, context, buffer);
+    if (!reader) return 0;
+    auto text = reader->longDescription();
+    if (!text) return 0;
+    // An ill-formed unit becomes U+FFFD, three bytes: never more than four per unit.
+    const std::string utf8 = LMUTF16ToUTF8(*text);
+    buffer->addCString(rows[index].dmapCode, utf8.c_str());
+    return 1;
 }
 
 CONVERTER(LMDAAPConvertContentRating) {
@@ -214,7 +221,8 @@ CONVERTER(LMDAAPConvertContentRating) {
 CONVERTER(LMDAAPConvertHasVideo) {
     const LMDAAPItemReader* reader = readerOf(rows, context, buffer);
     if (!reader) return 0;
-    if ((reader->mediaKind().value_or(0) & 0xC62) != 0) buffer->addByte(rows[index].dmapCode, 1);
+    if (reader->hasVideoAttribute() || (reader->mediaKind().value_or(0) & 0xC62) != 0)
+        buffer->addByte(rows[index].dmapCode, 1);
     return 1;
 }
 
@@ -274,18 +282,78 @@ CONVERTER(LMDAAPConvertDescriptorValue) {
 }
 
 CONVERTER(LMDAAPConvertBookmark) {
-    if (!readerOf(rows, context, buffer)) return 0;
-    // This platform reports no bookmark position and no remember-position flag.
-    if (rows[index].dmapCode == LMFourCC("asbk")) buffer->addByte(rows[index].dmapCode, 0);
+    const LMDAAPItemReader* reader = readerOf(rows, context, buffer);
+    if (!reader) return 0;
+    const bool bookmarkable = reader->isBookmarkable().value_or(false);
+    if (rows[index].dmapCode == LMFourCC("asbk")) buffer->addByte(rows[index].dmapCode, bookmarkable ? 1 : 0);
+    // This platform keeps no bookmark position: a track that keeps one reports 0.
+    else if (bookmarkable) buffer->addInt(rows[index].dmapCode, 0);
     return 1;
 }
 
-CONVERTER(LMDAAPConvertAlbumId) { return readerOf(rows, context, buffer) ? 1 : 0; }
-CONVERTER(LMDAAPConvertArtistId) { return readerOf(rows, context, buffer) ? 1 : 0; }
-CONVERTER(LMDAAPConvertHDVideo) { return readerOf(rows, context, buffer) ? 1 : 0; }
-CONVERTER(LMDAAPConvertChapters) { return readerOf(rows, context, buffer) ? 1 : 0; }
-CONVERTER(LMDAAPConvertStoreIdsArray) { return readerOf(rows, context, buffer) ? 1 : 0; }
-CONVERTER(LMDAAPConvertVideoCodec) { return readerOf(rows, context, buffer) ? 1 : 0; }
+// The persistent id of the track's album or artist record, in eight bytes; nothing without one.
+int32_t writeGroupId(const LMDAAPPropertyRow* rows, uint32_t index, LMDAAPWriteContext* context,
+                     ShContentBuffer* buffer, std::optional<uint64_t> (LMDAAPItemReader::*group)() const) {
+    const LMDAAPItemReader* reader = readerOf(rows, context, buffer);
+    if (!reader) return 0;
+    if (auto id = (reader->*group)()) buffer->addLong(rows[index].dmapCode, *id);
+    return 1;
+}
+
+CONVERTER(LMDAAPConvertAlbumId) {
+    return writeGroupId(rows, index, context, buffer, &LMDAAPItemReader::albumPersistentId);
+}
+
+CONVERTER(LMDAAPConvertArtistId) {
+    return writeGroupId(rows, index, context, buffer, &LMDAAPItemReader::artistPersistentId);
+}
+
+CONVERTER(LMDAAPConvertHDVideo) {
+    const LMDAAPItemReader* reader = readerOf(rows, context, buffer);
+    if (!reader) return 0;
+    if (auto quality = reader->videoQuality()) buffer->addByte(rows[index].dmapCode, *quality);
+    return 1;
+}
+
+CONVERTER(LMDAAPConvertChapters) {
+    const LMDAAPItemReader* reader = readerOf(rows, context, buffer);
+    if (!reader) return 0;
+    if (!reader->hasChapterData()) return 1;
+    if (rows[index].dmapCode == LMFourCC("aeHC")) {
+        buffer->addByte(rows[index].dmapCode, 1);
+        return 1;
+    }
+    // The flattened chapter data: this platform's content-data query does not give it.
+    return 0;
+}
+
+CONVERTER(LMDAAPConvertStoreIdsArray) {
+    const LMDAAPItemReader* reader = readerOf(rows, context, buffer);
+    if (!reader) return 0;
+    const uint32_t kind = reader->mediaKind().value_or(0);
+    if ((kind & 0x10000) == 0 || (kind & 0x2) == 0) return 1;
+    auto ids = reader->storeIds();
+    if (!ids) return 0;
+    if (ids->empty()) return 1;
+    // Each id is an element of its own: eight bytes of header and eight of value.
+    if (ids->size() > UINT32_MAX / 16) return 0;
+    buffer->addContainerHeader(rows[index].dmapCode, uint32_t(ids->size() * 16));
+    for (uint64_t id : *ids) buffer->addLong(LMFourCC("aeAi"), id);
+    return 1;
+}
+
+CONVERTER(LMDAAPConvertVideoCodec) {
+    const LMDAAPItemReader* reader = readerOf(rows, context, buffer);
+    if (!reader) return 0;
+    auto streams = reader->videoStreams();
+    if (!streams) return 0;
+    const LMDAAPItemReader::VideoStream* largest = nullptr;
+    for (const auto& stream : *streams)
+        if (!largest || uint64_t(stream.width) * stream.height > uint64_t(largest->width) * largest->height)
+            largest = &stream;
+    if (largest) buffer->addInt(rows[index].dmapCode, largest->codec);
+    return 1;
+}
 
 CONVERTER(LMDAAPConvertArtworkChecksum) {
     if (!readerOf(rows, context, buffer)) return 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class ShContentBuffer;
 
@@ -19,9 +21,10 @@ enum : uint32_t {
     kLMDAAPQueryNumber = 2,
 };
 
-// The item values the converters read. The track and location records behind them are not
-// built here yet, so whoever writes items gives a reader; every value it does not know is
-// absent, and a converter then writes nothing and reports the row not handled.
+// The item values the converters read, from the item's track and location: whoever writes
+// items gives a reader. A value it does not know is absent, and a converter then writes nothing
+// and reports the row not handled; a value the item has not (an album record, a video stream)
+// writes nothing and the row is handled.
 class LMDAAPItemReader {
 public:
     virtual ~LMDAAPItemReader() = default;
@@ -63,6 +66,27 @@ public:
         uint32_t encoderDelay;
     };
     virtual std::optional<Gapless> gapless() const { return std::nullopt; }
+    // The persistent ids of the track's album and artist records; absent when it has none.
+    virtual std::optional<uint64_t> albumPersistentId() const { return std::nullopt; }
+    virtual std::optional<uint64_t> artistPersistentId() const { return std::nullopt; }
+    // The video quality class of the location's media information (0 standard definition,
+    // 1 720p, 2 1080p); absent when the location has no media information record.
+    virtual std::optional<uint8_t> videoQuality() const { return std::nullopt; }
+    // The location's chapter flag (its flag 0x1000).
+    virtual bool hasChapterData() const { return false; }
+    // The track's video attribute, which says it has video whatever its media kind.
+    virtual bool hasVideoAttribute() const { return false; }
+    // The track's remember-position flag.
+    virtual std::optional<bool> isBookmarkable() const { return std::nullopt; }
+    // The numbers of the "associated-adam-ids" array of the track's extra properties.
+    virtual std::optional<std::vector<uint64_t>> storeIds() const { return std::nullopt; }
+    // The location's video streams, as many as it has (none for audio).
+    struct VideoStream {
+        uint32_t width, height, codec;
+    };
+    virtual std::optional<std::vector<VideoStream>> videoStreams() const { return std::nullopt; }
+    // The track's long description, read under its database's lock.
+    virtual std::optional<std::u16string> longDescription() const { return std::nullopt; }
 };
 
 struct LMDAAPWriteContext {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +19,14 @@ public:
     std::optional<uint64_t> size;
     std::optional<int16_t> volume;
     std::optional<std::pair<uint32_t, uint32_t>> codec;
+    std::optional<uint64_t> album, artist;
+    std::optional<uint8_t> quality;
+    bool chapters = false, videoAttribute = false;
+    std::optional<bool> bookmarkable;
+    std::optional<uint32_t> kind;
+    std::optional<std::vector<uint64_t>> ids;
+    std::optional<std::vector<VideoStream>> streams;
+    std::optional<std::u16string> longText;
 
     std::optional<MetadataValue> metadataValue(uint32_t propertyId) const override {
         auto found = metadata.find(propertyId);
@@ -27,6 +36,16 @@ public:
     std::optional<uint64_t> fileSize() const override { return size; }
     std::optional<int16_t> volumeAdjustment() const override { return volume; }
     std::optional<std::pair<uint32_t, uint32_t>> audioCodec() const override { return codec; }
+    std::optional<uint64_t> albumPersistentId() const override { return album; }
+    std::optional<uint64_t> artistPersistentId() const override { return artist; }
+    std::optional<uint8_t> videoQuality() const override { return quality; }
+    bool hasChapterData() const override { return chapters; }
+    bool hasVideoAttribute() const override { return videoAttribute; }
+    std::optional<bool> isBookmarkable() const override { return bookmarkable; }
+    std::optional<uint32_t> mediaKind() const override { return kind; }
+    std::optional<std::vector<uint64_t>> storeIds() const override { return ids; }
+    std::optional<std::vector<VideoStream>> videoStreams() const override { return streams; }
+    std::optional<std::u16string> longDescription() const override { return longText; }
 };
 
 // The elements a buffer holds: tag and value bytes, in order.
@@ -151,6 +170,79 @@ TEST(LMDAAPPropertyTable, TheCodecPairIsWrittenOncePerItem) {
     EXPECT_EQ(number(written[1].second), 2u);
     item.codec = {{1, 0}};
     EXPECT_TRUE(write(item, {"daap.songcodectype"}).empty());
+}
+
+// The converters of the rows whose value is no stored field: what each writes of an item, and
+// what it writes when the item lacks the value.
+TEST(LMDAAPPropertyTable, GroupVideoChapterStoreAndBookmarkRowsWriteTheirElements) {
+    using Elements = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+    auto bytes = [](std::initializer_list<uint8_t> list) { return std::vector<uint8_t>(list); };
+    const std::vector<uint8_t> longZero(8, 0);
+    struct Case {
+        const char* what;
+        std::function<void(ItemDouble&)> set;
+        std::initializer_list<const char*> names;
+        Elements expected;
+    };
+    const Case cases[] = {
+        {"album and artist ids in eight bytes",
+         [](ItemDouble& i) { i.album = 0x0102030405060708; i.artist = 9; },
+         {"daap.songalbumid", "daap.songartistid"},
+         {{"asai", bytes({1, 2, 3, 4, 5, 6, 7, 8})}, {"asri", bytes({0, 0, 0, 0, 0, 0, 0, 9})}}},
+        {"no album or artist record", [](ItemDouble&) {}, {"daap.songalbumid", "daap.songartistid"}, {}},
+        {"1080p video", [](ItemDouble& i) { i.quality = 2; }, {"com.zelto.lumora.is-hd-video"}, {{"aeHD", bytes({2})}}},
+        {"standard definition", [](ItemDouble& i) { i.quality = 0; }, {"com.zelto.lumora.is-hd-video"},
+         {{"aeHD", bytes({0})}}},
+        {"no media information", [](ItemDouble&) {}, {"com.zelto.lumora.is-hd-video"}, {}},
+        {"chapters: the flag, never the flattened data",
+         [](ItemDouble& i) { i.chapters = true; },
+         {"com.zelto.lumora.has-chapter-data", "com.zelto.lumora.flat-chapter-data"},
+         {{"aeHC", bytes({1})}}},
+        {"no chapters", [](ItemDouble&) {},
+         {"com.zelto.lumora.has-chapter-data", "com.zelto.lumora.flat-chapter-data"}, {}},
+        {"a bookmarkable track keeps position 0",
+         [](ItemDouble& i) { i.bookmarkable = true; },
+         {"daap.bookmarkable", "daap.songbookmark"},
+         {{"asbk", bytes({1})}, {"asbo", bytes({0, 0, 0, 0})}}},
+        {"a track without bookmarks", [](ItemDouble& i) { i.bookmarkable = false; },
+         {"daap.bookmarkable", "daap.songbookmark"}, {{"asbk", bytes({0})}}},
+        {"store ids of an extras movie",
+         [](ItemDouble& i) { i.kind = 0x10002; i.ids = std::vector<uint64_t>{7, 0x100000001}; },
+         {"com.zelto.lumora.adam-ids-array"},
+         {{"aeAD", bytes({'a', 'e', 'A', 'i', 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 7,
+                          'a', 'e', 'A', 'i', 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 1})}}},
+        {"store ids of a kind that has none to send",
+         [](ItemDouble& i) { i.kind = 0x10000; i.ids = std::vector<uint64_t>{7}; },
+         {"com.zelto.lumora.adam-ids-array"}, {}},
+        {"an empty store-id array", [](ItemDouble& i) { i.kind = 0x10002; i.ids = std::vector<uint64_t>{}; },
+         {"com.zelto.lumora.adam-ids-array"}, {}},
+        {"the codec of the largest video stream",
+         [](ItemDouble& i) {
+             i.streams = std::vector<LMDAAPItemReader::VideoStream>{
+                 {640, 480, LMFourCC("mp4v")}, {1920, 1080, LMFourCC("avc1")}, {1080, 1920, LMFourCC("hvc1")}};
+         },
+         {"daap.songprimaryvideocodec"}, {{"asvc", bytes({'a', 'v', 'c', '1'})}}},
+        {"streams too large for 32 bits of area",
+         [](ItemDouble& i) {
+             i.streams = std::vector<LMDAAPItemReader::VideoStream>{
+                 {65536, 65536, LMFourCC("big ")}, {65535, 65535, LMFourCC("less")}};
+         },
+         {"daap.songprimaryvideocodec"}, {{"asvc", bytes({'b', 'i', 'g', ' '})}}},
+        {"no video stream", [](ItemDouble& i) { i.streams = std::vector<LMDAAPItemReader::VideoStream>{}; },
+         {"daap.songprimaryvideocodec"}, {}},
+        {"a long description in UTF-8",
+         [](ItemDouble& i) { i.longText = u"Caf\u00e9 \U0001F3AC"; },
+         {"daap.songlongcontentdescription"},
+         {{"aslc", bytes({'C', 'a', 'f', 0xC3, 0xA9, ' ', 0xF0, 0x9F, 0x8E, 0xAC})}}},
+        {"video attribute without a video kind", [](ItemDouble& i) { i.videoAttribute = true; i.kind = 1; },
+         {"com.zelto.lumora.has-video"}, {{"aeHV", bytes({1})}}},
+        {"neither", [](ItemDouble& i) { i.kind = 1; }, {"com.zelto.lumora.has-video"}, {}},
+    };
+    for (const Case& c : cases) {
+        ItemDouble item;
+        c.set(item);
+        EXPECT_EQ(write(item, c.names), c.expected) << c.what;
+    }
 }
 
 TEST(LMDAAPPropertyTable, MissingValuesAreReportedNotWritten) {
