@@ -2,9 +2,11 @@
 
 #include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
-#include "tests/vaz/support/ManualTime.h"
-#include "tests/vaz/support/ZadoStubFixture.h"
 #include "tests/vaz/support/Eventually.h"
+#include "tests/vaz/support/Gate.h"
+#include "tests/vaz/support/ManualTime.h"
+#include "tests/vaz/support/RecordingPersistor.h"
+#include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,36 @@ TEST_F(HeartbeatSender, SuspendsAndStopsFromTwoThreadsEndWithTheThread) {
     manager.reset();  // returns only once the thread has ended
     const std::vector<std::string> sent = types();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "suspend"), static_cast<std::ptrdiff_t>(sent.size()));
+}
+
+// A stop that comes after the thread took its transaction and before the send began ends that send
+// before it posts anything: the service here never answers, so a lost stop would hang the send.
+TEST_F(HeartbeatSender, StopBeforeTheSendBeginsEndsTheSend) {
+    // The running report's heartbeats; the thread's first ask for one waits at the gate, after it
+    // took its transaction.
+    struct GatedPersistor : vaztest::RecordingPersistor {
+        explicit GatedPersistor(std::shared_ptr<zado::ZadoPlaydataPersistor> report) : report(std::move(report)) {}
+        std::shared_ptr<zado::HeartbeatRequest> createHeartbeatRequest() override {
+            if (++heartbeatsAsked == 1) gate.enterAndWait();
+            return report->createHeartbeatRequest();
+        }
+        std::shared_ptr<zado::ZadoPlaydataPersistor> report;
+        vaztest::Gate gate;
+    };
+    auto gated = std::make_shared<GatedPersistor>(persistor);
+    zado::ZadoRegistry::setPlaydataPersistor(gated);
+    useInterval(1);
+    stub.script("heartbeat", {pf::Value::dictionary({{"hang", true}})});
+    const uint64_t due = clock.monoMs() + 1000;
+    manager->start(false);
+    ASSERT_TRUE(eventually([&] { return clock.waitingUntil(due); }));
+    clock.advance(1000);
+    ASSERT_TRUE(gated->gate.waitUntilEntered());
+    manager->stop();
+    gated->gate.open();
+    manager.reset();  // returns only once the thread has ended
+    EXPECT_EQ(gated->heartbeatsAsked, 1);
+    EXPECT_TRUE(posted("heartbeat").empty()) << "the send ended before its post";
 }
 
 TEST_F(HeartbeatSender, WithoutARunningReportNothingIsSent) {

@@ -232,6 +232,53 @@ TEST_F(ZadoExchangeTest, AnAbortBetweenTransactionsHasNoEffect) {
     EXPECT_EQ(zado.abortCount(), 1);
 }
 
+// Once the owner clears the abort itself, an abort that comes before a run ends that run unposted.
+// A nested run keeps an abort that came while the run around it carried out its action.
+TEST_F(ZadoExchangeTest, AnAbortThatARunMustNotDropEndsItBeforeItsPost) {
+    {
+        SCOPED_TRACE("the owner clears");
+        const size_t before = server->requestCount();
+        Zado zado(handler, 0);
+        zado.clearAbort();
+        zado.abortTransaction();
+        Ping ping;
+        EmptyResponse aborted;
+        (void)zado.executeRequest(ping, aborted, -1);
+        EXPECT_EQ(aborted.sendError(), DZErr_Aborted);
+        EXPECT_EQ(server->requestCount(), before);
+        zado.clearAbort();
+        EmptyResponse posted;
+        (void)zado.executeRequest(ping, posted, -1);
+        EXPECT_TRUE(posted.isSuccess());
+        EXPECT_EQ(server->requestCount(), before + 1);
+    }
+    {
+        SCOPED_TRACE("nested");
+        const size_t before = server->requestCount();
+        script({{200, 1, 5, ""}, {200, 1, 0, ""}});
+        handler->answer = 1;
+        DZErrors renewal = DZErr_OK;
+        zado::ZadoErrorActions actions;
+        actions.renewAuthentication = [&](zado::IZadoInternal& zado, const std::string&) {
+            zado.abortTransaction();  // as from another thread, while the action runs
+            Ping renew;
+            auto response = std::make_shared<EmptyResponse>();
+            (void)zado.executeRequest(renew, *response, -1);
+            renewal = response->sendError();
+            return std::static_pointer_cast<zado::ZadoResponse>(response);
+        };
+        zado::ZadoErrorActions::set(actions);
+        Zado zado(handler, 0);
+        Ping ping;
+        EmptyResponse response;
+        (void)zado.executeRequest(ping, response, -1);
+        zado::ZadoErrorActions::set({});
+        EXPECT_EQ(renewal, DZErr_Aborted);
+        EXPECT_EQ(server->requestCount(), before + 1) << "neither the renewal nor a retry was posted";
+        EXPECT_FALSE(response.isSuccess());
+    }
+}
+
 TEST_F(ZadoExchangeTest, ForcedLogoutAndUnsupportedVersionReachTheFacade) {
     vaztest::ScopedTestHost host;
     for (int action : {4, 9}) {

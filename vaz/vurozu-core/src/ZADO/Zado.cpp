@@ -78,6 +78,16 @@ std::vector<std::string>& testHosts() {
     return hosts;
 }
 
+std::mutex& runStartMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void()>& runStartHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::string userAgent(const std::string& software, uint32_t certification) {
     static std::mutex mutex;
     static std::string line;
@@ -169,6 +179,11 @@ void Zado::setServiceHostsForTesting(std::vector<std::string> hosts) {
     testHosts() = std::move(hosts);
 }
 
+void Zado::setRunStartHookForTesting(std::function<void()> hook) {
+    std::lock_guard guard(runStartMutex());
+    runStartHook() = std::move(hook);
+}
+
 Zado::Zado(std::shared_ptr<IZadoHandler> handler, uint32_t retryCount)
     : mHandler(std::move(handler)), mRetryCount(retryCount), mStream(http::HttpLib::getStream(false)) {}
 
@@ -183,6 +198,12 @@ void Zado::abortTransaction() {
     if (mStream) mStream->abort();
     ScopedLock guard(mWaitMutex);
     mWaitCondition.broadcast();
+}
+
+void Zado::clearAbort() {
+    ScopedLock guard(mStateMutex);
+    mAbort = false;
+    mOwnerClearsAbort = true;
 }
 
 int Zado::abortCount() const {
@@ -210,11 +231,20 @@ bool Zado::wait(unsigned seconds) {
 }
 
 int Zado::executeRequest(ZadoRequest& request, ZadoResponse& response, int delay) {
+    if (mDepth == 0) {
+        std::function<void()> hook;
+        {
+            std::lock_guard guard(runStartMutex());
+            hook = runStartHook();
+        }
+        if (hook) hook();
+    }
     // A nested run (an error action posting on this object) counts on from the outer run.
     if (mDepth == 0) mRetryCount = 0;
     {
+        // A nested run belongs to the run around it: an abort that came meanwhile ends both.
         ScopedLock guard(mStateMutex);
-        mAbort = false;
+        if (mDepth == 0 && !mOwnerClearsAbort) mAbort = false;
     }
     mClockRejected = false;
     execute(request, response, delay);

@@ -7,6 +7,7 @@
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,12 +32,20 @@ public:
     int executeRequest(ZadoRequest& request, ZadoResponse& response, int delay) override;
     bool wait(unsigned seconds) override;
 
+    // For an owner that stops its runs from other threads: clears an earlier abort, and from then
+    // on no run clears the flag by itself. An owner that calls it under the lock its stop takes,
+    // when it takes this object for a run, loses no stop that comes before the run has begun.
+    void clearAbort();
+
     // How often the object was told to abort, for diagnostics.
     int abortCount() const;
     const std::shared_ptr<IZadoHandler>& handler() const { return mHandler; }
 
     // Hosts besides the configured one that a redirect may lead to (tests add their own).
     static void setServiceHostsForTesting(std::vector<std::string> hosts);
+    // Called on the running thread as each outermost run begins, before it does anything, so
+    // that a test can hold a run there; empty to remove.
+    static void setRunStartHookForTesting(std::function<void()> hook);
 
 private:
     struct Outcome;
@@ -54,6 +63,7 @@ private:
     uint32_t mRetryCount;
     mutable DURAdiroz::Mutex mStateMutex;
     bool mAbort = false;
+    bool mOwnerClearsAbort = false;
     int mAbortCount = 0;
     DURAdiroz::Mutex mWaitMutex;
     DURAdiroz::ConditionVariable mWaitCondition;

@@ -54,6 +54,8 @@ void HeartbeatSender::stop() {
     ScopedLock hold(mLock);
     mStopped = true;
     if (mZado) mZado->abortTransaction();
+    // A start while the thread ran may have replaced the transaction its send uses.
+    if (mSending && mSending != mZado) mSending->abortTransaction();
     mIntervalWake.broadcast();
     mDelayWake.broadcast();
 }
@@ -93,6 +95,14 @@ void HeartbeatSender::makePending(std::shared_ptr<HeartbeatRequest> request) {
     mIntervalWake.broadcast();
 }
 
+std::shared_ptr<Zado> HeartbeatSender::takeTransaction() {
+    // Cleared here, under the lock a stop takes, and not when the send begins: a stop that comes
+    // between the two still ends the send.
+    mSending = mZado;
+    mSending->clearAbort();
+    return mSending;
+}
+
 template <typename Done>
 void HeartbeatSender::waitUntil(DURAdiroz::ConditionVariable& condition, uint64_t limitMs, Done done) {
     const uint64_t deadline = Time::mono().ms() + limitMs;
@@ -129,7 +139,7 @@ void HeartbeatSender::loop() {
     uint64_t adjust = 0;
     for (;;) {
         std::shared_ptr<HeartbeatRequest> request;
-        std::shared_ptr<IZadoInternal> zado;
+        std::shared_ptr<Zado> zado;
         {
             ScopedLock hold(mLock);
             if (mStopped) return;
@@ -139,7 +149,7 @@ void HeartbeatSender::loop() {
             waitUntil(mIntervalWake, waitMs, [&] { return mStopped || mPending != nullptr; });
             if (mStopped) return;
             request = std::move(mPending);
-            zado = mZado;
+            zado = takeTransaction();
         }
         if (!request) {
             request = heartbeatOfRunningReport();
@@ -154,7 +164,7 @@ void HeartbeatSender::loop() {
             waitUntil(mDelayWake, kPauseAfterSend, [&] { return mStopped; });
             if (mStopped) return;
             request = std::move(mPending);
-            zado = mZado;
+            if (request) zado = takeTransaction();
             adjust = kPauseSeconds;
         }
     }

@@ -13,7 +13,7 @@ namespace duzuraz::zado {
 
 class HeartbeatRequest;
 class IZadoHandler;
-class IZadoInternal;
+class Zado;
 
 // Sends the heartbeats of one playback: one at every interval, and a suspend or resume at once
 // (after the fixed pause that follows each send). It ends when stopped or when no report runs.
@@ -36,13 +36,16 @@ private:
     template <typename Done>
     void waitUntil(DURAdiroz::ConditionVariable& condition, uint64_t limitMs, Done done);
     void makePending(std::shared_ptr<HeartbeatRequest> request);
+    // With the lock held: the transaction for the next send, cleared of any earlier abort.
+    std::shared_ptr<Zado> takeTransaction();
 
     bool mStopped = true;
     DURAdiroz::Mutex mLock;
     DURAdiroz::ConditionVariable mIntervalWake;
     DURAdiroz::ConditionVariable mDelayWake;
     std::shared_ptr<IZadoHandler> mHandler;
-    std::shared_ptr<IZadoInternal> mZado;
+    std::shared_ptr<Zado> mZado;
+    std::shared_ptr<Zado> mSending;  // the transaction the thread took last
     std::shared_ptr<HeartbeatRequest> mPending;
     bool mSkipNextResume = true;
     bool mRunning = false;  // from start until the thread leaves its loop
