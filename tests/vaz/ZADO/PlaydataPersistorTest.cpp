@@ -1,11 +1,12 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
 
 #include "vaz/vurozu-core/src/ZADO/MoviePlaydata.h"
+#include "tests/vaz/support/Eventually.h"
+#include "tests/vaz/support/HeldRun.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
-#include "tests/vaz/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,21 @@ TEST_F(PlaydataPersistor, ClearForgetsEveryReportAndAbortsTheSend) {
     EXPECT_EQ(stored(config::SystemKeys::Playdata), report(account, 9, now()));
     persistor.reset();
     EXPECT_EQ(posted("playdata").size(), 1u) << "the aborted report is not tried again";
+}
+
+// A clear that comes after the sender took its transaction and before the send began ends that
+// send before it posts: the service here never answers, so a lost abort would hang the send.
+TEST_F(PlaydataPersistor, ClearBeforeTheSendBeginsEndsTheSend) {
+    stub.script("playdata", {pf::Value::dictionary({{"hang", true}})});
+    vaztest::HeldRun held;
+    make();
+    playOnce();
+    ASSERT_TRUE(held.waitUntilHeld());
+    persistor->clear();
+    held.release();
+    persistor.reset();
+    EXPECT_EQ(held.runs(), 1);
+    EXPECT_TRUE(posted("playdata").empty()) << "the send ended before its post";
 }
 
 using PlaydataSender = PlaydataPersistor;

@@ -89,6 +89,7 @@ public:
 
     void abort() {
         ScopedLock hold(mLock);
+        ++mAborts;
         if (mSendingZado) mSendingZado->abortTransaction();
         wakeDrainWaiters();
     }
@@ -140,7 +141,10 @@ private:
         ScopedLock hold(mLock);
         for (;;) {
             if (mStop) return nullptr;
-            if (std::shared_ptr<MoviePlaydata> report = mPersistor.getNextPlaydata()) return report;
+            if (std::shared_ptr<MoviePlaydata> report = mPersistor.getNextPlaydata()) {
+                mAbortsSeen = mAborts;
+                return report;
+            }
             wakeDrainWaiters();
             (void)mWork.wait(&mLock);
         }
@@ -166,9 +170,14 @@ private:
         {
             ScopedLock hold(mLock);
             if (mStop) return false;
+            // A clear since the report was taken dropped it.
+            if (mAborts != mAbortsSeen) return false;
             mSending = true;
             mSendStart = Time::mono();
             mSendingZado = zado;
+            // Cleared here, under the lock an abort takes, and not when the send begins: an
+            // abort that comes between the two still ends the send.
+            zado->clearAbort();
         }
         std::shared_ptr<ZadoResponse> response = request->execute(*zado);
         {
@@ -228,6 +237,8 @@ private:
     int mDrainWaiters = 0;
     uint64_t mWakeups = 0;  // counts the wake-ups of the work wait
     uint64_t mDrains = 0;   // counts the wake-ups of the drained wait
+    uint64_t mAborts = 0;   // counts the aborts (each comes with a clear)
+    uint64_t mAbortsSeen = 0;  // the count when the thread took its report
     bool mSending = false;
     Time mSendStart;
     std::shared_ptr<Zado> mSendingZado;
