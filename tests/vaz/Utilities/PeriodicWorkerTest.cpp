@@ -2,14 +2,15 @@
 
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 #include "vaz/vurozu-core/src/Utilities/PeriodicAction.h"
+#include "vaz/vurozu-core/src/ZADO/PingRequest.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 
-#include "tests/vaz/support/RecordingSink.h"
-
-#include "tests/vaz/support/ManualTime.h"
-
-#include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/Eventually.h"
+#include "tests/vaz/support/HeldRun.h"
+#include "tests/vaz/support/ManualTime.h"
+#include "tests/vaz/support/RecordingSink.h"
+#include "tests/vaz/support/ZadoHandlers.h"
+#include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,40 @@ TEST_F(PeriodicWorkerTest, ShutdownWithNothingRunningAndDestructionWhileAsleepAr
     EXPECT_EQ(clock.monoMs(), 1000000u);
     worker.reset();
     EXPECT_TRUE(log.empty());
+}
+
+namespace {
+
+// The actions post to the control service's loopback stand-in.
+class PeriodicWorkerPosting : public vaztest::ZadoStubFixture {
+protected:
+    PeriodicWorkerPosting() {
+        newAccount(true);
+        registerCurrent("ONE", 2000000000, {"zid1", "szid1"}, freshKey(16, 1), freshKey(32, 2));
+    }
+};
+
+}  // namespace
+
+// The destruction's abort that comes after the worker took its action and before the action's
+// post began ends that post before it is made: the service here never answers, so a lost abort
+// would hang the destruction.
+TEST_F(PeriodicWorkerPosting, DestructionBeforeTheActionPostsEndsThePost) {
+    stub.script("ping", {pf::Value::dictionary({{"hang", true}})});
+    vaztest::HeldRun held;
+    std::vector<std::string> log;
+    auto worker = std::make_unique<PeriodicWorker>(nullptr);
+    const std::shared_ptr<zado::Zado> transaction = worker->transaction();
+    worker->submitAction(std::make_shared<RecordingAction>(
+        "PeriodicPing", 0, false, &log,
+        [](const std::shared_ptr<zado::IZadoInternal>& zado) { (void)zado::PingRequest::execute(*zado); }));
+    ASSERT_TRUE(held.waitUntilHeld());
+    std::thread destroyer([&] { worker.reset(); });
+    ASSERT_TRUE(eventually([&] { return transaction->abortCount() == 1; }));
+    held.release();
+    destroyer.join();
+    EXPECT_EQ(log, std::vector<std::string>{"PeriodicPing"});
+    EXPECT_TRUE(posted("ping").empty()) << "the post was never made";
 }
 
 TEST(PeriodicWorkerDeathTest, AnActionCanBeOnOneWorkerOnce) {

@@ -13,6 +13,7 @@
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
 #include "tests/vaz/RODO/SignerTestSupport.h"
+#include "tests/vaz/support/HeldRun.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/VersionedSystemControl.h"
@@ -211,6 +212,24 @@ TEST_F(ZadoRegisterTest, AbortBeforeRegEndsWithoutPostingOrCalling) {
     reg = std::make_unique<DURAdiroz::ZadoRegister>();
     reg.reset();
     EXPECT_TRUE(stub.records().empty());
+}
+
+// An abort that comes once the code is out and before the register exchange has begun ends that
+// exchange before it posts: the service here never answers it, so a lost abort would hang it.
+TEST_F(ZadoRegisterTest, AbortBeforeTheRegisterExchangeBeginsEndsIt) {
+    vaztest::ManualTime clock(pf::Date::now());
+    stub.script("preregister", {codeAnswer("ABC123", 3600, 60)});
+    stub.script("register", {Value::dictionary({{"hang", true}})});
+    vaztest::HeldRun held(2);  // the preregister's run passes
+    auto reg = std::make_unique<DURAdiroz::ZadoRegister>();
+    reg->reg(handler);
+    // Past the one-second pause that follows the code.
+    ASSERT_TRUE(runUntil(clock, [&] { return held.holding(); }, 100));
+    reg->abort();
+    held.release();
+    reg.reset();
+    EXPECT_EQ(postedNames(), std::vector<std::string>{"preregister"});
+    EXPECT_EQ(handler->calls(), std::vector<std::string>{"setRegCode:ABC123"});
 }
 
 TEST_F(ZadoRegisterTest, DestroyingWhileWaitingForTheUserEndsAtOnceWithoutCallback) {

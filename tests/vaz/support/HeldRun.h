@@ -9,13 +9,15 @@
 
 namespace vaztest {
 
-// Holds the first transaction run that begins while it lives, on whichever thread, at the run's
-// very start, until the test releases it; later runs pass.
+// Holds the `which`th transaction run that begins while it lives, on whichever thread, at the
+// run's very start, until the test releases it; the others pass.
 class HeldRun {
 public:
-    HeldRun() {
-        duzuraz::zado::Zado::setRunStartHookForTesting([state = mState] {
-            if (state->runs.fetch_add(1) == 0) state->gate.enterAndWait();
+    explicit HeldRun(int which = 1) {
+        duzuraz::zado::Zado::setRunStartHookForTesting([state = mState, which] {
+            if (++state->runs != which) return;
+            state->holding = true;
+            state->gate.enterAndWait();
         });
     }
     ~HeldRun() {
@@ -26,12 +28,14 @@ public:
     HeldRun& operator=(const HeldRun&) = delete;
 
     bool waitUntilHeld() { return mState->gate.waitUntilEntered(); }
+    bool holding() const { return mState->holding; }
     void release() { mState->gate.open(); }
     int runs() const { return mState->runs; }
 
 private:
     struct State {
         std::atomic<int> runs{0};
+        std::atomic<bool> holding{false};
         Gate gate;
     };
     std::shared_ptr<State> mState = std::make_shared<State>();

@@ -136,6 +136,9 @@ void PeriodicWorker::Run() {
             const DZErrors waited = mWakeUp.wait(&mActionLock, std::max(delay, Time::fromMs(1)));
             if (mDone) return;
             if (waited != DZErr_TimedOut) continue;  // something changed: choose again
+            // Cleared here, under the lock the destruction's abort takes, and not when the
+            // action's first post begins: an abort that comes between the two still ends it.
+            mZado->clearAbort();
         }
 
         {

@@ -54,6 +54,15 @@ bool ZadoRegister::aborted() {
     return mAborted;
 }
 
+bool ZadoRegister::goOn() {
+    // Under the lock abort takes: an abort either comes first and ends the run here, or comes
+    // later and finds the transaction's flag no longer cleared by the step's start.
+    ScopedLock lock(mMutex);
+    if (mAborted) return false;
+    mZado->clearAbort();
+    return true;
+}
+
 std::shared_ptr<IRegister::Handler> ZadoRegister::handler() {
     ScopedLock lock(mMutex);
     return mHandler;
@@ -63,13 +72,13 @@ void ZadoRegister::Run() {
     {
         ScopedLock lock(mMutex);
         while (!mHandler && !mAborted) (void)mCondition.wait(&mMutex);
-        if (mAborted) return;
     }
+    if (!goOn()) return;
     UserTransactionScoped transaction;
 
     // A device that needs provisioning and could not get it has nothing to register under.
     std::shared_ptr<zado::ProvisionResponse> provisioned = zado::provisionForDevice(mZado);
-    if (aborted()) return;
+    if (!goOn()) return;
     if (provisioned && !provisioned->stored()) {
         reportFailure(*provisioned, false);
         return;
@@ -77,7 +86,7 @@ void ZadoRegister::Run() {
 
     zado::PreregisterRequest preregister;
     std::shared_ptr<zado::PreregisterResponse> codeResponse = preregister.execute(*mZado);
-    if (aborted()) return;
+    if (!goOn()) return;
     if (!codeResponse->isSuccess()) {
         reportFailure(*codeResponse, false);
         return;

@@ -50,6 +50,9 @@ private:
 
     void Run() override;
     bool aborted();
+    // False once aborted; otherwise readies the transaction for the next step, so that an abort
+    // from here on ends that step even before it has begun.
+    bool goOn();
     std::shared_ptr<Handler> handler();
     void reportFailure(const zado::ZadoResponse& response, bool registerExchange);
 
