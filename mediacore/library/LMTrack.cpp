@@ -996,14 +996,21 @@ bool isVariousArtistsText(const UniChar* characters, int32_t length) {
     return LMUniEqual(characters, length, various, variousLength, kLMCompareFlagCaseInsensitive);
 }
 
+// The various flag is a property of the artist's own text, whichever form is given: a sort
+// text of its own does not make "Various Artists" anyone else.
 template <typename Get>
-OSStatus groupingArtistChars(Get get, const UniChar** characters, int32_t* length, bool* various) {
+OSStatus groupingArtistChars(LMTrack* track, Get get, const UniChar** characters, int32_t* length, bool* various) {
     if (!characters || !length) return kLMParamErr;
     if (various) *various = false;
     OSStatus status = get(true, characters, length);
     if (status == kLMNoErr && *length > 0) return kLMNoErr;
     status = get(false, characters, length);
-    if (status == kLMNoErr && various) *various = isVariousArtistsText(*characters, *length);
+    if (status == kLMNoErr && various) {
+        const UniChar* artist = nullptr;
+        int32_t artistLength = 0;
+        *various = LMTrackGetTextChars(track, LMTrackText::artist, &artist, &artistLength) == kLMNoErr &&
+                   isVariousArtistsText(artist, artistLength);
+    }
     return status;
 }
 
@@ -1011,7 +1018,7 @@ OSStatus groupingArtistChars(Get get, const UniChar** characters, int32_t* lengt
 
 OSStatus LMTrackGetGroupingArtistChars(LMTrack* track, const UniChar** characters, int32_t* length, bool* various) {
     return groupingArtistChars(
-        [track](bool albumArtist, const UniChar** c, int32_t* n) {
+        track, [track](bool albumArtist, const UniChar** c, int32_t* n) {
             return LMTrackGetTextChars(track, albumArtist ? LMTrackText::albumArtist : LMTrackText::artist, c, n);
         },
         characters, length, various);
@@ -1020,7 +1027,7 @@ OSStatus LMTrackGetGroupingArtistChars(LMTrack* track, const UniChar** character
 OSStatus LMTrackGetGroupingSortArtistChars(LMTrack* track, const UniChar** characters, int32_t* length,
                                            bool* various) {
     return groupingArtistChars(
-        [track](bool albumArtist, const UniChar** c, int32_t* n) {
+        track, [track](bool albumArtist, const UniChar** c, int32_t* n) {
             return LMTrackGetEffectiveSortTextChars(
                 track, albumArtist ? LMTrackSortSlot::albumArtist : LMTrackSortSlot::artist, c, n);
         },

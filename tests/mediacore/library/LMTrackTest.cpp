@@ -653,7 +653,10 @@ TEST_F(LMTrackTest, TheGroupingArtistIsTheAlbumArtistElseTheArtistMarkedWhenItIs
     ASSERT_EQ(LMTrackSetText(track, LMTrackText::artist, UStr(u"various artists")), 0);
     EXPECT_EQ(grouping(false), u"various artists*");
     EXPECT_EQ(grouping(true), u"various artists*");
+    ASSERT_EQ(LMTrackSetSortText(track, LMTrackSortSlot::artist, UStr(u"Compilations")), 0);
+    EXPECT_EQ(grouping(true), u"Compilations*") << "the flag is the artist's, not its sort text's";
     ASSERT_EQ(LMTrackSetText(track, LMTrackText::artist, UStr(u"Various Artistes")), 0);
+    EXPECT_EQ(grouping(true), u"Compilations") << "an explicit sort text stays";
     EXPECT_EQ(grouping(false), u"Various Artistes");
     ASSERT_EQ(LMTrackSetText(track, LMTrackText::albumArtist, UStr(u"Various Artists")), 0);
     EXPECT_EQ(grouping(false), u"Various Artists") << "an album artist is never the various flag";
