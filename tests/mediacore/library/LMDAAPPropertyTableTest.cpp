@@ -27,6 +27,7 @@ public:
     std::optional<std::vector<uint64_t>> ids;
     std::optional<std::vector<VideoStream>> streams;
     std::optional<std::u16string> longText;
+    std::optional<Gapless> gaplessValues;
 
     std::optional<MetadataValue> metadataValue(uint32_t propertyId) const override {
         auto found = metadata.find(propertyId);
@@ -46,6 +47,7 @@ public:
     std::optional<std::vector<uint64_t>> storeIds() const override { return ids; }
     std::optional<std::vector<VideoStream>> videoStreams() const override { return streams; }
     std::optional<std::u16string> longDescription() const override { return longText; }
+    std::optional<Gapless> gapless() const override { return gaplessValues; }
 };
 
 // The elements a buffer holds: tag and value bytes, in order.
@@ -172,6 +174,62 @@ TEST(LMDAAPPropertyTable, TheCodecPairIsWrittenOncePerItem) {
     EXPECT_TRUE(write(item, {"daap.songcodectype"}).empty());
 }
 
+TEST(LMDAAPPropertyTable, AnyGaplessRowWritesTheWholeGroupOncePerItem) {
+    ItemDouble item;
+    item.gaplessValues = LMDAAPItemReader::Gapless{1, 2, 3, 4, 5};
+    for (const char* asked : {"com.zelto.lumora.gapless-resy", "com.zelto.lumora.gapless-heur"}) {
+        auto written = write(item, {asked, "com.zelto.lumora.gapless-enc-del", "com.zelto.lumora.gapless-dur"});
+        ASSERT_EQ(written.size(), 5u) << asked;
+        const std::pair<const char*, size_t> expected[] = {{"aeGH", 4}, {"aeGD", 4}, {"aeGU", 8}, {"aeGR", 8}, {"aeGE", 4}};
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(written[i].first, expected[i].first) << asked;
+            EXPECT_EQ(written[i].second.size(), expected[i].second) << asked;
+            EXPECT_EQ(number(written[i].second), i + 1) << asked;
+        }
+    }
+}
+
+// Library dates count from 1904, the wire's from 1970; only the added and played dates move by
+// the context's offset, and a release date too small to be one is left out.
+TEST(LMDAAPPropertyTable, DatesGoOutAsSecondsSince1970) {
+    const uint64_t from1904 = 2082844800;
+    struct Case {
+        const char* name;
+        uint32_t property;
+        uint64_t stored;
+        std::optional<uint64_t> expected;
+    };
+    const Case cases[] = {
+        {"daap.songdateadded", 16, from1904 + 1000, 1000 + 60},
+        {"daap.songdateplayed", 23, from1904 + 5, 5 + 60},
+        {"daap.songdatereleased", 34, from1904 + 1000, 1000},
+        {"daap.songdatereleased", 34, 100001, uint32_t(int64_t(100001) - int64_t(from1904))},
+        {"daap.songdatereleased", 34, 100000, std::nullopt},
+        {"daap.songdatepurchased", 32, from1904 + 7, 7 + 60},
+        {"daap.songdatepurchased", 32, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ItemDouble item;
+        item.metadata[c.property] = {11, c.stored};
+        ShContentBuffer buffer;
+        LMDAAPWriteContext context;
+        context.reader = &item;
+        context.timeOffset = 60;
+        uint32_t subTable = 0, count = 0;
+        const LMDAAPPropertyRow* row = LMDAAPFindPropertyByName(c.name, &subTable);
+        const LMDAAPPropertyRow* rows = LMDAAPPropertySubTable(subTable, &count);
+        EXPECT_EQ(row->converter(rows, uint32_t(row - rows), &context, &buffer), 1) << c.name;
+        auto written = elements(buffer);
+        if (!c.expected) {
+            EXPECT_TRUE(written.empty()) << c.name << " " << c.stored;
+            continue;
+        }
+        ASSERT_EQ(written.size(), 1u) << c.name;
+        EXPECT_EQ(written[0].second.size(), 4u) << c.name;
+        EXPECT_EQ(number(written[0].second), *c.expected) << c.name << " " << c.stored;
+    }
+}
+
 // The converters of the rows whose value is no stored field: what each writes of an item, and
 // what it writes when the item lacks the value.
 TEST(LMDAAPPropertyTable, GroupVideoChapterStoreAndBookmarkRowsWriteTheirElements) {
@@ -257,6 +315,13 @@ TEST(LMDAAPPropertyTable, MissingValuesAreReportedNotWritten) {
     item.metadata[11] = {3, 5};  // a descriptor of the wrong type
     EXPECT_EQ(row->converter(rows, uint32_t(row - rows), &context, &buffer), 0);
     EXPECT_EQ(row->converter(rows, uint32_t(row - rows), nullptr, &buffer), 0);
+    // A track without a long description, and chapter data that cannot be had.
+    item.chapters = true;
+    for (const char* name : {"daap.songlongcontentdescription", "com.zelto.lumora.flat-chapter-data"}) {
+        const LMDAAPPropertyRow* other = LMDAAPFindPropertyByName(name, &subTable);
+        const LMDAAPPropertyRow* otherRows = LMDAAPPropertySubTable(subTable, &count);
+        EXPECT_EQ(other->converter(otherRows, uint32_t(other - otherRows), &context, &buffer), 0) << name;
+    }
     EXPECT_EQ(buffer.length(), 0u);
 }
 
