@@ -254,6 +254,8 @@ void LMTrackLocationDispose(LMTrackLocation* location) {
     if (location->storeInfo->flags & 0x1) {
         (void)LMStringPoolRelease(&database->stringPools[19], location->storeInfo->externalIDText);
         (void)LMStringPoolRelease(&database->stringPools[20], location->storeInfo->versionText);
+        // The flavour text is held by this record like the other two: a deleted location gives its hold back.
+        (void)LMStringPoolRelease(&database->stringPools[21], location->storeInfo->flavorText);
         LMFixedAllocatorFree(database->itemPools[kLMPoolLocationExtension1], location->storeInfo);
     }
     if (location->mediaInfo->flags & 0x1)

@@ -1,5 +1,6 @@
 #include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMPlaylist.h"
+#include "mediacore/library/LMStringPool.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/players/LMPlaySpec.h"
@@ -163,11 +164,14 @@ TEST_F(LMTrackLocationTest, DisposingReleasesBuffersAndTexts) {
     ASSERT_NE(key, 0u);
     ASSERT_EQ(LMTrackLocationSetExternalID(url, UStr(u"ext-1")), 0);
     const uint32_t externalKey = url->storeInfo->externalIDText;
+    ASSERT_EQ(LMStringPoolReplaceBytes(&database->stringPools[21], "7:720p", 6, &url->storeInfo->flavorText), 0);
+    const uint32_t flavourKey = url->storeInfo->flavorText;
     ASSERT_EQ(LMTrackLocationRequestDelete(buffer), 0);  // the sanitizer build sees the buffer go
     ASSERT_EQ(LMTrackLocationRequestDelete(url), 0);
     UStr gone;
     EXPECT_EQ(LMStringPoolGetUStr(pool, key, gone), kLMParamErr);
     EXPECT_EQ(LMStringPoolGetUStr(&database->stringPools[19], externalKey, gone), kLMParamErr);
+    EXPECT_EQ(LMStringPoolGetUStr(&database->stringPools[21], flavourKey, gone), kLMParamErr);
     EXPECT_EQ(database->firstTrack, nullptr);
 }
 
