@@ -6,6 +6,7 @@
 #include "tests/vaz/support/Gate.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingPersistor.h"
+#include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,24 @@ TEST_F(HeartbeatSender, StopBeforeTheSendBeginsEndsTheSend) {
     manager.reset();  // returns only once the thread has ended
     EXPECT_EQ(gated->heartbeatsAsked, 1);
     EXPECT_TRUE(posted("heartbeat").empty()) << "the send ended before its post";
+}
+
+// A start while the thread sends gives later sends a new transaction; a stop then still ends the
+// send in progress over the one replaced, by its abort and not by the HTTP time-out.
+TEST_F(HeartbeatSender, StopAfterAStartDuringASendEndsThatSend) {
+    auto handler = std::make_shared<vaztest::RecordingZadoHandler>();
+    manager = std::make_unique<ZadoHeartbeatManager>(handler);
+    useInterval(0);
+    stub.script("heartbeat", {pf::Value::dictionary({{"hang", true}})});
+    manager->start(false);
+    manager->notifySuspend();
+    ASSERT_TRUE(beats(1));
+    manager->start(false);
+    manager->stop();
+    manager.reset();  // returns only once the thread has ended
+    std::lock_guard guard(handler->mutex);
+    EXPECT_EQ(handler->stops.size(), 1u);
+    EXPECT_EQ(handler->networkErrors, 0) << "ended by the abort, not by the time-out";
 }
 
 TEST_F(HeartbeatSender, WithoutARunningReportNothingIsSent) {
