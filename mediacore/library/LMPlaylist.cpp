@@ -4,6 +4,7 @@
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMIntHashMap.h"
+#include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/library/LMMediaInfo.h"
@@ -541,7 +542,7 @@ void LMPlaylistNoteContentChanged(LMPlaylist* playlist) {
 
 namespace {
 
-OSStatus offerCheck(LMPlaylist* target, LMFourCharCode kind, LMFourCharCode fileType, const void* file) {
+OSStatus offerCheck(LMPlaylist* target, LMFourCharCode kind, LMFourCharCode fileType, const LMFileRef* file) {
     switch (kind) {
     case LMFourCC("CD  "):
         target->flags2 |= kLMPlaylist2LastOfferCD;
@@ -554,7 +555,10 @@ OSStatus offerCheck(LMPlaylist* target, LMFourCharCode kind, LMFourCharCode file
         return kLMParamErr;
     }
     if (fileType == LMFourCC("disk") || fileType == LMFourCC("fold")) return kLMNoErr;
-    const uint32_t fileClass = fileClassSource ? fileClassSource(file) : 0;
+    // The file's own type and name decide, as they do when files are imported; a playlist file
+    // counts as one only when its reader recognises it.
+    const uint32_t fileClass =
+        fileClassSource ? fileClassSource(file) : LMFileClassify(nullptr, file, nullptr, fileType, true);
     switch (fileClass) {
     case 2: case 4: case 8: case 16: case 0x100: case 0x1000: case 0x2000: case 0x4000: case 0x40000:
     case 0x80000: case 0x1000000:
@@ -712,7 +716,8 @@ OSStatus LMPlaylistStandardHandler(LMPlaylist* playlist, LMFourCharCode selector
         auto* offer = reinterpret_cast<const LMPlaylistOfferBlock*>(data);
         if (!offer || !LMPlaylistIsValid(offer->target)) return kLMParamErr;
         offer->target->flags2 &= ~kLMPlaylist2LastOfferCD;
-        return offerCheck(offer->target, offer->locationKind, offer->fileType, offer->file);
+        return offerCheck(offer->target, offer->locationKind, offer->fileType,
+                          static_cast<const LMFileRef*>(offer->file));
     }
     case LMFourCC("plal"): {
         auto* words = reinterpret_cast<uintptr_t*>(data);
@@ -724,7 +729,8 @@ OSStatus LMPlaylistStandardHandler(LMPlaylist* playlist, LMFourCharCode selector
                          (playlist->database->flags & 0x100);
         if (!own) {
             target->flags2 &= ~kLMPlaylist2LastOfferCD;
-            if (offerCheck(target, location->kind, 0, location) != kLMNoErr) return kLMParamErr;
+            const LMFileRef* file = location->kind == kLMLocationFILE ? &location->payload.file.file : nullptr;
+            if (offerCheck(target, location->kind, 0, file) != kLMNoErr) return kLMParamErr;
         }
         if (playlist->flags & kLMPlaylistLibrary) return kLMNoErr;
         if (!LMTrackIsValid(track)) return kLMParamErr;

@@ -299,6 +299,7 @@ bool LMDatabaseRefreshSmartPlaylists(LMDatabase* database, bool forced, bool sto
 void LMPlaylistsRemoveCloudOnlyTrack(LMTrack* track);
 // Tests watch the call through this hook (null: none).
 void LMSetCloudOnlyRemovalHook(void (*hook)(LMTrack* track));
-// The file class of an offered file, until the file code answers it (0: none).
+// Tests set the file class of an offered file (a const LMFileRef*, or null) through this; null
+// (the default) classifies the file itself (LMFileClassify).
 using LMPlaylistFileClassSource = uint32_t (*)(const void* file);
 void LMSetPlaylistFileClassSource(LMPlaylistFileClassSource source);

@@ -1,6 +1,7 @@
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMDatabaseUse.h"
+#include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
@@ -10,9 +11,12 @@
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
 #include "tests/mediacore/support/UStr.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -236,6 +240,46 @@ TEST_F(LMPlaylistTest, StandardHandlerAnswersOffers) {
     ordinary->specialKind = 6;
     EXPECT_EQ(offer(ordinary, "FILE", nullptr, 0x20000), 0);
     LMSetPlaylistFileClassSource(nullptr);
+}
+
+// Without a class given by a test, an offered file is judged by its own type code and name, so
+// a list, a ringtone or a plain media file is answered as the import of files answers it.
+TEST_F(LMPlaylistTest, AnOfferedFileIsJudgedByItsOwnTypeAndName) {
+    LMPlaylist* library = named(u"Library", true);
+    LMPlaylist* ordinary = named(u"Mix");
+    vtest::TestRoot files;
+    const std::string folder = files.pathFor("Offered");
+    std::filesystem::create_directories(folder);
+    auto fileAt = [&](const char* name) {
+        std::ofstream(folder + "/" + name) << "content";
+        LMFileRef ref{};
+        EXPECT_EQ(LMFileRefFromPath((folder + "/" + name).c_str(), &ref), 0) << name;
+        return ref;
+    };
+    const LMFileRef list = fileAt("Party.PLS"), tone = fileAt("Bell.m4r"), song = fileAt("Song.mp3");
+    auto offer = [&](LMPlaylist* target, const LMFileRef* file, LMFourCharCode type) {
+        LMPlaylistOfferBlock block{target, LMFourCC("FILE"), type, file};
+        return LMPlaylistSendMessage(target, LMFourCC("plai"), reinterpret_cast<uintptr_t>(&block));
+    };
+    EXPECT_EQ(offer(ordinary, &list, 0), 0);
+    EXPECT_EQ(offer(ordinary, &tone, 0), -50);
+    EXPECT_EQ(offer(ordinary, &song, 0), -50);
+    EXPECT_EQ(offer(ordinary, &song, LMFourCC("CDTK")), 0);
+    EXPECT_TRUE(ordinary->flags2 & kLMPlaylist2LastOfferCD) << "a disc track's file counts as a disc";
+    EXPECT_EQ(offer(library, &tone, 0), 0) << "a ringtone goes to the library of a library database";
+
+    // A location offered to a playlist of another database is judged by its file the same way.
+    LMTrack* t = track();
+    LMTrackLocation* location = LMTrackLocationCreate(t, kLMLocationFILE, 0);
+    ASSERT_NE(location, nullptr);
+    location->payload.file.file = list;
+    LMDatabase* other = makeDatabase("lib ");
+    ASSERT_NE(other, nullptr);
+    LMPlaylist* elsewhere = named(u"Elsewhere", false, other);
+    uintptr_t words[2] = {reinterpret_cast<uintptr_t>(elsewhere), reinterpret_cast<uintptr_t>(location)};
+    EXPECT_EQ(LMPlaylistSendMessage(elsewhere, LMFourCC("plal"), reinterpret_cast<uintptr_t>(words)), 0);
+    location->payload.file.file = song;
+    EXPECT_EQ(LMPlaylistSendMessage(elsewhere, LMFourCC("plal"), reinterpret_cast<uintptr_t>(words)), -50);
 }
 
 TEST_F(LMPlaylistTest, DefaultHandlerAnswersAndViewSettings) {
