@@ -379,7 +379,9 @@ OSStatus LMTrackLocationSetPlugins(LMTrackLocation* location, uint32_t index) {
 
 OSStatus LMTrackLocationSetPlayPlugin(LMTrackLocation* location, uint32_t index) {
     if (!LMTrackLocationIsValid(location)) return kLMParamErr;
-    location->playPlugin = (index == 201 || index == 18) ? 4 : uint8_t(index);
+    // 18 and 201 are remembered by their stand-in; no other index of 200 or more is remembered.
+    if (index == 201 || index == 18) location->playPlugin = 4;
+    else if (index < 200) location->playPlugin = uint8_t(index);
     return kLMNoErr;
 }
 

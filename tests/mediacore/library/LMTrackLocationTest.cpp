@@ -235,6 +235,17 @@ TEST_F(LMTrackLocationTest, PluginsAttributesAndUseMarks) {
     EXPECT_EQ(location->copiedPlugin, 7);
     ASSERT_EQ(LMTrackLocationSetPlayPlugin(location, 12), 0);
     EXPECT_EQ(location->copiedPlugin, 7);
+    ASSERT_EQ(LMTrackLocationSetPlugins(location, 18), 0);
+    EXPECT_EQ(location->playPlugin, 4);
+    EXPECT_EQ(location->copiedPlugin, 18);
+    // An index of 200 or more other than 201 is remembered nowhere.
+    for (uint32_t index : {200u, 230u, 300u}) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(LMTrackLocationSetPlugins(location, index), 0);
+        ASSERT_EQ(LMTrackLocationSetPlayPlugin(location, index), 0);
+        EXPECT_EQ(location->playPlugin, 4);
+        EXPECT_EQ(location->copiedPlugin, 18);
+    }
 
     struct Case {
         uint32_t attribute;
