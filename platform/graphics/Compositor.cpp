@@ -374,10 +374,20 @@ struct Compositor::Impl {
             double ky = top + bottom > dst.height() ? dst.height() / (top + bottom) : 1;
             double dx[4] = {dst.minX(), dst.minX() + left * kx, dst.maxX() - right * kx, dst.maxX()};
             double dy[4] = {dst.minY(), dst.minY() + top * ky, dst.maxY() - bottom * ky, dst.maxY()};
+            // A middle of no size (caps of half the picture each way) still fills its place: the
+            // line of pixels where the caps meet is stretched over it.
+            auto seam = [](double from, double to, double min, double max) {
+                if (to > from || max - min < 1) return std::pair{from, to};
+                double start = std::clamp(from - 0.5, min, max - 1);
+                return std::pair{start, start + 1};
+            };
             for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i)
-                    drawImagePart(cr, image, Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]),
+                for (int i = 0; i < 3; ++i) {
+                    auto [x0, x1] = i == 1 ? seam(sx[1], sx[2], src.minX(), src.maxX()) : std::pair{sx[i], sx[i + 1]};
+                    auto [y0, y1] = j == 1 ? seam(sy[1], sy[2], src.minY(), src.maxY()) : std::pair{sy[j], sy[j + 1]};
+                    drawImagePart(cr, image, Rect(x0, y0, x1 - x0, y1 - y0),
                                   Rect(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]));
+                }
         }
         cairo_restore(cr);
     }

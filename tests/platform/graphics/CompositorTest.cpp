@@ -181,6 +181,21 @@ TEST_F(CompositorTest, StretchesNinePartContentAndKeepsPicturesUpright) {
     expectColor(*image, 45, 675, {255, 255, 255, 255}, "middle");
     expectColor(*image, 5, 715, {255, 0, 255, 255}, "bottom-left corner");
     expectColor(*image, 15, 635, {0, 255, 0, 255}, "just past the corner is edge");
+
+    // Caps of half the picture each way leave a middle of no size: the seam between the caps is
+    // stretched over the edges and the middle, which are never left open.
+    auto halves = PFLayer::layer();
+    halves->setFrame({200, 0, 90, 90});
+    halves->setContents(ninePatch());
+    halves->setContentsCenter({0.5, 0.5, 0, 0});
+    root->addSublayer(halves);
+    image = frame();
+    // The seam runs through the middle squares of the picture: green above, white in the middle.
+    expectColor(*image, 205, 635, {255, 0, 0, 255}, "top-left corner, kept 15 px");
+    expectColor(*image, 245, 635, {0, 255, 0, 255}, "top edge, the seam stretched");
+    expectColor(*image, 205, 675, {255, 255, 0, 255}, "left edge, the seam stretched");
+    expectColor(*image, 245, 675, {255, 255, 255, 255}, "middle");
+    expectColor(*image, 205, 715, {255, 0, 255, 255}, "bottom-left corner");
 }
 
 TEST_F(CompositorTest, APictureDrawnSmallerThanItsPixelsIsFilteredNotSampled) {
