@@ -24,8 +24,8 @@ pf::Size KRXRadioAlbumOfferActionButtonControl::preferredSize() const {
 
 void KRXRadioAlbumOfferActionButtonControl::_layoutActionSublayers() {
     pf::Rect whole = pf::Rect({0, 0}, bounds().size).integral();
-    if (GXImageControl* overlay = overlayImageControl()) overlay->setFrame(whole);
-    if (GXImageControl* background = backgroundImageControl()) background->setFrame(whole);
+    if (GXControl* overlay = overlayImageControl()) overlay->setFrame(whole);
+    if (GXControl* background = backgroundImageControl()) background->setFrame(whole);
     if (GXTextControl* title = titleControl()) {
         pf::Size size = _titleSize();
         title->setFrame(pf::Rect(whole.midX() - size.width / 2, whole.midY() - size.height / 2, size.width, size.height)

@@ -13,5 +13,5 @@ protected:
 
     pf::Ref<KRXImage> _actionButtonBackgroundImage() override;
     pf::Ref<KRXImage> _actionButtonSheenImage() override;
-    pf::Ref<GXImageControl> _imageControlWithImage(pf::Ref<KRXImage> image) override;
+    pf::Ref<GXControl> _imageControlWithImage(pf::Ref<KRXImage> image) override;
 };

@@ -1,5 +1,7 @@
 // The radio's header with tabs, its action buttons and the radio link rows of store pages.
 #include "platform/foundation/URL.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXImage.h"
 #include "platform/store/RadioItemLookupRequestUtilities.h"
@@ -19,6 +21,7 @@
 #include "ui/controls/GXTabControl.h"
 #include "ui/controls/GXTabControlItem.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/controllers/GXContentController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXTextAttributes.h"
@@ -107,8 +110,8 @@ TEST_F(KRXRadioControlsTest, RadioButtonsWearTheThemesBuyButtonPictures) {
     ASSERT_NE(button->overlayImageControl(), nullptr);
     pf::Ref<KRXImage> focused = theme->radioBuyButtonFocusedImage(), plain = theme->radioBuyButtonImage();
     ASSERT_TRUE(focused && plain);
-    EXPECT_EQ(button->backgroundImageControl()->image(), focused.get());
-    EXPECT_EQ(button->overlayImageControl()->image(), plain.get());
+    EXPECT_EQ(dynamic_cast<KRXButtonImageControl&>(*button->backgroundImageControl()).image(), focused.get());
+    EXPECT_EQ(button->overayImage(), plain.get());
     // Only the middle stretches: the caps take half the picture each way.
     pf::Size pixels = plain->pixelBounds().size;
     pf::Rect centre = button->overlayImageControl()->layer()->contentsCenter();
@@ -116,6 +119,52 @@ TEST_F(KRXRadioControlsTest, RadioButtonsWearTheThemesBuyButtonPictures) {
     EXPECT_NEAR(centre.origin.y, std::floor(pixels.height / 2) / pixels.height, 1e-6);
     EXPECT_LE(centre.size.width * pixels.width, 1.0 + 1e-6);
     EXPECT_LE(centre.size.height * pixels.height, 1.0 + 1e-6);
+}
+
+TEST_F(KRXRadioControlsTest, ARadioButtonStretchesItsPicturesAcrossItsWholeSize) {
+    auto theme = GXThemeInfo::sharedTheme();
+    std::string price = "$0.99";
+    auto button = GXButtonControl::actionButtonWithTitleSubtitleBadge<KRXRadioButtonControl>(&price, nullptr, nullptr);
+    pf::Ref<KRXImage> plain = theme->radioBuyButtonImage(), focused = theme->radioBuyButtonFocusedImage();
+    ASSERT_TRUE(plain && focused);
+    const pf::Size pixels = plain->pixelBounds().size;
+    for (GXControl* part : {button->backgroundImageControl(), button->overlayImageControl()}) {
+        auto* stretchable = dynamic_cast<KRXImageControl*>(part);
+        ASSERT_NE(stretchable, nullptr) << "each picture is a stretchable image";
+        pf::Size own = stretchable->image()->pixelBounds().size;
+        float capX = float(std::floor(own.width / 2)), capY = float(std::floor(own.height / 2));
+        EXPECT_EQ(stretchable->capInsets(), (KRXEdgeInsets{capY, capX, capY, capX}));
+    }
+    // A picture put in later goes into the same stretchable image, handed to the compositor as
+    // it is and still stretched only in its middle.
+    GXControl* overlay = button->overlayImageControl();
+    button->setOverlayImage(focused);
+    EXPECT_EQ(button->overlayImageControl(), overlay);
+    EXPECT_EQ(overlay->layer()->contents(), focused->image());
+    const pf::Size focusedPixels = focused->pixelBounds().size;
+    EXPECT_NEAR(overlay->layer()->contentsCenter().origin.x,
+                std::floor(focusedPixels.width / 2) / focusedPixels.width, 1e-6);
+    button->setOverlayImage(plain);
+
+    // On screen, its pictures on a square tile three pictures wide: the stretched parts are
+    // filled, never left open.
+    auto content = GXControl::control();
+    content->setFrame({0, 0, 1920, 1080});
+    content->setBackgroundColor(PFColor::colorWithRGBA(1, 0, 1, 1));
+    button->setFrame({400, 400, 3 * pixels.width, 3 * pixels.width});
+    content->addSubview(button);
+    ui().pushController(GXController::controllerWithContentControl(content));
+    ui().settle();
+    auto shot = ui().screenshot();
+    pf::Rect part = ui().pixelFrame(*button->overlayImageControl());
+    ASSERT_GT(part.height(), 2 * pixels.height);
+    uint32_t outside = shot->pixelAt(int(part.minX()) - 20, int(part.midY()));
+    // Away from the title in the middle, just past the corners.
+    const double left = part.minX(), top = part.minY();
+    const double pastX = pixels.width / 2 + 10, pastY = pixels.height / 2 + 10;
+    EXPECT_NE(shot->pixelAt(int(left + pastX), int(top + 6)), outside) << "top edge";
+    EXPECT_NE(shot->pixelAt(int(left + 6), int(top + pastY)), outside) << "left edge";
+    EXPECT_NE(shot->pixelAt(int(left + pastX), int(top + pastY)), outside) << "middle";
 }
 
 TEST_F(KRXRadioControlsTest, AnAlbumOfferButtonIsAsWideAsItsTitle) {

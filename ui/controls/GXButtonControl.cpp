@@ -230,18 +230,27 @@ void GXButtonControl::_updateSubtitleControl() {
 
 // --- Images --------------------------------------------------------------------------------
 
+namespace {
+// The picture side of an image part; every part is made by _imageControlWithImage.
+KRXButtonImageControl& picture(GXControl& part) {
+    auto* shown = dynamic_cast<KRXButtonImageControl*>(&part);
+    PF_CHECK(shown);
+    return *shown;
+}
+}  // namespace
+
 void GXButtonControl::removePart(pf::Ref<GXControl> part) {
     if (part) part->removeFromSuperview();
 }
 
-void GXButtonControl::setImagePart(pf::Ref<GXImageControl>& part, const char* name,
+void GXButtonControl::setImagePart(pf::Ref<GXControl>& part, const char* name,
                                    pf::Ref<KRXImage> image, int contentMode) {
     if (!image) {
         removePart(std::move(part));
         return;
     }
     if (part) {
-        part->setImage(std::move(image));
+        picture(*part).setImage(std::move(image));
         return;
     }
     part = _imageControlWithImage(std::move(image));
@@ -250,14 +259,14 @@ void GXButtonControl::setImagePart(pf::Ref<GXImageControl>& part, const char* na
     _addSortedControl(*part);
 }
 
-pf::Ref<GXImageControl> GXButtonControl::_imageControlWithImage(pf::Ref<KRXImage> image) {
+pf::Ref<GXControl> GXButtonControl::_imageControlWithImage(pf::Ref<KRXImage> image) {
     auto control = GXImageControl::imageControl();
     control->setImage(std::move(image));
-    return control;
+    return pf::Ref<GXControl>(std::move(control));
 }
 
 KRXImage* GXButtonControl::image() const {
-    return _imageControl ? _imageControl->image() : nullptr;
+    return _imageControl ? picture(*_imageControl).image() : nullptr;
 }
 
 void GXButtonControl::setImage(pf::Ref<KRXImage> image) {
@@ -271,7 +280,7 @@ void GXButtonControl::setHighlightedImage(pf::Ref<KRXImage> image) {
 }
 
 KRXImage* GXButtonControl::badgeImage() const {
-    return _badgeControl ? _badgeControl->image() : nullptr;
+    return _badgeControl ? picture(*_badgeControl).image() : nullptr;
 }
 
 void GXButtonControl::setBadgeImage(pf::Ref<KRXImage> image) {
@@ -279,7 +288,7 @@ void GXButtonControl::setBadgeImage(pf::Ref<KRXImage> image) {
 }
 
 KRXImage* GXButtonControl::overayImage() const {
-    return _overlayImageControl ? _overlayImageControl->image() : nullptr;
+    return _overlayImageControl ? picture(*_overlayImageControl).image() : nullptr;
 }
 
 void GXButtonControl::setOverlayImage(pf::Ref<KRXImage> image) {
@@ -303,7 +312,7 @@ void GXButtonControl::_updateImageLayer() {
         return;
     }
     if (_imageControl) {
-        _imageControl->setImage(std::move(shown));
+        picture(*_imageControl).setImage(std::move(shown));
         return;
     }
     _imageControl = _imageControlWithImage(std::move(shown));
@@ -475,11 +484,12 @@ void GXButtonControl::_layoutActionSublayers() {
 
     if (_imageControl) {
         if (_centerImage) {
-            pf::Size P = _imageControl->image() ? _imageControl->pixelBounds() : pf::Size();
+            KRXImage* shown = picture(*_imageControl).image();
+            pf::Size P = shown ? shown->pixelBounds().size : pf::Size();
             _imageControl->setFrame({std::ceil((W - P.width) / 2),
                                      std::ceil((H - P.height) / 2 + H * _imageYOffset), P.width,
                                      P.height});
-        } else if (double r = _imageControl->aspectRatio(); r > 0) {
+        } else if (double r = picture(*_imageControl).aspectRatio(); r > 0) {
             double w = B.size.width * 0.94, h = w / r;
             pf::Rect rect(B.midX() - w / 2,
                           B.origin.y + 0.65 * B.size.height - h / 2 + H * _imageYOffset, w, h);
@@ -523,7 +533,7 @@ void GXButtonControl::_layoutActionSublayers() {
     }
 
     if (_badgeControl && _style != GXButtonStyleActionCaption) {
-        double r = _badgeControl->aspectRatio();
+        double r = picture(*_badgeControl).aspectRatio();
         if (r > 0) {
             double bw = std::floor(B.size.width * 0.38), bh = bw / r, bx, by;
             if (!_subtitleControl) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-class GXImageControl;
 class GXTextControl;
 namespace pf {
 class AttributedString;
@@ -136,14 +135,15 @@ public:
     bool centerImage() const { return _centerImage; }
     void setCenterImage(bool center) { _centerImage = center; }
 
-    // The parts, for subclasses and tests; null while absent.
-    GXImageControl* imageControl() const { return _imageControl.get(); }
-    GXImageControl* badgeControl() const { return _badgeControl.get(); }
+    // The parts, for subclasses and tests; null while absent. The image parts are the controls
+    // _imageControlWithImage made (each a KRXButtonImageControl).
+    GXControl* imageControl() const { return _imageControl.get(); }
+    GXControl* badgeControl() const { return _badgeControl.get(); }
     GXTextControl* titleControl() const { return _titleControl.get(); }
     GXTextControl* subtitleControl() const { return _subtitleControl.get(); }
-    GXImageControl* overlayImageControl() const { return _overlayImageControl.get(); }
-    GXImageControl* backgroundImageControl() const { return _backgroundImageControl.get(); }
-    GXImageControl* bottomBackgroundImageControl() const {
+    GXControl* overlayImageControl() const { return _overlayImageControl.get(); }
+    GXControl* backgroundImageControl() const { return _backgroundImageControl.get(); }
+    GXControl* bottomBackgroundImageControl() const {
         return _bottomBackgroundImageControl.get();
     }
 
@@ -161,8 +161,9 @@ protected:
 
     void _setControlOrderArray(std::vector<std::string> order);
     void _addSortedControl(GXControl& control);
-    // Hooks through which a subclass gives the action button its own look.
-    virtual pf::Ref<GXImageControl> _imageControlWithImage(pf::Ref<KRXImage> image);
+    // Hooks through which a subclass gives the action button its own look. The first makes every
+    // image part: a control that is a KRXButtonImageControl (a GXImageControl unless overridden).
+    virtual pf::Ref<GXControl> _imageControlWithImage(pf::Ref<KRXImage> image);
     void _setBackgroundHighlightImage(pf::Ref<KRXImage> image);
     void _setBottomBackgroundHighlightImage(pf::Ref<KRXImage> image);
     void _updateBackgroundDialogImages();
@@ -185,19 +186,19 @@ protected:
 
 private:
     // Makes, refreshes or removes one image part.
-    void setImagePart(pf::Ref<GXImageControl>& part, const char* name, pf::Ref<KRXImage> image,
+    void setImagePart(pf::Ref<GXControl>& part, const char* name, pf::Ref<KRXImage> image,
                       int contentMode);
     void removePart(pf::Ref<GXControl> part);
     bool isActionStyle() const;
 
     int32_t _style = GXButtonStylePlain;
-    pf::Ref<GXImageControl> _imageControl;
-    pf::Ref<GXImageControl> _badgeControl;
+    pf::Ref<GXControl> _imageControl;
+    pf::Ref<GXControl> _badgeControl;
     pf::Ref<GXTextControl> _titleControl;
     pf::Ref<GXTextControl> _subtitleControl;
-    pf::Ref<GXImageControl> _overlayImageControl;
-    pf::Ref<GXImageControl> _backgroundImageControl;
-    pf::Ref<GXImageControl> _bottomBackgroundImageControl;
+    pf::Ref<GXControl> _overlayImageControl;
+    pf::Ref<GXControl> _backgroundImageControl;
+    pf::Ref<GXControl> _bottomBackgroundImageControl;
     pf::Ref<KRXImage> _image;
     pf::Ref<KRXImage> _highlightedImage;
     std::vector<std::string> _subcontrolOrder;

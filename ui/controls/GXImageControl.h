@@ -12,23 +12,34 @@ namespace pf {
 class Notification;
 }
 
+// What a button needs of its image part.
+class KRXButtonImageControl {
+public:
+    virtual KRXImage* image() const = 0;
+    virtual void setImage(pf::Ref<KRXImage> image) = 0;
+    virtual double aspectRatio() const = 0;
+
+protected:
+    ~KRXButtonImageControl() = default;
+};
+
 // One picture on screen: an image given directly, or the one its proxy holds while the control
 // is active (a proxy-backed control lets go of its bitmap when it leaves the screen). In
 // rendering mode the control draws the image scaled by its content mode; in contents mode the
 // bitmap becomes the layer's contents and the compositor scales it.
-class GXImageControl : public GXControl {
+class GXImageControl : public GXControl, public KRXButtonImageControl {
 public:
     GXImageControl() = default;
     static pf::Ref<GXImageControl> imageControl();
 
-    void setImage(pf::Ref<KRXImage> image);
+    void setImage(pf::Ref<KRXImage> image) override;
     void setImageAsContents(pf::Ref<KRXImage> image);
     void setImageProxy(pf::IRef<GXImageProxy> proxy);
     void setImageProxyAsContents(pf::IRef<GXImageProxy> proxy);
-    KRXImage* image() const { return _image.get(); }
+    KRXImage* image() const override { return _image.get(); }
     const pf::IRef<GXImageProxy>& imageProxy() const { return _imageProxy; }
     pf::Size pixelBounds() const;
-    double aspectRatio() const;
+    double aspectRatio() const override;
     // The image's pixel size scaled down, without distortion, to fit within the box; an image
     // smaller than the box keeps its size. Rounded to whole points.
     pf::Size sizeThatReallyFitsMaintainingAspectRatio(pf::Size maximum) const;
@@ -107,17 +118,6 @@ private:
     pf::Ref<KRXImage> _disabledImage;
     bool _dimsWhenDisabled = false;
     bool _disabled = false;
-};
-
-// What a button needs of its image part.
-class KRXButtonImageControl {
-public:
-    virtual KRXImage* image() const = 0;
-    virtual void setImage(pf::Ref<KRXImage> image) = 0;
-    virtual double aspectRatio() const = 0;
-
-protected:
-    ~KRXButtonImageControl() = default;
 };
 
 // Cap insets of a stretchable picture, in its pixels.

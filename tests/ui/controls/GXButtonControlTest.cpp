@@ -230,9 +230,10 @@ TEST_F(GXButtonScreen, ADialogButtonSwapsItsLozengeOnFocus) {
     auto bottom = theme->unboxedLozengeBottomUseBrighterImage(true, false);
     auto dimTop = theme->unboxedLozengeTopUseBrighterImage(false, false);
     ASSERT_TRUE(top && bottom && dimTop);
-    EXPECT_EQ(first->backgroundImageControl()->image(), top.get());
-    EXPECT_EQ(first->bottomBackgroundImageControl()->image(), bottom.get());
-    EXPECT_EQ(second->backgroundImageControl()->image(), dimTop.get());
+    auto shown = [](GXControl* part) { return dynamic_cast<KRXButtonImageControl&>(*part).image(); };
+    EXPECT_EQ(shown(first->backgroundImageControl()), top.get());
+    EXPECT_EQ(shown(first->bottomBackgroundImageControl()), bottom.get());
+    EXPECT_EQ(shown(second->backgroundImageControl()), dimTop.get());
     // The lozenge keeps its full opacity either way.
     EXPECT_DOUBLE_EQ(second->backgroundImageControl()->alpha(), 1.0);
 }
