@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-// Signs the active store account in again when the service answered 401. It is a foreground flow
-// of the shell, so the watch-list client never starts one itself: the shell installs a handler
-// (none does yet), tests install a double, and without one a 401 is the request's answer.
+// Signs the active store account in again when the service answered 401. The watch-list client
+// never starts a sign-in itself: start-up installs a handler (signing in with the password the box
+// keeps for the account), tests install a double, and without one a 401 is the request's answer.
 class QMKSignInHandler {
 public:
     virtual ~QMKSignInHandler() = default;

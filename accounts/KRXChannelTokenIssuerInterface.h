@@ -7,8 +7,7 @@
 class GXAccount;
 
 // Mints the token a channel's script gets for the user's cloud account: a token for that channel
-// alone, never the account's own. The store channel item installs the issuer; without one no
-// channel gets a token.
+// alone, never the account's own. Without an issuer no channel gets a token.
 class KRXChannelTokenIssuerInterface {
 public:
     virtual ~KRXChannelTokenIssuerInterface() = default;
@@ -23,6 +22,8 @@ public:
 
     // Not owned.
     static KRXChannelTokenIssuerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    // Left empty on the box: the cloud account service here issues no token scoped to one channel,
+    // and a channel is never given the account's own, so every channel's request is refused.
     static void setShared(KRXChannelTokenIssuerInterface* issuer) { sharedSlot().store(issuer, std::memory_order_release); }
 
 private:

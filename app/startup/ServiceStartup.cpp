@@ -19,6 +19,7 @@
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "podcastscreens/KRXPodcastScreensInstall.h"
 #include "channels/screens/KRXFavoriteButtonMakerInterface.h"
+#include "channels/screens/KRXStoreFeedControlsInterface.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "photos/KRXDefaultPhotosCollection.h"
 #include "receiver/HNOlventAgent.h"
@@ -28,6 +29,8 @@
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXLumoraLibraryUtilitiesAccess.h"
 #include "settings/store/VQLumoraServerIDConversion.h"
+#include "media/images/GXURLImageProxy.h"
+#include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
 #include "store/catalog/KRXStoreOfferPlayback.h"
 #include "settings/network/GXIPConfiguration.h"
@@ -40,10 +43,12 @@
 #include "shell/services/KRXFavoritesManagerInterface.h"
 #include "shell/services/KRXPodcastManagerInterface.h"
 #include "photos/KRXHalvernDataClientInterface.h"
+#include "ui/core/controls/GXControl.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
 #include "shell/services/KRXScreenSaverPhotosInterface.h"
+#include "shell/services/KRXStoreBumperInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
 #include "shell/services/VQLumoraStreamingMediaAssetInterface.h"
 #include "shell/services/VQLumoraUtilitiesInterface.h"
@@ -96,6 +101,15 @@ public:
     void updateCloudClientPlaybackResolution() override {}
     void connectCloudDataClient() override { connectAndReport(KRXCloudDataClient::cloudDataClient(), "cloud library"); }
     void connectRadioDataClient() override { connectAndReport(KRXRadioDataClient::radioDataClient(), "radio"); }
+};
+
+// The last start-up step has the cloud client load the store's bumper configuration, so that the
+// first store playback finds it at hand; nothing waits for the load.
+class StoreBumper final : public KRXStoreBumperInterface {
+public:
+    void loadStoreBumperConfiguration() override {
+        KRXCloudDataClient::cloudDataClient()->loadStoreBumperConfigWithCompletionHandler({});
+    }
 };
 
 // MARK: Push notifications
@@ -222,6 +236,23 @@ public:
     void start() override { (void)KRXPodcastManager::sharedInstance(); }
 };
 
+// What channel pages show of the store catalog: an item's cover art. The store has no media-badge
+// strip or critics' rating control, so pages show neither, as without the catalog.
+class StoreFeedControls final : public KRXStoreFeedControlsInterface {
+public:
+    std::vector<pf::IRef<GXImageProxy>> coverArtForItem(const pf::Value& item) override {
+        std::vector<pf::IRef<GXImageProxy>> proxies;
+        for (auto& proxy : KRXMusicStoreCatalogAgent::coverArtForItem(item)) proxies.emplace_back(proxy);
+        return proxies;
+    }
+    pf::Ref<GXControl> mediaBadgesControl(const KRXStoreMediaBadges&) override { return nullptr; }
+    pf::Size renderedSizeOfMediaBadges(GXControl& badges, pf::Size maximum) override {
+        return badges.sizeThatFits(maximum);
+    }
+    pf::Ref<GXControl> criticsRatingForElement(KRXFeedElement&) override { return nullptr; }
+    pf::Ref<GXControl> criticsRatingForDictionary(const pf::Value&) override { return nullptr; }
+};
+
 class NetworkChanges final : public GXIPConfigurationInterface {
 public:
     void startMonitoringNetworkChanges() override {
@@ -243,6 +274,8 @@ public:
 
 struct Services {
     CloudClients cloudClients;
+    StoreBumper storeBumper;
+    StoreFeedControls storeFeedControls;
     PushServer pushServer;
     KeyValueStores keyValueStores;
     Favorites favorites;
@@ -269,6 +302,8 @@ Services& services() {
 void installStartedServices() {
     Services& s = services();
     KRXCloudClientsInterface::setShared(&s.cloudClients);
+    KRXStoreBumperInterface::setShared(&s.storeBumper);
+    KRXStoreFeedControlsInterface::setShared(&s.storeFeedControls);
     KRXPushNotificationServerInterface::setShared(&s.pushServer);
     KRXKeyValueStoreUtilitiesInterface::setShared(&s.keyValueStores);
     VQLumoraContextInterface::setShared(&s.mediaLibrary);
@@ -307,6 +342,8 @@ void uninstallStartedServicesForTesting() {
     GXIPConfigurationInterface::setShared(nullptr);
     KRXDiagnosticLogStoreInterface::setShared(nullptr);
     KRXCloudClientsInterface::setShared(nullptr);
+    KRXStoreBumperInterface::setShared(nullptr);
+    KRXStoreFeedControlsInterface::setShared(nullptr);
     KRXPushNotificationServerInterface::setShared(nullptr);
     KRXKeyValueStoreUtilitiesInterface::setShared(nullptr);
     VQLumoraContextInterface::setShared(nullptr);

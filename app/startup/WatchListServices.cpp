@@ -2,12 +2,15 @@
 
 #include "UniversalQueuemark/QMDPlaybackManager.h"
 #include "UniversalQueuemark/QMDVideoPlayerStopSourceInterface.h"
+#include "UniversalQueuemark/QMKOnboarding.h"
 #include "UniversalQueuemark/QMKSettingsCloudUtilities.h"
 #include "UniversalQueuemark/QMKSettingsStore.h"
 #include "UniversalQueuemark/QMKSettingsSynchronizationInterface.h"
+#include "UniversalQueuemark/QMKSignInHandler.h"
 #include "UniversalQueuemark/TVAppTopShelfImageProxyMaker.h"
 #include "apps/settings/SettingsWatchListSettingsInterface.h"
 #include "channels/script/KRXJSWatchListSettingsInterface.h"
+#include "channels/script/QMKOnboardingInterface.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
@@ -20,11 +23,17 @@
 #include "platform/foundation/Thread.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
+#include "platform/services/KRXStoreAccountManager.h"
+#include "platform/store/QVAccount.h"
 #include "shell/services/QMDPlaybackManagerInterface.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace vimmera {
 
@@ -43,6 +52,47 @@ struct WatchListSettingsSynchronization final : QMKSettingsSynchronizationInterf
             return;
         }
         (void)QMKSettingsCloudUtilities::synchronizeSettingsFromCloudIfNeeded();  // its lines tell the outcome
+    }
+};
+
+// The store channel's opt-in: the watch-list client asks the user before it opts anyone in.
+struct WatchListOnboarding final : QMKOnboardingInterface {
+    void optInUserIfNeeded(std::function<void(bool optedIn)> completion) override {
+        QMKOnboarding::optInUserIfNeeded(std::move(completion));
+    }
+};
+
+// After a 401 the active store account signs in again with the password the box keeps for it.
+// Nobody can be asked from the worker that waits here, so an account without a kept password
+// stays signed out and the 401 is the request's answer.
+class StoreAccountSignIn final : public QMKSignInHandler {
+public:
+    bool signInActiveAccount(double timeout) override {
+        // The sign-in answers on the main thread, which must not be the one waiting for it.
+        if (pf::Thread::isMainThread()) return false;
+        auto manager = KRXStoreAccountManager::sharedInstance();
+        pf::Ref<QVAccount> account = manager->activeAccount();
+        std::optional<std::string> password = account ? account->password() : std::nullopt;
+        if (!password || password->empty()) {
+            _KRXLog(4, "QMK", "No kept password: the store account is not signed in again");
+            return false;
+        }
+        struct Answer {
+            std::mutex mutex;
+            std::condition_variable changed;
+            std::optional<bool> signedIn;
+        };
+        auto answer = std::make_shared<Answer>();
+        manager->authenticateAccountWithPasswordAllowPromptCompletion(
+            account, password, false, [answer](bool success, const pf::Ref<pf::Error>&) {
+                std::lock_guard lock(answer->mutex);
+                answer->signedIn = success;
+                answer->changed.notify_all();
+            });
+        std::unique_lock lock(answer->mutex);
+        answer->changed.wait_for(lock, std::chrono::duration<double>(timeout > 0 ? timeout : 0),
+                                 [&] { return answer->signedIn.has_value(); });
+        return answer->signedIn.value_or(false);
     }
 };
 
@@ -172,6 +222,10 @@ void installWatchListServices() {
     static auto* settings = new WatchListSettings;
     SettingsWatchListSettingsInterface::setShared(settings);
     KRXJSWatchListSettingsInterface::setShared(settings);
+    static auto* onboarding = new WatchListOnboarding;
+    QMKOnboardingInterface::setShared(onboarding);
+    static auto* signIn = new StoreAccountSignIn;
+    QMKSignInHandler::setShared(signIn);
 }
 
 }  // namespace vimmera

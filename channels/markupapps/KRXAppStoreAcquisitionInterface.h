@@ -21,8 +21,10 @@ public:
 };
 
 // The store's acquisition screen (buy, rent or download again, with its own wait prompt) for a
-// store item of a markup application. The store's screens live above this library and install
-// it (not owned; may be none); while none is installed a store item cannot be acquired here.
+// store item of a markup application. The store's screens live above this library and would
+// install it (not owned; may be none); while none is installed a store item cannot be acquired here.
+// Left empty on the box: the box's store screens show store pages and play previews only; there
+// is no buy, rent or download-again screen to make.
 class KRXAppStoreAcquisitionInterface : public KRXInstalledSeam<KRXAppStoreAcquisitionInterface> {
 public:
     virtual ~KRXAppStoreAcquisitionInterface() = default;

@@ -38,6 +38,8 @@ public:
 };
 
 // The store's More Info screen of a catalog item dictionary.
+// Left empty on the box: the box's store screens show store pages and play previews only; there is
+// no More Info screen to make, so the action logs and does nothing.
 class KRXMusicStoreMoreInfoControllerMaker : public KRXInstalledSeam<KRXMusicStoreMoreInfoControllerMaker> {
 public:
     virtual ~KRXMusicStoreMoreInfoControllerMaker() = default;

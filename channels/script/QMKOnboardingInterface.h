@@ -3,8 +3,8 @@
 #include <atomic>
 #include <functional>
 
-// The watch-list client's onboarding: opts the user in to the watch list when needed. Installed
-// by the watch-list client; while none is, the store channel starts without the opt-in.
+// The watch-list client's onboarding: opts the user in to the watch list when needed. Start-up
+// installs the watch-list client's; while none is, the store channel starts without the opt-in.
 class QMKOnboardingInterface {
 public:
     virtual ~QMKOnboardingInterface() = default;

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-// What the settings ask of the cloud media data client. The client installs itself with
+// What the settings ask of the cloud media data client. A client would install itself with
 // setShared() when it starts; until then nothing is told.
 class KRXCloudMediaClientInterface {
 public:
@@ -14,6 +14,8 @@ public:
 
     // Not owned.
     static KRXCloudMediaClientInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    // Left empty on the box: the cloud library's stand-in keeps one stream of each item, so there is
+    // no resolution for it to choose between.
     static void setShared(KRXCloudMediaClientInterface* client) {
         sharedSlot().store(client, std::memory_order_release);
     }

@@ -12,6 +12,8 @@ public:
 
     // Not owned.
     static KRXAssetLibraryInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    // Left empty on the box: the box has no asset library; nothing here keeps or reads assets in
+    // one, so there is no cache to set up for it.
     static void setShared(KRXAssetLibraryInterface* service) {
         sharedSlot().store(service, std::memory_order_release);
     }

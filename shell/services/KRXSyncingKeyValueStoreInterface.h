@@ -15,6 +15,9 @@ public:
 
     // Not owned.
     static KRXSyncingKeyValueStoreInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    // Left empty on the box: there is no key-value sync service for a syncing store to reach; the
+    // bookmark service keeps the box's bookmarks in memory and the favourites stay in the default
+    // key-value store.
     static void setShared(KRXSyncingKeyValueStoreInterface* service) {
         sharedSlot().store(service, std::memory_order_release);
     }

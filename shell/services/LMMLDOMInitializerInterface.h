@@ -13,6 +13,8 @@ public:
 
     // Not owned.
     static LMMLDOMInitializerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    // Left empty on the box: the box's markup documents free their own detached nodes and each XML
+    // node keeps its document alive, so no registry of the XML layer needs telling when a node goes.
     static void setShared(LMMLDOMInitializerInterface* service) {
         sharedSlot().store(service, std::memory_order_release);
     }

@@ -3,6 +3,9 @@
 #include "app/startup/ServiceStartup.h"
 
 #include "channels/pages/KRXStoreOfferPlaybackInterface.h"
+#include "channels/screens/KRXStoreFeedControlsInterface.h"
+#include "media/images/GXURLImageProxy.h"
+#include "platform/graphics/PFColor.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "mediacore/runtime/LMContextInterface.h"
 #include "mediacore/sharing/ShCoreSharingServices.h"
@@ -112,7 +115,7 @@ const std::vector<std::string>& wiredSteps() {
         "push-notification server", "cloud and radio clients", "key-value store monitoring",
         "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver",
         "media-library utilities",  "streaming assets",        "background tasks",
-        "wireless media receiver",  "screen-saver photos"};
+        "wireless media receiver",  "screen-saver photos",     "store bumper configuration"};
     return steps;
 }
 
@@ -495,4 +498,28 @@ TEST_F(ServiceStartup, ChannelButtonsFindTheStoreCatalogsPreviews) {
                                                               {"preview-url", V("http://127.0.0.1:9/preview.m4v")}})));
     EXPECT_FALSE(store->mediaAssetForStoreOffer(V::dictionary({{"type", V("dorvane-item-store-offer")},
                                                                {"mediaType", V("ebook")}})));
+}
+
+// A channel page that shows a store item shows the catalog's cover art of it: the item's own
+// artwork, else its collection's; the store makes no badge strip or critics' rating for it.
+TEST_F(ServiceStartup, ChannelPagesShowTheStoreCatalogsCoverArt) {
+    launch();
+    auto* store = KRXStoreFeedControlsInterface::shared();
+    ASSERT_TRUE(store);
+    auto artwork = [](const char* url) { return V::array({V::dictionary({{"url", V(url)}})}); };
+    auto urls = [&](const V& item) {
+        std::vector<std::string> found;
+        for (const auto& proxy : store->coverArtForItem(item)) {
+            auto* image = dynamic_cast<GXURLImageProxy*>(proxy.get());
+            found.push_back(image ? image->url().absoluteString() : "(not a URL image)");
+        }
+        return found;
+    };
+    const V collection = V::dictionary({{"artwork-urls", artwork("https://art.test/show.jpg")}});
+    EXPECT_EQ(urls(V::dictionary({{"artwork-urls", artwork("https://art.test/episode.jpg")}})),
+              (std::vector<std::string>{"https://art.test/episode.jpg"}));
+    EXPECT_EQ(urls(V::dictionary({{"KRXMusicStoreParentCollection", collection}})), (std::vector<std::string>{"https://art.test/show.jpg"}));
+    EXPECT_TRUE(urls(V::dictionary({{"title", V("no artwork")}})).empty());
+    EXPECT_FALSE(store->mediaBadgesControl(KRXStoreMediaBadges{}));
+    EXPECT_FALSE(store->criticsRatingForDictionary(V::dictionary()));
 }
