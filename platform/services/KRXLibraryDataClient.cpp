@@ -46,7 +46,7 @@ const Grouping* groupingForQueryType(int32_t type) {
 // The properties a made collection answers for itself; filters on others go to its items.
 bool isCollectionProperty(const std::string& property) {
     return property == kKRXDataPropertyName || property == kKRXDataPropertyID ||
-           property == kKRXDataPropertyCollectionItemCount ||
+           property == kKRXDataPropertyCollectionItemCount || property == kKRXDataPropertyCollectionCount ||
            property == kKRXDataPropertyCollectionCollectionCount ||
            property == kKRXDataPropertyCollectionType;
 }
@@ -212,6 +212,10 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
             collection->valueForProperty(kKRXDataPropertyID), kKRXDataPropertyPlaylistID);
         collection->setValueWithoutTransactionForProperty(int64_t(members.size()),
                                                           kKRXDataPropertyCollectionItemCount);
+        // The count the lists show, unless the library reported one of its own.
+        if (playlist.properties[kKRXDataPropertyCollectionCount].isNull())
+            collection->setValueWithoutTransactionForProperty(int64_t(members.size()),
+                                                              kKRXDataPropertyCollectionCount);
         collection->setValueWithoutTransactionForProperty(kKRXDataPropertyCollectionTypePlaylist,
                                                           kKRXDataPropertyCollectionType);
         collection->setValueWithoutTransactionForProperty(pf::Value(std::move(members)),
@@ -268,6 +272,16 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
                     first->valueForProperty(kKRXDataPropertyGenre), kKRXDataPropertyGenre);
                 collection->setValueWithoutTransactionForProperty(members.front(),
                                                                   kKRXDataPropertyCollectionPrimaryItem);
+                // An album lasts as long as its tracks together; tracks without a length add none.
+                double seconds = 0;
+                bool timed = false;
+                for (const auto& member : members) {
+                    pf::Value length = member.objectValueAs<KRXDataItem>()->valueForProperty(kKRXDataPropertyDuration);
+                    if (!length.isInteger() && !length.isReal()) continue;
+                    seconds += length.doubleValue();
+                    timed = true;
+                }
+                if (timed) collection->setValueWithoutTransactionForProperty(seconds, kKRXDataPropertyDuration);
             } else {
                 std::set<std::string> albums;
                 for (const auto& member : members) {
@@ -281,6 +295,8 @@ std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::bui
             }
             collection->setValueWithoutTransactionForProperty(int64_t(members.size()),
                                                               kKRXDataPropertyCollectionItemCount);
+            collection->setValueWithoutTransactionForProperty(int64_t(members.size()),
+                                                              kKRXDataPropertyCollectionCount);
             collection->setValueWithoutTransactionForProperty(pf::Value(std::move(members)),
                                                               kKRXDataPropertyCollectionMediaItems);
             made.push_back(std::move(collection));

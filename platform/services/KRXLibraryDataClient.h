@@ -28,7 +28,9 @@ inline constexpr const char* kKRXDataUnknownArtistName = "Unknown Artist";
 //
 // Items and playlists keep their identity while the library is unchanged. Albums, artists, genres
 // and composers are collections made from the items' kKRXDataPropertyAlbumIDForItem (or album
-// name), kKRXDataPropertyArtistName, kKRXDataPropertyGenre and kKRXDataPropertyComposer. A filter
+// name), kKRXDataPropertyArtistName, kKRXDataPropertyGenre and kKRXDataPropertyComposer; every
+// made collection and playlist counts its items (kKRXDataPropertyCollectionCount, a playlist's
+// own count kept), and an album lasts as long as its tracks together. A filter
 // on a collection's own name, ID or counts judges the collection; any other filter must be passed
 // by one of its items (all such filters by the same item). An items query with an equality
 // filter on kKRXDataPropertyPlaylistID answers that playlist's items in its order.

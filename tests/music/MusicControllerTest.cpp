@@ -1,4 +1,5 @@
 #include "music/KRXDataItemAddedAndPlayedDateComparator.h"
+#include "music/KRXMusicLibraryContent.h"
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "tests/media/doubles/PlayerDoubles.h"
@@ -21,12 +22,15 @@
 #include "tests/music/support/MusicLibraryFixture.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/StringGXAdditions.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
 #include "ui/lists/GXNullProvider.h"
 #include "ui/controls/GXMetadataControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXMetadataLineLayer.h"
+#include "ui/controls/GXMetadataLinesLayer.h"
 #include "ui/lists/GXMetadataPreviewControl.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaMenuView.h"
@@ -35,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -463,4 +468,64 @@ TEST_F(MusicRowsTest, AnAlbumWithoutANameIsPreviewedByItsArtist) {
         ASSERT_TRUE(preview) << c.what;
         EXPECT_EQ(preview->metadataControl()->titleLayer()->text(), c.title) << c.what;
     }
+}
+
+TEST_F(MusicRowsTest, RowsAndPreviewsOfALoadedLibraryShowItsCountsAndLengths) {
+    // The library as the box loads it from its file, answered by the library client: the counts
+    // and lengths the rows and previews show come from the client's own collections.
+    const std::string bundle = root().path() + "/Applications/Vimmera.app";
+    ui();
+    std::ofstream(bundle + "/Localizable.strings") << "\"TrailerMinuteSecondFormat\" = \"%@%ld:%02ld\";\n"
+                                                      "\"TrailerHourMinuteSecondFormat\" = \"%@%ld:%02ld:%02ld\";\n"
+                                                      "\"TrailerNegativeTimeChar\" = \"-\";\n"
+                                                      "\"MusicNumberOfItemsFormat\" = \"%ld items\";\n";
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
+    auto library = pf::make<KRXDataLibrary>();
+    auto loaded = KRXMusicLibraryContent::addDocumentToLibrary(R"({"tracks": [
+      {"id": 1, "name": "Dawn", "artist": "Ada", "artistID": 11, "album": "Night", "albumID": 21, "seconds": 65,
+       "url": "https://127.0.0.1:9/1.m4a"},
+      {"id": 2, "name": "Dusk", "artist": "Ada", "artistID": 11, "album": "Night", "albumID": 21, "seconds": 70.5,
+       "url": "https://127.0.0.1:9/2.m4a"},
+      {"id": 3, "name": "Noon", "artist": "Ada", "artistID": 11, "album": "Night", "albumID": 21,
+       "url": "https://127.0.0.1:9/3.m4a"},
+      {"id": 4, "name": "Hum", "artist": "Bo", "artistID": 12, "album": "Day", "albumID": 22, "seconds": 30,
+       "url": "https://127.0.0.1:9/4.m4a"}],
+     "playlists": [{"id": 900, "name": "Evening", "tracks": [1, 4]}]})",
+                                                               *library);
+    ASSERT_TRUE(loaded.loaded) << loaded.fault;
+    auto client = pf::make<KRXLibraryDataClient>("Cloud", 32, library);
+    client->connect();
+
+    auto playlists = musictest::run(*client, MusicController::newPlaylistsQueryWithProperties(true));
+    ASSERT_EQ(musictest::names(playlists->results()), (std::vector<std::string>{"Evening"}));
+    EXPECT_EQ(MusicController::playlistMenuItemForPlaylist(playlists->results()[0].objectValueAs<KRXDataCollection>())
+                  ->detailedText(),
+              "2 items");
+
+    // An album as a long list has it, then with its details fetched for the preview.
+    auto albums = pf::make<KRXDataQuery>(kKRXDataQueryTypeCollections);
+    MusicController::addPropertiesForAlbumQueryWithDetailedData(albums.get(), false);
+    musictest::run(*client, albums);
+    ASSERT_EQ(musictest::names(albums->results()), (std::vector<std::string>{"Day", "Night"}));
+    auto night = albums->results()[1].objectValueAs<KRXDataCollection>();
+    EXPECT_EQ(MusicController::albumMenuItemForAlbum(night, false)->detailedText(), "3 items");
+    bool detailed = false;
+    MusicController::addDetailedPropertiesIfNeededToAlbum(night, client, [&](KRXDataQuery* query) {
+        EXPECT_TRUE(query);
+        detailed = true;
+    });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return detailed; }));
+    auto preview = pf::dynamicCast<GXMetadataPreviewControl>(MusicController::previewForAlbum(night, nullptr));
+    ASSERT_TRUE(preview);
+    GXMetadataControl* metadata = preview->metadataControl();
+    metadata->setFrame({0, 0, 800, 600});
+    metadata->layoutSubcontrols();
+    std::vector<std::string> shown;
+    for (const auto& line : metadata->metadataLinesLayer()->lineLayers()) {
+        auto* value = dynamic_cast<GXTextControl*>(line->value());
+        shown.push_back(value ? value->text() : "");
+    }
+    // Artist, number of tracks, and the tracks' lengths added up, the one without a length
+    // counting for none.
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ada", "3", "2:15"}));
 }
