@@ -139,6 +139,9 @@ public:
         if (!folder.isNull() && !folder.isBool()) fail(context + ": \"folder\" is not a boolean");
         const bool isFolder = folder.isBool() && folder.boolValue();
         entry.properties.setObjectForKey(isFolder, kKRXDataPropertyIsFolderPlaylist);
+        // The library holds music only: every playlist and folder is listed among the music
+        // playlists, as the cloud service lists them.
+        entry.properties.setObjectForKey(kKRXDataPropertyPlaylistMediaTypeMusic, kKRXDataPropertyPlaylistMediaType);
         copyInteger(playlist, "parent", entry.properties, kKRXDataPropertyParentContainerID, context);
         const pf::Value& tracks = playlist["tracks"];
         if (isFolder && !tracks.isNull()) fail(context + ": a folder lists no tracks");
@@ -149,6 +152,7 @@ public:
             if (!trackIDs.count(trackID)) fail(context + ": track " + std::to_string(trackID) + " is not in the library");
             entry.trackIDs.push_back(trackID);
         }
+        entry.properties.setObjectForKey(int64_t(entry.trackIDs.size()), kKRXDataPropertyPlaylistItemCount);
         return entry;
     }
 

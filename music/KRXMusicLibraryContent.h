@@ -15,6 +15,7 @@ class KRXDataLibrary;
 //          (boolean), "dateAdded" (ISO 8601 date and time). An empty artist is a song without one.
 //   playlist: "id" (positive integer, unique among playlists), "name" (string), and either
 //          "tracks" (IDs of tracks) or "folder": true; "parent" names the folder it lies in.
+// Its playlists and folders are the library's music playlists, each counting its tracks.
 // A document is taken whole or not at all, and its IDs must be free in the library.
 namespace KRXMusicLibraryContent {
 

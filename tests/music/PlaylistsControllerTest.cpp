@@ -1,3 +1,4 @@
+#include "music/KRXMusicLibraryContent.h"
 #include "music/PlaylistsController.h"
 
 #include "music/MusicMainController.h"
@@ -186,6 +187,31 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(PlaylistsControllerTest, ALibraryLoadedFromItsFileListsItsPlaylistsAndFolders) {
+    // The playlists as the box loads them from its library file: a folder holding one playlist,
+    // and a playlist beside it.
+    auto loaded = pf::make<KRXDataLibrary>();
+    auto outcome = KRXMusicLibraryContent::addDocumentToLibrary(R"({"tracks": [
+      {"id": 1, "name": "Dawn", "artist": "Ada", "url": "https://127.0.0.1:9/1.m4a"},
+      {"id": 2, "name": "Dusk", "artist": "Bo", "url": "https://127.0.0.1:9/2.m4a"}],
+     "playlists": [{"id": 900, "name": "Mixes", "folder": true},
+                   {"id": 901, "name": "Evening", "parent": 900, "tracks": [1, 2]},
+                   {"id": 902, "name": "Workout", "tracks": [2]}]})",
+                                                                *loaded);
+    ASSERT_TRUE(outcome.loaded) << outcome.fault;
+    auto cloud = pf::make<KRXLibraryDataClient>("Cloud", 32, loaded);
+    cloud->connect();
+    auto screen = PlaylistsController::playlistsControllerWithDataClient(
+        cloud, 32, nullptr, &PlaylistsController::musicItemsControllerForPlaylist);
+    ui().pushController(screen);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !screen->isProcessingQuery(); }));
+    ui().settle();
+    std::vector<std::string> listed = ids(*screen);
+    EXPECT_EQ(std::vector<std::string>(listed.end() - std::min<size_t>(listed.size(), 2), listed.end()),
+              (std::vector<std::string>{"900", "902"}))
+        << "after the Merrow row, if any";
+}
 
 TEST_F(PlaylistsControllerTest, MusicPlaylistsHaveTheMerrowRowAndRestoreRowsByItemID) {
     auto screen = push(nullptr);
