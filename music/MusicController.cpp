@@ -282,7 +282,9 @@ pf::Ref<GXMenuItem> MusicController::songMenuItemForSong(const pf::Ref<KRXDataIt
     }
     row->setText(stringOf(*song, kKRXDataPropertyName));
     pf::Ref<KRXDataItem> playing = displaySpeakerIfPlaying ? playingItem(true) : nullptr;
-    if (playing && playing->valueForProperty(kKRXDataPropertyID) == song->valueForProperty(kKRXDataPropertyID))
+    // Two items without an ID are not the same item.
+    const pf::Value songID = song->valueForProperty(kKRXDataPropertyID);
+    if (playing && !songID.isNull() && playing->valueForProperty(kKRXDataPropertyID) == songID)
         row->addAccessoryOfType(kGXMenuItemAccessoryNowPlaying);
     else if (song->valueForProperty(kKRXDataPropertyMediaType).objectValue() == kKRXDataTypeMusicVideo)
         row->addAccessoryOfType(kGXMenuItemAccessoryVideo);

@@ -360,6 +360,15 @@ TEST_F(MusicRowsTest, TheSongPlayingNowShowsTheSpeakerWhilePlaying) {
             << "state " << c.state << " item " << c.id;
         EXPECT_EQ(row->rightJustifiedText().empty(), c.speaker) << "the duration in place of the speaker";
     }
+    // A playing item and a song that both lack an ID are not the same item.
+    auto unnamed = [] {
+        auto made = pf::make<KRXDataItem>(nullptr);
+        made->setValueWithoutTransactionForProperty(pf::Value(int64_t(65)), kKRXDataPropertyDuration);
+        return made;
+    };
+    manager.player->item = pf::IRef<GXMediaAsset>(GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(unnamed()));
+    manager.player->state = kGXMediaPlayerStatePlaying;
+    EXPECT_EQ(MusicController::songMenuItemForSong(unnamed())->accessories().count(kGXMenuItemAccessoryNowPlaying), 0u);
 }
 
 TEST_F(MusicRowsTest, ACollectionListKeepsPlayPauseWhileActive) {
