@@ -28,10 +28,12 @@ import findings as rules  # noqa: E402
 
 MAX_DEPTH = 5
 # Focus positions tried on one screen, and how many of them are selected, by depth (the main
-# menu's entries all are).
+# menu's entries all are), and the screens walked inside one entry of the main menu: counts, so
+# that a busy machine walks the same screens as a quiet one, only slower.
 MOST_POSITIONS = 40
-MOST_SELECTS = {0: 40, 1: 14, 2: 8, 3: 5}
+MOST_SELECTS = {1: 14, 2: 8, 3: 5}
 DEFAULT_SELECTS = 3
+MOST_SCREENS = 25
 # Real seconds a selection gives the stand-ins to answer before the screen is read.
 SELECT_PAUSE = 0.6
 # How long a wait prompt or an error may stay up once the screen opened.
@@ -44,6 +46,10 @@ DANGEROUS = re.compile(
     r"unsubscribe|subscribe|report|send|upgrade|reboot|obliterate|standby|pair|unpair|"
     r"parental|restrictions|language|region|country|time zone|resolution|hdmi|output|network|"
     r"wi-?fi|dns|proxy|ip address|configure|calibrat|screen saver|change)\b", re.I)
+
+# Screens where choosing any row changes the box (shows or hides an entry of the main menu):
+# visited, their rows listed, none chosen.
+CHANGING = ("SettingsMainMenuViewController",)
 
 # The sign-ins the stand-ins have accounts for (docs/standins.md): what the first screen shows,
 # then what is typed on it and on each text entry that follows.
@@ -70,6 +76,11 @@ class Crawl:
         self.box = None
         self.current = None      # the last screen read
         self.typing = []         # what the next text entries of a sign-in get
+        self.entry_paths = {}    # the main menu's key paths to its entries: their indexes
+        self.opened = []         # the main menu's entries opened
+        self.entry_screens = None  # screens recorded inside the entry being walked
+        self.hint_seen = False
+        self.stopped = None      # why the walk ended before it was whole
         self.started = time.monotonic()
         self.stdout_log = os.path.join(out, "box.log")
 
@@ -79,6 +90,12 @@ class Crawl:
         self.box = boxes.Box(self.root, self.out, self.build, self.stdout_log)
         text = self.box.step(["0 until KRXStoreFrontProcessingDidCompleteNotification", "1 wait"], waited=130)
         self.current = rules.Screen(text)
+        # What the main menu shows over itself while it starts (a spinner while the store's
+        # messages come) closes by itself.
+        for _ in range(60):
+            if self.current.controllers == ["KRXMainMenuController"] and rules.menu_offset(self.current) is not None:
+                break
+            self.step(["0 pause 0.5"], waited=0.5)
         return self.current
 
     def step(self, lines, waited=0, picture=None):
@@ -99,6 +116,15 @@ class Crawl:
 
     # --- one screen ------------------------------------------------------------------------
 
+    def select(self, before):
+        """Select, and the screen it leads to: one that answers only once the stand-in has
+        answered shows its wait before it changes."""
+        after = self.step(["0 Select", "0 pause %g" % SELECT_PAUSE], waited=SELECT_PAUSE)
+        pressed = time.monotonic()
+        while after.key() == before.key() and rules.waiting(after) and time.monotonic() - pressed < WAIT_LIMIT:
+            after = self.step(["0 pause 0.5"], waited=0.5)
+        return after
+
     def record(self, path, screen):
         index = len(self.screens)
         picture = os.path.join(self.out, "screens", "%04d.png" % index)
@@ -106,9 +132,13 @@ class Crawl:
                  "picture": os.path.relpath(picture, self.out), "findings": [], "log": list(screen.log),
                  "texts": screen.texts()[:12]}
         self.screens.append(entry)
+        if self.entry_screens is not None:
+            self.entry_screens += 1
         # What it waits for has up to WAIT_LIMIT seconds, in real time with the clock following.
         opened = time.monotonic() - SELECT_PAUSE
-        while rules.waiting(screen) and time.monotonic() - opened < WAIT_LIMIT:
+        # A list still filling, a picture still loading: what is broken is what stays so.
+        while (rules.waiting(screen) or rules.screen_findings(screen, served=self.served)) and \
+                time.monotonic() - opened < WAIT_LIMIT:
             screen = self.step(["0 pause 1"], waited=1)
             entry["log"] += screen.log
         still = rules.waiting(screen)
@@ -136,7 +166,7 @@ class Crawl:
         entry, screen = self.record(path, screen)
         say("%3d %4ds %s  %s%s" % (len(self.screens), time.monotonic() - self.started, screen.top(), " ".join(path),
                                   ("  ! " + "; ".join(entry["findings"])) if entry["findings"] else ""))
-        if depth >= MAX_DEPTH or time.monotonic() > self.deadline:
+        if depth >= MAX_DEPTH or self.entry_done():
             return entry
         if screen.text_entry():
             self.sign_in(path, depth, screen)
@@ -166,63 +196,50 @@ class Crawl:
 
     def explore(self, path, depth, screen, entry):
         """Every focus position the arrows reach on this screen, depth first; each is selected."""
+        if depth == 0:
+            self.walk_menu(screen)
+            return
+        if screen.top() in CHANGING:
+            self.listed.append((" ".join(path), "every row of %s" % screen.top()))
+            return
         home = screen.place()
         seen = {screen.focus_id()}
         # "gone": a selection swapped this screen for another, so nothing more of it is walked.
         state = {"selects": 0, "choice": False, "gone": False}
         budget = MOST_SELECTS.get(depth, DEFAULT_SELECTS)
-        entries = len([n for n in screen.nodes() if n.cls == "KRXMainMenuButton"]) if depth == 0 else 0
-        done = [0]
-        opened = set()
 
         def here_ok():
             return self.current.place() == home
 
         def act(moves):
-            if state["choice"] or state["gone"] or state["selects"] >= budget or time.monotonic() > self.deadline:
+            if state["choice"] or state["gone"] or state["selects"] >= budget or self.entry_done():
                 return
             label = self.current.focus_label()
-            if depth == 0:
-                # The main menu's entries are each opened once, however the walks reach them.
-                if label in opened:
-                    return
-                opened.add(label)
             if DANGEROUS.search(label):
                 self.listed.append((" ".join(path + moves), label))
                 return
             state["selects"] += 1
             before = self.current
-            saved = self.deadline
-            if entries:
-                # Each entry of the main menu gets its share of what is left.
-                self.deadline = time.monotonic() + (saved - time.monotonic()) / max(1, entries - done[0])
-                done[0] += 1
-            after = self.step(["0 Select", "0 pause %g" % SELECT_PAUSE], waited=SELECT_PAUSE)
-            try:
-                if after.key() == before.key():
-                    return
-                if rules.went_back(before, after):
-                    # A row of a list of choices: choosing it went back. The others are listed.
-                    state["choice"] = True
-                    self.listed.append((" ".join(path), "the other choices of this list"))
-                    return
-                child = path + moves + ["Select"]
-                # A screen that swapped itself for what its answer opened cannot come back.
-                swapped = rules.replaced(before, after)
-                opened_entry = self.visit(child, depth + 1, after)
-                if self.back(child, before, opened_entry, swapped) == "popped":
-                    opened_entry["choice"] = True
-                state["gone"] = swapped and depth > 0
-            finally:
-                self.deadline = saved
+            after = self.select(before)
+            if after.key() == before.key():
+                return
+            if rules.went_back(before, after):
+                # A row of a list of choices: choosing it went back. The others are listed.
+                state["choice"] = True
+                self.listed.append((" ".join(path), "the other choices of this list"))
+                return
+            child = path + moves + ["Select"]
+            # A screen that swapped itself for what its answer opened cannot come back.
+            swapped = rules.replaced(before, after)
+            opened_entry = self.visit(child, depth + 1, after)
+            if self.back(child, before, opened_entry, swapped) == "popped":
+                opened_entry["choice"] = True
+            state["gone"] = swapped
 
         def walk(moves):
             act(moves)
             for key in ("Right", "Down", "Left", "Up"):
-                if depth == 0 and not here_ok():
-                    # Lost below: the main menu again, at the entry the walk had reached.
-                    self.replay(moves, None)
-                if len(seen) >= MOST_POSITIONS or time.monotonic() > self.deadline or not here_ok() or state["gone"]:
+                if len(seen) >= MOST_POSITIONS or self.entry_done() or not here_ok() or state["gone"]:
                     return
                 at = self.current
                 moved = self.step(press(key))
@@ -244,16 +261,74 @@ class Crawl:
                     self.step(press(INVERSE[key]))
 
         walk([])
-        # A walk that lost its place comes back to the main menu with entries not yet opened: it
-        # walks the menu again from its first entry.
-        passes = 1
-        while depth == 0 and passes < 4 and len(opened) < entries and time.monotonic() < self.deadline:
-            passes += 1
-            self.replay([], None)
-            seen.clear()
-            seen.add(self.current.focus_id())
-            walk([])
         return state
+
+    # --- the main menu ---------------------------------------------------------------------
+
+    def walk_menu(self, screen):
+        """Each entry of the main menu in turn, the arrows taking the focus to it from where the
+        menu keeps it (on the entry last opened); its key path counts from the first entry."""
+        entries = rules.menu_entries(screen)
+        for index, (label, row, column) in enumerate(entries):
+            if time.monotonic() > self.deadline:
+                self.stopped = "the walk stopped at its time limit before %s" % label
+                return
+            moves = ["Down"] * row + ["Right"] * column
+            self.entry_paths[tuple(moves)] = index
+            if DANGEROUS.search(label):
+                self.listed.append((" ".join(moves), label))
+                continue
+            if not self.go_to_entry(entries, index, moves):
+                self.global_findings.append("the arrows do not reach the main menu's %s" % label)
+                continue
+            before = self.current
+            self.entry_screens = 0
+            after = self.select(before)
+            if after.key() == before.key():
+                self.global_findings.append("the main menu's %s opens nothing" % label)
+                continue
+            self.opened.append(label)
+            child = moves + ["Select"]
+            swapped = rules.replaced(before, after)
+            opened_entry = self.visit(child, 1, after)
+            self.back(child, before, opened_entry, swapped)
+            self.entry_screens = None
+
+    def go_to_entry(self, entries, index, moves):
+        """The arrows from the focused entry to entry `index`, the box's edit hint answered where
+        the first arrow into the grid brings it up."""
+        for _ in range(4 * len(entries)):
+            screen = self.current
+            if screen.controllers != ["KRXMainMenuController"]:
+                return False
+            if not rules.on_the_stack(screen):
+                if not self.hint_seen:
+                    self.hint_seen = True
+                    self.record(moves[:1], screen)
+                self.answer_message()
+                continue
+            at = rules.menu_offset(screen)
+            if at == index:
+                return True
+            self.step(press(rules.menu_key(entries, at, index), 0.1))
+        return False
+
+    def answer_message(self):
+        """A message over the screen that Menu does not close: its button, once the message
+        takes it, and then until the message has gone."""
+        shown = self.current.state()
+        for _ in range(3):
+            self.step(["0 Select", "0 pause %g" % SELECT_PAUSE], waited=SELECT_PAUSE)
+            for _ in range(10):
+                if self.current.state() != shown:
+                    return
+                self.step(["0 pause 0.5"], waited=0.5)
+
+    def entry_done(self):
+        """Whether the main-menu entry being walked has had its share of screens, or the walk its
+        time."""
+        return time.monotonic() > self.deadline or (
+            self.entry_screens is not None and self.entry_screens >= MOST_SCREENS)
 
     def back(self, child_path, before, entry, swapped=False):
         """Menu from a screen opened from `before`; a finding on the opened screen's `entry`
@@ -289,21 +364,21 @@ class Crawl:
     def replay(self, path, want_key):
         """Back to the main menu, then the keys of `path` again."""
         for _ in range(8):
-            if self.current.controllers == ["KRXMainMenuController"] and self.current.plane().startswith("GXControl WindowPlane GXControllerStack"):
+            if self.current.controllers == ["KRXMainMenuController"] and rules.on_the_stack(self.current):
                 break
             before = self.current.state()
             self.step(press("Menu", 0.8))
-            if self.current.state() == before and not self.current.plane().startswith("GXControl WindowPlane GXControllerStack"):
+            if self.current.state() == before and not rules.on_the_stack(self.current):
                 # A message Menu does not close (the grid's edit hint): answered with its button.
-                self.step(["0 Select", "0 pause %g" % SELECT_PAUSE], waited=SELECT_PAUSE)
+                self.answer_message()
         if self.current.controllers != ["KRXMainMenuController"]:
             self.restart("the crawl could not get back to the main menu from %s" % " ".join(path))
-        # The menu's focus stays on the entry last opened; the keys count from its first entry.
-        for _ in range(3):
-            offset = rules.menu_offset(self.current)
-            if not offset:
-                break
-            self.step(press("Left", 0.1) * offset)
+        # The keys up to the first Select are those from the menu's first entry to the one opened.
+        first = path.index("Select") if "Select" in path else len(path)
+        index = self.entry_paths.get(tuple(path[:first]))
+        if index is not None:
+            self.go_to_entry(rules.menu_entries(self.current), index, path[:first])
+            path = path[first:]
         skip = False
         for key in path:
             # A sign-in answered once is not asked again: its typing and its Select are passed over.
@@ -361,6 +436,9 @@ def write_report(crawl, allow, seconds):
     rows.sort(key=lambda row: (not any(not ok for _, ok in row[2]), not row[2]))
     with open(os.path.join(crawl.out, "report.txt"), "w") as f:
         f.write("%d screens in %d s; %d findings not allowed\n" % (len(crawl.screens), seconds, len(unexplained)))
+        f.write("Main-menu entries opened (%d): %s\n" % (len(crawl.opened), ", ".join(crawl.opened)))
+        if crawl.stopped:
+            f.write(crawl.stopped + "\n")
         for line in unexplained:
             f.write("FINDING %s\n" % line)
         f.write("\nAllowed:\n")
@@ -423,9 +501,10 @@ def main():
         return 2
     seconds = time.monotonic() - started
     unexplained = write_report(crawl, allow, seconds)
-    entries = len([s for s in crawl.screens if len(s["path"]) and s["path"][-1] == "Select" and s["path"].count("Select") == 1])
-    say("crawl: %d screens (%d main-menu entries) in %d s; %d findings not allowed; %s" % (
-        len(crawl.screens), entries, seconds, len(unexplained), os.path.join(out, "index.html")))
+    say("crawl: %d screens (%d main-menu entries opened) in %d s; %d findings not allowed; %s" % (
+        len(crawl.screens), len(crawl.opened), seconds, len(unexplained), os.path.join(out, "index.html")))
+    if crawl.stopped:
+        say("crawl: " + crawl.stopped)
     for line in unexplained:
         say("  " + line)
     return 1 if unexplained else 0

@@ -247,16 +247,45 @@ def answered_dialog(before, after):
     return bool(CONTROLLER_DIALOG.search(before.top())) and went_back(before, after)
 
 
+def menu_entries(screen):
+    """The main menu's entries, in the order of the tree, as (label, row, column): the row of
+    entries on top, then the rows of the grid below it, as the arrows move between them. Each
+    grid's rows are its entries of one height, the rows further down the screen lower (frames
+    count upwards), its columns left to right."""
+    entries = []
+    row = -1
+    for grid in (n for n in screen.nodes() if n.cls == "KRXMainMenuButtonGrid"):
+        buttons = [n for n in grid.children if n.cls == "KRXMainMenuButton"]
+        heights = sorted({n.y for n in buttons}, reverse=True)
+        lefts = sorted({n.x for n in buttons})
+        for button in buttons:
+            label = next((n.text for n in button.walk() if n.text), "")
+            entries.append((label, row + 1 + heights.index(button.y), lefts.index(button.x)))
+        row += len(heights)
+    return entries
+
+
 def menu_offset(screen):
-    """How many entries the main menu's focus is right of its first: the menu keeps the focus on
-    the entry last opened, while key paths count from the first, where it starts. None when the
-    focus is not on an entry."""
+    """Which of the main menu's entries (menu_entries) has the focus: the menu keeps it on the
+    entry last opened. None when the focus is on none (the top shelf above them, a message)."""
     entries = [n for n in screen.nodes() if n.cls == "KRXMainMenuButton"]
     focused = screen.focused_node()
     for index, node in enumerate(entries):
         if node is focused or (focused is not None and focused in list(node.walk())):
             return index
     return None
+
+
+def menu_key(entries, at, target):
+    """The arrow that brings the main menu's focus from entry `at` (None: above the entries, on
+    the top shelf) one step nearer entry `target`: first to its row, then along it."""
+    if at is None:
+        return "Down"
+    _, row, column = entries[at]
+    _, want_row, want_column = entries[target]
+    if row != want_row:
+        return "Down" if want_row > row else "Up"
+    return "Right" if want_column > column else "Left"
 
 
 def allowed(finding, path, rules):

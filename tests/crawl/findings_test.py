@@ -160,19 +160,50 @@ class ScreenFindings(unittest.TestCase):
             findings.Screen(dump(LIST % ("SignInController", ROW), stack=("SignInController", "KRXApplianceController",
                                                                             "Menu")))))
 
-    def test_where_the_main_menu_has_its_focus(self):
+    def test_the_main_menus_entries_and_the_way_to_each(self):
+        # The row on top, then a grid of two rows below it whose frames count upwards: the row
+        # higher in the tree (y 170) is the one nearer the top row.
+        top = ("Movies", "TV Shows", "Music")
+        grid = (("Demo Pages", 170, 0), ("Duzuraz", 170, 1), ("Flickr", 0, 0))
+
+        def button(x, y, name, focused):
+            return ('          KRXMainMenuButton (%d, %d, 212 x 150)%s\n            GXMarqueeTextControl (0, 0, 50 x 19) '
+                    'text="%s"%s\n' % (x, y, " [focused]" if focused else "", name, "" if focused else " [hidden]"))
+
         def menu(focused):
-            buttons = "".join('        KRXMainMenuButton (%d, 0, 212 x 150)%s\n          GXMarqueeTextControl (0, 0, 50 x 19) '
-                              'text="%s"\n' % (i * 230, " [focused]" if i == focused else "", name)
-                              for i, name in enumerate(("Movies", "TV Shows", "Music")))
             tree = ('GXKeyCommandControl (0, 0, 1280 x 720) [focused]\n  GXControl "WindowPlane" (0, 0, 1280 x 720) [focused]\n'
-                    '    GXControllerStack "stack" (0, 0, 1280 x 720) [focused]\n'
-                    '      KRXMainMenuButtonGrid (0, 530, 1280 x 150) [focused]\n' + buttons)
+                    '    GXControllerStack "stack" (0, 0, 1280 x 720) [focused]\n      KRXMainMenuController (0, 0, 1280 x 720) [focused]\n'
+                    '        KRXMainMenuButtonGrid (0, 530, 1280 x 150) [focused]\n')
+            tree += "".join(button(i * 230 + 77, 0, name, i == focused) for i, name in enumerate(top))
+            tree += '        KRXMainMenuButtonGrid (0, -10, 1280 x 320)\n'
+            tree += "".join(button(column * 230 + 77, y, name, len(top) + i == focused) for i, (name, y, column) in enumerate(grid))
             return findings.Screen(dump(tree, stack=("KRXMainMenuController",)))
-        # Back from the third entry the focus stays there: a key path from the first needs two Lefts.
-        self.assertEqual([findings.menu_offset(menu(i)) for i in (0, 1, 2)], [0, 1, 2])
+        entries = findings.menu_entries(menu(0))
+        self.assertEqual(entries, [("Movies", 0, 0), ("TV Shows", 0, 1), ("Music", 0, 2), ("Demo Pages", 1, 0),
+                                   ("Duzuraz", 1, 1), ("Flickr", 2, 0)])
+        # The menu keeps its focus on the entry last opened: the way to the next starts there.
+        self.assertEqual([findings.menu_offset(menu(i)) for i in (0, 2, 4)], [0, 2, 4])
         self.assertIsNone(findings.menu_offset(menu(None)))
         self.assertIsNone(findings.menu_offset(screen()))
+        cases = [(2, 4, "Down"), (4, 5, "Down"), (5, 4, "Up"), (3, 4, "Right"), (4, 3, "Left"), (4, 0, "Up"),
+                 (None, 1, "Down")]
+        for at, target, key in cases:
+            with self.subTest(at=at, target=target):
+                self.assertEqual(findings.menu_key(entries, at, target), key)
+        # Followed step by step, the keys reach every entry from every other.
+        for start in range(len(entries)):
+            for target in range(len(entries)):
+                row, column = entries[start][1:]
+                for _ in range(10):
+                    at = [e[1:] for e in entries].index((row, column))
+                    if at == target:
+                        break
+                    key = findings.menu_key(entries, at, target)
+                    row += {"Down": 1, "Up": -1}.get(key, 0)
+                    column += {"Right": 1, "Left": -1}.get(key, 0)
+                    # A row shorter than the one above: Down lands on its last entry.
+                    column = min(column, max(e[2] for e in entries if e[1] == row))
+                self.assertEqual(at, target)
 
     def test_the_allow_list(self):
         rules = findings.read_allow_list("# comment\nSelect Select | is empty | the store's item pages\n")
