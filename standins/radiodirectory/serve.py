@@ -2,14 +2,18 @@
 """The stand-in internet-radio station directory: https on 127.0.0.1, answering each request by
 its "tuning_id" from the fixtures beside this file.
 
-    serve.py --dir FOLDER [--port N] [--tls-in-folder]
+    serve.py --dir FOLDER [--port N] [--tls-in-folder] [--stream FILE]
 
 tuning_id=1 answers root.xml (the genre list), tuning_id=N answers stations-N.xml (that genre's
 stations), anything else 404. A fixture that declares encoding="UTF-8" goes out as "text/xml";
 the others as "text/xml; charset=ISO-8859-1". The CA it makes with openssl (FOLDER/ca.pem) signs
 its certificate; with --tls-in-folder it makes none and serves with the FOLDER/server.pem and
-server.key laid out for it (scripts/run-box: under the root's own CA). It prints the directory's
-URL and the CA's path, writes FOLDER/port once it answers and stops on SIGTERM. Try it with the radiodir tool:
+server.key laid out for it (scripts/run-box: under the root's own CA). With --stream, FILE (in
+FOLDER; an audio file) is every station's stream: a second, plain HTTP server answers it for any
+path, and the station lists name that server in place of each http or https URL on 127.0.0.1 (the
+fixtures as the tests read them name no port). It prints the directory's URL and the CA's path,
+writes FOLDER/port (the directory's port, then the streams') once it answers and stops on SIGTERM.
+Try it with the radiodir tool:
 
     build/tests/mediacore/radiodir URL --trust FOLDER/ca.pem [--genre 2]
 """
@@ -37,8 +41,13 @@ def fixture_for(target):
     return standin.file_inside(FIXTURES, name)
 
 
+STATION_URL = re.compile(rb"https?://127\.0\.0\.1/")
+
+
 class DirectoryHandler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
+    # With --stream: the streams server's address, which the station lists name.
+    stream_base = None
 
     def log_message(self, *args):
         pass
@@ -50,9 +59,29 @@ class DirectoryHandler(BaseHTTPRequestHandler):
             return
         with open(path, "rb") as f:
             body = f.read()
+        if self.stream_base and os.path.basename(path).startswith("stations-"):
+            body = STATION_URL.sub(self.stream_base.encode(), body)
         utf8 = b'encoding="UTF-8"' in body[:100]
         self.send_response(200)
         self.send_header("Content-Type", "text/xml" if utf8 else "text/xml; charset=ISO-8859-1")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class StreamHandler(BaseHTTPRequestHandler):
+    """Every station's stream, whatever the path: the one audio file."""
+    protocol_version = "HTTP/1.0"
+    stream = None
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        with open(self.stream, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "audio/mp4")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -62,18 +91,27 @@ def main():
     parser = argparse.ArgumentParser()
     standin.add_arguments(parser)
     parser.add_argument("--tls-in-folder", action="store_true")
+    parser.add_argument("--stream")
     args = standin.parse(parser)
     if not args.tls_in_folder:
         standin.make_test_certificates(args.dir, "Radio directory stand-in CA")
     server = standin.server(DirectoryHandler, args.port,
                             tls=(os.path.join(args.dir, "server.pem"), os.path.join(args.dir, "server.key")))
     port = server.server_address[1]
+    servers = [server]
+    if args.stream:
+        StreamHandler.stream = standin.file_inside(args.dir, args.stream)
+        if not StreamHandler.stream:
+            sys.exit("serve.py: no stream file %s in %s" % (args.stream, args.dir))
+        streams = standin.server(StreamHandler)
+        servers.append(streams)
+        DirectoryHandler.stream_base = "http://127.0.0.1:%d/" % streams.server_address[1]
     print("https://127.0.0.1:%d/dir" % port)
     if not args.tls_in_folder:
         print(os.path.join(args.dir, "ca.pem"))
     sys.stdout.flush()
-    standin.write_port(args.dir, port)
-    standin.serve_until_signal(server)
+    standin.write_port(args.dir, *(s.server_address[1] for s in servers))
+    standin.serve_until_signal(*servers)
 
 
 if __name__ == "__main__":
