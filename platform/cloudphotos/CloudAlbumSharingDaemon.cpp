@@ -6,9 +6,12 @@ namespace pf {
 namespace {
 
 std::mutex platformMutex;
+// Lives until exit: a worker may still be handling a service's answer while the process ends, and
+// it asks the platform about the person; a slot torn down by the exit code would hand it an object
+// half destroyed.
 IRef<CloudAlbumPlatform>& platformSlot() {
-    static IRef<CloudAlbumPlatform> slot;
-    return slot;
+    static auto* slot = new IRef<CloudAlbumPlatform>;  // lives until exit
+    return *slot;
 }
 
 }  // namespace

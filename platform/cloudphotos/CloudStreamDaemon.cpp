@@ -20,9 +20,12 @@ namespace pf {
 namespace {
 
 std::mutex platformMutex;
+// Lives until exit: a worker of the daemon's queue may still be handling an answer while the
+// process ends, and it asks the platform for the person's URLs and plug-ins; a slot torn down by
+// the exit code would hand it an object half destroyed.
 IRef<CloudStreamPlatform>& platformSlot() {
-    static IRef<CloudStreamPlatform> slot;
-    return slot;
+    static auto* slot = new IRef<CloudStreamPlatform>;  // lives until exit
+    return *slot;
 }
 
 Ref<Error> cloudError(int code, const std::string& description) {
