@@ -236,6 +236,11 @@ OSStatus LMContextCreate(const LMContextParams* params) {
     // With or without a main database: deferred calls and woken threads post their event once
     // and wait for its handler.
     (void)YBAppEventInstallHandler(kUtilPairs, 2, utilEvent, context);
+    // A wake-up of the deferred calls posted before this handler was there went with an event
+    // queue ended since (an earlier context's), or was dropped for want of a handler: its mark
+    // would keep every later call from waking the queue. Cleared, the next call posts its own and
+    // the calls still queued run with it.
+    LMDeferredCallClearPending();
     LMStoreSetServerDialogHook(storeDialogHook);
 
     s.createdContext.store(context);

@@ -170,6 +170,25 @@ TEST_F(LMContextInterface, ADeferredCallFromAWorkerThreadRunsOnTheMainRunLoopWit
     EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
 }
 
+// A context that ended with a wake-up of the deferred calls still queued took that wake-up away
+// with its event queue; the next context's calls are still woken without an idle tick.
+TEST_F(LMContextInterface, ADeferredCallRunsWithoutAnIdleTickAfterAContextEndedWithAWakeUpQueued) {
+    create();
+    bool earlierRan = false;
+    LMDeferredCallDescriptor earlier;
+    earlier.function = [&] { earlierRan = true; };
+    ASSERT_EQ(LMDeferredCallPost(earlier), 1);
+    cleanup();
+    EXPECT_FALSE(earlierRan);
+    create();
+    bool ran = false;
+    LMDeferredCallDescriptor call;
+    call.function = [&] { ran = true; };
+    ASSERT_EQ(LMDeferredCallPost(call), 1);
+    EXPECT_TRUE(runUntil([&] { return ran; }));
+    EXPECT_TRUE(earlierRan);  // still queued: it runs with the next
+}
+
 TEST_F(LMContextInterface, PostingChecksItsArgumentsAndDropsWhatComesBeforeTheCallback) {
     OSStatus duringInit = -1;
     library.onInit = [&](AppContext* c, LMPluginMessageBlock*) {

@@ -5,6 +5,7 @@
 #include "mediacore/radiotuner/LMTunerLists.h"
 #include "mediacore/runtime/LMContextInterface.h"
 #include "mediacore/runtime/LMCoopThreads.h"
+#include "mediacore/runtime/LMDeferredCall.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
@@ -143,6 +144,10 @@ protected:
     }
     ~ContextFixtureT() override {
         if (context) LMContextCleanup(context);
+        // The queue outlives the context: a call still queued (and the mark of its wake-up, which
+        // went with the context's event queue) would otherwise run in a later test, on that
+        // test's objects or this one's freed ones.
+        LMDeferredCallDiscardAll();
         LMContextSetCleanupPause(nullptr);
         LMSetCoopThreadServices(nullptr);
         NotificationRecorder::shared().reset();
