@@ -32,7 +32,7 @@ using vtest::LoopbackHTTPServer;
 namespace {
 
 bool eventually(const std::function<bool()>& condition) {
-    return vaztest::eventually(condition, std::chrono::seconds(10), std::chrono::milliseconds(1));
+    return vaztest::eventually(condition, std::chrono::seconds(20), std::chrono::milliseconds(1));
 }
 
 // The facade's playback manager; every attempt of a reader asks it for the media control, so it

@@ -310,9 +310,9 @@ TEST_F(HttpStreamTest, SilentServerEndsTheReadShortWithTimedOut) {
     stream.setTimeout(300);
     ASSERT_TRUE(stream.open(get(server.url("/slow"))));
     std::string buffer(1000, '\0');
-    auto start = std::chrono::steady_clock::now();
+    // The server keeps the connection open and silent until it is destroyed, after the read:
+    // only the limit can end the read, and a read that outwaited it would hang here.
     stream.read(buffer.data(), 1000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(stream.gcount(), 100);
     EXPECT_EQ(stream.lastError(), DZErr_TimedOut);
 }

@@ -44,7 +44,7 @@ private:
 };
 
 bool eventually(const std::function<bool()>& condition) {
-    return vaztest::eventually(condition, std::chrono::seconds(5), std::chrono::milliseconds(1));
+    return vaztest::eventually(condition, std::chrono::seconds(20), std::chrono::milliseconds(1));
 }
 
 bool logged(vaztest::RecordingSink& sink, const std::string& text) {

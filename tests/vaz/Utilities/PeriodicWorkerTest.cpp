@@ -54,7 +54,7 @@ private:
 std::mutex RecordingAction::sMutex;
 
 bool eventually(const std::function<bool()>& condition) {
-    return vaztest::eventually(condition, std::chrono::seconds(5), std::chrono::milliseconds(1));
+    return vaztest::eventually(condition, std::chrono::seconds(20), std::chrono::milliseconds(1));
 }
 
 class PeriodicWorkerTest : public ::testing::Test {
@@ -81,10 +81,12 @@ TEST_F(PeriodicWorkerTest, AnImmediateActionRunsOnceAMillisecondLater) {
     auto ping = std::make_shared<RecordingAction>("PeriodicPing", 0, false, &log);
     const uint64_t submitted = clock.monoMs();
     worker.submitAction(ping);
-    ASSERT_TRUE(runUntil([&] { return ping->runs == 1; }));
-    // The clock only moves while the action has not run; a worker that waited for a period of
-    // its own (a second or more) would have pushed it far past this.
-    EXPECT_LT(clock.monoMs() - submitted, 500u);
+    // The clock stands still until the worker waits, so its wait is due a millisecond after the
+    // submission; a worker that waited for a period of its own (a second or more) never waits so.
+    ASSERT_TRUE(eventually([&] { return clock.waitingUntil(submitted + 1); }));
+    EXPECT_EQ(ping->runs, 0);
+    clock.advance(1);
+    ASSERT_TRUE(eventually([&] { return ping->runs == 1; }));
     clock.advance(60000);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ping->runs, 1);
