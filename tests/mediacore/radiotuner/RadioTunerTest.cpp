@@ -387,6 +387,7 @@ TEST_F(RadioTunerTest, ClosingTheSourceWhileAWorkerParsesHandsOverNoFurtherRecor
     EXPECT_EQ(workEnds()[ends].records, taken);
     EXPECT_LT(taken, 604u);
     EXPECT_EQ(RadioTunerFindSource(context), nullptr);
+    for (int i = 0; i < 5; ++i) LMContextIdle(context);  // the worker's deferred step finds nothing
 }
 
 TEST_F(RadioTunerTest, TheSourceInformationListsReadTheLoadedGenresAndStations) {
