@@ -4,6 +4,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXBookmarkService.h"
 #include "platform/services/KRXDevice.h"
+#include "platform/services/KRXPowerManager.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/SystemApplicationService.h"
@@ -180,6 +181,7 @@ TEST_F(SettingsGeneralTest, SleepAfterCyclesThroughItsValues) {
     facade->setSleepTimeout(45);
     ui().press(kGXRemoteSelectButton);
     EXPECT_EQ(facade->sleepTimeout(), 15) << "a value the cycle does not hold starts it again";
+    KRXPowerManager::setSleepTimeout(0);  // its idle timer is the process's, not this test's
 }
 
 TEST_F(SettingsGeneralTest, TheHiddenSequenceOnAboutAsksAboutStoreDemoModeAndSelectOpensAbout) {

@@ -188,6 +188,7 @@ TEST_F(SettingsTest, SleepTimeoutCountsByValueTellsThePowerManagerAndPosts) {
     }
     EXPECT_EQ(postedCount("KRXSettingsFacadeSleepTimeoutChanged"), 4u);
     EXPECT_EQ(posted[0].object, &facade());
+    KRXPowerManager::setSleepTimeout(0);  // its idle timer is the process's, not this test's
 }
 
 TEST_F(SettingsTest, ReceiverPasswordLivesInTheKeychainAndMovesOutOfTheOldDomain) {

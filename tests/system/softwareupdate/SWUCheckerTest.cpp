@@ -49,6 +49,10 @@ protected:
         for (const char* key : {"KRXSWUNormalCheckInterval", "KRXSWUPostponedCheckDelay", "KRXSWUSleepCheckDelay",
                                 "SWU.LastUpdateCheckDate", "SWU.AutoApply", "SleepTimeout"})
             dorvane()->setObjectForKey(Value(), key);
+        // The sleep time-outs set through the settings also reached the process's power manager,
+        // whose idle timer would otherwise put the box to sleep in a later test that lets the
+        // clock run half an hour.
+        KRXPowerManager::setSleepTimeout(0);
         demo()->setObjectForKey(Value(), "StoreDemoMode");
         if (_storeInfo || _store) _store->setInfo(_storeInfo);
         vtest::UIHarnessTest::TearDown();
