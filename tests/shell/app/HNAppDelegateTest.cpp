@@ -11,10 +11,12 @@
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXProcessManager.h"
+#include "platform/services/KRXStoreFront.h"
 #include "platform/services/NetworkUtilities.h"
 #include "shell/app/GXApplication.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "tests/shell/app/RecordingStartupServices.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controllers/GXContentController.h"
 #include "ui/controllers/GXController.h"
@@ -49,6 +51,9 @@ protected:
         _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             GXUserActionNotification, nullptr, nullptr,
             [this](pf::Notification*) { services->record("post GXUserActionNotification"); });
+        _storeFrontToken = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            KRXStoreFrontProcessingDidCompleteNotification, nullptr, nullptr,
+            [this](pf::Notification*) { ++_storeFrontAnswers; });
         application = pf::make<GXApplication>();
         delegate = pf::make<HNAppDelegate>(application.get());
         delegate->setMainMenuFactory([this](HNAppDelegate&) -> pf::Ref<GXController> {
@@ -59,6 +64,7 @@ protected:
     }
     void TearDown() override {
         pf::NotificationCenter::defaultCenter()->removeObserver(_token.get());
+        pf::NotificationCenter::defaultCenter()->removeObserver(_storeFrontToken.get());
         delegate = nullptr;
         application = nullptr;
         services.reset();
@@ -83,7 +89,12 @@ protected:
         if (begin == calls.end() || end == calls.end()) return {};
         return {begin + 1, end + 1};
     }
+    // After a full launch: the launch's store front request answers on a worker thread, and its
+    // answer has the coordinator work its merchants out afresh from the bags, which would drop
+    // these; so they are set once that has happened (a busy machine answers after the launch).
     void setEnabledMerchantCount(size_t count) {
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return _storeFrontAnswers > 0; })) << "the store front never answered";
+        ui().runUntilIdle();  // the coordinator's update, queued by the answer
         std::vector<pf::Ref<KRXMerchant>> merchants;
         for (size_t i = 0; i < count; ++i) merchants.push_back(pf::make<KRXMerchant>());
         KRXMerchantCoordinator::sharedInstance()->setEnabledMerchants(merchants);
@@ -100,6 +111,8 @@ protected:
 
 private:
     pf::Ref<pf::Object> _token;
+    pf::Ref<pf::Object> _storeFrontToken;
+    int _storeFrontAnswers = 0;
     pf::Ref<pf::URLCache> _urlCache;
 };
 
