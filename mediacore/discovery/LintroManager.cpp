@@ -24,6 +24,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -373,7 +374,10 @@ void* runAttempt(void* argument) {
     if (call && p->attempt(p->serviceId, p->addressId, &p->address, p->type.c_str(), p->host.c_str(), p->port,
                            &p->connector->cancelCheck, p->userContext, &value) == 1)
         code = kConnectSucceeded;
-    postResult(code, p->connector, p->type, p->addressId, value);
+    // The result takes this thread's hold on the connection: once its event has been handled and
+    // the delegate told the connection finished, a new one may start at once, while this thread
+    // may not have returned yet.
+    postResult(code, std::move(p->connector), p->type, p->addressId, value);
     return nullptr;
 }
 
