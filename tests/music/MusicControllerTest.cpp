@@ -9,6 +9,9 @@
 #include "music/MusicLibraryQueriesInterface.h"
 
 #include "platform/base/Format.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/KRXImage.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataCollection.h"
@@ -22,6 +25,9 @@
 #include "tests/music/support/MusicLibraryFixture.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controls/GXAsyncImageControl.h"
+#include "ui/controls/GXCoverArtPreviewControl.h"
+#include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/StringGXAdditions.h"
 #include "ui/lists/GXMenuItem.h"
@@ -36,6 +42,7 @@
 #include "ui/lists/GXMediaMenuView.h"
 #include "music/MusicPlayersInterface.h"
 #include "platform/base/IndexPath.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -537,4 +544,53 @@ TEST_F(MusicRowsTest, RowsAndPreviewsOfALoadedLibraryShowItsCountsAndLengths) {
     // Artist, number of tracks, and the tracks' lengths added up, the one without a length
     // counting for none.
     EXPECT_EQ(shown, (std::vector<std::string>{"Ada", "3", "2:15"}));
+}
+
+TEST_F(MusicRowsTest, AlbumsOfALoadedLibraryWithoutArtworkShowTheSongArtworkInRowsAndPreviews) {
+    // The box's own resources (its string table and the pictures the build draws) and a library
+    // loaded from its file, whose albums carry no artwork, answered by the library client.
+    ui();
+    pf::Bundle::setMainBundlePath(VIMMERA_BUILT_RESOURCES);
+    purgeCachedLocalizedWQUData();
+    auto library = pf::make<KRXDataLibrary>();
+    auto loaded = KRXMusicLibraryContent::addDocumentToLibrary(R"({"tracks": [
+      {"id": 1, "name": "Dawn", "artist": "Ada", "artistID": 11, "album": "Night", "albumID": 21, "seconds": 65,
+       "url": "https://127.0.0.1:9/1.m4a"}]})",
+                                                               *library);
+    ASSERT_TRUE(loaded.loaded) << loaded.fault;
+    auto client = pf::make<KRXLibraryDataClient>("Cloud", 32, library);
+    client->connect();
+    auto albums = pf::make<KRXDataQuery>(kKRXDataQueryTypeCollections);
+    MusicController::addPropertiesForAlbumQueryWithDetailedData(albums.get(), true);
+    musictest::run(*client, albums);
+    ASSERT_EQ(albums->results().count(), 1u);
+    auto night = albums->results()[0].objectValueAs<KRXDataCollection>();
+
+    auto drawn = [](const char* name) {
+        std::string path = pathForImageOfType(*primaryResourceBundle(), name, "png");
+        return path.empty() ? nullptr : pf::Image::imageWithContentsOfFile(path);
+    };
+    auto shows = [](const KRXImage* image, const pf::Ref<pf::Image>& picture) {
+        if (!image || !picture || image->pixelBounds() != picture->pixelBounds()) return false;
+        for (int y = 0; y < picture->height(); ++y)
+            for (int x = 0; x < picture->width(); ++x)
+                if (image->image()->pixelAt(x, y) != picture->pixelAt(x, y)) return false;
+        return true;
+    };
+
+    auto row = MusicController::albumMenuItemForAlbum(night);
+    ASSERT_TRUE(row->imageControl()) << "an album row leaves room for its picture";
+    EXPECT_TRUE(shows(row->imageControl()->defaultImage(), drawn("MusicPlaceholder")))
+        << "the row shows the song artwork until the album's own comes";
+
+    auto preview = pf::dynamicCast<GXMetadataPreviewControl>(MusicController::previewForAlbum(night, nullptr));
+    ASSERT_TRUE(preview);
+    GXCoverArtImageLayer* cover = preview->coverArtLayer();
+    EXPECT_FALSE(cover->image()) << "the default cover waits a moment for the album's own";
+    ui().advance(1.0);
+    ASSERT_TRUE(cover->image()) << "the album preview shows its default cover after a second";
+    EXPECT_TRUE(shows(cover->image(), drawn("Music"))) << "the preview shows the song cover";
+
+    pf::Bundle::setMainBundlePath("");
+    purgeCachedLocalizedWQUData();
 }
