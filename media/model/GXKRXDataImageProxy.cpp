@@ -307,7 +307,8 @@ void GXKRXDataImageProxy::submitCloudPhotoQuery(const std::string& imageID, pf::
 }
 
 pf::Ref<KRXImage> GXKRXDataImageProxy::defaultImageForImageSize(GXImageSize size) const {
-    return GXMediaUtilities::defaultImageForKRXDataAssetImageSize(pf::dynamicCast<KRXDataItem>(_mediaObject).get(), size);
+    // A collection (an album, a playlist) falls back by its own kind, as an item does.
+    return GXMediaUtilities::defaultImageForKRXDataAssetImageSize(_mediaObject.get(), size);
 }
 
 std::optional<bool> GXKRXDataImageProxy::imageForImageSizeIsAvailable(GXImageSize size) const {

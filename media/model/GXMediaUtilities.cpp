@@ -111,9 +111,9 @@ float GXMediaUtilities::soundCheckValueForMediaItem(const KRXDataItem* item) {
     return float(std::floor(20 * std::log10(gain) + 0.5));
 }
 
-pf::Ref<GXMediaType> GXMediaUtilities::mediaTypeForKRXDataAsset(const KRXDataItem* item) {
-    if (!item) return mediaTypeForKRXDataType(nullptr);
-    pf::Ref<KRXDataType> dataType = item->valueForProperty(kKRXDataPropertyMediaType).objectValueAs<KRXDataType>();
+pf::Ref<GXMediaType> GXMediaUtilities::mediaTypeForKRXDataAsset(const KRXDataObject* object) {
+    if (!object) return mediaTypeForKRXDataType(nullptr);
+    pf::Ref<KRXDataType> dataType = object->valueForProperty(kKRXDataPropertyMediaType).objectValueAs<KRXDataType>();
     return mediaTypeForKRXDataType(dataType.get());
 }
 
@@ -149,9 +149,9 @@ pf::Ref<GXMediaType> GXMediaUtilities::mediaTypeForKRXDataType(const KRXDataType
     return GXMediaType::unknown();
 }
 
-pf::Ref<KRXImage> GXMediaUtilities::defaultImageForKRXDataAssetImageSize(const KRXDataItem* item,
+pf::Ref<KRXImage> GXMediaUtilities::defaultImageForKRXDataAssetImageSize(const KRXDataObject* object,
                                                                          GXImageSize size) {
-    return GXMediaType::defaultImageForMediaTypeForImageSize(mediaTypeForKRXDataAsset(item).get(), size);
+    return GXMediaType::defaultImageForMediaTypeForImageSize(mediaTypeForKRXDataAsset(object).get(), size);
 }
 
 std::vector<pf::IRef<GXMediaAsset>> GXMediaUtilities::mediaAssetsFromMediaItems(

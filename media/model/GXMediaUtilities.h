@@ -11,6 +11,7 @@ class GXMediaAsset;
 class GXMediaPlayer;
 class GXMediaType;
 class KRXDataItem;
+class KRXDataObject;
 class KRXDataType;
 class KRXImage;
 
@@ -38,10 +39,11 @@ public:
     // The volume adjustment in whole decibels, -12 to +12; 0 for anything but a streaming asset.
     static float soundCheckValueForMediaAsset(const GXMediaAsset& asset);
     static float soundCheckValueForMediaItem(const KRXDataItem* item);
-    static pf::Ref<GXMediaType> mediaTypeForKRXDataAsset(const KRXDataItem* item);
+    // An item's kind, or a collection's when it names one (a collection without one is unknown).
+    static pf::Ref<GXMediaType> mediaTypeForKRXDataAsset(const KRXDataObject* object);
     // Kinds compared by identity; anything outside the table, and none, is unknown.
     static pf::Ref<GXMediaType> mediaTypeForKRXDataType(const KRXDataType* dataType);
-    static pf::Ref<KRXImage> defaultImageForKRXDataAssetImageSize(const KRXDataItem* item,
+    static pf::Ref<KRXImage> defaultImageForKRXDataAssetImageSize(const KRXDataObject* object,
                                                                   GXImageSize size);
     // One streaming asset per item, in order.
     static std::vector<pf::IRef<GXMediaAsset>> mediaAssetsFromMediaItems(

@@ -1,7 +1,9 @@
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/model/GXKRXDataImageProxy.h"
+#include "media/model/GXMediaType.h"
 #include "media/model/GXPixelSizeForImageSize.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -19,6 +21,8 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/StringKRXAdditions.h"
 #include "platform/store/QVStoreConfiguration.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "VimmeraBuildPaths.h"
 
 #include "tests/support/ArtServer.h"
 #include "tests/support/TestImages.h"
@@ -167,6 +171,35 @@ TEST_F(GXKRXDataImageProxyTest, IdentifiersFollowTheClientKind) {
     }
     EXPECT_FALSE(GXKRXDataImageProxy::imageProxyWithMediaObject(nullptr));
     EXPECT_FALSE(GXKRXDataImageProxy::imageProxyWithMediaObject(pf::make<KRXDataItem>(nullptr)));
+}
+
+TEST_F(GXKRXDataImageProxyTest, ItemsAndCollectionsFallBackToTheArtworkOfTheirOwnKind) {
+    // The box's own artwork table and pictures.
+    pf::Bundle::setMainBundlePath(VIMMERA_BUILT_RESOURCES);
+    purgeCachedLocalizedWQUData();
+    auto cloud = client(32);
+    auto videos = GXMediaType::defaultImageForMediaTypeForImageSize(GXMediaType::musicVideo().get(), GXImageSizeThumbnail);
+    auto songs = GXMediaType::defaultImageForMediaTypeForImageSize(GXMediaType::song().get(), GXImageSizeThumbnail);
+    ASSERT_TRUE(videos && songs);
+    ASSERT_NE(videos, songs);
+    const pf::Value video = pf::Value::dictionary({{kKRXDataPropertyMediaType, pf::Value(kKRXDataTypeMusicVideo)}});
+    struct Case {
+        const char* what;
+        pf::Ref<KRXDataObject> object;
+        pf::Ref<KRXImage> shown;
+    } cases[] = {
+        {"a music video", object(cloud, video), videos},
+        {"a collection of music videos", object<KRXDataCollection>(cloud, video), videos},
+        {"an album naming no kind", object<KRXDataCollection>(cloud, pf::Value::dictionary({{kKRXDataPropertyName, "Night"}})),
+         songs},
+    };
+    for (const Case& c : cases) {
+        auto proxy = GXKRXDataImageProxy::imageProxyWithMediaObject(c.object);
+        ASSERT_TRUE(proxy) << c.what;
+        EXPECT_EQ(proxy->defaultImageForImageSize(GXImageSizeThumbnail), c.shown) << c.what;
+    }
+    pf::Bundle::setMainBundlePath("");
+    purgeCachedLocalizedWQUData();
 }
 
 TEST_F(GXKRXDataImageProxyTest, RequestsAskForTheSizeCodesPixels) {
