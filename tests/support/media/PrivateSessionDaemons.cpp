@@ -162,8 +162,17 @@ bool PrivateSessionBus::start(const std::string& folder, std::string* reason, bo
         daemon = {"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"};
     }
     if (!spawn(daemon, reason)) return false;
+    // The socket file appears when the daemon binds it, a moment before it listens, and a client
+    // that comes in between is refused; the address is printed only once it listens.
     return waitUntil("dbus-daemon", [](const PrivateDaemon& d) {
-        return access((d.folder() + "/bus").c_str(), F_OK) == 0;
+        const std::string text = readFile(d.folder() + "/daemon.log");
+        for (size_t line = 0; line < text.size();) {
+            const size_t end = text.find('\n', line);
+            if (end == std::string::npos) return false;
+            if (text.compare(line, 5, "unix:") == 0) return true;
+            line = end + 1;
+        }
+        return false;
     }, reason);
 }
 
