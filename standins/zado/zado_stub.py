@@ -34,12 +34,15 @@ commands, one JSON object a line, from stdin, answering each with one JSON line 
     {"cmd": "credentials", "kce": HEX, "kch": HEX}
                                        keys the device already holds (a registration made before
                                        the test), known from now on like derived ones
+    {"cmd": "release"}                 lets one held post be answered (see "held"), the one
+                                       waiting now or the next to come
     {"cmd": "quit"}                    ends the service (so does the end of stdin)
 
 An ANSWER may hold:
     "status"           HTTP status, 200 unless given (206, 404, 500 ...)
     "location"         with a status of 302 or 307: the redirect target; nothing else is sent
     "delay"            seconds to wait before answering; "hang": true waits until the end
+    "held"             true: the answer waits for a "release" (the n-th held post for the n-th)
     "clientTimeDelta"  added to the request's client time in the answer, 1 unless given
     "serverTime"       the service's clock, 1388534400 unless given
     "error"            {"code", "description", "actionid", "reasoncode", "usertext": {"bcp47",
@@ -107,6 +110,8 @@ from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes  # 
 
 LOCK = threading.Lock()
 STOP = threading.Event()
+HELD = threading.Condition()
+HOLDS = {"taken": 0, "released": 0}  # held posts so far, and releases so far
 SCRIPTS = {}
 RECORDS = []
 HMAC_KEY = b""
@@ -637,6 +642,13 @@ class Handler(BaseHTTPRequestHandler):
         if answer.get("hang"):
             STOP.wait()
             return
+        if answer.get("held"):
+            with HELD:
+                HOLDS["taken"] += 1
+                turn = HOLDS["taken"]
+                HELD.wait_for(lambda: HOLDS["released"] >= turn or STOP.is_set())
+            if STOP.is_set():
+                return
         if answer.get("delay"):
             STOP.wait(float(answer["delay"]))
         code = int(answer.get("status", 200))
@@ -695,6 +707,11 @@ def command(line):
         if name == "credentials":
             KEYS.append({"kce": request["kce"], "kch": request["kch"]})
             return {"ok": True}
+    if name == "release":
+        with HELD:
+            HOLDS["released"] += 1
+            HELD.notify_all()
+        return {"ok": True}
     if name == "quit":
         return None
     return {"error": "unknown command"}
@@ -795,6 +812,8 @@ def main():
             break
         print(json.dumps(answer), flush=True)
     STOP.set()
+    with HELD:
+        HELD.notify_all()
 
 
 if __name__ == "__main__":

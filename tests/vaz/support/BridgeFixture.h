@@ -55,14 +55,21 @@ protected:
             std::lock_guard calls(host.host->callsMutex);
             host.host->responses.clear();
         }
+        // The library pings once when it starts, before the facade's connection is attached;
+        // the answer waits for the attachment, so that what it announces is not lost.
+        stub.script("ping", {ZadoStub::held(), pf::Value::dictionary()});
         application = std::make_unique<duzuraz::zud::ZUDApplication>();
-        if (!application->launch()) return false;
-        {
+        const bool launched = application->launch();
+        bool started = false;
+        if (launched) {
             std::unique_lock guard(mStartMutex);
-            if (!mStarted.wait_for(guard, std::chrono::seconds(30), [&] { return mStarts > before; })) return false;
+            started = mStarted.wait_for(guard, std::chrono::seconds(30), [&] { return mStarts > before; });
         }
-        // The library pings once when it starts; what that answer changes is announced before
-        // the ping's "complete", and tests begin after it.
+        // Also on a failure, so that a held ping does not keep the library's stop waiting.
+        stub.release();
+        if (!started) return false;
+        // What the start ping's answer changes is announced before its "complete", and tests
+        // begin after it.
         std::unique_lock calls(host.host->callsMutex);
         return host.host->responsesChanged.wait_for(calls, std::chrono::seconds(30), [&] {
             for (const std::string& text : host.host->responses)

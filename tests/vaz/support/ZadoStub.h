@@ -133,6 +133,11 @@ public:
 
     void reset() { (void)send(pf::Value::dictionary({{"cmd", "reset"}})); }
 
+    // An answer that waits for release(): the n-th such post is answered at the n-th release,
+    // at once when that release came before it.
+    static pf::Value held() { return pf::Value::dictionary({{"held", true}}); }
+    void release() { (void)send(pf::Value::dictionary({{"cmd", "release"}})); }
+
     // The Diffie-Hellman group (PEM) of the service's key exchange.
     void setGroup(const std::string& pem) { (void)send(pf::Value::dictionary({{"cmd", "dh"}, {"pem", pem}})); }
     // The keys the service derived, one pair per key exchange, in order.
