@@ -96,8 +96,12 @@ protected:
 TEST_F(ZadoLogSink, BatchGoesAtTwoHundredMessagesOrAfterTheIntervalWithoutOne) {
     make();
     systemData().setLogLevel(Log::Info);
+    // Each message puts the poll off to a full interval from itself; the clock moves on only once
+    // the worker waits for that, or a busy machine's worker would see the old wait end first.
+    const auto pollPutOff = [&] { return eventually([&] { return clock.waitingUntil(clock.monoMs() + 60000); }); };
     for (int i = 0; i < 199; ++i) {
         log(Log::Info, "m" + std::to_string(i));
+        ASSERT_TRUE(pollPutOff()) << "after m" << i;
         clock.advance(30000);
     }
     ASSERT_TRUE(eventually([&] { return clock.waitingUntil(clock.monoMs() + 30000); })) << "the poll, put off";
@@ -109,6 +113,7 @@ TEST_F(ZadoLogSink, BatchGoesAtTwoHundredMessagesOrAfterTheIntervalWithoutOne) {
 
     log(Log::Warn, "late");
     noteWrites();
+    ASSERT_TRUE(pollPutOff());
     clock.advance(59999);
     ASSERT_TRUE(eventually([&] { return clock.waitingUntil(clock.monoMs() + 1); }));
     EXPECT_EQ(posted("logblob").size(), 1u) << "a second early";
