@@ -1,14 +1,18 @@
 #include "radio/screens/KRXRadioCreateStationController.h"
 
 #include "platform/graphics/AttributedString.h"
+#include "platform/radio/RadioRequest.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXImage.h"
 #include "radio/screens/KRXRadioScreens.h"
+#include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
+#include "tests/ui/doubles/LogCapture.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXColors.h"
@@ -118,6 +122,35 @@ protected:
     }
     bool select(int32_t section, int32_t r) { return screen->listDidSelectItemAtIndexPath(list(), pf::IndexPath::make(section, r).get()); }
     std::vector<std::string>& events() { return RecordingMetrics::events; }
+    // The answers of the term the screen reported as shown, from the service or its cache.
+    long answersShown(const std::string& term) {
+        return std::count_if(events().begin(), events().end(),
+                             [&](const std::string& event) { return event.rfind("answer " + term, 0) == 0; });
+    }
+
+    // Far more than any wait of the screen the test moves the clock by while an answer is held.
+    static constexpr double kHeld = 3;
+    // Returns once `count` searches have started at the stand-in, each scripted hold counted
+    // from the clock as it stands now.
+    void waitUntilSearchesReachedTheService(size_t count) {
+        ASSERT_TRUE(spinUntil([&] { return radiotest::requestsOf("RadioSearchRequest").size() >= count; }));
+        ASSERT_EQ(radiotest::requestsOf("RadioSearchRequest").size(), count);
+        // The service's queue takes the hold up in the same turn that notes the start.
+        RadioRequest::waitUntilStartsReachedTheServiceForTesting();
+    }
+    // Lets the held answers go, and returns once the term's `count`-th answer has reached the
+    // screen's thread and the screen has had its turn with it.
+    void releaseHeldAnswers(const LogCapture& log, const std::string& term, size_t count) {
+        // A second past the hold: the clock's steps need not add up to its end exactly.
+        ui().advance(kHeld + 1);
+        const std::string finished = "Radio client finished executing search for [" + term + "]";
+        ASSERT_TRUE(spinUntil([&] {
+            auto lines = log.linesOf(kKRXRadioLogComponent);
+            return size_t(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& line) { return line.rfind(finished, 0) == 0; })) >= count;
+        }));
+        ui().runUntilIdle();
+    }
 
     pf::Ref<KRXRadioCreateStationController> screen;
 };
@@ -171,26 +204,41 @@ TEST_F(KRXRadioCreateStation, ATermSearchesTheServiceAndShowsItsSections) {
 }
 
 TEST_F(KRXRadioCreateStation, ClearingTheFieldCancelsTheSearchAndAnOldAnswerIsNeverShown) {
+    LogCapture log{kKRXRadioLogComponent};
+    // The stand-in holds the answers of the first two searches until the test's clock has moved on
+    // by kHeld (the searches' own waits move it by far less): each is still out when its term goes.
+    for (int held = 0; held < 2; ++held)
+        pf::RadioServiceStandIn::shared().scriptOutcome("RadioSearchRequest", V::dictionary({{"delay", kHeld}}));
     pushQuietly();
     screen->searchWithString("blues");
     ui().advance(KRXSearchViewController::kDelayedLoadInterval);
     pf::Ref<KRXDataQuery> first = screen->searchQuery();
     ASSERT_TRUE(first);
+    ASSERT_NO_FATAL_FAILURE(waitUntilSearchesReachedTheService(1));
     screen->searchWithString("");
     EXPECT_EQ(first->status(), kKRXDataQueryStatusCancelled);
     EXPECT_FALSE(screen->searchQuery());
     EXPECT_EQ(events(), (std::vector<std::string>{"start blues blank", "cleared", "blank create"}));
     EXPECT_TRUE(screen->searchResults().empty());
-    // A term replaced before its answer: only the new term's results show. The service answers
-    // in order, so by the time the last answer is in, the cancelled ones have come back too.
+    ASSERT_NO_FATAL_FAILURE(releaseHeldAnswers(log, "blues", 1));
+    EXPECT_TRUE(screen->searchResults().empty());
+    EXPECT_EQ(answersShown("blues"), 0);
+
+    // A term replaced before its answer: only the new term's results show, also once the
+    // replaced one's answer is in. The term asks the service again: the old answer was not kept.
     screen->searchWithString("blues");
     ui().advance(KRXSearchViewController::kDelayedLoadInterval);
+    ASSERT_TRUE(screen->searchQuery());
+    EXPECT_EQ(answersShown("blues"), 0);
+    ASSERT_NO_FATAL_FAILURE(waitUntilSearchesReachedTheService(2));
     screen->searchWithString("jazz");
     ui().advance(KRXSearchViewController::kDelayedLoadInterval);
     ASSERT_TRUE(spinUntil([&] { return !screen->searchQuery(); }));
+    ASSERT_NO_FATAL_FAILURE(releaseHeldAnswers(log, "blues", 2));
     ASSERT_EQ(screen->searchResults().size(), 2u);
-    EXPECT_EQ(std::count(events().begin(), events().end(), "answer blues"), 0);
     EXPECT_EQ(screen->searchResults()[0]->stations().size(), 5u);
+    EXPECT_EQ(answersShown("blues"), 0);
+    EXPECT_EQ(answersShown("jazz"), 1);
 }
 
 TEST_F(KRXRadioCreateStation, AShownTermAgainIsACachedAnswerWithAStartOfItsOwn) {
