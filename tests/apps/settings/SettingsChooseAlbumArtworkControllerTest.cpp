@@ -134,8 +134,7 @@ protected:
         KRXLNSManagerInterface::setShared(&computers);
         KRXMusicCoversCollection::setMaker(
             [](const pf::Ref<KRXDataClient>& client) -> pf::Ref<pf::Object> { return pf::make<Covers>(client); });
-        coordinator = pf::make<KRXMerchantCoordinator>();
-        KRXMerchantCoordinator::setSingleton(coordinator);
+        coordinator = useOwnCoordinator();
         pf::NetworkUtilities::setAvailabilityForTesting(true, true);
         cloud = KRXCloudDataClient::cloudDataClient();
         // The screen the choosers return to.
@@ -143,7 +142,7 @@ protected:
         saver->setView(GXControl::control());
         saver->addLabel(kSettingsScreenSaverControllerLabel);
         open(saver);
-        // After the harness has settled: the coordinator lists the store's own merchant first.
+        // The coordinator's first update is through, and with it the store's own merchant it listed.
         offerAlbumArtwork(true);
         chooser = SettingsChooseAlbumArtworkController::init();
     }

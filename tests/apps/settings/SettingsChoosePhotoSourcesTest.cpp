@@ -151,8 +151,7 @@ protected:
             screen->addLabel("cloud root");
             return pf::Ref<GXController>(screen);
         });
-        coordinator = pf::make<KRXMerchantCoordinator>();
-        KRXMerchantCoordinator::setSingleton(coordinator);
+        coordinator = useOwnCoordinator();
         saver = pf::make<ScreenSaverScreen>();
         saver->setView(GXControl::control());
         saver->addLabel(kSettingsScreenSaverControllerLabel);

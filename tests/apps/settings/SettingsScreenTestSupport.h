@@ -1,8 +1,10 @@
 #pragma once
 
 #include "apps/settings/SettingsStrings.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "platform/services/KRXLog.h"
 #include "radio/service/PFDeviceInterface.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "tests/apps/settings/SettingsAppTestSupport.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/controllers/GXViewController.h"
@@ -56,6 +58,21 @@ protected:
     void open(pf::Ref<GXController> screen) {
         ui().pushController(screen);
         ui().settle();
+    }
+    // A channel coordinator of the test's own in the shared slot, once its first update is through.
+    // That update ends on the main loop after a pass on a worker, by checking the stored saver
+    // against the channels; with nothing stored it stores the built-in photos (the test's default
+    // photos and archiver in place first). Landing later, on a busy machine, it would check the
+    // test's own choice against the test's own channels, which need not offer it, and put the
+    // built-in photos in its place.
+    pf::Ref<KRXMerchantCoordinator> useOwnCoordinator() {
+        auto stored = [] { return KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive(); };
+        EXPECT_TRUE(stored().isNull()) << "the coordinator's check is seen by what it stores";
+        auto coordinator = pf::make<KRXMerchantCoordinator>();
+        KRXMerchantCoordinator::setSingleton(coordinator);
+        EXPECT_TRUE(vtest::runHarnessUntil(ui(), [&] { return stored().isDictionary(); }))
+            << "the coordinator's first update never checked the stored saver";
+        return coordinator;
     }
     GXController* top() { return ui().stack().peekController(); }
     bool logged(const std::string& text) {
