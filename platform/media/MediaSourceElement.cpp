@@ -34,6 +34,8 @@ namespace {
 constexpr double kStallTimeout = 30;
 constexpr int kMaximumRedirects = 8;
 constexpr uint64_t kMaximumBuffered = 16 * 1024 * 1024;
+// What a read may go back (or skip ahead) and still be answered from the bytes kept.
+constexpr uint64_t kRecentWindow = 1024 * 1024;
 
 // One load in flight: the network thread (or a worker) fills it, the streaming thread drains it.
 struct Load final : public URLTaskClient {
@@ -137,7 +139,12 @@ struct State {
     pf::Bytes body;
     size_t bodyOffset = 0;
 
-    uint64_t position = 0;     // next byte offset to hand out
+    uint64_t position = 0;     // offset of the next byte the transfer gives
+    // The bytes last handed out, ending at `position`. Type finding and the parsers read back
+    // and a little ahead of the stream; answered from here, those reads need no new transfer,
+    // which a station (no length, ranges ignored) would answer from its start.
+    pf::Bytes recent;
+    uint64_t recentStart = 0;
     int64_t stop = -1;         // exclusive end of the requested range, -1 for none
     int64_t size = -1;         // the resource's size, when known
     bool opened = false;
@@ -226,6 +233,11 @@ static bool openResource(PFURLSrc* src) {
         return false;
     }
     s.context = pf::MediaLoadContext::contextForURL(url);
+    // A transfer resumed where the last one stopped keeps what that one gave.
+    if (s.position != s.recentStart + s.recent.size()) {
+        s.recent.clear();
+        s.recentStart = s.position;
+    }
     s.whole = false;
     s.body.clear();
     s.bodyOffset = 0;
@@ -419,25 +431,10 @@ static void finishTransfer(PFURLSrc* src, pf::Ref<pf::Error> error) {
     s.context = nullptr;
 }
 
-static GstFlowReturn createWhileReading(GstBaseSrc* base, guint64 offset, guint length, GstBuffer** buffer) {
-    auto* src = reinterpret_cast<PFURLSrc*>(base);
+// The next bytes of the transfer, at s.position, kept in s.recent as they are handed out.
+static GstFlowReturn nextPiece(PFURLSrc* src, guint length, pf::Bytes& chunk) {
     State& s = *src->state;
-    if (!s.opened || offset != s.position) {
-        if (auto load = currentLoad(s); s.opened && load) load->cancel();
-        s.opened = false;
-        s.position = offset;
-        if (!openResource(src)) return s.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
-        // Demuxers that work from a byte stream want its length, known only now.
-        if (s.size >= 0) {
-            GST_OBJECT_LOCK(base);
-            bool changed = base->segment.duration != guint64(s.size);
-            base->segment.duration = guint64(s.size);
-            GST_OBJECT_UNLOCK(base);
-            if (changed) gst_element_post_message(GST_ELEMENT(base), gst_message_new_duration_changed(GST_OBJECT(base)));
-        }
-    }
     if (s.eos) return GST_FLOW_EOS;
-    pf::Bytes chunk;
     if (s.whole) {
         if (s.bodyOffset >= s.body.size()) {
             if (s.fromCache || !s.playlist) finishTransfer(src, nullptr);
@@ -471,7 +468,7 @@ static GstFlowReturn createWhileReading(GstBaseSrc* base, guint64 offset, guint 
             finishTransfer(src, nullptr);
             s.opened = false;
             if (!openResource(src)) return s.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
-            return createWhileReading(base, offset, length, buffer);
+            return nextPiece(src, length, chunk);
         }
         if (load->pieces.empty()) {
             pf::Ref<pf::Error> error = load->error;
@@ -505,12 +502,74 @@ static GstFlowReturn createWhileReading(GstBaseSrc* base, guint64 offset, guint 
         return GST_FLOW_EOS;
     }
     scanMedia(s, chunk);
-    GstBuffer* out = gst_buffer_new_allocate(nullptr, chunk.size(), nullptr);
-    gst_buffer_fill(out, 0, chunk.data(), chunk.size());
-    GST_BUFFER_OFFSET(out) = s.position;
     s.position += chunk.size();
-    GST_BUFFER_OFFSET_END(out) = s.position;
-    *buffer = out;
+    s.recent.insert(s.recent.end(), chunk.begin(), chunk.end());
+    return GST_FLOW_OK;
+}
+
+// Once a read is answered: the bytes kept go back to the window, in steps, so that keeping
+// them costs no copy of the window for each piece.
+static void trimRecent(State& s) {
+    if (s.recent.size() <= 2 * pf::kRecentWindow) return;
+    size_t drop = s.recent.size() - pf::kRecentWindow;
+    s.recent.erase(s.recent.begin(), s.recent.begin() + std::ptrdiff_t(drop));
+    s.recentStart += drop;
+}
+
+static GstBuffer* bufferAt(uint64_t offset, const uint8_t* bytes, size_t size) {
+    GstBuffer* out = gst_buffer_new_allocate(nullptr, size, nullptr);
+    gst_buffer_fill(out, 0, bytes, size);
+    GST_BUFFER_OFFSET(out) = offset;
+    GST_BUFFER_OFFSET_END(out) = offset + size;
+    return out;
+}
+
+// A read away from where the transfer is, close enough to answer from the bytes kept: a read
+// back is whole at once, one ahead waits for the transfer to get there.
+static bool withinReach(const State& s, uint64_t offset, guint length) {
+    return s.opened && offset != s.position && offset >= s.recentStart && length <= pf::kRecentWindow &&
+           offset <= s.position + pf::kRecentWindow;
+}
+
+static GstFlowReturn readNearby(PFURLSrc* src, uint64_t offset, guint length, GstBuffer** buffer) {
+    State& s = *src->state;
+    uint64_t end = offset + std::max<guint>(length, 1);
+    while (s.position < end) {
+        pf::Bytes piece;
+        GstFlowReturn flow = nextPiece(src, guint(end - s.position), piece);
+        if (flow == GST_FLOW_EOS) break;
+        if (flow != GST_FLOW_OK) return flow;
+    }
+    if (offset >= s.position) return GST_FLOW_EOS;
+    end = std::min(end, s.position);
+    *buffer = bufferAt(offset, s.recent.data() + (offset - s.recentStart), size_t(end - offset));
+    trimRecent(s);
+    return GST_FLOW_OK;
+}
+
+static GstFlowReturn createWhileReading(GstBaseSrc* base, guint64 offset, guint length, GstBuffer** buffer) {
+    auto* src = reinterpret_cast<PFURLSrc*>(base);
+    State& s = *src->state;
+    if (withinReach(s, offset, length)) return readNearby(src, offset, length, buffer);
+    if (!s.opened || offset != s.position) {
+        if (auto load = currentLoad(s); s.opened && load) load->cancel();
+        s.opened = false;
+        s.position = offset;
+        if (!openResource(src)) return s.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
+        // Demuxers that work from a byte stream want its length, known only now.
+        if (s.size >= 0) {
+            GST_OBJECT_LOCK(base);
+            bool changed = base->segment.duration != guint64(s.size);
+            base->segment.duration = guint64(s.size);
+            GST_OBJECT_UNLOCK(base);
+            if (changed) gst_element_post_message(GST_ELEMENT(base), gst_message_new_duration_changed(GST_OBJECT(base)));
+        }
+    }
+    pf::Bytes chunk;
+    GstFlowReturn flow = nextPiece(src, length, chunk);
+    if (flow != GST_FLOW_OK) return flow;
+    *buffer = bufferAt(s.position - chunk.size(), chunk.data(), chunk.size());
+    trimRecent(s);
     return GST_FLOW_OK;
 }
 
@@ -528,6 +587,8 @@ static gboolean pfurlsrcStart(GstBaseSrc* base) {
     s.position = 0;
     s.stop = -1;
     s.eos = false;
+    s.recent.clear();
+    s.recentStart = 0;
     std::lock_guard lock(s.mutex);
     s.flushing = false;
     return TRUE;

@@ -9,9 +9,10 @@ stations), anything else 404. A fixture that declares encoding="UTF-8" goes out 
 the others as "text/xml; charset=ISO-8859-1". The CA it makes with openssl (FOLDER/ca.pem) signs
 its certificate; with --tls-in-folder it makes none and serves with the FOLDER/server.pem and
 server.key laid out for it (scripts/run-box: under the root's own CA). With --stream, FILE (in
-FOLDER; an audio file) is every station's stream: a second, plain HTTP server answers it for any
-path, and the station lists name that server in place of each http or https URL on 127.0.0.1 (the
-fixtures as the tests read them name no port). It prints the directory's URL and the CA's path,
+FOLDER; AAC in ADTS frames) is every station's stream: a second, plain HTTP server answers any path
+with it over and over, without a length and paced as it plays, as stations send; the station lists
+name that server in place of each http or https URL on 127.0.0.1 (the fixtures as the tests read
+them name no port). It prints the directory's URL and the CA's path,
 writes FOLDER/port (the directory's port, then the streams') once it answers and stops on SIGTERM.
 Try it with the radiodir tool:
 
@@ -22,6 +23,7 @@ import argparse
 import os
 import re
 import sys
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler
 
@@ -69,22 +71,52 @@ class DirectoryHandler(BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
+ADTS_RATES = (96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350)
+
+
+def adts_frames(data):
+    """The ADTS frames of an AAC stream, each (bytes, seconds it plays), up to the first that
+    is not one."""
+    frames = []
+    at = 0
+    while at + 7 <= len(data) and data[at] == 0xFF and data[at + 1] & 0xF0 == 0xF0:
+        length = (data[at + 3] & 0x03) << 11 | data[at + 4] << 3 | data[at + 5] >> 5
+        rate = (data[at + 2] >> 2) & 0x0F
+        if length < 7 or at + length > len(data) or rate >= len(ADTS_RATES):
+            break
+        frames.append((data[at:at + length], 1024.0 / ADTS_RATES[rate]))
+        at += length
+    return frames
+
+
 class StreamHandler(BaseHTTPRequestHandler):
-    """Every station's stream, whatever the path: the one audio file."""
+    """Every station's stream, whatever the path: the one ADTS file over and over, as a station
+    sends its stream: no length, no end, a range asked for answered from the start, a few
+    seconds at once and then as fast as it plays."""
     protocol_version = "HTTP/1.0"
-    stream = None
+    frames = None
+    BURST = 4.0
 
     def log_message(self, *args):
         pass
 
     def do_GET(self):
-        with open(self.stream, "rb") as f:
-            body = f.read()
         self.send_response(200)
-        self.send_header("Content-Type", "audio/mp4")
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Type", "audio/aacp")
+        self.send_header("icy-name", "Stand-in station")
         self.end_headers()
-        self.wfile.write(body)
+        started = time.monotonic()
+        sent = 0.0
+        try:
+            while True:
+                for frame, seconds in self.frames:
+                    ahead = sent - self.BURST - (time.monotonic() - started)
+                    if ahead > 0:
+                        time.sleep(ahead)
+                    self.wfile.write(frame)
+                    sent += seconds
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
 
 def main():
@@ -100,9 +132,13 @@ def main():
     port = server.server_address[1]
     servers = [server]
     if args.stream:
-        StreamHandler.stream = standin.file_inside(args.dir, args.stream)
-        if not StreamHandler.stream:
+        stream = standin.file_inside(args.dir, args.stream)
+        if not stream:
             sys.exit("serve.py: no stream file %s in %s" % (args.stream, args.dir))
+        with open(stream, "rb") as f:
+            StreamHandler.frames = adts_frames(f.read())
+        if not StreamHandler.frames:
+            sys.exit("serve.py: %s is not an ADTS stream" % stream)
         streams = standin.server(StreamHandler)
         servers.append(streams)
         DirectoryHandler.stream_base = "http://127.0.0.1:%d/" % streams.server_address[1]

@@ -547,3 +547,27 @@ TEST_F(StreamingTest, TheTagThatOpensASegmentOfPackedAudioIsTimedAtTheSegmentsSt
     EXPECT_NEAR(changes[1].items[0]->time().seconds(), 2.0, 1e-6);
     EXPECT_GE(changes[1].position, 2.0 - 0.1);
 }
+
+// A station sends its stream without a length and never ends it, and answers a range with the
+// stream from its start; each play should open it once, not once for every read the demuxer makes.
+TEST_F(StreamingTest, AnEndlessStreamWithoutALengthPlaysFromOneRequest) {
+    std::string clip = vtest::TestMedia::adts(folder, "station.aac", 60);
+    ASSERT_FALSE(clip.empty());
+    auto body = pf::readTextFile(clip);
+    ASSERT_TRUE(body);
+    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord&) {
+        vtest::HTTPReply reply;
+        reply.raw = "HTTP/1.0 200 OK\r\nContent-Type: audio/aacp\r\nicy-name: Tones\r\n\r\n" + *body;
+        reply.hang = true;
+        return reply;
+    });
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/stream"))));
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil(
+        [&] { return item->status() == PFPlayerItemStatusFailed || item->currentTime().seconds() > 1; }, 60))
+        << "requests: " << server.requests().size();
+    EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
+    EXPECT_EQ(server.requests().size(), 1u);
+    player->pause();
+}

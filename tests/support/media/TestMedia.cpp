@@ -103,6 +103,10 @@ std::string TestMedia::mp3(const std::string& folder, const std::string& name, d
                     " -c:a libmp3lame -id3v2_version 0 -write_xing 0");
 }
 
+std::string TestMedia::adts(const std::string& folder, const std::string& name, double seconds) {
+    return make(folder, name, "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) + " -c:a aac -f adts");
+}
+
 std::string TestMedia::hls(const std::string& folder, double seconds, bool singleFile) {
     std::string d = std::to_string(seconds);
     std::string segments = singleFile ? "-hls_flags single_file -hls_segment_filename " + quoted(folder + "/media.ts")

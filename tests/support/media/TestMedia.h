@@ -20,6 +20,8 @@ struct TestMedia {
                            const std::string& title);
     // An MP3 of sine, no tags.
     static std::string mp3(const std::string& folder, const std::string& name, double seconds);
+    // A bare ADTS stream of AAC sine, as internet radio stations send.
+    static std::string adts(const std::string& folder, const std::string& name, double seconds);
 
     // An HLS presentation of 1 s segments in `folder`: "media.m3u8" with "seg0.ts" …, or with
     // `singleFile` one "media.ts" that the playlist cuts by byte ranges. Answers the playlist's
