@@ -525,16 +525,29 @@ static GstBuffer* bufferAt(uint64_t offset, const uint8_t* bytes, size_t size) {
 }
 
 // A read away from where the transfer is, close enough to answer from the bytes kept: a read
-// back is whole at once, one ahead waits for the transfer to get there.
+// back is answered at once, one ahead once the transfer gets there. Of a resource of known size
+// a read is whole up to its end; of a stream without one, what has come so far is answered, as
+// type finding asks far ahead of what a station has sent in its first seconds.
 static bool withinReach(const State& s, uint64_t offset, guint length) {
     return s.opened && offset != s.position && offset >= s.recentStart && length <= pf::kRecentWindow &&
            offset <= s.position + pf::kRecentWindow;
 }
 
+// Whether the transfer has more bytes in hand, so that taking them needs no wait.
+static bool pieceInHand(State& s) {
+    if (s.eos) return false;
+    if (s.whole) return s.bodyOffset < s.body.size();
+    auto load = currentLoad(s);
+    if (!load) return false;
+    std::lock_guard lock(load->mutex);
+    return !load->pieces.empty();
+}
+
 static GstFlowReturn readNearby(PFURLSrc* src, uint64_t offset, guint length, GstBuffer** buffer) {
     State& s = *src->state;
     uint64_t end = offset + std::max<guint>(length, 1);
-    while (s.position < end) {
+    uint64_t needed = s.size >= 0 ? end : offset + 1;
+    while (s.position < end && (s.position < needed || pieceInHand(s))) {
         pf::Bytes piece;
         GstFlowReturn flow = nextPiece(src, guint(end - s.position), piece);
         if (flow == GST_FLOW_EOS) break;

@@ -17,13 +17,16 @@
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFMetadataItem.h"
+#include "platform/media/TimedMetadataScanner.h"
 
 #include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -246,14 +249,80 @@ pf::Bytes digestOf(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf
     return pf::sha1(std::span<const uint8_t>(body->data(), body->size()));
 }
 
+// The body of a sized resource, or the ID3 tag that opens one sent without a length: such a
+// resource is a station's stream, which never ends, and the tag is all of it that names anything.
+class MetadataFetch final : public pf::URLTaskClient {
+public:
+    struct Answer {
+        pf::Bytes bytes;
+        bool whole = false;  // the resource's whole body, else its opening tag (if any)
+    };
+
+    static std::optional<Answer> run(const pf::URL& url, const pf::Value& headerFields) {
+        pf::URLRequest request(url);
+        request.setExtraTrustAnchorFile(pf::MediaLoadContext::extraTrustAnchorFile());
+        for (const std::string& name : headerFields.allKeys())
+            if (headerFields[name].isString()) request.setValueForHTTPHeaderField(headerFields[name].stringValue(), name);
+        auto fetch = std::make_shared<MetadataFetch>();
+        pf::Ref<pf::URLTask> task = pf::URLLoader::sharedLoader()->startTask(request, fetch);
+        {
+            std::unique_lock lock(fetch->_mutex);
+            fetch->_changed.wait(lock, [&] { return fetch->_done; });
+        }
+        task->cancel();  // what is read is enough, or the load has ended anyway
+        std::lock_guard lock(fetch->_mutex);
+        if (fetch->_failed) return std::nullopt;
+        return Answer{std::move(fetch->_bytes), !fetch->_enough};
+    }
+
+    void taskDidReceiveResponse(pf::URLTask&, const pf::Ref<pf::HTTPURLResponse>& response) override {
+        std::lock_guard lock(_mutex);
+        _failed = response->statusCode() >= 400;
+        _sized = response->expectedContentLength() >= 0;
+        if (_failed) finish();
+    }
+    void taskDidReceiveData(pf::URLTask&, const pf::Bytes& data) override {
+        std::lock_guard lock(_mutex);
+        if (_done) return;
+        _bytes.insert(_bytes.end(), data.begin(), data.end());
+        if (_sized || _bytes.size() < 10) return;
+        size_t tag = pf::id3TagLength(_bytes.data(), _bytes.size());
+        if (tag > pf::TimedMetadataScanner::kMaximumTagSize) tag = 0;
+        if (_bytes.size() < tag) return;
+        _bytes.resize(tag);
+        _enough = true;
+        finish();
+    }
+    void taskDidComplete(pf::URLTask&, const pf::Ref<pf::Error>& error) override {
+        std::lock_guard lock(_mutex);
+        if (_done) return;
+        _failed = _failed || error;
+        finish();
+    }
+
+private:
+    void finish() {
+        _done = true;
+        _changed.notify_all();
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    pf::Bytes _bytes;
+    bool _sized = true;
+    bool _enough = false;
+    bool _failed = false;
+    bool _done = false;
+};
+
 // The metadata in the media's own bytes: read in place from a file, fetched once otherwise.
 pf::MetadataReading readMetadata(const pf::URL& url, const pf::Value& headerFields) {
     if (url.isFileURL()) return pf::readMetadataOfFile(url.path());
     if (!url.isHTTPFamilyURL() || pf::isPlaylistURL(url)) return {};
-    pf::Ref<pf::Error> error;
-    auto body = fetch(url, headerFields, &error);
-    if (!body) return {};
-    return pf::readMetadataOfBytes(*body, url.lastPathComponent());
+    auto answer = MetadataFetch::run(url, headerFields);
+    if (!answer) return {};
+    if (!answer->whole) return answer->bytes.empty() ? pf::MetadataReading{} : pf::readID3Tag(answer->bytes);
+    return pf::readMetadataOfBytes(answer->bytes, url.lastPathComponent());
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ void LoopbackHTTPServer::serve(int socket) {
                 text += name + ": " + value + "\r\n";
                 hasLength = hasLength || sameName(name, "Content-Length");
             }
-            if (!hasLength) text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+            if (!hasLength && !reply.unsized) text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
             text += "Connection: close\r\n\r\n";
             std::string body = request.method != "HEAD" ? reply.body : std::string();
             const size_t piece = _trickleBytes;

@@ -26,7 +26,8 @@ struct HTTPRequestRecord {
     std::optional<std::string> header(const std::string& name) const;
 };
 
-// What the server answers. Content-Length is added unless given; "Connection: close" always.
+// What the server answers. Content-Length is added unless given or `unsized`; "Connection: close"
+// always.
 struct HTTPReply {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -36,6 +37,9 @@ struct HTTPReply {
     // Sent as it stands instead of a response built from the fields above. With `hang` too, the
     // connection is then held open until the server stops.
     std::optional<std::string> raw;
+    // Sent without a Content-Length, as a station sends its stream: the body ends only when the
+    // connection does.
+    bool unsized = false;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests of clients. Each connection

@@ -548,26 +548,51 @@ TEST_F(StreamingTest, TheTagThatOpensASegmentOfPackedAudioIsTimedAtTheSegmentsSt
     EXPECT_GE(changes[1].position, 2.0 - 0.1);
 }
 
-// A station sends its stream without a length and never ends it, and answers a range with the
-// stream from its start; each play should open it once, not once for every read the demuxer makes.
-TEST_F(StreamingTest, AnEndlessStreamWithoutALengthPlaysFromOneRequest) {
+// A station sends its stream without a length and never ends it (here: not within the test's
+// bounds), answers a range with the stream from its start, and sends it in small pieces as it
+// plays. Loading the asset's keys reads what the stream's opening tag names and lets the stream
+// go; playing reads it once, not once for every read the demuxer makes.
+TEST_F(StreamingTest, AnEndlessStreamWithoutALengthLoadsItsKeysAndPlaysFromOneRequestEach) {
     std::string clip = vtest::TestMedia::adts(folder, "station.aac", 60);
     ASSERT_FALSE(clip.empty());
-    auto body = pf::readTextFile(clip);
-    ASSERT_TRUE(body);
+    auto aac = pf::readTextFile(clip);
+    ASSERT_TRUE(aac);
+    std::string stream = vtest::id3Tag(vtest::id3Frame("TIT2", std::string("\0Tones FM", 9)));
+    for (int i = 0; i < 3; ++i) stream += *aac;
     vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord&) {
         vtest::HTTPReply reply;
-        reply.raw = "HTTP/1.0 200 OK\r\nContent-Type: audio/aacp\r\nicy-name: Tones\r\n\r\n" + *body;
-        reply.hang = true;
+        reply.headers.push_back({"Content-Type", "audio/aacp"});
+        reply.unsized = true;
+        reply.body = stream;
         return reply;
     });
-    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/stream"))));
+    // About half as fast again as the stream plays: three minutes of it take two to send.
+    server.setTrickle(256, 20);
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/stream")));
+    bool loaded = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "duration", "playable", "metadata"},
+                                                            [&] { loaded = true; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return loaded; }, 60)) << "the keys never loaded";
+    for (const char* key : {"tracks", "duration", "playable", "metadata"}) {
+        pf::Ref<pf::Error> error;
+        EXPECT_EQ(asset->statusOfValueForKeyError(key, &error), PFKeyValueStatusLoaded)
+            << key << ": " << (error ? error->description() : "");
+    }
+    EXPECT_TRUE(asset->isPlayable());
+    auto titles = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(PFMetadataItem::itemsOfValue(asset->metadata()),
+                                                                        pf::Value("TIT2"), PFMetadataKeySpaceID3);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->stringValue(), "Tones FM");
+    const size_t forTheKeys = server.requests().size();
+    EXPECT_EQ(forTheKeys, 2u) << "one to find the media, one for its tags";
+
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
     auto player = PFPlayer::playerWithPlayerItem(item);
     player->play();
     ASSERT_TRUE(vtest::runMainLoopUntil(
         [&] { return item->status() == PFPlayerItemStatusFailed || item->currentTime().seconds() > 1; }, 60))
         << "requests: " << server.requests().size();
     EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
-    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().size(), forTheKeys + 1);
     player->pause();
 }
