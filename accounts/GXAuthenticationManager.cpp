@@ -107,6 +107,12 @@ void GXAuthenticationManager::installStartupService() {
     GXAuthenticationErrorResolutionController::installAsPresenter();
 }
 
+void GXAuthenticationManager::uninstallStartupServiceForTesting() {
+    GXAuthenticationManagerInterface::setShared(nullptr);
+    GXAuthenticationManagerInterface::setManagerLookup(nullptr);
+    GXAuthenticator::setErrorResolutionPresenter(nullptr);
+}
+
 pf::IRef<GXAuthenticatorInterface> GXAuthenticationManager::authenticatorWithAccount(GXAccount* account) {
     return pf::IRef<GXAuthenticatorInterface>(selectAuthenticator(account));
 }

@@ -63,6 +63,9 @@ public:
     static void registerManagerClass(const std::string& name, ManagerFactory factory);
     // Installs the registry as the framework's manager lookup and as start-up's registrar.
     static void installStartupService();
+    // Tests: takes back what installStartupService() installed, so a later test sees no lookup,
+    // no registrar and no presenter of refused sign-ins it did not install itself.
+    static void uninstallStartupServiceForTesting();
 
 protected:
     ~GXAuthenticationManager() override;

@@ -33,6 +33,15 @@ TEST(AccountServicesTest, StartUpFindsTheAccountClassesAndManagersAndStartsTheQu
     LogCapture log({kKRXSystemLog});
     GXAuthenticationManager::installStartupService();
     vimmera::installAccountServices();
+    // What start-up installed stays for the process; a later test must not meet its presenter,
+    // which would put a refused sign-in's question on that test's screen.
+    struct Uninstall {
+        ~Uninstall() {
+            KRXUserNotificationCenter::sharedCenter()->stop();
+            vimmera::uninstallAccountServicesForTesting();
+            GXAuthenticationManager::uninstallStartupServiceForTesting();
+        }
+    } uninstall;
     GXAccountManagerInterface* accounts = GXAccountManagerInterface::shared();
     GXAuthenticationManagerInterface* managers = GXAuthenticationManagerInterface::shared();
     KRXPFUserNotificationCenterInterface* questions = KRXPFUserNotificationCenterInterface::shared();
@@ -72,8 +81,6 @@ TEST(AccountServicesTest, StartUpFindsTheAccountClassesAndManagersAndStartsTheQu
 
     EXPECT_TRUE(KRXPFUserNotificationCenter::sharedInstance());
 
-    KRXUserNotificationCenter::sharedCenter()->stop();
-    vimmera::uninstallAccountServicesForTesting();
 }
 
 }  // namespace

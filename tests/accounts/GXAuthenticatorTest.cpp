@@ -124,7 +124,8 @@ protected:
     }
     ~AuthenticatorTest() override {
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
-        GXAuthenticator::setErrorResolutionPresenter(nullptr);
+        // Some cases install start-up's lookup, registrar or presenter; none outlives its case.
+        GXAuthenticationManager::uninstallStartupServiceForTesting();
     }
 
     // Runs the main loop until the queued deliveries (and work from the pool) have come back.
