@@ -524,10 +524,7 @@ static GstBuffer* bufferAt(uint64_t offset, const uint8_t* bytes, size_t size) {
     return out;
 }
 
-// A read away from where the transfer is, close enough to answer from the bytes kept: a read
-// back is answered at once, one ahead once the transfer gets there. Of a resource of known size
-// a read is whole up to its end; of a stream without one, what has come so far is answered, as
-// type finding asks far ahead of what a station has sent in its first seconds.
+// A read away from where the transfer is, close enough to answer from the bytes kept.
 static bool withinReach(const State& s, uint64_t offset, guint length) {
     return s.opened && offset != s.position && offset >= s.recentStart && length <= pf::kRecentWindow &&
            offset <= s.position + pf::kRecentWindow;
@@ -543,6 +540,9 @@ static bool pieceInHand(State& s) {
     return !load->pieces.empty();
 }
 
+// A read back is answered at once, one ahead once the transfer gets there. Of a resource of
+// known size a read is whole up to its end; of a stream without one, what has come so far is
+// answered, as type finding asks far ahead of what a station has sent in its first seconds.
 static GstFlowReturn readNearby(PFURLSrc* src, uint64_t offset, guint length, GstBuffer** buffer) {
     State& s = *src->state;
     uint64_t end = offset + std::max<guint>(length, 1);

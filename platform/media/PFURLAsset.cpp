@@ -209,13 +209,18 @@ Discovery discover(const pf::URL& url) {
     return found;
 }
 
-std::optional<pf::Bytes> fetch(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf::Error>* error) {
+// A request for the media's own bytes, as the asset's loads make it.
+pf::URLRequest mediaRequest(const pf::URL& url, const pf::Value& headerFields) {
     pf::URLRequest request(url);
     request.setExtraTrustAnchorFile(pf::MediaLoadContext::extraTrustAnchorFile());
     for (const std::string& name : headerFields.allKeys())
         if (headerFields[name].isString()) request.setValueForHTTPHeaderField(headerFields[name].stringValue(), name);
+    return request;
+}
+
+std::optional<pf::Bytes> fetch(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf::Error>* error) {
     pf::Ref<pf::HTTPURLResponse> response;
-    auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(request, &response, error);
+    auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(mediaRequest(url, headerFields), &response, error);
     if (!body) return std::nullopt;
     if (response && response->statusCode() >= 400) {
         *error = mediaError(PFMediaErrorNetwork, "The server answered " + std::to_string(response->statusCode()) + ".");
@@ -259,12 +264,8 @@ public:
     };
 
     static std::optional<Answer> run(const pf::URL& url, const pf::Value& headerFields) {
-        pf::URLRequest request(url);
-        request.setExtraTrustAnchorFile(pf::MediaLoadContext::extraTrustAnchorFile());
-        for (const std::string& name : headerFields.allKeys())
-            if (headerFields[name].isString()) request.setValueForHTTPHeaderField(headerFields[name].stringValue(), name);
         auto fetch = std::make_shared<MetadataFetch>();
-        pf::Ref<pf::URLTask> task = pf::URLLoader::sharedLoader()->startTask(request, fetch);
+        pf::Ref<pf::URLTask> task = pf::URLLoader::sharedLoader()->startTask(mediaRequest(url, headerFields), fetch);
         {
             std::unique_lock lock(fetch->_mutex);
             fetch->_changed.wait(lock, [&] { return fetch->_done; });

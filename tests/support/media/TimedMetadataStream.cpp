@@ -3,7 +3,6 @@
 #include "tests/support/media/TestMedia.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -177,14 +176,8 @@ namespace {
 
 // `seconds` of AAC sine as ADTS frames, made by ffmpeg in `folder`; none when it failed.
 std::vector<std::string> sineFrames(const std::string& folder, int seconds, int* rate) {
-    std::string aacPath = folder + "/audio.aac";
-    std::string output;
-    if (!TestMedia::run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
-                            " -c:a aac -f adts '" + aacPath + "'",
-                        &output)) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", output.c_str());
-        return {};
-    }
+    std::string aacPath = TestMedia::adts(folder, "audio.aac", seconds);
+    if (aacPath.empty()) return {};
     std::ifstream in(aacPath, std::ios::binary);
     std::stringstream aac;
     aac << in.rdbuf();
