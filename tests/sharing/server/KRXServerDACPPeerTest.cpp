@@ -72,9 +72,10 @@ public:
     ~RemoteBox() { KRXTapdeckManagerInterface::setShared(nullptr); }
 
     RunningBox::Answer control(const std::string& command, const std::string& arguments = "",
-                               const char* sharingVersion = nullptr) {
+                               const char* sharingVersion = nullptr,
+                               const char* versionField = "Client-KRX-Sharing-Version") {
         std::vector<std::string> headers = kRemote;
-        if (sharingVersion) headers.push_back(std::string("Client-KRX-Sharing-Version: ") + sharingVersion);
+        if (sharingVersion) headers.push_back(std::string(versionField) + ": " + sharingVersion);
         return box.get("/ctrl-int/1/" + command + "?session-id=" + session + (arguments.empty() ? "" : "&" + arguments),
                        false, headers);
     }
@@ -257,8 +258,9 @@ TEST(KRXServerDACPPeers, ThePlayQueueIsListedAndEditedByRemotePositions) {
     RemoteBox remote;
     ASSERT_FALSE(remote.session.empty());
     QueueOfSongs queue(remote.players);
-    auto contents = [&](const std::string& arguments, const char* version = "1.1") {
-        return remote.box.decode(remote.control("playqueue-contents", arguments, version).body);
+    auto contents = [&](const std::string& arguments, const char* version = "1.1",
+                        const char* versionField = "Client-KRX-Sharing-Version") {
+        return remote.box.decode(remote.control("playqueue-contents", arguments, version, versionField).body);
     };
 
     // Five items after the current one, two of them queued by hand.
@@ -270,10 +272,13 @@ TEST(KRXServerDACPPeers, ThePlayQueueIsListedAndEditedByRemotePositions) {
                                       "mlit{ceQn=d cmmk=1 ceGS=1 ceQI=0 ceMQ=1} mlit{ceQn=e cmmk=1 ceGS=1 ceQI=1 ceMQ=1} "
                                       "mlit{ceQn=f cmmk=1 ceGS=1 ceQI=2 ceMQ=0}}}");
     // A client of sharing version 1.2 also gets the library ids: the cloud library's database 1
-    // and the song's id ('d', 100) in the long form.
-    EXPECT_EQ(contents("span=0", "1.2"),
-              sections + "mlit{ceQn=d cmmk=1 ceGS=1 ceQs=00000000000000000000000000000000 "
-                         "ceQL=0000000000000001000000000000000000000000000000000000000000000064 ceQI=0 ceMQ=1}}}");
+    // and the song's id ('d', 100) in the long form. Remotes name their version in any of three
+    // spellings.
+    for (const char* field : {"Client-KRX-Sharing-Version", "Client-Lumora-Sharing-Version", "LMSharing-Version"})
+        EXPECT_EQ(contents("span=0", "1.2", field),
+                  sections + "mlit{ceQn=d cmmk=1 ceGS=1 ceQs=00000000000000000000000000000000 "
+                             "ceQL=0000000000000001000000000000000000000000000000000000000000000064 ceQI=0 ceMQ=1}}}")
+            << field;
     EXPECT_EQ(contents("span=-3"), sections + "mlit{ceQn=a cmmk=1 ceGS=1 ceQI=0 ceMQ=1} mlit{ceQn=b cmmk=1 ceGS=1 ceQI=1 ceMQ=1}}}")
         << "the played items, with the same sections";
 
