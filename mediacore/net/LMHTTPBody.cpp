@@ -139,7 +139,9 @@ OSStatus LMHTTPRequestSetBody(pf::HTTPMessage* request, const pf::Value& diction
 OSStatus LMHTTPResponseDecodeBody(pf::HTTPMessage* response, pf::Value* body) {
     if (!response) return kLMParamErr;
     pf::Value current = body && !body->isNull() ? *body : pf::Value(response->body());
-    if (!current.isData()) return kLMNoErr;
+    // An empty body has nothing to undo, whatever coding the fields name (a HEAD or 204 answer
+    // keeps the fields of the coded body it stands for).
+    if (!current.isData() || current.dataValue().empty()) return kLMNoErr;
     std::optional<std::string> coding = response->headerFieldValue("Content-Encoding");
     if (!coding) return kLMNoErr;
     std::vector<std::string> codings = pf::split(*coding, ",");

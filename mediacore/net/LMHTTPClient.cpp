@@ -86,15 +86,6 @@ std::string bracketed(const std::string& host) {
     return host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
 }
 
-// The URL without its user information, which must never reach the wire as part of the URL.
-std::string withoutUserInfo(const pf::URL& url) {
-    std::string text = url.scheme() + "://" + bracketed(url.host());
-    if (url.port() > 0) text += ":" + std::to_string(url.port());
-    text += url.percentEncodedPath().empty() ? "/" : url.percentEncodedPath();
-    if (url.hasQuery()) text += "?" + url.query();
-    return text;
-}
-
 pf::Ref<pf::HTTPMessage> copyRequest(const pf::HTTPMessage& request, const std::string& url, const std::string& method,
                                      bool keepBody) {
     auto copy = pf::HTTPMessage::createRequest(method, url, request.version().empty() ? "HTTP/1.1" : request.version());
@@ -268,7 +259,7 @@ bool followRedirect(LMHTTPConnection* c, const pf::HTTPMessage& header, OSStatus
     int code = header.responseStatusCode();
     std::string method = c->request->requestMethod();
     bool toGet = (code == 303 && method != "HEAD") || ((code == 301 || code == 302) && method == "POST");
-    auto next = copyRequest(*c->request, withoutUserInfo(target), toGet ? "GET" : method, !toGet);
+    auto next = copyRequest(*c->request, LMHTTPURLWithoutUserInfo(target), toGet ? "GET" : method, !toGet);
     next->setHeaderFieldValue("Host", std::nullopt);
     next->setHeaderFieldValue("Cookie", std::nullopt);
     if (toGet) {
@@ -593,7 +584,7 @@ OSStatus LMHTTPConnectionStart(LMRunLoopThread* thread, LMHTTPConnection* c, pf:
     if ((flags & kLMHTTPCheckReachability) && url.absoluteString().size() <= 255 &&
         !LMNetIsHostReachable(url.host().c_str(), false))
         return kLMHostNotReachableErr;
-    c->request = copyRequest(*request, withoutUserInfo(url), request->requestMethod(), true);
+    c->request = copyRequest(*request, LMHTTPURLWithoutUserInfo(url), request->requestMethod(), true);
     if ((flags & kLMHTTPCollectBody) && !(flags & kLMHTTPNoGzipRequest))
         c->request->setHeaderFieldValue("Accept-Encoding", "gzip");
     if (flags & kLMHTTPCookies) {
@@ -601,7 +592,7 @@ OSStatus LMHTTPConnectionStart(LMRunLoopThread* thread, LMHTTPConnection* c, pf:
         c->request->setHeaderFieldValue("Cookie", cookie.isString() ? std::optional(cookie.stringValue()) : std::nullopt);
     }
     addURLCredentials(c->request.get(), url);
-    c->redirects = pf::Value::array({pf::Value(withoutUserInfo(url))});
+    c->redirects = pf::Value::array({pf::Value(LMHTTPURLWithoutUserInfo(url))});
     c->startTime = LMUpTimeSeconds();
     OSStatus status = runOnThread(c->thread, openStreamTask, c, false);
     if (status != kLMNoErr) c->request = nullptr;
@@ -676,6 +667,15 @@ OSStatus LMHTTPConnectionRead(LMHTTPConnection* c, uint8_t* buffer, uint32_t siz
 void LMHTTPConnectionClose(LMHTTPConnection* c) {
     if (!c || !c->thread) return;
     (void)runOnThread(c->thread, teardown, c, true);  // waits; the thread outlives its connections
+}
+
+// User information must never reach the wire as part of the URL.
+std::string LMHTTPURLWithoutUserInfo(const pf::URL& url) {
+    std::string text = url.scheme() + "://" + bracketed(url.host());
+    if (url.port() > 0) text += ":" + std::to_string(url.port());
+    text += url.percentEncodedPath().empty() ? "/" : url.percentEncodedPath();
+    if (url.hasQuery()) text += "?" + url.query();
+    return text;
 }
 
 OSStatus LMHTTPStatusFromStreamError(const pf::HTTPReadStream* stream) {

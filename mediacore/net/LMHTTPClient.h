@@ -12,6 +12,7 @@ namespace pf {
 class HTTPMessage;
 class HTTPReadStream;
 class Timer;
+class URL;
 }  // namespace pf
 struct LMCallbackProc;
 struct LMHTTPClient;
@@ -119,6 +120,8 @@ OSStatus LMHTTPSendSynchronous(intptr_t key, LMHTTPConnection* connection, pf::H
 OSStatus LMHTTPConnectionRead(LMHTTPConnection* connection, uint8_t* buffer, uint32_t size, uint32_t* count);
 void LMHTTPConnectionClose(LMHTTPConnection* connection);
 OSStatus LMHTTPStatusFromStreamError(const pf::HTTPReadStream* stream);
+// The URL as it goes on the wire: without its user information (and fragment).
+std::string LMHTTPURLWithoutUserInfo(const pf::URL& url);
 
 // Test seam: a PEM file trusted beside the system's certificates for every request.
 void LMHTTPSetExtraTrustAnchorFile(const std::string& path);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,6 +33,14 @@ std::string lowered(std::string_view text) {
 }
 
 std::string textOf(const LMURLText& t) { return t.text ? std::string(t.text, t.length) : std::string(); }
+
+// A user or password as the URL escapes it, with its escapes undone; a malformed escape stays as
+// written.
+std::string decodedURLText(const LMURLText& t) {
+    std::string raw = textOf(t);
+    std::optional<std::vector<uint8_t>> bytes = pf::percentDecodeBytes(raw);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : raw;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) { return lowered(a) == lowered(b); }
 
@@ -247,7 +256,8 @@ OSStatus LMHTTPRawGet(const char* url, uint32_t length, uint32_t readAheadBytes,
     }
 
     // User and password never go into the request line: they would travel in clear to every
-    // proxy and log on the way.
+    // proxy and log on the way. They go as Basic credentials, and only where the exchange is
+    // encrypted (a socket never is, and https is refused there).
     std::string hostPort = textOf(parts.host) + (port != 80 ? ":" + std::to_string(port) : "");
     std::string target = (flags & kLMRawGetPathTarget)
                              ? "/" + textOf(parts.path)
@@ -257,6 +267,9 @@ OSStatus LMHTTPRawGet(const char* url, uint32_t length, uint32_t readAheadBytes,
     request += "Host: " + hostPort + "\r\nAccept: */*\r\n";
     if (flags & kLMRawGetNoCache) request += "Cache-Control: no-cache\r\n";
     request += "User-Agent: " + LMUserAgentCopy() + "\r\n";
+    if (scheme == "https" && (parts.user.length > 0 || parts.password.length > 0))
+        request += "Authorization: Basic " + pf::base64Encode(decodedURLText(parts.user) + ":" +
+                                                              decodedURLText(parts.password)) + "\r\n";
     if (extraHeaderLines) request += extraHeaderLines;
     bool ranged = rangeStart != 0 || rangeEnd != 0;
     if (ranged) {

@@ -153,6 +153,10 @@ private:
             return kLMParamErr;
         pf::URL url = pf::URL::URLWithStringRelativeToURL(asHTTP(target), _base);
         if (!url) return kLMParamErr;
+        // The request goes as its writer wrote it: credentials only in the fields written, never
+        // taken from the stream's own URL behind a relative target.
+        url = pf::URL::URLWithString(LMHTTPURLWithoutUserInfo(url));
+        if (!url) return kLMParamErr;
         auto message = pf::HTTPMessage::createRequest(method, url.absoluteString(), version);
         std::string_view header(reinterpret_cast<const char*>(request->data) + headerOffset, headerLength);
         for (size_t at = 0; at < header.size();) {

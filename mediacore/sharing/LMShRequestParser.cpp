@@ -216,7 +216,10 @@ void LMShRequestParser::parseHeaders(pf::HTTPMessage* httpMessage) {
     ShParsedRequest::parseHeaders(httpMessage);
     if (status != kShParsing) return;
     boxClaim = LMPFHTTPMessageCopyHeaderFieldValue(httpMessage, pf::Value("Vimmera")).isString();
+    // Remotes name their sharing version in any of three spellings; the box's own comes first,
+    // then the two the sharing library reads.
     krxSharingVersion = LMPFHTTPMessageCopyHeaderFieldValue(httpMessage, pf::Value("Client-KRX-Sharing-Version"));
+    if (!krxSharingVersion.isString()) krxSharingVersion = clientSharingVersion;
     const std::string& agent = userAgent.stringValue();
     std::string lower = agent;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -41,6 +41,7 @@ public:
     uint32_t preferredVideoQualityCount = 0;
     uint32_t deviceType = 0;
     uint32_t reverseSyncStatus = 0;
+    // The client's sharing version as the application reads it, from whichever spelling it sent.
     pf::Value krxSharingVersion;
     bool cropToFit = false;
     uint32_t maxImages = 0, imageAlbumId = 0;

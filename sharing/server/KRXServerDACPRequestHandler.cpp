@@ -273,7 +273,7 @@ void KRXServerDACPRequestHandler::handleGetPropertyRequest(KRXServerRequest* req
         } else if (name == "dmcp.volume") {
             buffer->addInt32DataToAdd("cmvo", int32_t(KRXServerUtilites::playerVolume()));
         } else if (name == "dacp.volumecontrollable") {
-            buffer->addInt8DataToAdd("cavc", 0);
+            buffer->addInt8DataToAdd("cavc", volumeControllable() ? 1 : 0);
         } else if (name == "dacp.availableshufflestates") {
             buffer->addInt32DataToAdd("caas", int32_t(availableShuffleStates()));
         } else if (name == "dacp.availablerepeatstates") {
@@ -338,10 +338,9 @@ int32_t KRXServerDACPRequestHandler::handleSetPropertyRequest(KRXServerRequest* 
         return 204;
     }
     if (property == "dmcp.volume") {
+        // The user decides whether remotes set the music volume; a remote does not turn it on.
+        if (!volumeControllable()) return 403;
         if (*number < 0 || *number > 100) return 400;
-        // A volume set from a remote takes effect on the music: the box's volume control comes on.
-        auto settings = KRXSettingsFacade::sharedInstance();
-        if (!settings->musicVolumeControlEnabled()) settings->setMusicVolumeControlEnabled(true);
         if (player) player->setVolume(float(uint32_t(*number)) / 100.0f);
         return 204;
     }
@@ -362,6 +361,10 @@ int32_t KRXServerDACPRequestHandler::_handleSetLikedStateRequest(KRXServerReques
     if (KRXRadioUtilites::submitLikeQueryForTrackLikedState(radioItem, state) && state == -1)
         if (auto player = KRXTapdeckManagerInterface::sharedTouchablePlayer()) player->nextMedia();
     return 204;
+}
+
+bool KRXServerDACPRequestHandler::volumeControllable() {
+    return KRXSettingsFacade::sharedInstance()->musicVolumeControlEnabled();
 }
 
 // Player values.

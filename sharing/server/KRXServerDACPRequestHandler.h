@@ -64,6 +64,8 @@ public:
     static uint32_t availableRepeatStates();
     static uint32_t nowPlayingMediaKind();
     static uint32_t mediaKindForMedia(const GXMediaAsset* media);
+    // Whether a remote may set the music volume (the user's setting).
+    static bool volumeControllable();
 
     // Appends the now-playing description to an open container.
     static void addNowPlayingSpecToBuffer(KRXDMAPBuffer* buffer);

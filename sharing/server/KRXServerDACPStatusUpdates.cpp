@@ -146,7 +146,7 @@ void KRXServerDACPRequestHandler::_addPlayStatusUpdateInfoToBuffer(KRXDMAPBuffer
     buffer->addInt8DataToAdd("carp", int8_t(repeatState()));
     buffer->addInt8DataToAdd("cafs", 0);
     buffer->addInt8DataToAdd("cavs", 0);
-    buffer->addInt8DataToAdd("cavc", 0);
+    buffer->addInt8DataToAdd("cavc", volumeControllable() ? 1 : 0);
     buffer->addInt32DataToAdd("caas", int32_t(availableShuffleStates()));
     buffer->addInt32DataToAdd("caar", int32_t(availableRepeatStates()));
     buffer->addInt8DataToAdd("cafe", 0);

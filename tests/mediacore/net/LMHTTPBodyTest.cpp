@@ -85,16 +85,19 @@ TEST(LMHTTPBody, ResponseCodingsAreUndoneFromTheLast) {
     pf::Value plain = dataOf("the body");
     pf::Value once = LMGzipCompressData(nullptr, plain);
     pf::Value twice = LMGzipCompressData(nullptr, once);
-    struct Case { const char* coding; pf::Value body; OSStatus status; } cases[] = {
-        {"gzip", once, 0}, {"x-gzip, GZIP ", twice, 0}, {"identity", plain, 0}, {"gzip, identity", once, 0},
-        {"br", plain, kLMParamErr}, {"gzip", plain, kLMParamErr},
+    pf::Value empty = dataOf("");
+    // A failure leaves the body as it was.
+    struct Case { const char* coding; pf::Value body; OSStatus status; pf::Value decoded; } cases[] = {
+        {"gzip", once, 0, plain}, {"x-gzip, GZIP ", twice, 0, plain}, {"identity", plain, 0, plain},
+        {"gzip, identity", once, 0, plain}, {"br", plain, kLMParamErr, plain}, {"gzip", plain, kLMParamErr, plain},
+        {"gzip", empty, 0, empty}, {"br", empty, 0, empty},
     };
     for (const Case& c : cases) {
         auto response = pf::HTTPMessage::createResponse(200, "OK");
         response->setHeaderFieldValue("Content-Encoding", c.coding);
         pf::Value body = c.body;
         EXPECT_EQ(LMHTTPResponseDecodeBody(response.get(), &body), c.status) << c.coding;
-        EXPECT_EQ(body, c.status == 0 ? plain : c.body) << c.coding;
+        EXPECT_EQ(body, c.decoded) << c.coding;
     }
     auto uncoded = pf::HTTPMessage::createResponse(200, "OK");
     pf::Value body = plain;

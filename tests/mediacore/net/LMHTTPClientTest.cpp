@@ -104,6 +104,8 @@ TEST_F(LMHTTPClientTest, CollectsBodiesAndUndoesGzipUnlessAsked) {
         if (r.target == "/gzip") {
             reply.headers = {{"Content-Encoding", "gzip"}};
             reply.body.assign(gz.dataValue().begin(), gz.dataValue().end());
+        } else if (r.target == "/empty-gzip") {
+            reply.headers = {{"Content-Encoding", "gzip"}};  // and no body at all
         } else if (r.target == "/401") {
             reply.status = 401;
             reply.headers = {{"WWW-Authenticate", "Basic realm=\"r\""}};
@@ -119,6 +121,9 @@ TEST_F(LMHTTPClientTest, CollectsBodiesAndUndoesGzipUnlessAsked) {
     EXPECT_EQ(decoded.finalURL.stringValue(), server.url("/gzip"));
     EXPECT_EQ(send(get(server.url("/gzip")).get(), &raw, 0x100), 0);
     EXPECT_EQ(raw.response->body(), gz.dataValue());
+    Outcome empty;
+    EXPECT_EQ(send(get(server.url("/empty-gzip")).get(), &empty), 0);
+    EXPECT_EQ(bodyOf(empty.response), "");
     EXPECT_EQ(send(get(server.url("/plain")).get(), &plainOutcome), 0);
     EXPECT_EQ(bodyOf(plainOutcome.response), "plain gzip");
     // An HTTP error status is a response, not a failure.

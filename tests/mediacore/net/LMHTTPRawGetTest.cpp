@@ -1,10 +1,14 @@
 #include "mediacore/net/LMHTTPRawGet.h"
 
+#include "mediacore/net/LMHTTPClient.h"
 #include "mediacore/net/LMStream.h"
 #include "mediacore/net/LMURLParse.h"
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMString.h"
 #include "tests/mediacore/support/RawTCPPeer.h"
+#include "tests/support/LoopbackCertificate.h"
+#include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,42 @@ TEST(LMHTTPRawGet, RequestTextCarriesRangeHostAndNoCredentials) {
 
     EXPECT_EQ(rawGet(url, kLMRawGetSocket, 100, 0).status, kLMParamErr);  // a start needs HTTP/1.1
     EXPECT_EQ(rawGet("https://127.0.0.1:1/x", kLMRawGetSocket).status, kLMParamErr);
+}
+
+TEST(LMHTTPRawGet, TheURLsCredentialsGoAsBasicOnlyOverTLS) {
+    vtest::TestRoot root;
+    ASSERT_EQ(LMHTTPInitialize(), 0);
+    const std::string certificate = root.path() + "/loopback-cert.pem", key = root.path() + "/loopback-key.pem";
+    ASSERT_TRUE(vtest::makeLoopbackCertificate(certificate, key));
+    auto authorization = [](const vtest::HTTPRequestRecord& r) {
+        vtest::HTTPReply reply;
+        reply.body = r.header("Authorization").value_or("none");
+        return reply;
+    };
+    vtest::LoopbackHTTPServer secure(authorization, certificate, key);
+    vtest::LoopbackHTTPServer plain(authorization);
+    LMHTTPSetExtraTrustAnchorFile(certificate);
+
+    struct Case { const vtest::LoopbackHTTPServer* server; const char* userInfo; uint32_t flags; const char* sent; } cases[] = {
+        // User and password are sent as they read once their escapes are undone: "us er", "p:w@rd".
+        {&secure, "us%20er:p%3Aw%40rd@", 0, "Basic dXMgZXI6cDp3QHJk"},
+        {&secure, "us%20er:p%3Aw%40rd@", kLMRawGetPathTarget, "Basic dXMgZXI6cDp3QHJk"},
+        {&secure, "u@", 0, "Basic dTo="},
+        {&secure, "", 0, "none"},
+        {&plain, "u:secret@", 0, "none"},
+        {&plain, "u:secret@", kLMRawGetPathTarget, "none"},
+    };
+    for (const Case& c : cases) {
+        std::string url = c.server->url("/file.txt");
+        url.insert(url.find("://") + 3, c.userInfo);
+        void* block = nullptr;
+        uint32_t size = 0;
+        EXPECT_EQ(LMHTTPGetToMemory(url.c_str(), uint32_t(url.size()), &block, &size, nullptr, c.flags, nullptr, 0,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0) << url;
+        EXPECT_EQ(std::string(static_cast<char*>(block), size), c.sent) << url << " flags " << c.flags;
+        LMMemFree(block);
+    }
+    LMHTTPSetExtraTrustAnchorFile("");
 }
 
 TEST(LMHTTPRawGet, ResponseStatusesAndBodies) {

@@ -135,7 +135,10 @@ TEST_F(LMShRequestParserTest, ArgumentsHeadersAndRanges) {
     EXPECT_EQ(request->rangeFirst, 100);
     EXPECT_EQ(request->rangeLast, -1);
     EXPECT_EQ(request->clientSharingVersion, pf::Value("3.2"));
+    EXPECT_EQ(request->krxSharingVersion, pf::Value("3.2")) << "the application reads every spelling";
     EXPECT_EQ(request->deviceType, 3u);
+    EXPECT_EQ(parse("/server-info", "Client-Lumora-Sharing-Version: 1.2\r\n")->krxSharingVersion, pf::Value("1.2"));
+    EXPECT_TRUE(parse("/server-info")->krxSharingVersion.isNull());
 
     auto items = parse("/server-info", "Range: items=0-5\r\nClient-Lumora-Sharing-Version: 4\r\nLMSharing-Version: 3\r\n"
                                        "Client-KRX-Sharing-Version: 5\r\n");

@@ -72,9 +72,10 @@ public:
     ~RemoteBox() { KRXTapdeckManagerInterface::setShared(nullptr); }
 
     RunningBox::Answer control(const std::string& command, const std::string& arguments = "",
-                               const char* sharingVersion = nullptr) {
+                               const char* sharingVersion = nullptr,
+                               const char* versionField = "Client-KRX-Sharing-Version") {
         std::vector<std::string> headers = kRemote;
-        if (sharingVersion) headers.push_back(std::string("Client-KRX-Sharing-Version: ") + sharingVersion);
+        if (sharingVersion) headers.push_back(std::string(versionField) + ": " + sharingVersion);
         return box.get("/ctrl-int/1/" + command + "?session-id=" + session + (arguments.empty() ? "" : "&" + arguments),
                        false, headers);
     }
@@ -197,16 +198,17 @@ TEST(KRXServerDACPPeers, PropertiesAreReadInTheOrderAskedAndSetOneAtATime) {
     EXPECT_EQ(settings->musicRepeatMode(), 1);
     EXPECT_FLOAT_EQ(player->level, 0.25f) << "the volume stayed: only shuffle was set";
 
-    // Volume, with the user's setting on and off: a remote's volume turns the setting on.
+    // Volume, with the user's setting on and off.
     EXPECT_EQ(remote.control("setproperty", "dmcp.volume=50").status, 204);
     EXPECT_FLOAT_EQ(player->level, 0.5f);
-    EXPECT_EQ(remote.property("dmcp.volume,dacp.volumecontrollable"), "cmgt{mstt=200 cmvo=50 cavc=0}");
-    settings->setMusicVolumeControlEnabled(false);
-    EXPECT_EQ(remote.control("setproperty", "dmcp.volume=80").status, 204);
-    EXPECT_FLOAT_EQ(player->level, 0.8f);
-    EXPECT_TRUE(settings->musicVolumeControlEnabled());
+    EXPECT_EQ(remote.property("dmcp.volume,dacp.volumecontrollable"), "cmgt{mstt=200 cmvo=50 cavc=1}");
     EXPECT_EQ(remote.control("setproperty", "dmcp.volume=101").status, 400);
-    EXPECT_FLOAT_EQ(player->level, 0.8f);
+    EXPECT_FLOAT_EQ(player->level, 0.5f);
+    settings->setMusicVolumeControlEnabled(false);
+    EXPECT_EQ(remote.control("setproperty", "dmcp.volume=80").status, 403);
+    EXPECT_FLOAT_EQ(player->level, 0.5f);
+    EXPECT_FALSE(settings->musicVolumeControlEnabled()) << "a remote does not turn the setting on";
+    EXPECT_EQ(remote.property("dacp.volumecontrollable"), "cmgt{mstt=200 cavc=0}");
 
     // Seeking: 204 when the position moved, 500 when it did not.
     EXPECT_EQ(remote.control("setproperty", "dacp.playingtime=30000").status, 204);
@@ -256,8 +258,9 @@ TEST(KRXServerDACPPeers, ThePlayQueueIsListedAndEditedByRemotePositions) {
     RemoteBox remote;
     ASSERT_FALSE(remote.session.empty());
     QueueOfSongs queue(remote.players);
-    auto contents = [&](const std::string& arguments, const char* version = "1.1") {
-        return remote.box.decode(remote.control("playqueue-contents", arguments, version).body);
+    auto contents = [&](const std::string& arguments, const char* version = "1.1",
+                        const char* versionField = "Client-KRX-Sharing-Version") {
+        return remote.box.decode(remote.control("playqueue-contents", arguments, version, versionField).body);
     };
 
     // Five items after the current one, two of them queued by hand.
@@ -269,10 +272,13 @@ TEST(KRXServerDACPPeers, ThePlayQueueIsListedAndEditedByRemotePositions) {
                                       "mlit{ceQn=d cmmk=1 ceGS=1 ceQI=0 ceMQ=1} mlit{ceQn=e cmmk=1 ceGS=1 ceQI=1 ceMQ=1} "
                                       "mlit{ceQn=f cmmk=1 ceGS=1 ceQI=2 ceMQ=0}}}");
     // A client of sharing version 1.2 also gets the library ids: the cloud library's database 1
-    // and the song's id ('d', 100) in the long form.
-    EXPECT_EQ(contents("span=0", "1.2"),
-              sections + "mlit{ceQn=d cmmk=1 ceGS=1 ceQs=00000000000000000000000000000000 "
-                         "ceQL=0000000000000001000000000000000000000000000000000000000000000064 ceQI=0 ceMQ=1}}}");
+    // and the song's id ('d', 100) in the long form. Remotes name their version in any of three
+    // spellings.
+    for (const char* field : {"Client-KRX-Sharing-Version", "Client-Lumora-Sharing-Version", "LMSharing-Version"})
+        EXPECT_EQ(contents("span=0", "1.2", field),
+                  sections + "mlit{ceQn=d cmmk=1 ceGS=1 ceQs=00000000000000000000000000000000 "
+                             "ceQL=0000000000000001000000000000000000000000000000000000000000000064 ceQI=0 ceMQ=1}}}")
+            << field;
     EXPECT_EQ(contents("span=-3"), sections + "mlit{ceQn=a cmmk=1 ceGS=1 ceQI=0 ceMQ=1} mlit{ceQn=b cmmk=1 ceGS=1 ceQI=1 ceMQ=1}}}")
         << "the played items, with the same sections";
 
@@ -363,13 +369,18 @@ TEST(KRXServerDACPPeers, AHeldStatusRequestIsAnsweredOnceAfterABurstOfChanges) {
     std::string status = remote.box.decode(
         remote.control("playstatusupdate", "revision-number=1").body);
     EXPECT_EQ(status.rfind("cmst{mstt=200 cmsr=" + std::to_string(before + 1) +
-                               " caps=4 cash=0 carp=0 cafs=0 cavs=0 cavc=0 caas=2 caar=6 cafe=0 cave=0 ceQA=1 ceQu=1 "
+                               " caps=4 cash=0 carp=0 cafs=0 cavs=0 cavc=1 caas=2 caar=6 cafe=0 cave=0 ceQA=1 ceQu=1 "
                                "ceMQ=1 ceNQ=2 canp=00000000000000000000000000000000 capl=",
                            0),
               0u)
         << status;
     EXPECT_NE(status.find(" cmmk=1 ceGS=1 casc=1 caks=6 cant=200000 cast=200000 casu=0}"), std::string::npos)
         << status;
+    // The status tells remotes whether the volume is theirs to set, as the user's setting says.
+    KRXSettingsFacade::sharedInstance()->setMusicVolumeControlEnabled(false);
+    status = remote.box.decode(remote.control("playstatusupdate", "revision-number=1").body);
+    EXPECT_NE(status.find(" cavs=0 cavc=0 caas=2 "), std::string::npos) << status;
+    KRXSettingsFacade::sharedInstance()->setMusicVolumeControlEnabled(true);
 
     RunningBox::Answer sources = remote.control("lintrosourcesupdate", "revision-number=0");
     EXPECT_EQ(sources.status, 200);
