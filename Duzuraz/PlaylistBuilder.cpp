@@ -101,6 +101,7 @@ std::optional<std::string> PlaylistBuilder::codecsForProfile(int32_t profile) {
     case 11: return "avc1.4d001e";
     case 12: return "avc1.4d001f";
     case 13: return "avc1.4d0028";
+    case 24580:
     case 24581:
     case 24584:
     case 24588:

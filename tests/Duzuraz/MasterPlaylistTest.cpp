@@ -125,6 +125,8 @@ TEST_F(MasterPlaylist, VariationsOfTheTitle) {
          {"NAME=\"English\",CHARACTERISTICS=\"public.accessibility.describes-video\",DEFAULT=NO"}, {}},
         {"AC-3 of 448 kbit/s", [](auto& t) { t[2].streams[0].second = 448; },
          {"BANDWIDTH=3073000,AVERAGE-BANDWIDTH=2198000,AUDIO=\"ac-3\"", "audio_en_448000_70001044"}, {"384000"}},
+        {"AC-3 of the first AC-3 profile", [](auto& t) { t[2].streams[0].first = "24580 70001044"; },
+         {"GROUP-ID=\"ac-3\"", "audio_en_192000_70001044", "CODECS=\"avc1.4d001f,ac-3\""}, {}},
         {"AC-3 without an AAC counterpart", [](auto& t) { t[2].language = "de| de| ger| Deutsch|"; },
          {"AUDIO=\"mp4a.40.5\""}, {"ac-3", "Deutsch"}},
         {"AC-3 only", [](auto& t) { t.erase(t.begin() + 1); },

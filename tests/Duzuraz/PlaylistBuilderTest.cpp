@@ -99,10 +99,10 @@ TEST(PlaylistBuilder, CodecsOfTheOfferedProfiles) {
         const char* codec;
     } cases[] = {
         {10, "avc1.42001e"}, {11, "avc1.4d001e"}, {12, "avc1.4d001f"}, {13, "avc1.4d0028"},
-        {24581, "ac-3"},     {24584, "ac-3"},     {24588, "ac-3"},     {24590, "ac-3"},
-        {24591, "ac-3"},     {24580, nullptr},    {24582, "mp4a.40.5"}, {24585, "mp4a.40.5"},
+        {24580, "ac-3"},     {24581, "ac-3"},     {24584, "ac-3"},     {24588, "ac-3"},
+        {24590, "ac-3"},     {24591, "ac-3"},     {24582, "mp4a.40.5"}, {24585, "mp4a.40.5"},
         {24586, "mp4a.40.5"}, {24587, "mp4a.40.5"}, {24589, "mp4a.40.5"}, {9, nullptr},
-        {14, nullptr},       {-1, nullptr},
+        {14, nullptr},       {24579, nullptr},    {24592, nullptr},    {-1, nullptr},
     };
     for (const auto& c : cases) {
         auto codec = PlaylistBuilder::codecsForProfile(c.profile);

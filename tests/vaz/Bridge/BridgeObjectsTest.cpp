@@ -203,6 +203,16 @@ TEST_F(BridgeObjects, DeviceDescribesTheClientAndItsLibraries) {
     EXPECT_EQ(runtime["expat"], std::to_string(expat.major) + "." + std::to_string(expat.minor) + "." + std::to_string(expat.micro));
 }
 
+// The certification version is the device's, whatever version the application gives itself.
+TEST_F(BridgeObjects, DeviceCertificationVersionIsTheDevicesOwn) {
+    host.host->applicationVersion = "9.9";
+    const Response reply = send("object=vizo.device&property=certificationVersion");
+    ASSERT_EQ(reply.type(), ZUD::GetProperty);
+    EXPECT_EQ(reply.value().string(),
+              std::to_string(vaztest::VersionedSystemControl::kCertificationVersion));
+    host.host->applicationVersion.reset();
+}
+
 TEST_F(BridgeObjects, DeviceNamesItsContentProfilesAndLeavesOutTheUnnamed) {
     host.host->profiles = std::map<std::string, std::vector<int64_t>>{{"video", {20, 999}}, {"audio", {0x600D}}};
     const Response reply = send("object=vizo.device&property=capability");

@@ -180,9 +180,14 @@ TEST_F(AuthenticationData, TrustStoreIsHashedStoredOnceAndWarnsOverBudget) {
 
 TEST_F(AuthenticationData, CertificateStatusSettingsAndCaches) {
     KeyRecorder keys(&systemData());
+    // Read as on before the service has sent it, but enforced only once it has sent it on.
     EXPECT_TRUE(systemData().certStatusEnable());
+    EXPECT_FALSE(systemData().certStatusEnforced());
+    systemData().setCertStatusEnable(true);
+    EXPECT_TRUE(systemData().certStatusEnforced());
     systemData().setCertStatusEnable(false);
     EXPECT_FALSE(systemData().certStatusEnable());
+    EXPECT_FALSE(systemData().certStatusEnforced());
     EXPECT_EQ(Configuration::getInstance()->get<std::string>(SystemKeys::CertStatusEnable), "false");
     systemData().setCertStatusEnable(false);
     systemData().setCertPermissiveWindow(0);
@@ -190,8 +195,8 @@ TEST_F(AuthenticationData, CertificateStatusSettingsAndCaches) {
     systemData().setCertVccFlushCache(2);
     EXPECT_EQ(systemData().certPermissiveWindow(), 30u);
     EXPECT_EQ(systemData().certVccFlushCache(), 2u);
-    EXPECT_EQ(keys.keys, (Keys{SystemDataKey::CertStatusEnable, SystemDataKey::CertPermissiveWindow,
-                               SystemDataKey::CertVccFlushCache}));
+    EXPECT_EQ(keys.keys, (Keys{SystemDataKey::CertStatusEnable, SystemDataKey::CertStatusEnable,
+                               SystemDataKey::CertPermissiveWindow, SystemDataKey::CertVccFlushCache}));
 
     const SystemData::Bytes cache = {0, 1, 2, 'c', 'a', 'c', 'h', 'e', 0xff};
     systemData().setCrlOcspValidCertCache(cache);

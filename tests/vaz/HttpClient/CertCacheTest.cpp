@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace duzuraz::certstatus;
@@ -87,12 +88,52 @@ TEST_F(CertCacheTest, EmptyCachesSerialiseToTheirHeaders) {
     }
 }
 
-TEST_F(CertCacheTest, AStoredStaleAgeReplacesTheOneGivenAndIsWrittenBack) {
-    sStored = bytes({0x00, 0x11, 0x23, 0x58, 0, 0, 0x0E, 0x10, 0, 0, 0, 0});
-    auto cache = CertCacheFactory::createValidCertCache(storeBytes, loadBytes);
-    EXPECT_EQ(cache->getStaleAge(), 3600);
-    cache->remove("absent");
-    EXPECT_EQ(sStored, bytes({0x00, 0x11, 0x23, 0x58, 0, 0, 0x0E, 0x10, 0, 0, 0, 0}));
+// A stored stale age holds when shorter than the cache's own and is written back; a longer one
+// (also one beyond the signed range) gives way to the cache's own.
+TEST_F(CertCacheTest, TheShorterOfTheStoredAndTheOwnStaleAgeHolds) {
+    struct Case {
+        const char* name;
+        bool errorCache;
+        uint32_t stored;
+        int32_t expected;
+    } cases[] = {
+        {"valid, an hour stored", false, 3600, 3600},
+        {"valid, its own stored", false, 2592000, 2592000},
+        {"valid, sixty days stored", false, 5184000, 2592000},
+        {"valid, beyond the signed range", false, 0xFFFFFFFFu, 2592000},
+        {"error, a day stored", true, 86400, 86400},
+        {"error, thirty days stored", true, 2592000, 1209600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint8_t version = c.errorCache ? 0x85 : 0x11;
+        const auto stored = [&](uint32_t age) {
+            return bytes({0x00, version, c.errorCache ? 0x32 : 0x23, c.errorCache ? 0x11 : 0x58,
+                          static_cast<int>(age >> 24), static_cast<int>((age >> 16) & 0xFF),
+                          static_cast<int>((age >> 8) & 0xFF), static_cast<int>(age & 0xFF), 0, 0, 0, 0});
+        };
+        sStored = stored(c.stored);
+        auto cache = c.errorCache ? CertCacheFactory::createCertErrorCache(storeBytes, loadBytes)
+                                  : CertCacheFactory::createValidCertCache(storeBytes, loadBytes);
+        EXPECT_EQ(cache->getStaleAge(), c.expected);
+        cache->remove("absent");
+        EXPECT_EQ(sStored, stored(static_cast<uint32_t>(c.expected)));
+    }
+}
+
+// A box that stored a longer permissive window holds an undeterminable certificate to the
+// shorter one it now runs with.
+TEST_F(CertCacheTest, AnErrorEntryStoredUnderALongerWindowGoesStaleUnderTheOwnOne) {
+    CertEntry entry = distinctCertificate(11).createCertEntry();
+    CertCacheFactory::createCertErrorCache(storeBytes, loadBytes)->insert(entry);
+    ASSERT_EQ(sStored.size(), 12u + entry.getSizeInBytes());
+    // Thirty days, as an earlier release might have stored them.
+    const CertCacheBytes thirtyDays = bytes({0x00, 0x27, 0x8D, 0x00});
+    std::copy(thirtyDays.begin(), thirtyDays.end(), sStored.begin() + 4);
+    time.advance(15ull * 86400 * 1000);
+    auto reloaded = CertCacheFactory::createCertErrorCache(storeBytes, loadBytes);
+    ASSERT_TRUE(reloaded->contains(entry.getId()));
+    EXPECT_TRUE(reloaded->isStale(entry.getId()));
 }
 
 TEST_F(CertCacheTest, StoredFormsOfAnotherVersionLoadNothing) {

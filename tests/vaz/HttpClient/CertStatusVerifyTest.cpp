@@ -151,6 +151,7 @@ TEST_F(CertStatusChain, ConcurrentChecksOfOneChainKeepTheCachesConsistent) {
     EXPECT_EQ(count("found in VCC, skip check."), 6);
 }
 
+// Whether or not the service enforces, a revocation rejects.
 TEST_F(CertStatusChain, RevocationsRejectTheChain) {
     struct Case {
         const char* name;
@@ -180,19 +181,22 @@ TEST_F(CertStatusChain, RevocationsRejectTheChain) {
          {about(kIntermediate, "cert is CRL revoked."), about(kIntermediate, "cert is considered revoked.\n")},
          false},
     };
-    for (const Case& c : cases) {
-        CertLogRecorder::clear();
-        record.validCertCache = CertCacheFactory::createValidCertCache(nullptr, nullptr);
-        record.certErrorCache = CertCacheFactory::createCertErrorCache(nullptr, nullptr);
-        ca.serveCrls(c.rootCrl, c.intCrl);
-        ca.serveOcsp(c.ocspIndex);
-        EXPECT_EQ(verify(), 0) << c.name;
-        for (const auto& text : c.logged) EXPECT_EQ(count(text), 1) << c.name << ": " << text;
-        EXPECT_EQ(count(about(kLeaf, "check status.")) > 0, c.leafExamined) << c.name;
-        // A revocation is no failure to determine: nothing goes to the error cache.
-        EXPECT_EQ(record.certErrorCache->size(), 0u) << c.name;
-        EXPECT_EQ(count("save to VCC."), c.leafExamined ? 1 : 0) << c.name;
-    }
+    for (const bool enforce : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(enforce ? "enforced" : "not enforced");
+            CertLogRecorder::clear();
+            record.enforce = enforce;
+            record.validCertCache = CertCacheFactory::createValidCertCache(nullptr, nullptr);
+            record.certErrorCache = CertCacheFactory::createCertErrorCache(nullptr, nullptr);
+            ca.serveCrls(c.rootCrl, c.intCrl);
+            ca.serveOcsp(c.ocspIndex);
+            EXPECT_EQ(verify(), 0) << c.name;
+            for (const auto& text : c.logged) EXPECT_EQ(count(text), 1) << c.name << ": " << text;
+            EXPECT_EQ(count(about(kLeaf, "check status.")) > 0, c.leafExamined) << c.name;
+            // A revocation is no failure to determine: nothing goes to the error cache.
+            EXPECT_EQ(record.certErrorCache->size(), 0u) << c.name;
+            EXPECT_EQ(count("save to VCC."), c.leafExamined ? 1 : 0) << c.name;
+        }
 }
 
 TEST_F(CertStatusChain, UndeterminableStatusIsToleratedForTheWindowAndThenRejected) {
@@ -239,6 +243,21 @@ TEST_F(CertStatusChain, UndeterminableStatusIsToleratedForTheWindowAndThenReject
     EXPECT_EQ(count("save to VCC."), 2);
     EXPECT_EQ(record.certErrorCache->size(), 0u);
     EXPECT_EQ(record.validCertCache->size(), 2u);
+}
+
+TEST_F(CertStatusChain, EnforcedUndeterminableStatusIsRejectedAtOnce) {
+    record.enforce = true;
+    failCrls();
+    EXPECT_EQ(verify(), 0);
+    EXPECT_EQ(count(about(kIntermediate, "saved to CEC.")), 1);
+    EXPECT_EQ(count(about(kIntermediate, "has passed its PEW; considered revoked.")), 1);
+    EXPECT_EQ(count(about(kLeaf, "check status.")), 0);
+    // The error cache never vouches, even a moment later.
+    CertLogRecorder::clear();
+    advanceSeconds(1);
+    EXPECT_EQ(verify(), 0);
+    EXPECT_EQ(count("found in CEC."), 0);
+    EXPECT_EQ(count(about(kIntermediate, "failed to download the CRL.")), 1);
 }
 
 TEST_F(CertStatusChain, ErrorCacheEntryNearTheEndOfItsWindowIsExaminedAgain) {

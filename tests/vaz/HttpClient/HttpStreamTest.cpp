@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace duzuraz;
@@ -417,28 +418,44 @@ TEST_F(HttpStreamTest, TlsPeersAreVerifiedAgainstTheCaFileAndTheRevocationCheck)
     EXPECT_GE(cache->size(), 1u);
 }
 
-TEST_F(HttpStreamTest, APeerWhoseStatusCannotBeFoundIsToleratedWhateverTheServiceSaysOfTheChecks) {
+// A peer whose revocation status cannot be found is tolerated until the service asks that such
+// peers be refused. A fresh box reads the service's flag as on, yet nothing was sent.
+TEST_F(HttpStreamTest, APeerWhoseStatusCannotBeFoundIsRefusedOnlyOnceTheServiceEnforces) {
     auto& ca = vaztest::HttpTestCA::shared();
-    // The service's certificate-status flag as a fresh device holds it (on), and stored off.
-    for (bool flag : {true, false}) {
-        SCOPED_TRACE(flag);
-        systemData().setCertStatusEnable(flag);
-        BIO* file = BIO_new_file(ca.path("twoips.pem").c_str(), "r");
-        ASSERT_TRUE(file);
-        X509* loaded = PEM_read_bio_X509(file, nullptr, nullptr, nullptr);
-        BIO_free(file);
-        ASSERT_TRUE(loaded);
-        const std::string id = certstatus::X509Cert(loaded).createCertEntry().getId();
-        X509_free(loaded);
-        auto& velorn = zud::ZUDVelorn::instance();
+    struct Case {
+        const char* name;
+        std::optional<bool> sent;  // the service's flag; none on a fresh box, so first
+        bool accepted;
+    } cases[] = {
+        {"a fresh box", std::nullopt, true},
+        {"enforce off", false, true},
+        {"enforce on", true, false},
+        {"enforce off again", false, true},
+    };
+    BIO* file = BIO_new_file(ca.path("twoips.pem").c_str(), "r");
+    ASSERT_TRUE(file);
+    X509* loaded = PEM_read_bio_X509(file, nullptr, nullptr, nullptr);
+    BIO_free(file);
+    ASSERT_TRUE(loaded);
+    const std::string id = certstatus::X509Cert(loaded).createCertEntry().getId();
+    X509_free(loaded);
+    auto& velorn = zud::ZUDVelorn::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sent)
+            systemData().setCertStatusEnable(*c.sent);
+        else
+            EXPECT_TRUE(systemData().certStatusEnable());
         velorn.validCertCache()->remove(id);
         velorn.certErrorCache()->remove(id);
         ca.setListUnavailable(true);
         auto server = ca.server("twoips", [](const HTTPRequestRecord&) { return reply(200, "secret"); });
         HttpStream stream;
-        EXPECT_TRUE(stream.open(get(server->url("/"))));
-        EXPECT_EQ(stream.lastError(), DZErr_OK);
-        EXPECT_EQ(readAll(stream), "secret");
+        EXPECT_EQ(stream.open(get(server->url("/"))), c.accepted);
+        EXPECT_EQ(stream.lastError(), c.accepted ? DZErr_OK : DZErr_SSLUntrusted);
+        if (c.accepted) {
+            EXPECT_EQ(readAll(stream), "secret");
+        }
         ca.setListUnavailable(false);
         // Recorded as undeterminable, not vouched for.
         EXPECT_TRUE(velorn.certErrorCache()->contains(id));

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <regex>
@@ -47,6 +48,7 @@ struct Answer {
     int clientTimeDelta = 1;
     int actionId = 0;  // 0: success
     std::string location;
+    bool forged = false;  // signed with another key
 };
 
 class ZadoExchangeTest : public vaztest::CryptoFixture {
@@ -109,8 +111,18 @@ protected:
                 "</zado:playbackparameters><zado:certstatusparams><zado:enforce>false</zado:enforce>"
                 "<zado:permissivewindow>0</zado:permissivewindow><zado:vccflushcache>0</zado:vccflushcache>"
                 "</zado:certstatusparams></zado:parameters></zado:response>";
-        const rodo::Bytes mac = rodo::HMAC(rodo::Bytes()).hmac(rodotest::bytesOf(document));
+        const rodo::Bytes mac =
+            rodo::HMAC(answer.forged ? rodotest::bytesOf("another key") : rodo::Bytes()).hmac(rodotest::bytesOf(document));
         return vaztest::reply(answer.status, document, {{"X-HMAC", std::string(mac.begin(), mac.end())}});
+    }
+
+    // A server at the configured controller that redirects every post to `target`.
+    std::unique_ptr<vtest::LoopbackHTTPServer> controllerMovedTo(const std::string& target) {
+        auto mover = std::make_unique<vtest::LoopbackHTTPServer>(
+            [target](const vtest::HTTPRequestRecord&) { return vaztest::reply(307, "", {{"Location", target}}); },
+            vaztest::HttpTestCA::shared().path("good.chain"), vaztest::HttpTestCA::shared().path("good.key"));
+        systemData().setZadoUrl(mover->url("/zado/controller"));
+        return mover;
     }
 
     void script(std::vector<Answer> list) {
@@ -450,11 +462,7 @@ namespace {
 
 // The service may move the controller to another of its hosts; the configured path stays.
 TEST_F(ZadoExchangeTest, HttpsRedirectIsAdoptedWithTheOriginalPath) {
-    const std::string target = server->url("/other");
-    vtest::LoopbackHTTPServer mover(
-        [&](const vtest::HTTPRequestRecord&) { return vaztest::reply(307, "", {{"Location", target}}); },
-        vaztest::HttpTestCA::shared().path("good.chain"), vaztest::HttpTestCA::shared().path("good.key"));
-    systemData().setZadoUrl(mover.url("/zado/controller"));
+    auto mover = controllerMovedTo(server->url("/other"));
     Zado zado(handler, 0);
     Ping first;
     EmptyResponse firstResponse;
@@ -466,9 +474,26 @@ TEST_F(ZadoExchangeTest, HttpsRedirectIsAdoptedWithTheOriginalPath) {
     Ping second;
     EmptyResponse secondResponse;
     (void)zado.executeRequest(second, secondResponse, -1);
-    EXPECT_EQ(mover.requestCount(), 1u);
+    EXPECT_EQ(mover->requestCount(), 1u);
     ASSERT_EQ(server->requests().size(), 2u);
     EXPECT_EQ(server->requests()[1].target, "/zado/controller/2.11/ping");
+}
+
+// Whoever sent a redirected answer that fails verification may not move the controller.
+TEST_F(ZadoExchangeTest, ARedirectWhoseAnswerFailsVerificationIsNotAdopted) {
+    vaztest::RecordingSink sink;
+    script({Answer{200, 1, 0, "", true}});
+    auto mover = controllerMovedTo(server->url("/other"));
+    const std::string configured = systemData().zadoUrl();
+    Zado zado(handler, 0);
+    Ping ping;
+    EmptyResponse response;
+    (void)zado.executeRequest(ping, response, -1);
+    ASSERT_EQ(server->requests().size(), 1u) << "the redirect was followed";
+    EXPECT_EQ(response.sendError(), DZErr_ZADOResponseCryptoFailure);
+    EXPECT_FALSE(response.isSuccess());
+    EXPECT_EQ(systemData().zadoUrl(), configured);
+    for (const auto& message : sink.messages()) EXPECT_NE(message.type, DURAdiroz::Log::Message::ZadoRedirect);
 }
 
 }  // namespace
@@ -481,12 +506,8 @@ TEST_F(ZadoExchangeTest, RedirectToAForeignHostIsRefused) {
     auto foreign = vaztest::HttpTestCA::shared().server("localhost", [this](const vtest::HTTPRequestRecord& r) {
         return serve(r);
     });
-    const std::string target = foreign->url("/other", "localhost");
-    vtest::LoopbackHTTPServer mover(
-        [&](const vtest::HTTPRequestRecord&) { return vaztest::reply(307, "", {{"Location", target}}); },
-        vaztest::HttpTestCA::shared().path("good.chain"), vaztest::HttpTestCA::shared().path("good.key"));
-    const std::string configured = mover.url("/zado/controller");
-    systemData().setZadoUrl(configured);
+    auto mover = controllerMovedTo(foreign->url("/other", "localhost"));
+    const std::string configured = systemData().zadoUrl();
     Zado zado(handler, 0);
     Ping ping;
     EmptyResponse response;

@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <string>
 
 namespace duzuraz::zud {
 
@@ -115,11 +116,6 @@ bool DeviceBridge::getProperty(int index, Variant* value) const {
         *value = Variant(data ? data->uiVersion() : std::string());
         return true;
     }
-    case CertificationVersion: {
-        std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance();
-        *value = Variant(host ? host->userAgentApplicationVersion().value_or("") : std::string());
-        return true;
-    }
     default:
         break;
     }
@@ -129,6 +125,8 @@ bool DeviceBridge::getProperty(int index, Variant* value) const {
     case ESN: *value = Variant(device->getEsn()); return true;
     case ESNPrefix: *value = Variant(device->getEsnPrefix()); return true;
     case Capability: *value = capabilityMap(device->getCapability()); return true;
+    // As decimal text, the form the channel's side reads.
+    case CertificationVersion: *value = Variant(std::to_string(device->getCertificationVersion())); return true;
     case Language: *value = Variant(device->getLanguage()); return true;
     case ParentalControlOverrideType: *value = Variant(device->getParentalControlOverrideType()); return true;
     case ParentalControlRating: {

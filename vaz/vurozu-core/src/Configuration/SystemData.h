@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -124,6 +125,9 @@ public:
     virtual void setAppTrustStore(const std::string& trustStore);
     virtual std::string appTrustStoreHash();
     virtual bool certStatusEnable();
+    // Whether the service has asked that a certificate whose revocation status cannot be found
+    // be refused: false until an answer has carried the flag, unlike certStatusEnable.
+    virtual bool certStatusEnforced();
     virtual void setCertStatusEnable(bool enable);
     virtual uint32_t certPermissiveWindow();
     virtual void setCertPermissiveWindow(uint32_t window);
@@ -153,6 +157,8 @@ private:
     }
     void reset();
     std::string storedTrustStore();
+    // The certificate-status flag as the service last sent it; none before it has.
+    std::optional<bool> storedCertStatusEnable();
     Bytes storedCache(SystemKeys::Key key);
     void storeCache(SystemKeys::Key key, const Bytes& cache, SecureStoreBudget::Item budget, const char* warning,
                     SystemDataKey::Key announce);

@@ -222,12 +222,16 @@ void SystemData::setAppTrustStore(const std::string& trustStore) {
     notifyListeners(SystemDataKey::AppTrustStore);
 }
 
-bool SystemData::certStatusEnable() {
+std::optional<bool> SystemData::storedCertStatusEnable() {
     ScopedLock configuration(*mConfiguration);
     ScopedLock guard(mCertMutex);
-    if (!mConfiguration->has(SystemKeys::CertStatusEnable)) return true;
+    if (!mConfiguration->has(SystemKeys::CertStatusEnable)) return std::nullopt;
     return mConfiguration->get<std::string>(SystemKeys::CertStatusEnable) == "true";
 }
+
+bool SystemData::certStatusEnable() { return storedCertStatusEnable().value_or(true); }
+
+bool SystemData::certStatusEnforced() { return storedCertStatusEnable().value_or(false); }
 
 void SystemData::setCertStatusEnable(bool enable) {
     if (mConfiguration->has(SystemKeys::CertStatusEnable) && certStatusEnable() == enable) return;

@@ -409,18 +409,23 @@ DZErrors Zado::sendData(std::string& answer, ZadoRequest& request, int32_t& stat
             result = DZErr_HTTPErrorCode;
         }
     }
-    if (!answer.empty() && mStream->getEffectiveUrl() != url && !checkRedirect(url, result)) answer.clear();
+    std::optional<std::string> redirect;
+    if (!answer.empty() && mStream->getEffectiveUrl() != url) {
+        redirect = checkRedirect(url, result);
+        if (!redirect) answer.clear();
+    }
     if (!answer.empty() && !request.context()->verify(answer, *mStream)) {
         answer.clear();
         result = DZErr_ZADOResponseCryptoFailure;
     }
+    // Only an answer signed by the service may move the controller for later requests.
+    if (redirect && !answer.empty()) adoptRedirect(*redirect);
     mStream->close();
     return result;
 }
 
-bool Zado::checkRedirect(const std::string& posted, DZErrors& result) {
-    std::shared_ptr<config::SystemData> data = systemData();
-    const std::string configured = data->zadoUrl();
+std::optional<std::string> Zado::checkRedirect(const std::string& posted, DZErrors& result) {
+    const std::string configured = systemData()->zadoUrl();
     const std::string effectiveUrl = mStream->getEffectiveUrl();
     zud::ZUDUrl current(configured);
     zud::ZUDUrl effective(effectiveUrl);
@@ -439,17 +444,19 @@ bool Zado::checkRedirect(const std::string& posted, DZErrors& result) {
     if (effective.protocol() != "https" || effective.protocol() != current.protocol() ||
         !allowedHost(effective.host())) {
         refuseRedirect(posted, result);
-        return false;
+        return std::nullopt;
     }
-    const std::string adopted = effective.protocol() + "://" + effective.host() + ":" +
-                                std::to_string(effective.port()) + current.path();
+    return effective.protocol() + "://" + effective.host() + ":" + std::to_string(effective.port()) + current.path();
+}
+
+void Zado::adoptRedirect(const std::string& adopted) {
+    std::shared_ptr<config::SystemData> data = systemData();
     DURAdiroz::Log::Message message(DURAdiroz::TRACE_ZADO, DURAdiroz::Log::Info,
                                     DURAdiroz::Log::Message::ZadoRedirect);
-    message.setTag("zadoredirectfrom", loggable(configured));
+    message.setTag("zadoredirectfrom", loggable(data->zadoUrl()));
     message.setTag("zadoredirectto", loggable(adopted));
     message.send();
     data->setZadoUrl(adopted);
-    return true;
 }
 
 void Zado::refuseRedirect(const std::string& posted, DZErrors& result) {

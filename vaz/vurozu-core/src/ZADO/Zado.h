@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,10 @@ private:
     // False when the loop ends.
     bool attempt(ZadoRequest& request, ZadoResponse& response, int delay);
     DZErrors sendData(std::string& answer, ZadoRequest& request, int32_t& status);
-    bool checkRedirect(const std::string& posted, DZErrors& result);
+    // The controller URL that the stream's redirect of `posted` leads to, when the service may
+    // move the controller there; else none, with the refusal logged and in `result`.
+    std::optional<std::string> checkRedirect(const std::string& posted, DZErrors& result);
+    void adoptRedirect(const std::string& adopted);
     void refuseRedirect(const std::string& posted, DZErrors& result);
     bool executeErrorAction(uint32_t actionId, uint32_t retryControl, int delay, const std::string& account);
     bool processResponseHeader(ZadoResponse& response, uint32_t clientTime);

@@ -132,11 +132,12 @@ uint32_t CertCache::deserialize(const uint8_t* buffer, size_t available) {
     uint32_t version = 0, storedStaleAge = 0, count = 0;
     size_t offset = Utils::deserializeUInt32(buffer, version, available);
     if (offset == 0 || version != version_) return 0;
-    // The stored stale age holds for the entries stored with it.
+    // A stored stale age may shorten the compiled-in one but never stretch it: a release that
+    // shortens the window must take effect on a box that stored a longer one.
     uint32_t read = Utils::deserializeUInt32(buffer + offset, storedStaleAge, available - offset);
     if (read == 0) return 0;
     offset += read;
-    staleAge_ = static_cast<int32_t>(storedStaleAge);
+    if (static_cast<int64_t>(storedStaleAge) < staleAge_) staleAge_ = static_cast<int32_t>(storedStaleAge);
     read = Utils::deserializeUInt32(buffer + offset, count, available - offset);
     if (read == 0) return 0;
     offset += read;

@@ -25,14 +25,16 @@ enum CertStatusLogging : int {
 // Tags, kind, printf-style format and its arguments; the answer is not read.
 using CertStatusLogCallback = int (*)(CertStatusTags tags, CertStatusLogging kind, const char* format, ...);
 
-// What one TLS verification hands to the revocation checks. A certificate whose status cannot
-// be determined is recorded in the certificate-error cache and tolerated until that cache's stale
-// age (14 days) has passed since its first failure. No setting changes that or turns the checks
-// off: the service's certificate-status parameters are kept for the user interface only.
+// What one TLS verification hands to the revocation checks. A revoked certificate is always
+// refused. A certificate whose status cannot be determined is recorded in the certificate-error
+// cache and, without `enforce`, tolerated until that cache's stale age (14 days) has passed since
+// its first failure; with `enforce` (the service has asked for it) it is refused at once and that
+// cache never vouches for it. No setting turns the checks themselves off.
 struct CertStatusVerify_ {
     std::shared_ptr<CertCache> validCertCache;
     std::shared_ptr<CertCache> certErrorCache;
     CertStatusLogCallback logCallback = nullptr;
+    bool enforce = false;
 };
 
 namespace CommonTags {

@@ -29,7 +29,7 @@ DZErrors processError(CertStatusTags tags, const X509Cert& certificate, DZErrors
     CertEntry entry = certificate.createCertEntry();
     if (errorCache) errorCache->insert(entry);
     CertStatusLog::log(record, certificate, tags, CertStatusLog::SavedToCec);
-    if (!record || (errorCache && errorCache->isStale(entry.getId()))) {
+    if (!record || record->enforce || (errorCache && errorCache->isStale(entry.getId()))) {
         CertStatusLog::log(record, certificate, tags, CertStatusLog::PermissiveWindowPassed);
         return DZErr_SSLFailure;
     }

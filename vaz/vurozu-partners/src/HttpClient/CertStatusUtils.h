@@ -11,8 +11,8 @@ class X509Cert;
 class X509Crl;
 
 // Records a failed check in the certificate-error cache: DZErr_OK and DZErr_SSLFailure pass
-// unchanged; any other error is recorded, and answers DZErr_SSLFailure when the entry has outlived
-// the permissive window (or there is no record to keep it), else DZErr_SSLCrlOcsp.
+// unchanged; any other error is recorded, and answers DZErr_SSLFailure when enforced, when the
+// entry has outlived the permissive window or when there is no record, else DZErr_SSLCrlOcsp.
 DZErrors processError(CertStatusTags tags, const X509Cert& certificate, DZErrors error,
                       const CertStatusVerify_* record);
 

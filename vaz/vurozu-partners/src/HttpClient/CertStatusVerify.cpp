@@ -49,7 +49,8 @@ DZErrors checkCertStatus(std::string commonName, const X509Cert& certificate, co
         validCache->insert(entry);
         return DZErr_OK;
     }
-    if (errorCache && errorCache->contains(id)) {
+    // Enforced, the error cache never vouches for a certificate.
+    if (!record->enforce && errorCache && errorCache->contains(id)) {
         const int64_t now = Utils::getLocalTime();
         const int64_t staleAge = errorCache->getStaleAge();
         const CertEntry stored = errorCache->get(id);

@@ -16,7 +16,7 @@ struct CertStatusVerify_;
 // every certificate below the trust anchor, from the top down, is looked up in the caches, else
 // checked against its CRLs and its OCSP responder. Answers 1 to accept, 0 to reject; OpenSSL's
 // own rejection always stands. An undeterminable certificate is tolerated within the permissive
-// window (CertStatusVerify_).
+// window unless the record enforces (CertStatusVerify_).
 int CertStatusVerify(int preverified, X509_STORE_CTX* context, const CertStatusVerify_* record);
 
 // One certificate of the chain: DZErr_OK when it may be used, DZErr_SSLFailure when it counts

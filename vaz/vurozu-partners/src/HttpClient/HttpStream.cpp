@@ -55,6 +55,8 @@ int ssl_verify_cb(int preverified, X509_STORE_CTX* context) {
     record.validCertCache = velorn.validCertCache();
     record.certErrorCache = velorn.certErrorCache();
     record.logCallback = ssl_verify_log_cb;
+    if (std::shared_ptr<config::SystemData> systemData = config::SystemDataRegistry::instance().get())
+        record.enforce = systemData->certStatusEnforced();
     return certstatus::CertStatusVerify(preverified, context, &record);
 }
 
