@@ -77,7 +77,6 @@ bool WQUYTVideoPlaybackAspect::consentToInappropriateContent() {
 
 void WQUYTVideoPlaybackAspect::playbackAssetContext(const pf::Ref<WQUYTMediaAsset>& asset, pf::Value context) {
     if (!asset) return;
-    if (asset->isInappropriate() && !consentToInappropriateContent()) return;
     startList(0, {asset}, std::move(context));
 }
 
@@ -89,6 +88,9 @@ void WQUYTVideoPlaybackAspect::playbackAssetAtIndexInPlaylistContext(
 void WQUYTVideoPlaybackAspect::startList(int32_t index, const std::vector<pf::Ref<WQUYTMediaAsset>>& playlist,
                                          pf::Value context) {
     if (index < 0 || size_t(index) >= playlist.size()) return;
+    // A list that starts at a restricted video asks first, as a single one does; later videos
+    // are asked for as they come up.
+    if (playlist[size_t(index)]->isInappropriate() && !consentToInappropriateContent()) return;
     _context = std::move(context);
     _memento = pf::make<WQUYTPlayerMemento>(index, playlist);
     pf::Ref<pf::Error> error;
@@ -148,19 +150,18 @@ bool WQUYTVideoPlaybackAspect::_loadMoreAssets() {
 }
 
 void WQUYTVideoPlaybackAspect::appendAssets(const std::vector<pf::Ref<WQUYTMediaAsset>>& assets) {
-    if (_player) {
-        _player->appendMediaList(assetList(assets));
-        if (isWaitingForMoreAssets()) {
-            _setWaitingForMoreAssets(false);
-            _player->nextMedia();
-            resumeYTPlayback();
-        }
-    }
-    // Also after the player was dropped: playing again rebuilds it from the whole list.
+    // The memento first: the player may announce its next video as soon as it has it.
     if (_memento) {
         WQUYTPlayerMemento::TrackList list = _memento->trackList();
         list.insert(list.end(), assets.begin(), assets.end());
         _memento->setTrackList(std::move(list));
+    }
+    if (!_player) return;
+    _player->appendMediaList(assetList(assets));
+    if (isWaitingForMoreAssets()) {
+        _setWaitingForMoreAssets(false);
+        _player->nextMedia();
+        resumeYTPlayback();
     }
 }
 
@@ -195,20 +196,27 @@ void WQUYTVideoPlaybackAspect::_currentAssetChanged(pf::Notification*) {
     if (!_player) return;
     pf::Ref<WQUYTVideoPlaybackAspect> keep(this);
     if (_memento) _memento->setMediaIndex(int32_t(_player->mediaIndex()));
+    pf::Ref<WQUYTMediaAsset> asset = currentAsset();
+    if (asset && asset->isInappropriate() && !YTAccountManager::inappropriateAllowed()) {
+        // A restricted video reached by playing on waits for the user's word.
+        pf::Ref<GXMediaPlayer> player = _player;
+        player->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
+        if (!consentToInappropriateContent()) {
+            _finishPlaybackWithError(nullptr);
+            return;
+        }
+        if (_player != player) return;
+        player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    }
     _loadMoreAssets();
 }
 
 void WQUYTVideoPlaybackAspect::_playbackEnded(pf::Notification*) {
     if (!_player) return;
     pf::Ref<WQUYTVideoPlaybackAspect> keep(this);
-    // A list still paging waits for its next videos whatever this last check answers: the wait
-    // screen ends when they come, when the page fails or with Menu.
-    if (_player->isPlaylistDynamic()) {
-        _loadMoreAssets();
-        _setWaitingForMoreAssets(true);
-    } else {
-        endOfStaticList();
-    }
+    // The wait screen only while a further page is on its way; otherwise the list ends here.
+    if (_player->isPlaylistDynamic() && _loadMoreAssets()) _setWaitingForMoreAssets(true);
+    else endOfStaticList();
     GXMediaPlayerManager::sharedInstance()->removePresentation();
 }
 

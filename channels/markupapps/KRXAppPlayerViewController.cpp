@@ -329,8 +329,9 @@ void KRXAppPlayerViewController::_playItems(const std::vector<pf::Ref<LKMediaEle
         _showNothingToPlay("The playlist has nothing to play");
         return;
     }
-    GXMediaPlayerManager::sharedInstance()->presentMediaAssetAtIndexInTrackList(
-        0, assets, pf::Value::dictionary({{"parentalControlsDisabled", true}}));
+    // The channel chooses what plays, never whether parental controls apply to it: a hidden item
+    // stays refused and one that asks for the passcode asks.
+    GXMediaPlayerManager::sharedInstance()->presentMediaAssetAtIndexInTrackList(0, assets);
     auto first = pf::dynamicCast<KRXAppAVAsset>(assets.front().object());
     _configurePlayerHooks(true, first && first->scenesTimeline());
 }

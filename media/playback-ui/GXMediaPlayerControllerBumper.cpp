@@ -242,10 +242,13 @@ void GXMediaPlayerController::_endBumperPresentationWithAnimation(bool animated)
 bool GXMediaPlayerController::_handleBumperPlayerStateEvent(GXEvent& event) {
     if (!isSkip(event)) return false;
     pf::Ref<GXMediaPlayerController> protect(this);
-    if (_bumperPlayer) _bumperPlayer->stop();
-    // A clip still loading was already stopped, so stopping it announces nothing: go on here.
-    if ((_state == State::WaitingForBumperVideoToLoad || _state == State::PlayingBumperVideo) &&
-        (!_bumperPlayer || _bumperPlayer->playbackState() == pf::LightweightPlayer::Stopped))
+    pf::Ref<pf::LightweightPlayer> player = _bumperPlayer;
+    if (player) player->stop();
+    // A playing clip announces its stop, and that announcement has already gone on to the text or
+    // the end (taking the clip away). A clip still loading was already stopped, so stopping it
+    // announces nothing: go on here.
+    if (_bumperPlayer != player) return true;
+    if (_state == State::WaitingForBumperVideoToLoad || _state == State::PlayingBumperVideo)
         _enterPostBumperVideoState();
     return true;
 }

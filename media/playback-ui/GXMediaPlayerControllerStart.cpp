@@ -105,25 +105,25 @@ void GXMediaPlayerController::_enterPINEntryState() {
         skipExplicit = mode == 0 && enabled;
     _player->setSkipExplicit(skipExplicit);
 
-    if (!_parentalControlsDisabled) {
-        if (mode == 2 && !_ignoreParentalControlSettings) {
-            // No passcode screen can be made: the item stays locked rather than playing unasked.
-            auto* maker = GXParentalControlsPasscodeControllerInterface::shared();
-            pf::Ref<GXController> passcode =
-                maker ? maker->passcodeEntryControllerGuardingHideDigits(pf::Ref<GXController>(this), true) : nullptr;
-            GXControllerStack* owner = stack();
-            if (!passcode || !owner) {
-                _enterErrorStateWithError(errorWithGXError(kGXErrorRestrictedByParentalControls));
-                return;
-            }
-            owner->swapController(passcode);
-            _menuDwellStartTime = pf::Clock::currentUptime();
-            return;
-        }
-        if (mode == 1) {
+    // What the parent hid stays hidden whatever the presenter asked for; a presenter that already
+    // asked for the passcode may spare only the passcode.
+    if (mode == 1) {
+        _enterErrorStateWithError(errorWithGXError(kGXErrorRestrictedByParentalControls));
+        return;
+    }
+    if (mode == 2 && !_parentalControlsDisabled && !_ignoreParentalControlSettings) {
+        // No passcode screen can be made: the item stays locked rather than playing unasked.
+        auto* maker = GXParentalControlsPasscodeControllerInterface::shared();
+        pf::Ref<GXController> passcode =
+            maker ? maker->passcodeEntryControllerGuardingHideDigits(pf::Ref<GXController>(this), true) : nullptr;
+        GXControllerStack* owner = stack();
+        if (!passcode || !owner) {
             _enterErrorStateWithError(errorWithGXError(kGXErrorRestrictedByParentalControls));
             return;
         }
+        owner->swapController(passcode);
+        _menuDwellStartTime = pf::Clock::currentUptime();
+        return;
     }
     _enterMediaResolutionState();
 }

@@ -279,15 +279,15 @@ pf::Ref<GXController> GXApplianceManager::controllerForApplianceKeyIdentifierArg
     if (parental && parental->accessControlEnabled()) {
         const int32_t applianceMode = parental->computeAccessModeForApplianceWithCategoryIdentifier(key, "");
         const int32_t categoryMode = parental->computeAccessModeForApplianceWithCategoryIdentifier(key, identifier);
-        // Asking comes first: the passcode opens what is hidden as well.
+        // Hidden wins over asking: a passcode never opens what is hidden.
+        if (applianceMode == 1 || categoryMode == 1) {
+            return GXAlertController::alertForError(*errorWithGXError(kRestrictedByParentalControls));
+        }
         if (applianceMode == 2 || categoryMode == 2) {
             pf::Ref<GXController> guarded = _controllerForApplianceKeyIdentifierArgs(key, identifier, args);
             auto* passcode = GXParentalControlsPasscodeControllerInterface::shared();
             if (!guarded || !passcode) return nullptr;
             return passcode->passcodeEntryControllerGuardingHideDigits(std::move(guarded), true);
-        }
-        if (applianceMode == 1 || categoryMode == 1) {
-            return GXAlertController::alertForError(*errorWithGXError(kRestrictedByParentalControls));
         }
     }
     return _controllerForApplianceKeyIdentifierArgs(key, identifier, args);

@@ -204,7 +204,7 @@ TEST_F(WQUYTVideoPlaybackAspectTest, WithoutPagingTheListEndsInTheRelatedMenuOrS
     }
 }
 
-TEST_F(WQUYTVideoPlaybackAspectTest, TheEndOfAPagedListWaitsForItsVideosWhateverTheLastCheckAnswers) {
+TEST_F(WQUYTVideoPlaybackAspectTest, TheEndOfAPagedListWaitsOnlyWhileAPageIsOnItsWayAndPlaysOnWhenItComes) {
     delegate->answer = true;
     startList(2, 0);
     pf::Ref<VideoPlayer> held(player());
@@ -224,20 +224,11 @@ TEST_F(WQUYTVideoPlaybackAspectTest, TheEndOfAPagedListWaitsForItsVideosWhatever
     EXPECT_EQ(aspect->currentAsset()->assetID(), "w0");
     EXPECT_TRUE(presented());
 
-    // At the end again, the check at the end answering that nothing further loads: the list was
-    // still paging, so it waits all the same, and videos that come later play on.
+    // At the end again, the list still paging but its check at the end answering that nothing
+    // further loads: no wait screen, the related menu.
     held->advance();
+    ASSERT_TRUE(held->isPlaylistDynamic());
     delegate->answer = false;
-    held->end();
-    EXPECT_TRUE(dynamic_cast<WQUYTLoadWaitController*>(top()));
-    EXPECT_TRUE(aspect->isWaitingForMoreAssets());
-    EXPECT_TRUE(related.empty());
-    aspect->appendAssets(videos(1, "x"));
-    EXPECT_FALSE(aspect->isWaitingForMoreAssets());
-    EXPECT_EQ(aspect->currentAsset()->assetID(), "x0");
-    EXPECT_TRUE(presented());
-
-    // The list stopped paging there: its end is the related menu.
     held->end();
     EXPECT_FALSE(dynamic_cast<WQUYTLoadWaitController*>(top()));
     EXPECT_EQ(related.size(), 1u);
@@ -353,8 +344,10 @@ TEST_F(WQUYTVideoPlaybackAspectTest, ARestrictedVideoPlaysOnlyWithConsentWhichIs
     EXPECT_TRUE(playedIDs.empty());
     EXPECT_FALSE(YTAccountManager::inappropriateAllowed());
 
-    // Confirmed: the consent is kept for the next one.
-    answeringConsent(0, [&] { aspect->playbackAssetContext(video("r", true), pf::Value(int64_t(0))); });
+    // A list started at a restricted video asks as well; consent is kept for the next one.
+    list = {video("a"), video("r", true)};
+    answeringConsent(0, [&] { aspect->playbackAssetAtIndexInPlaylistContext(1, list, pf::Value(int64_t(0))); });
+    EXPECT_TRUE(player());
     EXPECT_TRUE(presented());
     EXPECT_EQ(playedIDs, std::vector<std::string>{"r"});
     EXPECT_TRUE(YTAccountManager::inappropriateAllowed());
@@ -363,38 +356,48 @@ TEST_F(WQUYTVideoPlaybackAspectTest, ARestrictedVideoPlaysOnlyWithConsentWhichIs
     EXPECT_EQ(playedIDs, (std::vector<std::string>{"r", "r2"}));
 }
 
-TEST_F(WQUYTVideoPlaybackAspectTest, ARestrictedVideoInAListPlayedAsAPlaylistPlaysWithoutADialog) {
-    // Started at, or played on to: no dialog either way, and the consent stays unasked.
-    list = {video("a"), video("r", true), video("b")};
-    bool asked = false;
-    // Had a dialog come up, this answers it (refusing) and records that it did.
-    auto noteADialog = [&] {
-        pf::RunLoop::current()->perform([&] {
-            if (!GXDialog::isInModalLoop()) return;
-            asked = true;
-            ui().press(kGXRemoteMenuButton);
-            ui().settle();
-            pf::RunLoop::current()->stop();
-        });
-    };
-    noteADialog();
-    aspect->playbackAssetAtIndexInPlaylistContext(1, list, pf::Value(int64_t(3)));
-    ui().settle();
-    EXPECT_TRUE(presented());
-    EXPECT_EQ(playedIDs, std::vector<std::string>{"r"});
-    aspect->abandonYTPlayback();
+TEST_F(WQUYTVideoPlaybackAspectTest, PlayingOnToARestrictedVideoPausesAndAsks) {
+    for (int option : {0, 1}) {
+        YTAccountManager::setInappropriateAllowed(false);
+        delegate->ends.clear();
+        list = {video("a"), video("r", true), video("b")};
+        aspect->playbackAssetAtIndexInPlaylistContext(0, list, pf::Value(int64_t(3)));
+        pf::Ref<VideoPlayer> held(player());
+        held->statesSet.clear();
+        answeringConsent(option, [&] { held->advance(); });
+        ASSERT_FALSE(held->statesSet.empty());
+        EXPECT_EQ(held->statesSet.front(), kGXMediaPlayerStatePaused);
+        if (option == 0) {
+            EXPECT_EQ(held->state, kGXMediaPlayerStatePlaying);
+            EXPECT_EQ(aspect->player(), held);
+            EXPECT_TRUE(delegate->ends.empty());
+            aspect->abandonYTPlayback();
+        } else {
+            // Refused: ends as a stop does, the list told of the video it stopped at.
+            EXPECT_EQ(held->state, kGXMediaPlayerStateStopped);
+            EXPECT_EQ(delegate->ends, std::vector<std::string>{"none"});
+            EXPECT_EQ(delegate->endedAsset, list[1]);
+            EXPECT_FALSE(aspect->memento());
+        }
+    }
 
+    // A page that comes while the list waits at its end asks for its restricted first video too.
+    YTAccountManager::setInappropriateAllowed(false);
+    delegate->ends.clear();
+    delegate->answer = true;
+    list = {video("a")};
     aspect->playbackAssetAtIndexInPlaylistContext(0, list, pf::Value(int64_t(3)));
     pf::Ref<VideoPlayer> held(player());
-    held->statesSet.clear();
-    noteADialog();
-    held->advance();
-    ui().settle();
-    EXPECT_FALSE(asked);
-    EXPECT_TRUE(held->statesSet.empty());
-    EXPECT_EQ(aspect->currentAsset(), list[1]);
-    EXPECT_EQ(aspect->player(), held);
-    EXPECT_FALSE(YTAccountManager::inappropriateAllowed());
+    held->end();
+    ASSERT_TRUE(aspect->isWaitingForMoreAssets());
+    consentTexts.clear();
+    answeringConsent(1, [&] { aspect->appendAssets({video("r", true), video("b")}); });
+    EXPECT_EQ(consentTexts, std::vector<std::string>{"YTConfirm"});
+    EXPECT_EQ(held->state, kGXMediaPlayerStateStopped);
+    EXPECT_EQ(delegate->ends, std::vector<std::string>{"none"});
+    ASSERT_TRUE(delegate->endedAsset);
+    EXPECT_EQ(delegate->endedAsset->assetID(), "r");
+    EXPECT_FALSE(presented());
 }
 
 // ---- The rows of a video section -------------------------------------------------------------------

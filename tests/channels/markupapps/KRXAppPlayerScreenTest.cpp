@@ -5,11 +5,13 @@
 #include "channels/markupapps/KRXAppStoreAcquisitionInterface.h"
 #include "channels/script/KRXAppAVAsset.h"
 #include "platform/markupkit/LKElementClasses.h"
+#include "tests/media/doubles/ParentalDoubles.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "ui/controls/GXAlertController.h"
 #include "platform/foundation/Notification.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "media/model/GXStreamingMediaAsset.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -120,6 +122,59 @@ TEST_F(KRXAppPlayerScreenTest, APlaylistPlaysItsVideosWithoutAViewAndItsStopLeav
     ui().runUntilIdle();
     EXPECT_FALSE(onStack(controller)) << "the stop takes the document off the stack";
     EXPECT_FALSE(screen->playerHooksConfigured());
+}
+
+namespace {
+
+class KRXAppPlayerParentalTest : public KRXAppPlayerScreenTest {
+protected:
+    void SetUp() override {
+        KRXAppPlayerScreenTest::SetUp();
+        GXParentalControlManagerInterface::setShared(&parental);
+        GXParentalControlsPasscodeControllerInterface::setShared(&passcodes);
+    }
+    void TearDown() override {
+        KRXAppPlayerScreenTest::TearDown();
+        GXParentalControlsPasscodeControllerInterface::setShared(nullptr);
+        GXParentalControlManagerInterface::setShared(nullptr);
+    }
+    ParentalModeForEveryAsset parental;
+    PasscodeScreenMaker passcodes;
+};
+
+}  // namespace
+
+TEST_F(KRXAppPlayerParentalTest, AChannelsVideosAreHiddenOrAskForThePasscodeAsTheParentSet) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool asks;
+    };
+    for (const Case& c : {Case{"hidden", 1, false}, Case{"asks", 2, true}}) {
+        SCOPED_TRACE(c.what);
+        freshPlayer();
+        // The box's own playback screen, which makes the parental decision.
+        GXMediaPlayerController::setFactory(nullptr);
+        parental.mode = c.mode;
+        passcodes.screen = nullptr;
+        show(playlist(kVideo));
+        ASSERT_EQ(video->list.size(), 1u);
+        if (c.asks) {
+            ASSERT_TRUE(passcodes.screen);
+            EXPECT_TRUE(passcodes.screen->stack()) << "the passcode screen stands in the player's place";
+            auto* guarded = dynamic_cast<GXMediaPlayerController*>(passcodes.guarded.get());
+            ASSERT_TRUE(guarded);
+            EXPECT_FALSE(guarded->stack());
+        } else {
+            // The player has a window of its own, and its screen there.
+            GXMediaPlayerController* screen = videos->scope->manager->presentedController();
+            ASSERT_TRUE(screen);
+            EXPECT_EQ(screen->state(), GXMediaPlayerController::State::Error);
+            EXPECT_FALSE(passcodes.screen);
+        }
+        EXPECT_TRUE(video->statesSet.empty()) << "never played";
+        ui().stack()._removeAllControllersForTesting();
+    }
 }
 
 TEST_F(KRXAppPlayerScreenTest, NothingToPlayShowsTheErrorAlertInsteadOfABlankDocument) {

@@ -154,6 +154,20 @@ TEST_F(GXMediaPlayerControllerBumperTest, TheClipLoadsPlaysAndASkipWhileLoadingG
     EXPECT_EQ(cache.started, std::vector<double>({0}));
 }
 
+TEST_F(GXMediaPlayerControllerBumperTest, ASkipWhileAClipWithoutTextPlaysEndsTheBumperOnce) {
+    ASSERT_NE(vtest::TestMedia::mp4(folder, "bumper.mp4", 3), "");
+    vtest::MediaFileServer server(folder);
+    present(config(server.url("/bumper.mp4"), ""));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return screen->state() == State::PlayingBumperVideo; }, 30));
+    pf::Ref<pf::LightweightPlayer> bumper(screen->bumperPlayer());
+    ui().press(kGXRemoteRightButton);
+    ui().runUntilIdle();
+    EXPECT_EQ(bumper->playbackState(), pf::LightweightPlayer::Stopped);
+    EXPECT_FALSE(screen->bumperPlayer());
+    EXPECT_EQ(screen->state(), State::DownloadWait);
+    EXPECT_EQ(cache.started, std::vector<double>({0})) << "the download wait is entered once";
+}
+
 TEST_F(GXMediaPlayerControllerBumperTest, TheTextDwellsByTheReadersSpeedAndFadesIntoTheDownloadWait) {
     auto reader = pf::make<GXSayline>();
     GXSayline::setShared(reader);

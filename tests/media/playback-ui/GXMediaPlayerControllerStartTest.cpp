@@ -31,6 +31,7 @@
 #include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMenuItem.h"
 
+#include "tests/media/doubles/ParentalDoubles.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
@@ -77,25 +78,6 @@ public:
     std::vector<float> startPositions;
     bool ready = false;
     pf::Ref<GXControl> picture = pf::make<GXControl>();
-};
-
-class Parental final : public GXParentalControlManagerInterface {
-public:
-    bool accessControlEnabled() override { return true; }
-    int32_t computeAccessModeForAsset(const GXMediaAsset&) override { return mode; }
-    int32_t mode = 0;
-};
-
-class PasscodeMaker final : public GXParentalControlsPasscodeControllerInterface {
-public:
-    pf::Ref<GXController> passcodeEntryControllerGuardingHideDigits(pf::Ref<GXController> guarded, bool hide) override {
-        this->guarded = guarded;
-        hidden = hide;
-        screen = pf::make<GXController>();
-        return screen;
-    }
-    pf::Ref<GXController> guarded, screen;
-    bool hidden = false;
 };
 
 class Cache final : public KRXVideoCacheManager {
@@ -175,8 +157,8 @@ protected:
     }
     GXMediaPlayerWaitControl* wait() const { return dynamic_cast<GXMediaPlayerWaitControl*>(screen->content()); }
 
-    Parental parental;
-    PasscodeMaker passcodes;
+    ParentalModeForEveryAsset parental;
+    PasscodeScreenMaker passcodes;
     Cache cache;
     pf::Ref<CuePlayer> player = pf::make<CuePlayer>();
     pf::Ref<KRXDataClient> client;
@@ -192,46 +174,61 @@ TEST_F(GXMediaPlayerControllerStartTest, ParentalAccessModesLeadToPlaybackThePas
             pf::Ref<pf::Error> error = n->userInfo()[pf::PFUnderlyingErrorKey].objectValueAs<pf::Error>();
             errors.push_back(error ? error->code() : -1);
         });
-    // Allowed: straight through to the resume menu of a part-watched movie.
+    using Configure = std::function<void(GXMediaPlayerController&)>;
+    const Configure none;
+    const Configure switchedOff = [](GXMediaPlayerController& c) { c.setParentalControlsDisabled(true); };
+    const Configure askedAlready = [](GXMediaPlayerController& c) { c.setIgnoreParentalControlSettings(true); };
+    // A script's options lose both switches on their way.
+    const Configure fromAScript = [](GXMediaPlayerController& c) {
+        GXMediaPlayerPresentationOptions::applyToController(
+            GXMediaPlayerPresentationOptions::filteredForUntrustedSource(
+                pf::Value::dictionary({{"parentalControlsDisabled", true}, {"ignoreParentalControlSettings", true}})),
+            c);
+    };
+    struct Case {
+        const char* what;
+        int32_t mode;
+        Configure configure;
+        bool passcodeMaker;
+        State expected;  // ResumeMenu: on to playback (a part-watched movie); Error: error 1100
+    };
+    const Case cases[] = {
+        {"allowed", 0, none, true, State::ResumeMenu},
+        {"hidden", 1, none, true, State::Error},
+        {"hidden, the presenter switched the controls off", 1, switchedOff, true, State::Error},
+        {"hidden, the presenter asked for the passcode already", 1, askedAlready, true, State::Error},
+        {"hidden, a script asked for both", 1, fromAScript, true, State::Error},
+        {"asks, the presenter asked for the passcode already", 2, askedAlready, true, State::ResumeMenu},
+        {"asks, the presenter switched the controls off", 2, switchedOff, true, State::ResumeMenu},
+        {"asks, a script asked for both", 2, fromAScript, true, State::PINEntry},
+        {"asks, but no passcode screen can be made", 2, none, false, State::Error},
+    };
     asset(GXMediaType::movie(), 100);
-    present();
-    EXPECT_EQ(screen->state(), State::ResumeMenu);
-    screen->stack()->removeController(screen);
-    ui().settle();
-
-    // Blocked.
-    parental.mode = 1;
-    present();
-    EXPECT_EQ(screen->state(), State::Error);
-    EXPECT_TRUE(dynamic_cast<GXAlertControl*>(screen->content()));
-    EXPECT_TRUE(player->statesSet.empty()) << "never played";
-    screen->stack()->removeController(screen);
-    ui().settle();
-
-    // Passcode asked for but ignored by the presenter.
-    parental.mode = 2;
-    present([](GXMediaPlayerController& c) { c.setIgnoreParentalControlSettings(true); });
-    EXPECT_EQ(screen->state(), State::ResumeMenu);
-    screen->stack()->removeController(screen);
-    ui().settle();
-
-    // A script cannot switch the controls off: blocked stays blocked.
-    parental.mode = 1;
-    const pf::Value untrusted = GXMediaPlayerPresentationOptions::filteredForUntrustedSource(
-        pf::Value::dictionary({{"parentalControlsDisabled", true}, {"ignoreParentalControlSettings", true}}));
-    present([&](GXMediaPlayerController& c) { GXMediaPlayerPresentationOptions::applyToController(untrusted, c); });
-    EXPECT_EQ(screen->state(), State::Error);
-    screen->stack()->removeController(screen);
-    ui().settle();
-
-    // No passcode screen can be made: locked, not played.
-    parental.mode = 2;
-    GXParentalControlsPasscodeControllerInterface::setShared(nullptr);
-    present();
-    EXPECT_EQ(screen->state(), State::Error);
-    EXPECT_TRUE(player->statesSet.empty());
+    size_t refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parental.mode = c.mode;
+        passcodes.screen = nullptr;
+        GXParentalControlsPasscodeControllerInterface::setShared(c.passcodeMaker ? &passcodes : nullptr);
+        player->statesSet.clear();
+        present(c.configure);
+        EXPECT_EQ(screen->state(), c.expected);
+        if (c.expected == State::Error) {
+            ++refused;
+            EXPECT_TRUE(dynamic_cast<GXAlertControl*>(screen->content()));
+            EXPECT_TRUE(player->statesSet.empty()) << "never played";
+        }
+        // Asking puts the passcode screen in the playback screen's place.
+        EXPECT_EQ(bool(passcodes.screen), c.expected == State::PINEntry);
+        if (passcodes.screen) {
+            EXPECT_EQ(ui().stack().peekController(), passcodes.screen.get());
+            ui().stack().removeController(passcodes.screen);
+        }
+        if (screen->stack()) screen->stack()->removeController(screen);
+        ui().settle();
+    }
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
-    EXPECT_EQ(errors, std::vector<int64_t>({1100, 1100, 1100}));
+    EXPECT_EQ(errors, std::vector<int64_t>(refused, 1100));
 }
 
 TEST_F(GXMediaPlayerControllerStartTest, APlayingPlayerIsShownAtOnceAndPlayedOnFirstActivation) {

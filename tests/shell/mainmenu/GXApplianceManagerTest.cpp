@@ -263,9 +263,10 @@ TEST_F(ApplianceManagerTest, ControllersOpenBehindParentalControlsAndTheNetwork)
         {"shown", 0, 0, true, "movies/top"},
         {"category asks", 0, 2, true, "passcode hidden movies/top"},
         {"appliance asks", 2, 0, true, "passcode hidden movies/top"},
-        {"hidden appliance, asking category", 1, 2, true, "passcode hidden movies/top"},
-        {"asking appliance, hidden category", 2, 1, true, "passcode hidden movies/top"},
         {"hidden appliance", 1, 0, true, "alert"},
+        {"hidden category", 0, 1, true, "alert"},
+        {"hidden appliance, asking category", 1, 2, true, "alert"},
+        {"asking appliance, hidden category", 2, 1, true, "alert"},
         {"asks, but no passcode screen can be made", 2, 0, false, "none"},
     };
     Passcode passcode;
