@@ -19,6 +19,7 @@
 #include "ui/core/foundation/ErrorGXAdditions.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -161,10 +162,16 @@ void KRXHalvernSharedZFAccessObject::setAlbumIsViewedForAlbumID(const std::strin
 }
 void KRXHalvernSharedZFAccessObject::acceptInvitationForAlbumIDCompletionHandler(const std::string& albumID,
                                                                                  InvitationHandler handler) {
-    _completionHandler = std::move(handler);
     auto model = _serverSideModel();
     pf::Ref<pf::CloudAlbumInvitation> invitation = model ? model->invitationForAlbumWithGUID(albumID) : nullptr;
-    if (invitation) model->acceptInvitationWithGUID(invitation->GUID);
+    if (!invitation) {
+        // Nothing will ever finish: the asker hears so now rather than waiting for good.
+        if (handler) handler(pf::make<pf::Error>(KRXHalvernInvitationErrorDomain, kKRXHalvernInvitationErrorGone));
+        return;
+    }
+    if (InvitationHandler replaced = std::exchange(_completionHandler, std::move(handler)))
+        replaced(pf::make<pf::Error>(KRXHalvernInvitationErrorDomain, kKRXHalvernInvitationErrorReplaced));
+    model->acceptInvitationWithGUID(invitation->GUID);
 }
 void KRXHalvernSharedZFAccessObject::rejectInvitationForAlbumID(const std::string& albumID) {
     auto model = _serverSideModel();

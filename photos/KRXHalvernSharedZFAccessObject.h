@@ -47,6 +47,11 @@ public:
 // plug-in and an observer of the account's server-side model. It answers from the model,
 // forwards the user's actions, fetches images through the fetch queue, resolves shared videos'
 // playback URLs with a small cache, and turns the model's reports into delegate calls.
+// Why an invitation's acceptance failed on the box, before the service was asked or answered.
+inline constexpr const char* KRXHalvernInvitationErrorDomain = "KRXHalvernInvitationErrorDomain";
+inline constexpr int64_t kKRXHalvernInvitationErrorGone = 1;
+inline constexpr int64_t kKRXHalvernInvitationErrorReplaced = 2;
+
 class KRXHalvernSharedZFAccessObject final : public KRXHalvernAccessObject,
                                              public pf::CloudAlbumModelObserver,
                                              public KRXPushNotificationListener {
@@ -76,6 +81,10 @@ public:
     std::vector<pf::Ref<pf::CloudAccessControl>> accessControlsForAlbumID(const std::string& albumID);
     bool isAlbumUnviewedForAlbumID(const std::string& albumID);
     void setAlbumIsViewedForAlbumID(const std::string& albumID);
+    // The handler is always answered: when the model finishes, at once with
+    // kKRXHalvernInvitationErrorGone when there is no invitation (withdrawn, or no model) to
+    // accept, and with kKRXHalvernInvitationErrorReplaced when a later acceptance takes its place
+    // before the model finished.
     void acceptInvitationForAlbumIDCompletionHandler(const std::string& albumID, InvitationHandler handler);
     void rejectInvitationForAlbumID(const std::string& albumID);
     void unsubsribeFromAlbumForAlbumID(const std::string& albumID);

@@ -6,6 +6,7 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "ui/controllers/GXControllerStack.h"
@@ -63,9 +64,14 @@ void KRXAppSlideShowViewController::updateWithViewElement(const pf::Ref<LKViewEl
 }
 
 void KRXAppSlideShowViewController::loadWithCompletion(std::function<void()> completion) {
-    // Without a player nothing is presented, and the document stays until the user leaves it.
     _initiateSlideshow();
     if (completion) completion();
+    // Nothing to show would leave a blank document: say so, and Menu leaves it.
+    if (!_player) {
+        if (auto parent = _parentController.strongRef())
+            parent->showErrorAlert(pf::Error::withDescription(KRXAppDocumentErrorDomain, kKRXAppDocumentErrorNothingToShow,
+                                                              "The slideshow has no player"));
+    }
 }
 
 void KRXAppSlideShowViewController::_initiateSlideshow() {

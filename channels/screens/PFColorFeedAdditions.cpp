@@ -24,6 +24,8 @@ pf::Ref<PFColor> colorWithRGBHexString(std::string_view text) {
             if (digit < 0) return nullptr;
             value = value * 16 + digit;
         }
+        // One digit stands for both of a two-digit part: "#f80" is "#ff8800".
+        if (width == 1) value *= 17;
         channels[i] = value / 255.0;
     }
     return PFColor::colorWithRGBA(channels[0], channels[1], channels[2], 1.0);

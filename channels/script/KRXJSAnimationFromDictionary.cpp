@@ -117,8 +117,7 @@ pf::Ref<pf::Animation> KRXJSAnimationFromDictionary(JSContextRef js, JSValueRef 
 
     if (auto b = booleanProperty(js, object, "removedOnCompletion")) animation->setRemovedOnCompletion(*b);
     if (auto b = booleanProperty(js, object, "additive")) animation->setAdditive(*b);
-    // The platform's animations accumulate nothing across cycles; the key is read and left.
-    (void)booleanProperty(js, object, "cumulative");
+    if (auto b = booleanProperty(js, object, "cumulative")) animation->setCumulative(*b);
 
     if (auto v = animationValue(js, *keyPath, KRXJSGetProperty(js, object, "fromValue", nullptr))) animation->setFromValue(*v);
     if (auto v = animationValue(js, *keyPath, KRXJSGetProperty(js, object, "toValue", nullptr))) animation->setToValue(*v);

@@ -5,6 +5,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pf {
@@ -48,7 +49,7 @@ double Animation::activeDuration(double parentDuration) const {
     return cycle;
 }
 
-std::optional<double> Animation::localTimeAt(double t, double parentDuration) const {
+std::optional<Animation::CyclePosition> Animation::cyclePositionAt(double t, double parentDuration) const {
     double d = effectiveDuration(parentDuration);
     double cycle = d * (_autoreverses ? 2 : 1);
     double total = activeDuration(parentDuration);
@@ -66,12 +67,29 @@ std::optional<double> Animation::localTimeAt(double t, double parentDuration) co
     double position = active + _timeOffset;
     double inCycle = std::fmod(position, cycle);
     if (inCycle < 0) inCycle += cycle;
+    double index = cycle > 0 ? std::max(0.0, std::round((position - inCycle) / cycle)) : 0;
     // The very end of a whole number of cycles shows the cycle's last frame, not its first.
-    if (atEnd && inCycle == 0 && position > 0) inCycle = cycle;
-    if (_autoreverses && inCycle > d) inCycle = cycle - inCycle;
+    if (atEnd && inCycle == 0 && position > 0) {
+        inCycle = cycle;
+        index = std::max(0.0, index - 1);
+    }
+    return CyclePosition{inCycle, index};
+}
+
+std::optional<double> Animation::localTimeAt(double t, double parentDuration) const {
+    std::optional<CyclePosition> at = cyclePositionAt(t, parentDuration);
+    if (!at) return std::nullopt;
+    double d = effectiveDuration(parentDuration);
+    double inCycle = at->inCycle;
+    if (_autoreverses && inCycle > d) inCycle = 2 * d - inCycle;
     double progress = d > 0 ? inCycle / d : 1;
     if (_timingFunction) progress = _timingFunction->solve(progress);
     return progress * d;
+}
+
+double Animation::cycleIndexAt(double t, double parentDuration) const {
+    std::optional<CyclePosition> at = cyclePositionAt(t, parentDuration);
+    return at ? at->index : 0;
 }
 
 void Animation::runActionForKey(std::string_view key, PFLayer& layer, const Value& oldValue) {

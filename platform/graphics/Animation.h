@@ -64,6 +64,9 @@ public:
     // The eased time inside the current cycle (0 to effectiveDuration) at parent time `t`, or
     // nullopt when the animation has no effect then.
     std::optional<double> localTimeAt(double t, double parentDuration = 0) const;
+    // How many whole cycles (out and back when autoreversing) were played before the one shown at
+    // parent time `t`; 0 when the animation has no effect then.
+    double cycleIndexAt(double t, double parentDuration = 0) const;
 
     // Applies the animation's values at parent time `t` onto `target` (the presentation built so
     // far); `model` holds the layer's own values.
@@ -84,6 +87,12 @@ protected:
     virtual void prepareForAction(std::string_view key, const Value& oldValue) {}
 
 private:
+    struct CyclePosition {
+        double inCycle;  // seconds into the current cycle, before the way back is folded
+        double index;    // whole cycles before it
+    };
+    std::optional<CyclePosition> cyclePositionAt(double t, double parentDuration) const;
+
     double _beginTime = 0;
     double _duration = 0;
     double _speed = 1;

@@ -37,6 +37,9 @@ void PFBasicAnimation::applyToState(double t, const pf::LayerState& model, pf::L
     if (!local) return;
     double d = effectiveDuration(parentDuration);
     double progress = d > 0 ? *local / d : 1;
+    // Carried on along the same path: cycle n runs from n to n + 1 times the way. A reversing
+    // cycle ends where it began, so it has nothing to carry on.
+    if (_cumulative && !autoreverses()) progress += cycleIndexAt(t, parentDuration);
     // An additive animation starts from nothing, not from the layer's value.
     pf::Value modelValue = isAdditive() ? pf::Value() : model.valueForKeyPath(keyPath());
     store(valueAtProgress(progress, modelValue), target);

@@ -18,8 +18,13 @@ public:
     void setToValue(pf::Value v) { _toValue = std::move(v); }
     const pf::Value& byValue() const { return _byValue; }
     void setByValue(pf::Value v) { _byValue = std::move(v); }
+    // Each repeat carries on from where the cycle before it ended instead of starting over, so
+    // a by-value animation keeps moving on by its value.
+    bool isCumulative() const { return _cumulative; }
+    void setCumulative(bool b) { _cumulative = b; }
 
-    // The value shown `progress` (eased, 0 to 1) of the way through, given the layer's own value.
+    // The value shown `progress` (eased, 0 to 1) of the way through, given the layer's own value;
+    // a progress beyond 1 goes on along the same path.
     pf::Value valueAtProgress(double progress, const pf::Value& modelValue) const;
 
     void applyToState(double t, const pf::LayerState& model, pf::LayerState& target,
@@ -37,4 +42,5 @@ private:
     pf::Value _fromValue;
     pf::Value _toValue;
     pf::Value _byValue;
+    bool _cumulative = false;
 };

@@ -345,9 +345,11 @@ pf::Value KRXSWUpdateEngine::doNotPatchList() {
     pf::Value list = pf::Value::array({"/System/Library/Caches/com.zelto.kernelcaches/kernelcache",
                                        "/private/etc/fstab", "/private/etc/hosts", "/private/etc/hosts.bak",
                                        "/.fseventsd/", "/.fseventsd/fseventsd-uuid"});
-    if (KRXDevice::runningAnInternalBuild()) list.append("/System/Library/LaunchDaemons/com.dropbear.sshd.plist");
+    if (!KRXDevice::runningAnInternalBuild()) return list;
+    list.append("/System/Library/LaunchDaemons/com.dropbear.sshd.plist");
+    // A customer's box always takes the whole update: only a maker-internal build lets a
+    // developer keep the own builds of the shell and its frameworks in place.
     if (prefs()->boolForKeyDefaultValue("_KRX_SWU_Developer", false)) {
-        // The developer's own builds of the shell and its frameworks stay in place.
         for (const char* path :
              {"/Library/Application Support/Dorvane", "/System/Library/LaunchDaemons/com.zelto.dorvane.plist",
               "/System/Library/PrivateFrameworks/BoxServices.framework",

@@ -64,6 +64,7 @@ public:
     }
     void deleteAlbumWithGUID(const std::string& guid) override { record("deleteAlbum " + guid); }
     pf::Ref<pf::CloudAlbumInvitation> invitationForAlbumWithGUID(const std::string& guid) const override {
+        if (guid == withdrawn) return nullptr;
         auto invitation = pf::make<pf::CloudAlbumInvitation>();
         invitation->GUID = "inv-" + guid;
         invitation->albumGUID = guid;
@@ -123,6 +124,8 @@ public:
         return _calls;
     }
 
+    // The album whose invitation its owner took back.
+    std::string withdrawn;
     std::vector<pf::Ref<pf::CloudAlbum>> albumList;
     std::vector<pf::Ref<pf::CloudAlbumAssetCollection>> collections;
     pf::Date videoExpiry;
@@ -356,19 +359,44 @@ TEST_F(HalvernSharedAlbumsTest, AVideoURLIsAnsweredFromTheCacheUntilItExpires) {
     EXPECT_EQ(answers.back(), "none error 300");
 }
 
-TEST_F(HalvernSharedAlbumsTest, ALaterAcceptanceTakesOverTheHandlerOfAnEarlierOne) {
+TEST_F(HalvernSharedAlbumsTest, EveryAcceptanceIsAnsweredOnceEvenWhenNothingIsLeftToAccept) {
     std::vector<std::string> finished;
+    auto recorder = [&](const std::string& name) {
+        return [&finished, name](pf::Ref<pf::Error> error) {
+            finished.push_back(name + (error ? " error " + std::to_string(error->code()) : " done"));
+        };
+    };
+    // A later acceptance answers the one it takes the place of; the model's first finish then
+    // answers the later one, and the second finish finds nobody waiting.
     KRXHalvernAOSynchronizer::sharedQueue()->sync([&] {
-        albums->acceptInvitationForAlbumIDCompletionHandler("P", [&](pf::Ref<pf::Error>) { finished.push_back("first"); });
-        albums->acceptInvitationForAlbumIDCompletionHandler("B", [&](pf::Ref<pf::Error>) { finished.push_back("second"); });
+        albums->acceptInvitationForAlbumIDCompletionHandler("P", recorder("first"));
+        albums->acceptInvitationForAlbumIDCompletionHandler("B", recorder("second"));
     });
+    EXPECT_EQ(finished, std::vector<std::string>{"first error " + std::to_string(kKRXHalvernInvitationErrorReplaced)});
     albums->modelDidFinishAcceptingInvitationForAlbumError(model.get(), "P", nullptr);
     albums->modelDidFinishAcceptingInvitationForAlbumError(model.get(), "B", nullptr);
     KRXHalvernAOSynchronizer::sharedQueue()->sync([] {});
-    EXPECT_EQ(finished, std::vector<std::string>{"second"});
+    EXPECT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished.back(), "second done");
     std::vector<std::string> calls = model->calls();
     EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
               (std::vector<std::string>{"accept inv-P", "accept inv-B"}));
+
+    // A withdrawn invitation, or no model at all: answered at once, nothing asked of the service,
+    // and an acceptance still waiting keeps its place.
+    finished.clear();
+    KRXHalvernAOSynchronizer::sharedQueue()->sync([&] { albums->acceptInvitationForAlbumIDCompletionHandler("P", recorder("waiting")); });
+    model->withdrawn = "B";
+    const size_t asked = model->calls().size();
+    KRXHalvernAOSynchronizer::sharedQueue()->sync([&] { albums->acceptInvitationForAlbumIDCompletionHandler("B", recorder("withdrawn")); });
+    KRXHalvernSharedZFAccessObject::albumSharingDaemon()->setModelForPersonIDForTesting(nullptr, "123");
+    KRXHalvernAOSynchronizer::sharedQueue()->sync([&] { albums->acceptInvitationForAlbumIDCompletionHandler("P", recorder("no model")); });
+    const std::string gone = " error " + std::to_string(kKRXHalvernInvitationErrorGone);
+    EXPECT_EQ(finished, (std::vector<std::string>{"withdrawn" + gone, "no model" + gone}));
+    EXPECT_EQ(model->calls().size(), asked);
+    albums->modelDidFinishAcceptingInvitationForAlbumError(model.get(), "P", nullptr);
+    KRXHalvernAOSynchronizer::sharedQueue()->sync([] {});
+    EXPECT_EQ(finished.back(), "waiting done");
 }
 
 TEST_F(HalvernSharedAlbumsTest, QueriesAnswerFromTheModel) {

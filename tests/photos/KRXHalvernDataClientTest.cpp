@@ -3,6 +3,7 @@
 #include "photos/KRXHalvernMyFotorill.h"
 #include "photos/KRXHalvernRecentUpdatesStream.h"
 #include "photos/KRXHalvernSharedFotorill.h"
+#include "photos/KRXHalvernSharedZFAccessObject.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -321,6 +322,18 @@ TEST_F(KRXHalvernDataClientTest, AcceptingAnInvitationWaitsForTheServiceAndAFail
     EXPECT_EQ(refused->status(), kKRXDataQueryStatusFailed);
     EXPECT_TRUE(refused->error());
     EXPECT_EQ(lastRuns->load(), 1);
+
+    // An album with no invitation left to take up (withdrawn, or taken up already) answers at
+    // once, without asking the service.
+    const size_t asked = actions("acceptInvitation").size();
+    auto gone = targeted(KRXHalvernDataClient::kQueryTypeUpdate, collection("S"));
+    gone->setObjectForKey(kKRXDataPropertyFotorillSubscribedCollectionType, kKRXDataPropertyFotorillCollectionType);
+    run(gone);
+    EXPECT_EQ(gone->status(), kKRXDataQueryStatusFailed);
+    ASSERT_TRUE(gone->error());
+    EXPECT_EQ(gone->error()->code(), kKRXHalvernInvitationErrorGone);
+    EXPECT_EQ(lastRuns->load(), 1);
+    EXPECT_EQ(actions("acceptInvitation").size(), asked);
 }
 
 TEST_F(KRXHalvernDataClientTest, DeletingTouchesOnlyWhatTheUserOwns) {

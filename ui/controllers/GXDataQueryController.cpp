@@ -15,6 +15,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXLNSDataServerID.h"
 #include "platform/services/KRXLNSManagerInterface.h"
 #include "platform/services/KRXLog.h"
 #include "ui/controllers/GXTypeaheadTitledItem.h"
@@ -376,7 +377,10 @@ void GXDataQueryController::_displayFailedToConnect() {
     } else {
         pf::Ref<KRXDataServer> server = dataServer();
         std::string name = server ? server->name() : "";
-        if (name.empty() && _serverID.isString()) name = _serverID.stringValue();
+        // A computer that stopped sharing is no longer listed; its identifier still carries the
+        // name it was found under.
+        if (name.empty())
+            if (auto lanshareID = _serverID.objectValueAs<KRXLNSDataServerID>()) name = lanshareID->serviceName();
         title = pf::format(GXLocalizedString("LanshareFailedToConnectTitle"), name);
         text = GXLocalizedString("LanshareFailedToConnectDesc");
     }

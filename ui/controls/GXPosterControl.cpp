@@ -970,7 +970,9 @@ void GXPosterControl::layoutSubcontrols() {
     double t = isFocused() ? W + points1080(9) : std::min(0.9 * W, W - points1080(9));
     if (_titleAlignment == 0) t = anchor ? anchor->frame().size.width : 0;
     const double v = std::floor(H * _titleVerticalOffset);
-    double titleY = 0, titleWidth = 0, titleHeight = 0, ordinalY = 0;
+    // Without a title its sizes are zero, and the ordinal and the title badge still take the
+    // places the style gives them.
+    double tw = 0, th = 0, oh = 0;
     if (_autoScrollingTitleControl && title()) {
         pf::AttributedString& text = *title();
         if (_titleOneLineTypographicBounds.width == 0 && _titleOneLineTypographicBounds.height == 0) {
@@ -980,45 +982,45 @@ void GXPosterControl::layoutSubcontrols() {
                                                 text, {t, 2.5 * _titleOneLineTypographicBounds.height})
                                           : _titleOneLineTypographicBounds;
         }
-        double tw = _titleTypographicBounds.width, th = _titleTypographicBounds.height;
-        double oh = _titleOneLineTypographicBounds.height;
-        titleWidth = std::ceil(std::min(tw, t));
-        switch (_style) {
-            case 1:
-            case 3:
-                titleY = v + (oh - th);
-                ordinalY = v - GXScaleHeightToScreen(4);
-                break;
-            case 2: {
-                double u = v > 0 ? v : GXScaleHeightToScreen(22);
-                titleY = u + (oh - th);
-                ordinalY = u - GXScaleHeightToScreen(4);
-                break;
-            }
-            case 4: titleY = std::floor(RR.size.height * 0.5 + v + (oh - th)); break;
-            case 5: titleY = std::floor((oh - th) + v + H * 0.09); break;
-            default: titleWidth = tw; break;
+        tw = _titleTypographicBounds.width;
+        th = _titleTypographicBounds.height;
+        oh = _titleOneLineTypographicBounds.height;
+    }
+    double titleY = 0, titleWidth = std::ceil(std::min(tw, t)), ordinalY = 0;
+    switch (_style) {
+        case 1:
+        case 3:
+            titleY = v + (oh - th);
+            ordinalY = v - GXScaleHeightToScreen(4);
+            break;
+        case 2: {
+            double u = v > 0 ? v : GXScaleHeightToScreen(22);
+            titleY = u + (oh - th);
+            ordinalY = u - GXScaleHeightToScreen(4);
+            break;
         }
-        titleHeight = std::ceil(th);
+        case 4: titleY = std::floor(RR.size.height * 0.5 + v + (oh - th)); break;
+        case 5: titleY = std::floor((oh - th) + v + H * 0.09); break;
+        default: titleWidth = tw; break;
+    }
+    const double titleHeight = std::ceil(th);
+    const bool hasTitle = _autoScrollingTitleControl && title();
+    if (hasTitle) {
         double titleX = _titleAlignment != 0 ? std::floor(M.midX() - titleWidth / 2)
                                              : (anchor ? anchor->frame().origin.x : 0);
         if (_titleAlignment == 0) _autoScrollingTitleControl->setUseAlphaFadeMask(true);
         _autoScrollingTitleControl->setFrame({titleX, titleY, titleWidth, titleHeight});
-
-        if (_titleBadgeControl) {
-            pf::Size b = _titleBadgeControl->sizeThatFits({0, 0});
-            double bx = std::floor((W - b.width) * 0.5);
-            double by = titleY + std::floor((titleHeight - b.height) * 0.5);
-            if (_autoScrollingTitleControl->displaysText()) {
-                double width = titleWidth + b.width > t ? t - b.width : titleWidth;
-                bx = std::floor((W - width - b.width) * 0.5);
-                _autoScrollingTitleControl->setFrame({bx + b.width, titleY, width, titleHeight});
-            }
-            _titleBadgeControl->setFrame({bx, by, b.width, b.height});
-        }
-    } else if (_titleBadgeControl) {
+    }
+    if (_titleBadgeControl) {
         pf::Size b = _titleBadgeControl->sizeThatFits({0, 0});
-        _titleBadgeControl->setFrame({std::floor((W - b.width) * 0.5), std::floor(-b.height * 0.5), b.width, b.height});
+        double bx = std::floor((W - b.width) * 0.5);
+        double by = titleY + std::floor((titleHeight - b.height) * 0.5);
+        if (hasTitle && _autoScrollingTitleControl->displaysText()) {
+            double width = titleWidth + b.width > t ? t - b.width : titleWidth;
+            bx = std::floor((W - width - b.width) * 0.5);
+            _autoScrollingTitleControl->setFrame({bx + b.width, titleY, width, titleHeight});
+        }
+        _titleBadgeControl->setFrame({bx, by, b.width, b.height});
     }
 
     // Subtitle: below the title (style 2) or inside the reflection band (style 4).

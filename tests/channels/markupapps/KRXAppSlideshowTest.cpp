@@ -130,12 +130,15 @@ TEST_F(KRXAppSlideshowTest, ThePlayersStopTakesTheDocumentOffTheStack) {
     EXPECT_FALSE(slideshowOf(*controller)->player());
 }
 
-TEST_F(KRXAppSlideshowTest, WithoutAPhotoPlayerTheDocumentStaysUntilTheUserLeavesIt) {
+TEST_F(KRXAppSlideshowTest, WithoutAPhotoPlayerTheDocumentShowsTheErrorAlert) {
     KRXDevice::setInternalBuildOverrideForTesting(true);
     auto controller = show(slideshow("", kTwoPictures));
     ui().runUntilIdle();
-    EXPECT_FALSE(dynamic_cast<GXAlertController*>(controller->view())) << "no alert";
     EXPECT_FALSE(slideshowOf(*controller)->player());
+    auto* alert = dynamic_cast<GXAlertController*>(controller->view());
+    ASSERT_TRUE(alert) << "a blank screen that says nothing";
+    EXPECT_EQ(alert->primaryText(), "Flix failed");
+    EXPECT_EQ(alert->secondaryText(), "The slideshow has no player");
     EXPECT_TRUE(onStack(controller));
 }
 

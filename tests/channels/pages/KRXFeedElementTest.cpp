@@ -148,9 +148,9 @@ TEST(KRXFeedStylesElement, KeepsNamedValidColoursTheLaterWinning) {
     auto b = values.objectForKey("b").objectValueAs<PFColor>();
     auto c = values.objectForKey("c").objectValueAs<PFColor>();
     ASSERT_TRUE(a && b && c);
-    EXPECT_DOUBLE_EQ(a->red(), 15 / 255.0);
+    EXPECT_DOUBLE_EQ(a->red(), 1);
     EXPECT_DOUBLE_EQ(b->red(), 1);
-    EXPECT_DOUBLE_EQ(c->blue(), 15 / 255.0);
+    EXPECT_DOUBLE_EQ(c->blue(), 1);
     EXPECT_DOUBLE_EQ(c->red(), 0);
 
     EXPECT_TRUE(buildAs<KRXFeedStylesElement>("<styles><color>#F00</color></styles>")

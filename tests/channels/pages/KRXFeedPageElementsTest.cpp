@@ -249,7 +249,7 @@ TEST_F(KRXFeedPageElements, CollectionsReadTheirItemsAndHints) {
     EXPECT_EQ(rgba(item<KRXFeedShelfElement>(2)->selectionColor()),
               (std::vector<double>{1, 128 / 255.0, 0, 1}));
     EXPECT_EQ(rgba(item<KRXFeedShelfElement>(3)->selectionColor()),
-              (std::vector<double>{15 / 255.0, 8 / 255.0, 0, 1}));
+              (std::vector<double>{1, 0x88 / 255.0, 0, 1}));
     EXPECT_FALSE(item<KRXFeedShelfElement>(4)->selectionColor());
     auto table = item<KRXFeedTableElement>(5);
     ASSERT_EQ(table->rows().size(), 1u);

@@ -54,9 +54,10 @@ TEST(KRXFeedReading, ColoursAreSevenOrFourCharacterHexTexts) {
         double red, green, blue;
     };
     const Case cases[] = {
-        {"#F00", true, 15 / 255.0, 0, 0},
+        {"#F00", true, 1, 0, 0},
+        {"#f80", true, 1, 0x88 / 255.0, 0},
         {"#FF0000", true, 1, 0, 0},
-        {"#0a8", true, 0, 10 / 255.0, 8 / 255.0},
+        {"#0a8", true, 0, 0xaa / 255.0, 0x88 / 255.0},
         {"#12aBcD", true, 0x12 / 255.0, 0xab / 255.0, 0xcd / 255.0},
         {"#FFFF", false, 0, 0, 0},
         {"FF0000", false, 0, 0, 0},

@@ -48,6 +48,8 @@ protected:
         context->destroy([&] { destroyed = true; });
         EXPECT_TRUE(waitFor([&] { return destroyed; }));
         SignInScreenTest::TearDown();
+        // The store's manager goes with the test, so a later store page asks for no sign-in.
+        GXAuthenticationManager::unregisterManagerForTesting(storeManager->accountType().get());
         QVURLBag::setVerifier(nullptr);
         QVAccountStore::defaultStore()->resetForTesting();
     }

@@ -4,8 +4,10 @@
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageManagerInterface.h"
 #include "platform/graphics/GeometryValue.h"
+#include "platform/graphics/LayerState.h"
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/store/QVStoreConfiguration.h"
 #include "tests/channels/script/ScriptViewTestSupport.h"
@@ -240,6 +242,26 @@ TEST_F(KRXJSAnimationTest, KeysMapOntoTheLayerAnimation) {
     EXPECT_TRUE(animation("move")->toValue().isNull());
     ASSERT_TRUE(animation("grow"));
     EXPECT_EQ(pf::rectFromValue(animation("grow")->byValue()), pf::Rect(0, 0, 10, 20));
+}
+
+TEST_F(KRXJSAnimationTest, ACumulativeRepeatWalksOnByItsValue) {
+    ASSERT_TRUE(run(context,
+                    "v.frame = {x: 0, y: 0, width: 20, height: 20};"
+                    "v.addAnimation({type: 'BasicAnimation', keyPath: 'position', byValue: {x: 10, y: 0}, duration: 1,"
+                    " repeatCount: 3, timingFunction: 'Linear', cumulative: true}, 'walk');"
+                    "v.addAnimation({type: 'BasicAnimation', keyPath: 'opacity', fromValue: 0, toValue: 1, duration: 1,"
+                    " repeatCount: 3, cumulative: 1}, 'fade');"));
+    PFBasicAnimation* walk = animation("walk");
+    ASSERT_TRUE(walk);
+    ASSERT_TRUE(animation("fade"));
+    EXPECT_FALSE(animation("fade")->isCumulative());  // a number is no boolean
+    PFLayer* layer = view->existingControl()->layer();
+    const double x = layer->position().x;
+    // Each second the view goes on from where the second before left it.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        EXPECT_DOUBLE_EQ(layer->presentationState(walk->beginTime() + cycle + 0.5).position.x, x + 10 * cycle + 5);
+    }
 }
 
 TEST_F(KRXJSAnimationTest, ATransformNeedsAllSixteenNumbers) {

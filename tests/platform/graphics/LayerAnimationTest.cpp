@@ -328,6 +328,47 @@ TEST_F(LayerAnimation, AdditiveRotationAndGroupsCombineWithTheModel) {
     EXPECT_EQ(layer->transform(), pf::Transform3D());
 }
 
+TEST_F(LayerAnimation, ACumulativeRepeatGoesOnFromWhereTheCycleBeforeEnded) {
+    // By 10 along x from the layer's 100, one second a cycle, three cycles.
+    struct Case {
+        const char* name;
+        bool cumulative, autoreverses;
+        pf::FillMode fill;
+        double at;
+        double expected;
+    };
+    using F = pf::FillMode;
+    const Case cases[] = {
+        {"first cycle", true, false, F::Removed, 0.5, 105},
+        {"second cycle goes on", true, false, F::Removed, 1.5, 115},
+        {"third cycle goes on", true, false, F::Removed, 2.25, 122.5},
+        {"held at the end of the last cycle", true, false, F::Forwards, 7, 130},
+        {"not cumulative starts over", false, false, F::Removed, 1.5, 105},
+        {"a reversing cycle ends where it began", true, true, F::Removed, 2.5, 105},
+    };
+    for (const auto& c : cases) {
+        auto layer = PFLayer::layer();
+        layer->setPosition({100, 100});
+        pf::Transaction::flush();
+        layer->removeAllAnimations();
+        auto walk = PFBasicAnimation::animationWithKeyPath("position");
+        walk->setByValue(pf::valueWithPoint({10, 0}));
+        walk->setDuration(1);
+        walk->setRepeatCount(3);
+        walk->setTimingFunction(pf::TimingFunction::linear());
+        walk->setCumulative(c.cumulative);
+        walk->setAutoreverses(c.autoreverses);
+        walk->setFillMode(c.fill);
+        walk->setRemovedOnCompletion(c.fill == F::Removed);
+        double start = now();
+        layer->addAnimationForKey(walk, "walk");
+        now() = start + c.at;
+        EXPECT_DOUBLE_EQ(layer->presentationLayer()->position().x, c.expected) << c.name;
+        EXPECT_DOUBLE_EQ(layer->presentationLayer()->position().y, 100) << c.name;
+        pf::AnimationScheduler::shared().tick();
+    }
+}
+
 TEST_F(LayerAnimation, FilterInputsAnimateThroughKeyPathsWithoutTouchingSharedFilters) {
     auto dim = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "dim");
     dim->setValueForKey(Value(PFColor::colorWithRGBA(1, 1, 1, 1)), "inputColor");

@@ -610,22 +610,30 @@ TEST_F(SWUEngineTest, CredentialsReachTheInstallerButNeverTheLog) {
     (void)KRXSettingsFacade::sharedInstance()->setZeltoConnectIDPassword(std::nullopt, std::nullopt);
 }
 
-TEST(SWUEngineDoNotPatch, TheDeveloperSetComesOnlyWithItsPreferenceAndTheInternalSetOnlyOnInternalBuilds) {
+TEST(SWUEngineDoNotPatch, TheDeveloperAndInternalSetsComeOnlyOnAnInternalBuild) {
     vtest::TestRoot root;
     auto contains = [](const Value& list, const char* path) {
         for (const Value& v : list.arrayValue())
             if (v.stringValue() == path) return true;
         return false;
     };
-    KRXDevice::setInternalBuildOverrideForTesting(false);
-    Value plain = KRXSWUpdateEngine::doNotPatchList();
-    EXPECT_TRUE(contains(plain, "/private/etc/hosts"));
-    EXPECT_FALSE(contains(plain, "/Applications/Vimmera.app"));
-    EXPECT_FALSE(contains(plain, "/System/Library/LaunchDaemons/com.dropbear.sshd.plist"));
-    sharedDorvanePreferences()->setBoolForKey(true, "_KRX_SWU_Developer");
-    EXPECT_TRUE(contains(KRXSWUpdateEngine::doNotPatchList(), "/Applications/Vimmera.app"));
-    KRXDevice::setInternalBuildOverrideForTesting(true);
-    EXPECT_TRUE(contains(KRXSWUpdateEngine::doNotPatchList(), "/System/Library/LaunchDaemons/com.dropbear.sshd.plist"));
+    struct Case {
+        bool internal, developer;
+        bool keepsShell, keepsSSH;
+    } cases[] = {{false, false, false, false},
+                 {false, true, false, false},  // a preference never holds back a customer's update
+                 {true, false, false, true},
+                 {true, true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "internal " << c.internal << ", developer " << c.developer);
+        KRXDevice::setInternalBuildOverrideForTesting(c.internal);
+        sharedDorvanePreferences()->setBoolForKey(c.developer, "_KRX_SWU_Developer");
+        Value list = KRXSWUpdateEngine::doNotPatchList();
+        EXPECT_TRUE(contains(list, "/private/etc/hosts"));
+        EXPECT_EQ(contains(list, "/Applications/Vimmera.app"), c.keepsShell);
+        EXPECT_EQ(contains(list, "/Developer/usr/bin/debugserver"), c.keepsShell);
+        EXPECT_EQ(contains(list, "/System/Library/LaunchDaemons/com.dropbear.sshd.plist"), c.keepsSSH);
+    }
     KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
     sharedDorvanePreferences()->setObjectForKey(Value(), "_KRX_SWU_Developer");
 }

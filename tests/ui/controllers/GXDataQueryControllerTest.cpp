@@ -10,6 +10,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXLNSDataServerID.h"
 #include "platform/services/KRXLNSManagerInterface.h"
 #include "platform/services/KRXLibraryDataClient.h"
 #include "tests/support/LibraryClients.h"
@@ -251,6 +252,29 @@ TEST_F(GXDataQueryControllerTest, ATimedOutLoadNamesTheComputerOnlyForSharedLibr
         EXPECT_EQ(alert->primaryText(), row.title);
         EXPECT_EQ(alert->secondaryText(), row.text);
         EXPECT_EQ(client->submitted, 1);  // a timed-out pre-data query asks nothing further
+        ui().stack().removeController(screen);
+        ui().settle();
+    }
+}
+
+TEST_F(GXDataQueryControllerTest, AComputerNoLongerListedIsNamedByItsIdentifiersService) {
+    struct Row {
+        const char* what;
+        pf::Value serverID;
+        std::string name;
+    };
+    const Row rows[] = {
+        {"shared library", pf::Value(pf::make<KRXLNSDataServerID>(7, 9, "Den's Mac")), "Den's Mac"},
+        {"read back without its service", pf::Value(pf::make<KRXLNSDataServerID>(7, 9, "")), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto screen = push(pf::make<ItemsScreen>(row.serverID, kKRXDataClientTypeSharedLibrary));
+        ui().settle();
+        GXAlertControl* alert = alertOf(*screen);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->primaryText(), pf::format(GXLocalizedString("LanshareFailedToConnectTitle"), row.name));
+        EXPECT_EQ(alert->secondaryText(), GXLocalizedString("LanshareFailedToConnectDesc"));
         ui().stack().removeController(screen);
         ui().settle();
     }

@@ -77,6 +77,12 @@ public:
     pf::Size sizeThatFits(pf::Size) const override { return {30, 12}; }
 };
 
+// A title badge of a fixed, odd height, so that halving it shows its rounding.
+class TestTitleBadge final : public GXControl {
+public:
+    pf::Size sizeThatFits(pf::Size) const override { return {16, 9}; }
+};
+
 class GXPosterControlScreen : public vtest::PosterScreen {
 protected:
     pf::Ref<GXPosterControl> normalPoster(pf::Ref<TestProxy> proxy, pf::Rect frame = {100, 50, 200, 300},
@@ -365,6 +371,36 @@ TEST_F(GXPosterControlScreen, LayoutEdgeCases) {
     square->setNeedsLayout();
     square->layoutIfNeeded();
     EXPECT_EQ(pill->frame(), (pf::Rect{200 - 30 - GXScaleWidthToScreen(7), GXScaleHeightToScreen(7), 30, 12}));
+}
+
+TEST_F(GXPosterControlScreen, WithoutATitleTheOrdinalAndTheTitleBadgeKeepTheirStylesPlaces) {
+    // v = floor(300 x 0.1) = 30; style 2 without an offset stands on 22 design points instead.
+    struct Case {
+        int32_t style;
+        double offset;
+        double base;
+    } cases[] = {{1, 0.1, 30}, {2, 0.1, 30}, {2, 0, GXScaleHeightToScreen(22)}, {3, 0.1, 30}};
+    double x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pf::format("style %d, offset %g", c.style, c.offset));
+        auto poster = GXPosterControl::control();
+        poster->setPosterStyle(c.style);
+        poster->setTitleVerticalOffset(c.offset);
+        poster->setOrdinal(7);
+        auto badge = pf::make<TestTitleBadge>();
+        poster->setTitleBadgeControl(badge);
+        poster->setFrame({x, 400, 200, 300});
+        x += 220;
+        show(poster);
+        ASSERT_EQ(poster->title(), nullptr);
+        EXPECT_EQ(badge->frame(), (pf::Rect{92, c.base + std::floor(-9 * 0.5), 16, 9}));
+        if (c.style == 3) {
+            EXPECT_EQ(poster->ordinalControl(), nullptr);  // tiles have no ordinal
+            continue;
+        }
+        ASSERT_NE(poster->ordinalControl(), nullptr);
+        EXPECT_EQ(poster->ordinalControl()->frame().origin.y, c.base - GXScaleHeightToScreen(4));
+    }
 }
 
 TEST_F(GXPosterControlScreen, FocusMovesAlongPostersAndShowsTheirTexts) {
