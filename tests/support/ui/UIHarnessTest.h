@@ -8,6 +8,7 @@
 #include "tests/support/TestRoot.h"
 #include "ui/controllers/GXDialog.h"
 #include "ui/core/window/GXWindow.h"
+#include "ui/lists/GXMenuSavedState.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,9 @@ protected:
         // fixtures set the screen's drawing bounds without them: the next harness at the usual
         // size would find metrics of this test's size.
         if (_width != 1280 || _height != 720) GXWindow::setMaxBounds({0, 0, 1280, 720});
+        // The rows lists remember for the life of the process, by their identifiers: a later
+        // test's screen of the same identifier would open on this test's row.
+        if (auto* saved = GXMenuSavedState::existingInstance()) saved->purge();
     }
 
 private:
