@@ -30,7 +30,10 @@
 #include "media/player/GXLumoraLibraryUtilitiesAccess.h"
 #include "settings/store/VQLumoraServerIDConversion.h"
 #include "media/images/GXURLImageProxy.h"
+#include "platform/graphics/PFColor.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/KRXMusicStoreOfferControl.h"
+#include "store/catalog/KRXMusicStoreRottenTomatoesRatingControl.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
 #include "store/catalog/KRXStoreOfferPlayback.h"
 #include "settings/network/GXIPConfiguration.h"
@@ -236,8 +239,8 @@ public:
     void start() override { (void)KRXPodcastManager::sharedInstance(); }
 };
 
-// What channel pages show of the store catalog: an item's cover art. The store has no media-badge
-// strip or critics' rating control, so pages show neither, as without the catalog.
+// What channel pages show of the store catalog: an item's cover art, its media-badge strip and
+// its critics' rating.
 class StoreFeedControls final : public KRXStoreFeedControlsInterface {
 public:
     std::vector<pf::IRef<GXImageProxy>> coverArtForItem(const pf::Value& item) override {
@@ -245,12 +248,27 @@ public:
         for (auto& proxy : KRXMusicStoreCatalogAgent::coverArtForItem(item)) proxies.emplace_back(proxy);
         return proxies;
     }
-    pf::Ref<GXControl> mediaBadgesControl(const KRXStoreMediaBadges&) override { return nullptr; }
+    pf::Ref<GXControl> mediaBadgesControl(const KRXStoreMediaBadges& badges) override {
+        auto strip = KRXMusicStoreOfferControl::control();
+        strip->setColor(badges.color);
+        if (const auto& format = badges.videoFormat)
+            strip->setWidescreenAndHDAndSuperHDAnd1080p((*format)[0], (*format)[1], (*format)[2], (*format)[3]);
+        if (badges.dolbyDigital) strip->setDolbyDigital(true);
+        strip->setClosedCaption(badges.closedCaption);
+        if (badges.additionalBadges) strip->setAdditionalBadges(*badges.additionalBadges);
+        strip->setDisplaysBottomLineText(badges.displaysBottomLineText);
+        return strip;
+    }
     pf::Size renderedSizeOfMediaBadges(GXControl& badges, pf::Size maximum) override {
+        if (auto* strip = dynamic_cast<KRXMusicStoreOfferControl*>(&badges)) return strip->renderedSizeThatFits(maximum);
         return badges.sizeThatFits(maximum);
     }
-    pf::Ref<GXControl> criticsRatingForElement(KRXFeedElement&) override { return nullptr; }
-    pf::Ref<GXControl> criticsRatingForDictionary(const pf::Value&) override { return nullptr; }
+    pf::Ref<GXControl> criticsRatingForElement(KRXFeedElement& element) override {
+        return pf::make<KRXMusicStoreRottenTomatoesRatingControl>(element);
+    }
+    pf::Ref<GXControl> criticsRatingForDictionary(const pf::Value& dictionary) override {
+        return pf::make<KRXMusicStoreRottenTomatoesRatingControl>(dictionary);
+    }
 };
 
 class NetworkChanges final : public GXIPConfigurationInterface {

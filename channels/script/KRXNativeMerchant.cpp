@@ -1,5 +1,6 @@
 #include "channels/script/KRXNativeMerchant.h"
 
+#include "merchants/GXMerchantInfo.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataServer.h"
 #include "settings/store/KRXSettingsFacade.h"
@@ -100,4 +101,19 @@ pf::Ref<GXController> KRXNativeMerchant::_radioViewController() {
         if (pf::Ref<GXController> screen = radio.make(client, client->clientType())) return screen;
     }
     return GXNetworkAlertController::networkAvailabilityAlertController();
+}
+
+pf::Value KRXNativeMerchant::appDefinitions() {
+    const pf::Value definitions = KRXFeedMerchant::appDefinitions();
+    pf::Ref<GXMerchantInfo> current = info();
+    std::optional<std::string> shelf = current ? current->topShelfControllerClassName() : std::nullopt;
+    if (!shelf) return definitions;
+    pf::Value described = pf::Value::array();
+    for (const auto& entry : definitions.arrayValue()) {
+        pf::Value description = entry;
+        // A merchant without an identifier describes no appliance.
+        if (description.containsKey("DVMerchantIdentifier")) description.setObjectForKey(*shelf, "DVTopShelfControllerClass");
+        described.append(description);
+    }
+    return described;
 }

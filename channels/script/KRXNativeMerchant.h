@@ -42,6 +42,9 @@ public:
     // The radio screen on top of the application's stack when there is one; else a new one over
     // the radio's data client; else the network-availability alert.
     pf::Ref<GXController> _radioViewController();
+    // What every merchant describes, and the top shelf its bag names: a built-in channel's top
+    // shelf is a class of the box's own, as the store's channels' are.
+    pf::Value appDefinitions() override;
 
 protected:
     ~KRXNativeMerchant() override = default;

@@ -58,10 +58,20 @@
 #include "platform/services/KRXDataServer.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/photos/HalvernTestSupport.h"
+#include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedElementFactory.h"
+#include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/script/KRXFeedMerchant.h"
+#include "platform/services/KRXImage.h"
+#include "platform/services/KRXXMLDocument.h"
+#include "platform/services/KRXXMLNode.h"
+#include "store/catalog/KRXMusicStoreOfferControl.h"
+#include "store/catalog/KRXMusicStoreRottenTomatoesRatingControl.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/assets/UpdateServer.h"
 #include "tests/support/cloudphotos/FakeCloud.h"
 #include "tests/support/fakestore/FakeStore.h"
+#include "tests/support/ui/ShippedResources.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
 #include "ui/controllers/GXApplicationStackManager.h"
@@ -501,7 +511,7 @@ TEST_F(ServiceStartup, ChannelButtonsFindTheStoreCatalogsPreviews) {
 }
 
 // A channel page that shows a store item shows the catalog's cover art of it: the item's own
-// artwork, else its collection's; the store makes no badge strip or critics' rating for it.
+// artwork, else its collection's; its badge strip and critics' rating are the store's.
 TEST_F(ServiceStartup, ChannelPagesShowTheStoreCatalogsCoverArt) {
     launch();
     auto* store = KRXStoreFeedControlsInterface::shared();
@@ -520,6 +530,44 @@ TEST_F(ServiceStartup, ChannelPagesShowTheStoreCatalogsCoverArt) {
               (std::vector<std::string>{"https://art.test/episode.jpg"}));
     EXPECT_EQ(urls(V::dictionary({{"KRXMusicStoreParentCollection", collection}})), (std::vector<std::string>{"https://art.test/show.jpg"}));
     EXPECT_TRUE(urls(V::dictionary({{"title", V("no artwork")}})).empty());
-    EXPECT_FALSE(store->mediaBadgesControl(KRXStoreMediaBadges{}));
-    EXPECT_FALSE(store->criticsRatingForDictionary(V::dictionary()));
+    EXPECT_TRUE(pf::dynamicCast<KRXMusicStoreOfferControl>(store->mediaBadgesControl(KRXStoreMediaBadges{})));
+    EXPECT_TRUE(pf::dynamicCast<KRXMusicStoreRottenTomatoesRatingControl>(store->criticsRatingForDictionary(V::dictionary())));
+}
+
+// A page's banner with media badges and its critics' rating show the store's badge strip and
+// rating, in the box's own English texts and pictures.
+TEST_F(ServiceStartup, AChannelPageShowsItsMediaBadgesAndCriticsRating) {
+    const vtest::ShippedPicturesAndStrings shipped(root().path() + "/Applications/Vimmera.app");
+
+    auto document = KRXXMLDocument::initWithDataError(
+        "<scroller id=\"show\"><items><bannerHeader><title>Harbour Lights</title>"
+        "<mediaBadges><videoFormat>HD</videoFormat><audioFormat>dolbyDigital</audioFormat><closedCaption/></mediaBadges>"
+        "</bannerHeader><rottenTomatoesRating><freshness>certifiedFresh</freshness>"
+        "<percentage>87</percentage></rottenTomatoesRating></items></scroller>",
+        nullptr);
+    ASSERT_TRUE(document);
+    auto page = KRXFeedElementFactory::elementWithXMLElementMerchantParent(*document->rootElement(),
+                                                                           pf::make<KRXFeedMerchant>(), nullptr);
+    ASSERT_TRUE(page);
+    pf::Ref<GXControl> screen = KRXFeedControlFactory::controlForFeedElement(*page);
+    ASSERT_TRUE(pf::dynamicCast<GXController>(screen));
+    ui().pushController(screen);
+    ui().settle();
+
+    std::vector<KRXMusicStoreOfferControl*> strips;
+    std::vector<KRXMusicStoreRottenTomatoesRatingControl*> ratings;
+    std::function<void(GXControl&)> find = [&](GXControl& control) {
+        if (auto* strip = dynamic_cast<KRXMusicStoreOfferControl*>(&control)) strips.push_back(strip);
+        if (auto* rating = dynamic_cast<KRXMusicStoreRottenTomatoesRatingControl*>(&control)) ratings.push_back(rating);
+        for (const auto& child : control.subviews()) find(*child);
+    };
+    find(*screen);
+    ASSERT_EQ(strips.size(), 1u) << ui().dump();
+    EXPECT_EQ(strips[0]->accessibilityLabel(), "High definition, Dolby Digital, Closed captions");
+    ASSERT_EQ(strips[0]->badges().size(), 3u);
+    EXPECT_GT(strips[0]->frame().size.width, 0) << "the banner gives the strip its room";
+    for (const auto& badge : strips[0]->badges()) EXPECT_GT(badge->pixelBounds().size.width, 0);
+    ASSERT_EQ(ratings.size(), 1u) << ui().dump();
+    EXPECT_EQ(ratings[0]->accessibilityLabel(), "87%, Certified fresh");
+    EXPECT_NE(ui().dump().find("87%"), std::string::npos) << ui().dump();
 }

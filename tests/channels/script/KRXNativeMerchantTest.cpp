@@ -205,3 +205,29 @@ TEST_F(KRXMerchantApplianceInShellTest, MerchantAppliancesOpenTheirMerchantsRoot
         << "a script channel opens on its root screen";
     EXPECT_EQ(nameOf(applianceFor("unknown")->applianceController()), "none");
 }
+
+// A built-in channel's bag names its top shelf, a class of the box's own; the main menu makes
+// the shelf from the appliance that the description gives, as it does for the store's channels.
+TEST_F(KRXNativeMerchantTest, ABuiltInChannelsBagNamesItsTopShelf) {
+    auto described = [](const pf::Value& bag) {
+        auto merchant = pf::make<KRXNativeMerchant>(GXMerchantInfo::infoWithVendorBag(pf::make<KRXVendorBag>(bag, false)));
+        const pf::Value definitions = merchant->appDefinitions();
+        EXPECT_EQ(definitions.count(), 1u);
+        return definitions.count() == 1 ? definitions.arrayValue().front() : pf::Value();
+    };
+    const pf::Value radio =
+        described(pf::Value::dictionary({{"merchant", "quenby"}, {"DVTopShelfControllerClassName", "RadioShelf"}}));
+    EXPECT_EQ(radio["DVTopShelfControllerClass"].stringValue(), "RadioShelf");
+    EXPECT_EQ(radio["DVMerchantIdentifier"].stringValue(), "quenby");
+    EXPECT_EQ(radio["DVApplianceIdentifier"].stringValue(), "merchant.quenby");
+    EXPECT_FALSE(described(pf::Value::dictionary({{"merchant", "quenby"}})).containsKey("DVTopShelfControllerClass"));
+    EXPECT_FALSE(described(pf::Value::dictionary({{"merchant", "quenby"}, {"DVTopShelfControllerClass", "RadioShelf"}}))
+                     .containsKey("DVTopShelfControllerClass"))
+        << "the bag names it under its own key";
+
+    KRXMerchantAppliance::registerTopShelfControllerClass(
+        "RadioShelf", [](GXAppliance&) -> pf::Ref<pf::Object> { return pf::make<Screen>("shelf"); });
+    auto appliance = pf::make<KRXMerchantAppliance>(pf::make<GXApplianceInfo>(radio));
+    EXPECT_TRUE(pf::dynamicCast<Screen>(appliance->topShelfController()));
+    KRXMerchantAppliance::unregisterAllTopShelfControllerClassesForTesting();
+}
