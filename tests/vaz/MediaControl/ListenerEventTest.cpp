@@ -186,6 +186,96 @@ TEST(ListenerEventDelivery, APostInsideAListenerIsDeliveredInline) {
     ASSERT_EQ(engine.removeListener(listener), DZErr_OK);
 }
 
+namespace {
+
+// Counts the listener calls running at once; `overlaps` is how often a call began while another
+// one ran.
+struct CallCounter {
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    struct Call {
+        CallCounter& counter;
+        explicit Call(CallCounter& c) : counter(c) {
+            if (++counter.inside > 1) ++counter.overlaps;
+        }
+        ~Call() { --counter.inside; }
+    };
+};
+
+}  // namespace
+
+// A subtitle shown on another thread while the event thread delivers reaches the listeners only
+// after that delivery, and its caller does not wait for it: the subtitle it showed may be gone by
+// the time the listeners hear of it.
+TEST(ListenerEventDelivery, ASubtitleShownDuringADeliveryFollowsIt) {
+    MediaControlInternal engine;
+    Gate gate;
+    CallCounter counter;
+    RecordingListener first, second;
+    first.onCall = [&](const std::string& line) {
+        CallCounter::Call call(counter);
+        if (line == "underflow") gate.enterAndWait();
+    };
+    second.onCall = [&](const std::string&) { CallCounter::Call call(counter); };
+    ASSERT_EQ(engine.addListener(first), DZErr_OK);
+    ASSERT_EQ(engine.addListener(second), DZErr_OK);
+    ASSERT_EQ(engine.postListenerEvent(std::make_shared<UnderflowEvent>()), DZErr_OK);
+    ASSERT_TRUE(gate.waitUntilEntered());
+
+    std::thread shower([&] {
+        const xml::DfxpParser::Subtitle subtitle{5, 1000, 2000, "hello"};
+        engine.showSubtitle(subtitle);
+        engine.removeSubtitle(subtitle);
+    });
+    shower.join();
+    EXPECT_EQ(first.calls(), std::vector<std::string>{"underflow"});
+    EXPECT_TRUE(second.calls().empty()) << "nothing reaches the listeners beside the delivery in progress";
+
+    gate.open();
+    ASSERT_TRUE(second.waitFor("removeSubtitle 5"));
+    const std::vector<std::string> expected{"underflow", "showSubtitle 5 0 hello", "removeSubtitle 5"};
+    EXPECT_EQ(first.calls(), expected);
+    EXPECT_EQ(second.calls(), expected);
+    EXPECT_EQ(counter.overlaps, 0);
+    ASSERT_EQ(engine.removeListener(first), DZErr_OK);
+    ASSERT_EQ(engine.removeListener(second), DZErr_OK);
+}
+
+// While a subtitle is delivered on its own thread, the events the event thread takes out wait
+// for it and keep their order; the listener may meanwhile post more than the queue holds, which
+// only the event thread can make room for.
+TEST(ListenerEventDelivery, EventsDuringASubtitleDeliveryFollowItInOrder) {
+    constexpr uint32_t kPostedBefore = 20;
+    constexpr uint32_t kPostedInside = 80;  // more than the queue's 63
+    MediaControlInternal engine;
+    Gate gate;
+    CallCounter counter;
+    RecordingListener listener;
+    listener.onCall = [&](const std::string& line) {
+        CallCounter::Call call(counter);
+        if (line.rfind("showSubtitle", 0) != 0) return;
+        gate.enterAndWait();
+        for (uint32_t i = 0; i < kPostedInside; ++i)
+            EXPECT_EQ(engine.postListenerEvent(std::make_shared<WarningEvent>(static_cast<DZErrors>(i))), DZErr_OK);
+    };
+    ASSERT_EQ(engine.addListener(listener), DZErr_OK);
+    std::thread shower([&] { engine.showSubtitle({7, 0, 500, "hi"}); });
+    ASSERT_TRUE(gate.waitUntilEntered());
+    for (uint32_t i = 0; i < kPostedBefore; ++i)
+        ASSERT_EQ(engine.postListenerEvent(std::make_shared<BufferingEvent>(i)), DZErr_OK);
+    gate.open();
+    shower.join();
+
+    ASSERT_TRUE(listener.waitForCount(1 + kPostedBefore + kPostedInside));
+    std::vector<std::string> expected{"showSubtitle 7 0 hi"};
+    for (uint32_t i = 0; i < kPostedBefore; ++i) expected.push_back("buffering " + std::to_string(i));
+    for (uint32_t i = 0; i < kPostedInside; ++i)
+        expected.push_back("warning " + RecordingListener::hex(static_cast<DZErrors>(i)));
+    EXPECT_EQ(listener.calls(), expected);
+    EXPECT_EQ(counter.overlaps, 0);
+    ASSERT_EQ(engine.removeListener(listener), DZErr_OK);
+}
+
 // With the event thread held inside a delivery, 63 events fill the queue; the 64th post logs the
 // full queue once, waits in 30 ms steps and returns when the event thread takes one out.
 TEST(ListenerEventDelivery, AFullQueueIsLoggedOnceAndWaitedOut) {

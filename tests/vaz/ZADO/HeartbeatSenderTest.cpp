@@ -239,6 +239,26 @@ TEST_F(HeartbeatSender, WithoutARunningReportNothingIsSent) {
     EXPECT_TRUE(posted("heartbeat").empty());
 }
 
+// A heartbeat's answer turns the heartbeats off, which the manager hears on its sender's own
+// thread, while the manager is destroyed: the manager still ends and joins the sender itself, so
+// the thread never ends it from inside (where it could not wait for itself) and never goes on
+// with freed memory.
+TEST_F(HeartbeatSender, AManagerGoingWhileItsThreadHearsTheHeartbeatsTurnedOffJoinsIt) {
+    useInterval(0);
+    stub.script("heartbeat", {pf::Value::dictionary(
+                                 {{"parameters", pf::Value::dictionary({{"sendheartbeats", "false"}})}})});
+    for (size_t round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        systemData().setSendHeartbeats(true);
+        manager = std::make_unique<ZadoHeartbeatManager>(nullptr);
+        manager->start(false);
+        manager->notifySuspend();
+        ASSERT_TRUE(beats(round));
+        manager.reset();
+        EXPECT_EQ(clock.waiters(), 0) << "the thread ended with its manager";
+    }
+}
+
 TEST_F(HeartbeatSender, TurnedOffAndOnAgainTheHeartbeatsGoOn) {
     useInterval(60);
     manager->start(false);

@@ -246,6 +246,20 @@ TEST_F(PlaydataSender, OnlyAFailedSendAnUnreadableAnswerOrActions2_5_10AreTriedA
     EXPECT_TRUE(logged("Parse failure in playdata response, try again"));
 }
 
+// Destroyed while its thread waits to try again, the persistor ends that thread and joins it
+// before it goes: nothing waits on its clock any more, and the report stays stored.
+TEST_F(PlaydataSender, DestroyedWhileItsThreadWaitsToTryAgain) {
+    stub.script("playdata", {pf::Value::dictionary({{"status", 404}})});
+    make();
+    playOnce();
+    ASSERT_TRUE(posts(1));
+    ASSERT_TRUE(retryWaiting());
+    persistor.reset();
+    EXPECT_EQ(clock.waiters(), 0) << "the thread ended with its owner";
+    EXPECT_NE(stored(config::SystemKeys::PlaydataQueue), "");
+    EXPECT_EQ(posted("playdata").size(), 1u);
+}
+
 TEST_F(PlaydataSender, RetryIntervalComesFromTheEnvironmentOnlyAsWholeSecondsUpToADay) {
     const struct {
         const char* value;  // null: unset

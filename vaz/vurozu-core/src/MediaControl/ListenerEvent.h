@@ -121,26 +121,26 @@ private:
     int32_t trackIndex_;
 };
 
-// The two subtitle events refer to the subtitle they were made for, so they are delivered at
-// once on the thread that holds it and never queued.
+// The two subtitle events are never queued: the thread that shows the subtitle delivers them at
+// once. They keep a copy of what they deliver, since another thread's delivery in progress
+// delivers them after it, when the subtitle's own call may have returned.
 class ShowSubtitleEvent : public ListenerEvent {
 public:
-    explicit ShowSubtitleEvent(const xml::DfxpParser::Subtitle& subtitle) : subtitle_(subtitle) {}
-    void deliver(IMediaControl::Listener& listener) const override {
-        listener.showSubtitle(subtitle_.id, 0, subtitle_.text);
-    }
+    explicit ShowSubtitleEvent(const xml::DfxpParser::Subtitle& subtitle) : id_(subtitle.id), text_(subtitle.text) {}
+    void deliver(IMediaControl::Listener& listener) const override { listener.showSubtitle(id_, 0, text_); }
 
 private:
-    const xml::DfxpParser::Subtitle& subtitle_;
+    uint32_t id_;
+    std::string text_;
 };
 
 class RemoveSubtitleEvent : public ListenerEvent {
 public:
-    explicit RemoveSubtitleEvent(const xml::DfxpParser::Subtitle& subtitle) : subtitle_(subtitle) {}
-    void deliver(IMediaControl::Listener& listener) const override { listener.removeSubtitle(subtitle_.id); }
+    explicit RemoveSubtitleEvent(const xml::DfxpParser::Subtitle& subtitle) : id_(subtitle.id) {}
+    void deliver(IMediaControl::Listener& listener) const override { listener.removeSubtitle(id_); }
 
 private:
-    const xml::DfxpParser::Subtitle& subtitle_;
+    uint32_t id_;
 };
 
 class SubtitleDidFailLoadEvent : public ListenerEvent {

@@ -777,19 +777,12 @@ DZErrors MediaControlInternal::addListener(Listener& listener) {
 DZErrors MediaControlInternal::removeListener(Listener& listener) {
     DURAdiroz::ScopedLock guard(listenerMutex_);
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
-    // Deliveries that copied the list before this point may still be calling the listener.
-    const uint64_t before = nextDelivery_;
-    while (inDeliveryByOtherThread(before)) (void)deliveryEnded_.wait(&listenerMutex_);
+    // A delivery on another thread may be calling the listener still; one on this thread is the
+    // caller itself, which waiting would never let end.
+    if (delivering_ && pthread_equal(deliverer_, pthread_self())) return DZErr_OK;
+    while (std::find(calling_.begin(), calling_.end(), &listener) != calling_.end())
+        (void)callEnded_.wait(&listenerMutex_);
     return DZErr_OK;
-}
-
-bool MediaControlInternal::inDeliveryByOtherThread(uint64_t before) const {
-    const pthread_t self = pthread_self();
-    for (const auto& [number, thread] : deliveries_) {
-        if (number >= before) break;
-        if (!pthread_equal(thread, self)) return true;
-    }
-    return false;
 }
 
 DZErrors MediaControlInternal::selectAudioTrack(uint32_t trackIndex) {
@@ -980,7 +973,7 @@ void MediaControlInternal::setCachehit(bool hit) {
 
 void MediaControlInternal::showSubtitle(const xml::DfxpParser::Subtitle& subtitle) {
     if (!deviceSubtitles_) {
-        callListener(ShowSubtitleEvent(subtitle));
+        callListener(std::make_shared<ShowSubtitleEvent>(subtitle));
         return;
     }
     if (!subtitleQueue_->send(std::make_shared<subtitleQueueElement>(subtitleQueueElement{1, subtitle})))
@@ -989,7 +982,7 @@ void MediaControlInternal::showSubtitle(const xml::DfxpParser::Subtitle& subtitl
 
 void MediaControlInternal::removeSubtitle(const xml::DfxpParser::Subtitle& subtitle) {
     if (!deviceSubtitles_) {
-        callListener(RemoveSubtitleEvent(subtitle));
+        callListener(std::make_shared<RemoveSubtitleEvent>(subtitle));
         return;
     }
     if (!subtitleQueue_->send(std::make_shared<subtitleQueueElement>(subtitleQueueElement{0, subtitle})))
@@ -1087,7 +1080,7 @@ DZErrors MediaControlInternal::postListenerEvent(std::shared_ptr<ListenerEvent> 
         if (auto* task = dynamic_cast<const EngineTask*>(event.get()))
             task->run();
         else
-            callListener(*event);
+            callListener(std::move(event));
         return DZErr_OK;
     }
     bool reported = false;
@@ -1102,31 +1095,64 @@ DZErrors MediaControlInternal::postListenerEvent(std::shared_ptr<ListenerEvent> 
     return DZErr_OK;
 }
 
-void MediaControlInternal::callListener(const ListenerEvent& event) {
+void MediaControlInternal::callListener(std::shared_ptr<ListenerEvent> event) {
+    bool nested = false;
+    {
+        DURAdiroz::ScopedLock guard(listenerMutex_);
+        if (delivering_ && !pthread_equal(deliverer_, pthread_self())) {
+            // Waiting for the other thread could wait for ever: its listener may be waiting for
+            // this one (a close that waits for the event thread, a post into a full queue).
+            handedOver_.push_back(std::move(event));
+            return;
+        }
+        nested = delivering_;
+        delivering_ = true;
+        deliverer_ = pthread_self();
+    }
+    if (nested) {
+        deliverToListeners(*event);
+        return;
+    }
+    // This thread delivers until nothing is handed over any more; a listener that throws ends it.
+    struct EndDelivering {
+        MediaControlInternal& engine;
+        ~EndDelivering() {
+            DURAdiroz::ScopedLock guard(engine.listenerMutex_);
+            engine.delivering_ = false;
+        }
+    } end{*this};
+    for (;;) {
+        deliverToListeners(*event);
+        DURAdiroz::ScopedLock guard(listenerMutex_);
+        if (handedOver_.empty()) return;
+        event = std::move(handedOver_.front());
+        handedOver_.pop_front();
+    }
+}
+
+void MediaControlInternal::deliverToListeners(const ListenerEvent& event) {
     std::vector<Listener*> listeners;
-    uint64_t number = 0;
     {
         DURAdiroz::ScopedLock guard(listenerMutex_);
         listeners = listeners_;
-        number = nextDelivery_++;
-        deliveries_.emplace(number, pthread_self());
     }
-    struct EndDelivery {
+    struct EndCall {
         MediaControlInternal& engine;
-        uint64_t number;
-        ~EndDelivery() {
+        ~EndCall() {
             DURAdiroz::ScopedLock guard(engine.listenerMutex_);
-            engine.deliveries_.erase(number);
-            engine.deliveryEnded_.broadcast();
+            engine.calling_.pop_back();
+            engine.callEnded_.broadcast();
         }
-    } end{*this, number};
-
+    };
     for (Listener* listener : listeners) {
         {
-            // One removed meanwhile (by an earlier listener of this very delivery) is skipped.
+            // One removed meanwhile (by an earlier listener of this very delivery, or on another
+            // thread) is skipped.
             DURAdiroz::ScopedLock guard(listenerMutex_);
             if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) continue;
+            calling_.push_back(listener);
         }
+        EndCall ended{*this};
         event.deliver(*listener);
     }
 }
@@ -1138,7 +1164,7 @@ void MediaControlInternal::eventThreadLoop(std::atomic<bool>& running) {
             if (auto* task = dynamic_cast<const EngineTask*>(event.get()))
                 task->run();
             else
-                callListener(*event);
+                callListener(std::move(event));
             continue;
         }
         // Every post wakes the thread, so it waits without a limit rather than looking again every

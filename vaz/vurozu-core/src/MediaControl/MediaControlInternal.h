@@ -15,7 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -153,10 +153,13 @@ public:
     // never dropped; a thread holding the state lock has its posts made once it lets go.
     // DZErr_BadParameter for no event.
     DZErrors postListenerEvent(std::shared_ptr<ListenerEvent> event);
-    // Calls every listener with `event` on this thread, in the order they were added. The list is
-    // copied first and no lock is held while a listener runs, so listeners may call back into the
-    // media control.
-    void callListener(const ListenerEvent& event);
+    // Calls every listener with `event`, in the order they were added. One thread at a time calls
+    // the listeners: while another thread delivers, `event` is handed to it and delivered after
+    // what it delivers now, so that listeners see events one at a time and in order and this
+    // thread never waits for the other. A listener that posts or shows a subtitle has that event
+    // delivered there and then. No lock is held while a listener runs, so listeners may call back
+    // into the media control.
+    void callListener(std::shared_ptr<ListenerEvent> event);
     bool isEventThread() const;
 
     // Authorizes the title and fills the manifest and the track tables. The two flags are not used.
@@ -291,7 +294,8 @@ protected:
 
 private:
     void eventThreadLoop(std::atomic<bool>& running);
-    bool inDeliveryByOtherThread(uint64_t before) const;
+    // Calls every listener still added with `event`, marking the one being called.
+    void deliverToListeners(const ListenerEvent& event);
     void runPrepareStreams(uint64_t serial);
     void waitUntilPrepared();
     DZErrors setVideoZOrder(int32_t order);
@@ -313,11 +317,14 @@ private:
     std::mutex prepareMutex_;
     std::condition_variable prepared_;
     bool preparing_ = false;
-    // The deliveries now running, by number, with the thread running each: a removal waits for
-    // those that copied the list before it.
-    std::map<uint64_t, pthread_t> deliveries_;
-    uint64_t nextDelivery_ = 0;
-    DURAdiroz::ConditionVariable deliveryEnded_;
+    // Guarded by `listenerMutex_`: whether a thread delivers, and which; the events handed to it
+    // by other threads meanwhile, in the order they came; the listeners it is calling, innermost
+    // last, which a removal on another thread waits out.
+    bool delivering_ = false;
+    pthread_t deliverer_{};
+    std::deque<std::shared_ptr<ListenerEvent>> handedOver_;
+    std::vector<Listener*> calling_;
+    DURAdiroz::ConditionVariable callEnded_;
     // Guards the two below, set by the first play of an open and cleared at its close.
     mutable std::mutex reportMutex_;
     bool reportRunning_ = false;

@@ -173,7 +173,19 @@ void HeartbeatSender::loop() {
 ZadoHeartbeatManager::ZadoHeartbeatManager(std::shared_ptr<IZadoHandler> handler)
     : SystemDataListener(config::SystemDataRegistry::instance().get().get()), mHandler(std::move(handler)) {}
 
-ZadoHeartbeatManager::~ZadoHeartbeatManager() = default;
+ZadoHeartbeatManager::~ZadoHeartbeatManager() {
+    // First no change of the setting reaches the manager any more, and one being told on another
+    // thread (a heartbeat's answer turns them off on the sender's own thread) has ended: the
+    // sender is then held here alone, so it ends and is joined here and never on its own thread,
+    // which could not wait for itself and would go on in freed memory.
+    if (config::SystemData* data = systemData()) data->removeListener(this);
+    std::shared_ptr<HeartbeatSender> ending;
+    {
+        std::lock_guard guard(mMutex);
+        ending = std::move(mSender);
+    }
+    ending.reset();
+}
 
 std::shared_ptr<HeartbeatSender> ZadoHeartbeatManager::sender() {
     std::lock_guard guard(mMutex);
