@@ -23,11 +23,14 @@ PREFERENCES = os.path.join("var", "mobile", "Library", "Preferences")
 
 
 class WalkTest(box.RunBoxTest):
-    def walk(self, events, environment=None, lay=None):
+    def walk(self, events, environment=None, lay=None, messages=False):
         """Plays tests/`events` once on a fresh root marked set up (and given what `lay` writes
-        into it), in the root's folder, and returns the run's log and its last dump."""
+        into it), in the root's folder, and returns the run's log and its last dump. The store
+        stand-in's message pops up over the main menu only where the walk asks for `messages`."""
         self.use_fresh_root()
         self.mark_set_up()
+        if messages:
+            os.remove(os.path.join(self.folder("store"), "script.json"))
         if lay:
             lay()
         dump = os.path.join(self.root, "screen.txt")
@@ -124,6 +127,35 @@ class WalkTest(box.RunBoxTest):
         paths = self.requests("store")
         self.assertEqual(paths.count("/inapp/buy"), 1, paths)
         self.assertLess(paths.index("/inapp/products"), paths.index("/inapp/buy"))
+
+    def test_the_demo_pages_walk_searches_rates_opens_the_slideshow_settings_and_fast_forwards(self):
+        # tests/channels/demo-pages.events: three of the Screens shelf's script screens, then
+        # the Titles shelf's streamed clip fast-forwarded through its trick-play pictures.
+        out, dump = self.walk("channels/demo-pages.events")
+        search = self.written("search.txt")
+        self.assertShows(search, "KRXFeedSearchViewController", ("Films", "Shows", "Night Ferry", "Tidewater"))
+        rating = self.written("rating.txt")
+        rate = rating[rating.index("KRXRateControl ("):]
+        self.assertIn('text="Rate Demo Pages"', rate)
+        self.assertEqual(len(re.findall(r"^\s+Star \(", rate, re.M)), 5, rate)
+        self.assertShows(self.written("slideshow.txt"), "GXSlideshowSettingsController", ("Play Slideshow",))
+        self.assertIn("Focused: GXMediaPlayerController", dump, out[-3000:])
+        self.assertIn("HNSkipAssetVisualControl (", dump, "the trick-play player's pictures are up")
+        frames = [p for p in self.requests("store") if "/trickplay/" in p]
+        self.assertTrue(frames and all(re.search(r"/trickplay/\d{5}\.jpg$", p) for p in frames), frames)
+
+    def test_the_messages_walk_shows_the_stores_announcement_once_then_sleep_puts_up_the_shroud(self):
+        # tests/system/messages.events, with the store stand-in's one message.
+        out, dump = self.walk("system/messages.events", messages=True)
+        message = self.written("message.txt")
+        popup = message[message.index("GXMessagePopupContentControl ("):]
+        self.assertIn('text="Welcome to Vimmera"', popup)
+        self.assertIn("Focused: VQPowerManagementControl", dump, dump)
+        self.assertIn("SETTINGSApplianceController", dump.split("Screen:")[0])
+        seen = subprocess.run(["sqlite3", os.path.join(self.root, "var", "mobile", "Library", "Application Support",
+                                                       "Dorvane", "messages.db"), "SELECT COUNT(*) FROM KRXMessageEntity"],
+                              capture_output=True, text=True)
+        self.assertEqual(seen.stdout.strip(), "1", seen.stderr)
 
 
 # The runs of run_box_test.py are its own cases, not these.
