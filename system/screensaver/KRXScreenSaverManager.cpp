@@ -561,12 +561,14 @@ void KRXScreenSaverManager::sortThemeTitleKeysIn(std::vector<std::string>& keys)
 }
 
 void KRXScreenSaverManager::_resetForTesting() {
+    // Taking a showing saver's window down tells of its dismissal, which arms the idle timer
+    // again while the manager is still enabled: the window goes first, then the timer.
+    if (_window) _window->orderOut();
+    _window = nullptr;
     _stopPrefetchTask();
     _stopTimer();
     _hideOlventCRDModeTimer();
     _olventCRDModePositionIndex = 0;
-    if (_window) _window->orderOut();
-    _window = nullptr;
     _state = 0;
     _fadesRunning = 0;
     _enabled = false;

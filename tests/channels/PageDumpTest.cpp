@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <tuple>
 
@@ -127,6 +128,33 @@ TEST(PageDump, APageOfHeadersShowsThemInItsScrollerScreen) {
     for (const char* shown : {"GXHeaderControl", "KRXImageHeaderView", "    KRXBannerView", "GXHorizontalDividerControl",
                               "GXMetadataPreviewControl"})
         EXPECT_NE(dump.output.find(shown), std::string::npos) << shown << "\n" << dump.output;
+}
+
+// A page with a poster of every kind a page can name, and a super-showcase poster with its
+// adornment and snipe: each is made as its poster control at either height, and drawn.
+TEST(PageDump, APageOfPostersShowsEachKindAndTheAdornedPoster) {
+    const std::string page = std::string(VIMMERA_SOURCE_RESOURCES) + "/../tests/channels/screens/posters.xml";
+    vtest::TestRoot box;
+    for (const char* height : {"720", "1080"}) {
+        SCOPED_TRACE(height);
+        const std::string picture = box.pathFor(std::string("posters-") + height + ".png");
+        const DumpRun dump =
+            pagedump(std::string("--controls' '--height' '") + height + "' '--screenshot' '" + picture + "' '" + page);
+        ASSERT_EQ(dump.status, 0) << dump.output;
+        for (const char* title : {"Movie", "Square", "Wide", "Four by three", "Golden", "Showcase"})
+            EXPECT_TRUE(std::regex_search(dump.output, std::regex(std::string("\\bGXPosterControl \\([^)]*\\) text=\"") +
+                                                                    title + "\"")))
+                << title << "\n" << dump.output;
+        const size_t adorned = dump.output.find("GXAdornedPosterControl (");
+        ASSERT_NE(adorned, std::string::npos) << dump.output;
+        const std::string adornment = dump.output.substr(adorned, dump.output.find("GXPosterControl (", adorned) - adorned);
+        for (const char* text : {"text=\"NEW\"", "text=\"A body line.\"", "text=\"Watch now\"", "text=\"4K\""})
+            EXPECT_NE(adornment.find(text), std::string::npos) << text << "\n" << adornment;
+        std::ifstream png(picture, std::ios::binary);
+        char signature[8] = {};
+        png.read(signature, 8);
+        EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    }
 }
 
 // The frame a dumped control line shows for the first control of that class after `from`.

@@ -604,17 +604,10 @@ class RunBoxTest(unittest.TestCase):
         self.assertIn("/movies/preview_1280.m4v", requests)
 
     def test_the_youtube_channel_lists_a_feeds_videos_from_the_video_stand_in(self):
-        # A new root's main menu: down from Movies into the grid (its first channel), past the
-        # edit hint, across to the YouTube channel (the fifth), into its root and down to its
-        # most-viewed feed. Signed out, the favourites are never loaded, so each videos answer asks
-        # for them and their update is posted as the answer is taken: the root's videos before
-        # Down, the feed's at the end.
-        events = STORE_FRONT + ("3 Down\n3.8 Select\n4.3 Right\n4.8 Right\n5.3 Right\n5.8 Right\n6.3 Select\n"
-                                "6.5 until WQUYTFavoritesUpdatedNotification\n10 Down\n10.5 Select\n"
-                                "11 until WQUYTFavoritesUpdatedNotification\n"
-                                # The feed's rows are made once the answer taken has been handed on,
-                                # which on a loaded machine takes real time the walk's clock does not.
-                                "11.5 pause 2\n13.5 wait\n")
+        # tests/youtube/feed.events: a new root's main menu, the YouTube channel's root and its
+        # most-viewed feed, whose videos come from the video stand-in.
+        with open(os.path.join(SOURCE, "tests", "youtube", "feed.events")) as f:
+            events = f.read()
         # The hint shows only on a root's first run.
         self.use_fresh_root()
         status, out, dump, _ = self.events_run(events)

@@ -168,6 +168,20 @@ TEST_F(KRXScreenSaverManagerTest, AfterTheIdleTimeTheSaverFadesInThroughBlack) {
     EXPECT_FALSE(manager()->isTimerArmed());
 }
 
+// A reset while the saver shows leaves nothing armed: the window's dismissal as it goes rearms
+// the idle timer, which a later test's main loop would otherwise fire, putting up a saver that
+// takes its keys.
+TEST_F(KRXScreenSaverManagerTest, AResetWhileTheSaverShowsLeavesNoTimerAndNoWindow) {
+    manager()->enable();
+    ui().advance(301);
+    ASSERT_TRUE(manager()->isScreenSaverShowing());
+    manager()->_resetForTesting();
+    EXPECT_FALSE(manager()->isTimerArmed());
+    EXPECT_FALSE(manager()->isScreenSaverShowing());
+    ui().advance(600);
+    EXPECT_FALSE(manager()->isScreenSaverShowing()) << "no saver comes back after the reset";
+}
+
 TEST_F(KRXScreenSaverManagerTest, ActivityAndHoldOffsMoveTheStart) {
     struct Case {
         const char* what;
