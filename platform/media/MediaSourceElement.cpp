@@ -564,6 +564,12 @@ static GstFlowReturn createWhileReading(GstBaseSrc* base, guint64 offset, guint 
     auto* src = reinterpret_cast<PFURLSrc*>(base);
     State& s = *src->state;
     if (withinReach(s, offset, length)) return readNearby(src, offset, length, buffer);
+    // A stream without a length (a station's) has no far end to read from: a station asked for
+    // a range answers from its own start, so reaching the offset would mean dropping everything
+    // before it as fast as the station plays it, while the reader waits. Type finding asks such
+    // reads of a stream's first seconds, at offsets made of the bytes it has seen; they are past
+    // the end for now, and the transfer goes on where it is.
+    if (s.opened && s.size < 0 && offset > s.position + pf::kRecentWindow) return GST_FLOW_EOS;
     if (!s.opened || offset != s.position) {
         if (auto load = currentLoad(s); s.opened && load) load->cancel();
         s.opened = false;

@@ -7,6 +7,7 @@
 #include "platform/foundation/URLProtocol.h"
 #include "platform/media/AssetCache.h"
 #include "platform/media/GstMediaPipeline.h"
+#include "platform/media/MediaRuntime.h"
 #include "platform/media/PFAssetResourceLoader.h"
 #include "platform/media/PFMetadataItem.h"
 #include "platform/media/PFPlayer.h"
@@ -595,4 +596,58 @@ TEST_F(StreamingTest, AnEndlessStreamWithoutALengthLoadsItsKeysAndPlaysFromOneRe
     EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
     EXPECT_EQ(server.requests().size(), forTheKeys + 1);
     player->pause();
+}
+
+// Type finding reads ahead of a station's first seconds at offsets made of what it has seen,
+// some of them gigabytes out. Such a read is past the end of what the stream has, answered at
+// once; restarting the stream by range would leave the reader dropping bytes as the station
+// plays them.
+TEST_F(StreamingTest, AReadFarAheadOfAnEndlessStreamIsPastItsEndAndTheTransferGoesOn) {
+    std::string body;
+    for (int i = 0; i < 64 * 1024; ++i) body += char('a' + i % 26);
+    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord&) {
+        vtest::HTTPReply reply;
+        reply.headers.push_back({"Content-Type", "audio/aacp"});
+        reply.unsized = true;
+        reply.body = body;
+        return reply;
+    });
+    // What a station has sent of its first seconds; the rest comes as it plays.
+    server.holdBodiesAfter(16 * 1024);
+    (void)pf::MediaRuntime::shared();
+    GstElement* source = gst_element_factory_make("pfurlsrc", nullptr);
+    ASSERT_TRUE(source);
+    gst_object_ref_sink(source);
+    g_object_set(source, "location", server.url("/station").c_str(), nullptr);
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    ASSERT_TRUE(gst_pad_activate_mode(pad, GST_PAD_MODE_PULL, TRUE));
+    auto read = [&](guint64 offset, std::string* got) {
+        GstBuffer* buffer = nullptr;
+        GstFlowReturn flow = gst_pad_get_range(pad, offset, 4096, &buffer);
+        if (buffer) {
+            GstMapInfo map;
+            gst_buffer_map(buffer, &map, GST_MAP_READ);
+            got->assign(reinterpret_cast<const char*>(map.data), map.size);
+            gst_buffer_unmap(buffer, &map);
+            gst_buffer_unref(buffer);
+        }
+        return flow;
+    };
+    std::string got;
+    ASSERT_EQ(read(0, &got), GST_FLOW_OK);
+    EXPECT_EQ(got, body.substr(0, got.size()));
+    const guint64 next = got.size();
+    for (guint64 farAhead : {guint64(next + 2 * 1024 * 1024), guint64(4294004800u)}) {
+        got.clear();
+        EXPECT_EQ(read(farAhead, &got), GST_FLOW_EOS) << farAhead;
+        EXPECT_TRUE(got.empty());
+    }
+    // Where the reader was, the first transfer still answers.
+    server.releaseBodies();
+    ASSERT_EQ(read(next, &got), GST_FLOW_OK);
+    EXPECT_EQ(got, body.substr(next, got.size()));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(gst_pad_activate_mode(pad, GST_PAD_MODE_PULL, FALSE));
+    gst_object_unref(pad);
+    gst_object_unref(source);
 }
