@@ -36,7 +36,8 @@ int MigrationToolMain(const MigrationEnvironment& environment, double lifetime) 
 
     pf::Ref<pf::RunLoop> loop = pf::RunLoop::current();
     {
-        auto timer = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(lifetime, false, StopRunLoop);
+        auto timer = pf::make<pf::Timer>(pf::Clock::currentDate().dateByAddingTimeInterval(lifetime),
+                                         0.0, false, StopRunLoop);
         loop->addTimer(timer.get(), pf::kRunLoopDefaultMode);
     }
     // The timer is the run's only end: the run's own limit lies beyond it.
