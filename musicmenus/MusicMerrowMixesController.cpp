@@ -188,7 +188,7 @@ void MusicMerrowMixesController::_showSpinner(bool show) {
     if (show) {
         setView(nullptr);
         pf::Weak<MusicMerrowMixesController> weak(this);
-        _spinnerTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer*) {
+        _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer*) {
             if (auto screen = weak.strongRef()) screen->_spinnerTimerFired();
         });
     }

@@ -575,7 +575,7 @@ void GXPhotoBrowserController::_dataArrived() {
 void GXPhotoBrowserController::_scheduleNoContentTimer() {
     if (_noContentMessageTimer) _noContentMessageTimer->invalidate();
     pf::Weak<GXPhotoBrowserController> weak(this);
-    _noContentMessageTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _noContentMessageTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         _noContentErrorDisplayDelay, false, [weak](pf::Timer*) {
             if (auto self = weak.strongRef()) self->_noContentTimerFired();
         });

@@ -351,7 +351,7 @@ void KRXDPAPPhotoBrowserController::wasPushed() {
     _executeDataQuery();
     if (_spinnerTimer) _spinnerTimer->invalidate();
     pf::Weak<KRXDPAPPhotoBrowserController> weak(this);
-    _spinnerTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer*) {
+    _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer*) {
         if (auto self = weak.strongRef()) self->_showSpinner();
     });
 }

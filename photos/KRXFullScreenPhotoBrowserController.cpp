@@ -367,7 +367,7 @@ void KRXFullScreenPhotoBrowserController::_hidePhotoMetadataViewOnSelectionChang
     double rest = 0;
     if (_photoMetadataViewRedisplayTime) rest = std::max(0.0, kRedisplaySpacing - (now() - *_photoMetadataViewRedisplayTime));
     const double delay = rest > 0 ? rest + kRedisplaySpacing : kRedisplayDelay;
-    _photoMetadataViewRedisplayTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+    _photoMetadataViewRedisplayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         delay, this, &KRXFullScreenPhotoBrowserController::_handlePhotoMetadataViewRedisplayTimer, pf::Value(), false);
 }
 

@@ -223,7 +223,7 @@ void KRXHalvernPhotoBrowserTemplate::_showSpinner(pf::Timer*) {
 void KRXHalvernPhotoBrowserTemplate::wasPushed() {
     GXViewController::wasPushed();
     pf::Weak<KRXHalvernPhotoBrowserTemplate> weak(this);
-    auto timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer* fired) {
+    auto timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer* fired) {
         if (auto self = weak.strongRef()) self->_showSpinner(fired);
     });
     setSpinnerTimer(timer.get());

@@ -96,7 +96,7 @@ void KRXParvelActivateMyZFController::_displayScreensaverDialogWithCompletionHan
         kKRXDataPropertyFotorillCollectionType, kKRXDataQueryFilterOpEqual, pf::Value(kKRXDataPropertyFotorillLegacyCollectionType)));
     _query = query;
     pf::Weak<KRXParvelActivateMyZFController> weak(this);
-    auto spinner = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer*) {
+    auto spinner = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer*) {
         if (auto self = weak.strongRef()) self->_showSpinner();
     });
     auto complete = [weak, query, spinner] {

@@ -491,7 +491,7 @@ void KRXPhotoDetailView::_loadCarouselUIDelegateWithSetupAnimationDuration(doubl
 
 void KRXPhotoDetailView::_scheduleEventTimer(double delay, const std::string& event) {
     _clearEventTimer();
-    _stateMachineEventTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+    _stateMachineEventTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         delay, this, &KRXPhotoDetailView::_stateMachineEventTimerHandler, pf::Value(event), false);
 }
 

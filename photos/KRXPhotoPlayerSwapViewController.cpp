@@ -93,7 +93,7 @@ void KRXPhotoPlayerSwapViewController::_beginDelayedPlayback() {
         delay = std::min(kLongestDelayedStart, std::max(0.0, remaining) + kDelayedStart);
     }
     invalidate(_beginPlaybackTimer);
-    _beginPlaybackTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+    _beginPlaybackTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         delay, this, &KRXPhotoPlayerSwapViewController::_beginPlaybackTimerHandler, {}, false);
 }
 
@@ -271,7 +271,7 @@ void KRXPhotoPlayerSwapViewController::_showSpinner(bool show) {
 
 void KRXPhotoPlayerSwapViewController::_showDelayedSpinner() {
     if (isTimerPending(_spinnerTimer)) return;
-    _spinnerTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+    _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         kSpinnerDelay, this, &KRXPhotoPlayerSwapViewController::_spinnerTimerHandler, {}, false);
 }
 

@@ -247,7 +247,7 @@ bool KRXScrollingCommentsView::_goBackward() {
 void KRXScrollingCommentsView::_accessibilityAnnounceCommentChanges() {
     if (_axScrollingCommentTimer) _axScrollingCommentTimer->invalidate();
     pf::Weak<KRXScrollingCommentsView> weakSelf(this);
-    _axScrollingCommentTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _axScrollingCommentTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kAnnouncementDelay, false, [weakSelf](pf::Timer*) {
             pf::Ref<KRXScrollingCommentsView> self = weakSelf.strongRef();
             if (!self) return;

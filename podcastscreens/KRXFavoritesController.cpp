@@ -298,7 +298,7 @@ void KRXFavoritesController::_showSpinner(bool show) {
         return;
     }
     pf::Weak<KRXFavoritesController> weak(this);
-    _spinnerTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer*) {
+    _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer*) {
         auto strong = weak.strongRef();
         if (!strong) return;
         strong->_spinnerTimer = nullptr;

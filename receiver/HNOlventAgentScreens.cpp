@@ -68,7 +68,7 @@ void HNOlventAgent::_showPINDeviceName(const std::string& pin, const std::option
     }
     // The run loop keeps the timer until it fires; the agent only watches it.
     pf::Weak<HNOlventAgent> weakThis(this);
-    _dialogTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _dialogTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kOnScreenCodeSeconds, false, [weakThis](pf::Timer* fired) {
             if (auto self = weakThis.strongRef()) self->_autoDismissOnScreenCode(fired);
         });

@@ -730,7 +730,7 @@ int32_t HNOlventAgent::_videoPlayerFirstItemRemovedDuringInitialization() {
     if (!_videoPlayerWaitingForNextItemTimer) {
         pf::Weak<HNOlventAgent> weakThis(this);
         _videoPlayerWaitingForNextItemTimer =
-            pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(2.5, false, [weakThis](pf::Timer* timer) {
+            pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(2.5, false, [weakThis](pf::Timer* timer) {
                 if (auto self = weakThis.strongRef()) self->_videoPlayerWaitingForNextItemTimeout(timer);
             });
     }

@@ -85,7 +85,7 @@ void HNOlventPresentationController::controlWasActivated() {
     if (auto* application = GXApplicationInterface::shared())
         application->registerIgnorePlayPauseForClient(true, kPlayPauseClient);
     if (_backgroundTaskHoldoffTimer) _backgroundTaskHoldoffTimer->invalidate();
-    _backgroundTaskHoldoffTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _backgroundTaskHoldoffTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kBackgroundHoldOffInterval, true, [](pf::Timer*) { GXBackgroundTaskManager::holdOffBackgroundTasks(); });
     GXController::controlWasActivated();
 }

@@ -36,8 +36,7 @@ int MigrationToolMain(const MigrationEnvironment& environment, double lifetime) 
 
     pf::Ref<pf::RunLoop> loop = pf::RunLoop::current();
     {
-        auto timer = pf::make<pf::Timer>(pf::Clock::currentDate().dateByAddingTimeInterval(lifetime),
-                                         0.0, false, StopRunLoop);
+        auto timer = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(lifetime, false, StopRunLoop);
         loop->addTimer(timer.get(), pf::kRunLoopDefaultMode);
     }
     // The timer is the run's only end: the run's own limit lies beyond it.

@@ -150,7 +150,7 @@ bool SettingsAboutViewController::gxEventAction(GXEvent& event) {
 void SettingsAboutViewController::_commissionNetworkUpdateTimer() {
     if (refreshing()) return;
     pf::Weak<SettingsAboutViewController> weakThis(this);
-    _updateTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kNetworkRefreshSeconds, true, [weakThis](pf::Timer*) {
+    _updateTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kNetworkRefreshSeconds, true, [weakThis](pf::Timer*) {
         if (auto self = weakThis.strongRef()) self->_updateNetworkInfo();
     });
 }

@@ -413,7 +413,7 @@ void SettingsNetworkAdvancedViewController::_networkChanged(pf::Notification*) {
 void SettingsNetworkAdvancedViewController::_commissionNetworkUpdateTimer() {
     if (fallbackScheduled()) return;
     pf::Weak<SettingsNetworkAdvancedViewController> weakThis(this);
-    _updateTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kFallbackSeconds, false, [weakThis](pf::Timer*) {
+    _updateTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kFallbackSeconds, false, [weakThis](pf::Timer*) {
         if (auto self = weakThis.strongRef()) self->_networkChanged(nullptr);
     });
 }

@@ -177,7 +177,7 @@ void SettingsNetworkViewController::_updateNetworkChangeText() {
 void SettingsNetworkViewController::_commissionNetworkUpdateTimer() {
     if (refreshing()) return;
     pf::Weak<SettingsNetworkViewController> weakThis(this);
-    _updateTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kRefreshSeconds, true, [weakThis](pf::Timer*) {
+    _updateTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kRefreshSeconds, true, [weakThis](pf::Timer*) {
         if (auto self = weakThis.strongRef()) self->_updateNetworkInfo();
     });
 }

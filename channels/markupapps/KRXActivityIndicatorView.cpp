@@ -24,7 +24,7 @@ void KRXActivityIndicatorView::controlWasActivated() {
     if (auto pending = _initialDelayTimer.strongRef()) pending->invalidate();
     const double delay = GXThemeInfo::sharedTheme()->pageLoadSpinnerDelay();
     pf::Weak<KRXActivityIndicatorView> weak(this);
-    _initialDelayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(delay, false, [weak](pf::Timer*) {
+    _initialDelayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(delay, false, [weak](pf::Timer*) {
         if (auto self = weak.strongRef()) self->_initialDelayTimerFired();
     });
 }

@@ -233,7 +233,7 @@ void KRXMainTemplateController::_updateBackgroundImageWithIndex(size_t index) {
 
 void KRXMainTemplateController::scheduleRotation() {
     pf::Weak<KRXMainTemplateController> weak(this);
-    _displayIntervalTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(_displayInterval, false, [weak](pf::Timer*) {
+    _displayIntervalTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(_displayInterval, false, [weak](pf::Timer*) {
         if (auto self = weak.strongRef()) self->_displayIntervalTimerFired();
     });
 }

@@ -245,7 +245,7 @@ void KRXCatalogApplianceController::_enterWaitingForControlState() {
 void KRXCatalogApplianceController::_restartWaitTimer() {
     _stopWaitTimer();
     pf::Weak<KRXCatalogApplianceController> weak(this);
-    _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         GXThemeInfo::sharedTheme()->pageLoadSpinnerDelay(), false, [weak](pf::Timer* timer) {
             if (pf::Ref<KRXCatalogApplianceController> self = weak.strongRef()) self->_showWaitTimer(timer);
         });

@@ -266,7 +266,7 @@ void KRXFeedController::runVolatileReloadScript(const pf::Ref<KRXJSContext>& con
 void KRXFeedController::showAgainUnlessReplaced(uint64_t reload) {
     if (_showAgainTimer) _showAgainTimer->invalidate();
     pf::Weak<KRXFeedController> weak(this);
-    _showAgainTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _showAgainTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kVolatileReloadShowAgainDelay, false, [weak, reload](pf::Timer*) {
             pf::Ref<KRXFeedController> controller = weak.strongRef();
             if (!controller || controller->_reloadCount != reload || !controller->isHidden() || !controller->stack())

@@ -491,7 +491,7 @@ void KRXListPreviewController::_updatePreviewForIndexPath(const pf::IndexPath& p
     }
     if (isLink) {
         pf::Weak<KRXListPreviewController> weak(this);
-        _previewLoadTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _previewLoadTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kLinkedPreviewDelay, false, [weak, linkURL](pf::Timer*) {
                 if (auto screen = weak.strongRef()) {
                     screen->_previewLoadTimer = nullptr;

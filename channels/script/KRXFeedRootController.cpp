@@ -49,7 +49,7 @@ void KRXFeedRootController::wasPushed() {
 
     cancelWaitTimer();
     const double delay = GXThemeInfo::sharedTheme()->pageLoadSpinnerDelay();
-    _waitTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(delay, false, [weak](pf::Timer* timer) {
+    _waitTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(delay, false, [weak](pf::Timer* timer) {
         if (pf::Ref<KRXFeedRootController> self = weak.strongRef()) self->_showWaitTimer(timer);
     });
     if (info && info->useShortNowPlayingIdlePresentationTime()) {

@@ -181,7 +181,7 @@ bool KRXInstallableResourceManager::setUp(const FolderOwnership& owned) {
         }
     };
     pf::DispatchQueue::main()->async([post] {
-        pf::Ref<pf::Timer> timer = pf::make<pf::Timer>(pf::Date(pf::Date::now().timeIntervalSinceReferenceDate() + 600), 600, true, post);
+        pf::Ref<pf::Timer> timer = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(600, true, post);
         pf::RunLoop::main()->addTimer(timer.get(), pf::kRunLoopDefaultMode);
     });
     return true;

@@ -564,7 +564,7 @@ std::string KRXJSRoot::_startTimerRepeatingContextCallbackThisObjectArgsArgCount
     const std::string handle = std::to_string(gNextTimerHandle.fetch_add(1));
     double interval = milliseconds > 0 ? milliseconds / 1000.0 : 0;
     pf::Weak<KRXJSRoot> weakSelf(this);
-    entry->timer = pf::Timer::timerWithTimeIntervalRepeatsBlock(interval, repeating, [weakSelf, handle](pf::Timer*) {
+    entry->timer = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(interval, repeating, [weakSelf, handle](pf::Timer*) {
         if (auto self = weakSelf.strongRef()) self->_timerFired(handle);
     });
     {

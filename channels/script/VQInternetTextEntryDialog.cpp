@@ -134,7 +134,7 @@ void VQInternetTextEntryDialog::_verifySiteInfo() {
     setView(nullptr);
     if (auto timer = _spinnerTimer.strongRef()) timer->invalidate();
     pf::Weak<VQInternetTextEntryDialog> weak(this);
-    _spinnerTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer* timer) {
+    _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weak](pf::Timer* timer) {
         if (auto dialog = weak.strongRef()) dialog->_spinnerTimerHandler(timer);
     });
     KRXAddSiteService::loadVendorBagForSiteCompletionQueueCompletionHandler(

@@ -161,7 +161,7 @@ void GXMusicNowPlayingControl::_blockAssetChangeAnimationWithTimeInterval(double
     if (_assetChangeAnimationUnblockTimer) _assetChangeAnimationUnblockTimer->invalidate();
     pf::Weak<GXMusicNowPlayingControl> weakThis(this);
     _assetChangeAnimationUnblockTimer =
-        pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis](pf::Timer*) {
+        pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis](pf::Timer*) {
             if (auto control = weakThis.strongRef()) control->_unblockAssetChangeAnimation();
         });
     _assetChangeAnimationBlockFlag = true;
@@ -266,7 +266,7 @@ void GXMusicNowPlayingControl::_updateSpinner() {
     pf::Ref<GXMediaPlayer> p = player();
     if (!p || p->playerState() != kGXMediaPlayerStateLoading) return;
     pf::Weak<GXMusicNowPlayingControl> weakThis(this);
-    _spinnerTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weakThis](pf::Timer*) {
+    _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weakThis](pf::Timer*) {
         auto control = weakThis.strongRef();
         if (!control) return;
         control->_spinnerTimer = nullptr;
@@ -281,7 +281,7 @@ void GXMusicNowPlayingControl::_scheduleFlipTimerWithDelay(double delay) {
         return;
     }
     pf::Weak<GXMusicNowPlayingControl> weakThis(this);
-    _flipTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(_flipInterval, true, [weakThis](pf::Timer*) {
+    _flipTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(_flipInterval, true, [weakThis](pf::Timer*) {
         if (auto control = weakThis.strongRef()) control->_flipNow();
     });
     if (delay != _flipInterval) _flipTimer->setFireDate(pf::Clock::currentDate().dateByAddingTimeInterval(delay));

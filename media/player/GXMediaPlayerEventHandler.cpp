@@ -460,7 +460,7 @@ void GXMediaPlayerEventHandler::_restartChapterSelectionTimer() {
     if (_chapterSelectionModeTimer) _chapterSelectionModeTimer->invalidate();
     // The timer holds the handler, so a pending time-out keeps it alive until it fires.
     pf::Ref<GXMediaPlayerEventHandler> self(this);
-    _chapterSelectionModeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _chapterSelectionModeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         GXThemeInfo::sharedTheme()->osdMediumTimeOutValue(), false,
         [self](pf::Timer*) { self->_endChapterSelectionMode(); });
 }
@@ -517,7 +517,7 @@ void GXMediaPlayerEventHandler::_initiateShuttleAction() {
     if (_inChapterSkipMode) {
         _touchRepeatCancel();
         pf::Ref<GXMediaPlayerEventHandler> self(this);
-        _shuttleChapterSkipTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _shuttleChapterSkipTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kShuttleChapterStepSeconds, true, [self](pf::Timer*) { self->_touchRepeatEvent(); });
         return;
     }

@@ -251,7 +251,7 @@ void GXMediaPlayerManager::_presentPlayer(const pf::Ref<GXMediaPlayer>& player, 
     if (_stopCurrentPlayerUsingNewPlayer(player)) {
         if (_deferredPresentationTimer) _deferredPresentationTimer->invalidate();
         pf::Weak<GXMediaPlayerManager> weakThis(this);
-        _deferredPresentationTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _deferredPresentationTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kDeferredPresentationSeconds, false, [weakThis, player, options](pf::Timer*) {
                 if (pf::Ref<GXMediaPlayerManager> manager = weakThis.strongRef()) {
                     manager->_deferredPresentationTimer = nullptr;
@@ -447,7 +447,7 @@ void GXMediaPlayerManager::_fadeShroud(bool in) {
         KRXBlockAnimationDelegate::initWithEndHandler([ended](pf::Animation&, bool) { ended(); })));
     _shroudControl->setBackgroundColor(finalColor);
     _shroudControl->addAnimationForKey(fade, kShroudAnimationKey);
-    _safetyTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kShroudSafetySeconds, false,
+    _safetyTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kShroudSafetySeconds, false,
                                                                          [ended](pf::Timer*) { ended(); });
 }
 
@@ -601,7 +601,7 @@ void GXMediaPlayerManager::_updateAutoPresentPlayer() {
                                           nullptr);
     _observingUserActions = true;
     pf::Weak<GXMediaPlayerManager> weakThis(this);
-    _autoPresentTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _autoPresentTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         _autoPresentTimeout, false, [weakThis](pf::Timer*) {
             if (pf::Ref<GXMediaPlayerManager> manager = weakThis.strongRef()) manager->_autoPresentTimerFired();
         });

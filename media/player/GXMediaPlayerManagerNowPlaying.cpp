@@ -350,7 +350,7 @@ void GXMediaPlayerManager::_nowPlayingPlayerStateChanged(pf::Notification* notif
         pf::IRef<GXMediaAsset> item = player->media();
         if (item && GXMediaUtilities::isFennickMediaAsset(*item)) {
             pf::Weak<GXMediaPlayerManager> weakThis(this);
-            _cloudMusicStopTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+            _cloudMusicStopTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
                 kCloudMusicStopSeconds, false, [weakThis](pf::Timer*) {
                     if (auto manager = weakThis.strongRef()) manager->_cloudMusicStopTimerFired();
                 });
@@ -432,7 +432,7 @@ void GXMediaPlayerManager::_updateTrackPopupForPlayer(const pf::Ref<GXMediaPlaye
     if (_popupDelay) _popupDelay->invalidate();
     // The timer's block keeps the manager alive until it has run.
     pf::Ref<GXMediaPlayerManager> self(this);
-    _popupDelay = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kTrackPopupDelay, false,
+    _popupDelay = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kTrackPopupDelay, false,
                                                                        [self, player](pf::Timer*) {
                                                                            self->_popupDelay = nullptr;
                                                                            self->_showTrackPopupForPlayer(player);

@@ -70,7 +70,7 @@ std::optional<std::string> GXNowPlayingProvider::_shownAssetID(bool* shown, bool
 void GXNowPlayingProvider::_playerStateChanged(pf::Notification*) {
     // Each change gets its own look; the timer keeps the provider until then.
     pf::Ref<GXNowPlayingProvider> self(this);
-    pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kStateCheckDelaySeconds, false,
+    pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kStateCheckDelaySeconds, false,
                                                           [self](pf::Timer*) { self->_checkPlayerState(); });
 }
 

@@ -136,7 +136,7 @@ void HNAVPlayer::_scheduleQuilsDownloadStalledTimer(double seconds) {
     if (_quilsDownloadStalledTimerRef) _quilsDownloadStalledTimerRef->invalidate();
     pf::Weak<HNAVPlayer> weakSelf(this);
     _quilsDownloadStalledTimerRef =
-        pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakSelf](pf::Timer*) {
+        pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakSelf](pf::Timer*) {
             if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_quilsDownloadStalledTimerFired();
         });
 }
@@ -220,7 +220,7 @@ bool HNAVPlayer::_restartFirehoseByCreatingDummyPlayer() {
         if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_dummyPlayerItemStatusHasChanged();
     });
     _dummyPlayerTimeoutTimer =
-        pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kDummyReadyTimeout, false, [weakSelf](pf::Timer*) {
+        pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kDummyReadyTimeout, false, [weakSelf](pf::Timer*) {
             pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
             if (!player) return;
             player->_dummyPlayerTimeoutTimer = nullptr;

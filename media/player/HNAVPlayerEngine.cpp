@@ -632,8 +632,8 @@ void HNAVPlayer::_postDelayedEventWithContextUserInfo(const std::string& event, 
     if (!userInfo.isNull()) record.setObjectForKey(userInfo, kDelayedEventUserInfoKey);
     // The timer holds the player until it fires.
     pf::Ref<HNAVPlayer> protectedThis(this);
-    pf::Ref<pf::Timer> timer = pf::make<pf::Timer>(
-        pf::Clock::currentDate(), 0, false,
+    pf::Ref<pf::Timer> timer = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(
+        0, false,
         [protectedThis](pf::Timer* fired) { protectedThis->_delayedEventHandler(fired->userInfo()); }, record);
     pf::RunLoop::current()->addTimer(timer.get(), pf::kRunLoopDefaultMode);
 }
@@ -808,7 +808,7 @@ void HNAVPlayer::_playerItemDidChange() {
 void HNAVPlayer::_playerRateDidChangeToRate(float rate) {
     if (rate != 0 || _modifyingAVPlayerRate || _unexpectedZeroRateTimer) return;
     pf::Weak<HNAVPlayer> weakSelf(this);
-    _unexpectedZeroRateTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _unexpectedZeroRateTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kUnexpectedZeroRateDelay, false, [weakSelf](pf::Timer*) {
             pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
             if (!player) return;
@@ -929,7 +929,7 @@ pf::Ref<KRXDataClient> connectedSharedLibraryClient(const pf::IRef<GXMediaAsset>
 void HNAVPlayer::_configureDAAPTickleTimer() {
     if (_daapTickleTimer || !connectedSharedLibraryClient(media())) return;
     pf::Weak<HNAVPlayer> weakSelf(this);
-    _daapTickleTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kDAAPTickleInterval, true, [weakSelf](pf::Timer*) {
+    _daapTickleTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kDAAPTickleInterval, true, [weakSelf](pf::Timer*) {
         if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_tickleLanshareActivity();
     });
 }

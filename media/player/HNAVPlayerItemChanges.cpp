@@ -129,7 +129,7 @@ void HNAVPlayer::_setTimeOrDateWithDelayedSeek(const pf::Value& userInfo) {
     enqueue(kGXMediaPlayerTimeSkipped, pf::Value::dictionary({{GXMediaPlayerTimeSkipIsDelayedKey, pf::Value(true)}}));
     if (_seekDelayTimer) _seekDelayTimer->invalidate();
     pf::Weak<HNAVPlayer> weakSelf(this);
-    _seekDelayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(delay, false, [weakSelf](pf::Timer*) {
+    _seekDelayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(delay, false, [weakSelf](pf::Timer*) {
         pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
         if (!player) return;
         player->_seekDelayTimer = nullptr;
@@ -341,7 +341,7 @@ void HNAVPlayer::_performPostMediaAssetChangedActions(bool dueToUserAction) {
 void HNAVPlayer::_primeQueueAfterDelay(double seconds) {
     if (_queuePrimeTimer) _queuePrimeTimer->invalidate();
     pf::Weak<HNAVPlayer> weakSelf(this);
-    _queuePrimeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakSelf](pf::Timer*) {
+    _queuePrimeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakSelf](pf::Timer*) {
         pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
         if (!player) return;
         player->_queuePrimeTimer = nullptr;

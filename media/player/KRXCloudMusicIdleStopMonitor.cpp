@@ -38,7 +38,7 @@ void KRXCloudMusicIdleStopMonitor::_playerStateChanged(pf::Notification* notific
     pf::IRef<GXMediaAsset> item = player->media();
     if (!item || !GXMediaUtilities::isFennickMediaAsset(*item)) return;
     pf::Weak<KRXCloudMusicIdleStopMonitor> weakThis(this);
-    _playerStopTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kIdleSeconds, false, [weakThis](pf::Timer*) {
+    _playerStopTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kIdleSeconds, false, [weakThis](pf::Timer*) {
         if (auto monitor = weakThis.strongRef()) monitor->_playerStopTimerHandler();
     });
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(

@@ -236,7 +236,7 @@ void openStream(LMHTTPConnection* c) {
                              uint32_t(pf::ReadStreamEvent::EndEncountered),
                          [c](pf::HTTPReadStream&, pf::ReadStreamEvent event) { handleEvent(c, event); });
     c->stream->scheduleInRunLoop(pf::Ref<pf::RunLoop>(c->thread->runLoop));
-    c->watchdog = pf::Timer::timerWithTimeIntervalRepeatsBlock(kWatchdogInterval, true, [c](pf::Timer*) { tick(c); });
+    c->watchdog = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(kWatchdogInterval, true, [c](pf::Timer*) { tick(c); });
     c->thread->runLoop->addTimer(c->watchdog.get(), pf::kRunLoopDefaultMode);
     if (!c->stream->open()) finish(c, kLMParamErr, true);
 }

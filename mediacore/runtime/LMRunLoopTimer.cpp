@@ -61,9 +61,11 @@ OSStatus scheduleLocked(TimerRecord* record) {
     uint32_t id = record->id;
     double interval = repeats(record->interval) ? record->interval : kFarFuture;
     // The platform timer always repeats, so a fired one-shot stays valid to be armed again.
-    record->timer = pf::make<pf::Timer>(pf::Date(kFarFuture), interval, true,
-                                        [id](pf::Timer*) { LMRunLoopTimerFired(id); });
+    // Counted on the monotonic clock; the dates below only say how far off the next firing is.
+    record->timer = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(interval, true,
+                                                                          [id](pf::Timer*) { LMRunLoopTimerFired(id); });
     if (!record->timer) return kLMMemFullErr;
+    record->timer->setFireDate(pf::Date(kFarFuture));
     record->runLoop->addTimer(record->timer.get(), pf::kRunLoopCommonModes);
     if (record->firstDelay != kLMTimerNever) record->timer->setFireDate(pf::Date(absoluteNow() + record->firstDelay));
     record->runLoop->wakeUp();

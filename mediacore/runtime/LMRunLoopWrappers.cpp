@@ -78,6 +78,7 @@ pf::Ref<pf::RunLoopObserver> LMPFRunLoopObserverCreate(uint32_t activities, bool
 
 pf::Ref<pf::Timer> LMPFRunLoopTimerCreate(double fireDate, double interval, std::function<void(pf::Timer*)> callback) {
     if (!callback) return nullptr;
+    // Its caller names an absolute date, a calendar time: the timer stays on the wall date.
     return pf::make<pf::Timer>(pf::Date(fireDate), interval, interval > 0, std::move(callback));
 }
 

@@ -67,7 +67,7 @@ void NetService::resolveWithTimeout(double seconds) {
     _resolve = make<dnssd::ServiceRefSource>(ref, [weakThis](DNSServiceErrorType error) {
         if (Ref<NetService> strong = weakThis.strongRef()) strong->finishResolve(false, error);
     });
-    _resolveTimer = Timer::scheduledTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis](Timer*) {
+    _resolveTimer = Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis](Timer*) {
         if (Ref<NetService> strong = weakThis.strongRef()) strong->finishResolve(false, kDNSServiceErr_Unknown);
     });
 }

@@ -561,18 +561,7 @@ void DispatchQueue::sync(Block block) {
 }
 
 void DispatchQueue::after(double seconds, Block block) {
-    if (!block) return;
-    Ref<DispatchQueue> self(this);
-    Date fireDate = Clock::currentDate().dateByAddingTimeInterval(std::max(seconds, 0.0));
-    if (_kind == Kind::Main) {
-        auto timer = make<Timer>(fireDate, 0, false,
-                                 [self, block = std::move(block)](Timer*) { self->runBlock(block); });
-        RunLoop::main()->addTimer(timer.get(), kRunLoopCommonModes);
-        return;
-    }
-    auto timer = make<Timer>(fireDate, 0, false,
-                             [self, block = std::move(block)](Timer*) { self->async(block); });
-    afterLoop()->addTimer(timer.get(), kRunLoopDefaultMode);
+    if (block) afterMonotonic(seconds, std::move(block));
 }
 
 Ref<Timer> DispatchQueue::afterMonotonic(double seconds, Block block) {

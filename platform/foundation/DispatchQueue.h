@@ -36,11 +36,11 @@ public:
     void async(Block block);
     // Runs the block on the queue and waits for it.
     void sync(Block block);
-    // Runs the block on the queue once `seconds` of the current clock have passed.
+    // Runs the block on the queue once `seconds` of the clock's monotonic time have passed.
     void after(double seconds, Block block);
-    // A one-shot timer source of the queue: the block runs on the queue once `seconds` of the
-    // clock's monotonic time have passed (a change of the wall date moves nothing), unless the
-    // answered timer is invalidated first. A block already handed to the queue still runs.
+    // The same as a one-shot timer source of the queue: a change of the wall date moves nothing,
+    // and the block does not run if the answered timer is invalidated first. A block already
+    // handed to the queue still runs.
     Ref<Timer> afterMonotonic(double seconds, Block block);
     // async() counted in the group: entered now, left when the block has run.
     void asyncGroup(DispatchGroup* group, Block block);

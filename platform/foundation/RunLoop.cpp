@@ -308,8 +308,8 @@ void RunLoop::performOnMainThread(std::function<void()> block) { main()->perform
 
 void RunLoop::performAfterDelay(double seconds, std::function<void()> block) {
     if (!block) return;
-    auto timer = make<Timer>(Clock::currentDate().dateByAddingTimeInterval(seconds), 0, false,
-                             [block = std::move(block)](Timer*) { block(); });
+    auto timer = Timer::monotonicTimerWithTimeIntervalRepeatsBlock(seconds, false,
+                                                                  [block = std::move(block)](Timer*) { block(); });
     addTimer(timer.get(), kRunLoopDefaultMode);
 }
 
@@ -379,7 +379,8 @@ RunLoop::RunResult RunLoop::runInMode(const std::string& mode, double seconds,
                                       bool returnAfterSourceHandled) {
     PF_CHECK(isCurrent());
     Ref<RunLoop> protectedThis(this);
-    Date limit = Clock::currentDate().dateByAddingTimeInterval(std::max(seconds, 0.0));
+    // Counted on the monotonic clock: setting the wall date neither ends a run early nor stretches it.
+    const double limit = Clock::currentUptime() + std::max(seconds, 0.0);
     Frame frame{mode};
     {
         std::lock_guard lock(_mutex);
@@ -414,7 +415,7 @@ RunLoop::RunResult RunLoop::runInMode(const std::string& mode, double seconds,
             result = RunResult::HandledSource;
             break;
         }
-        if (Clock::currentDate() >= limit) {
+        if (Clock::currentUptime() >= limit) {
             result = RunResult::TimedOut;
             break;
         }
@@ -517,7 +518,7 @@ bool RunLoop::runsSources(const std::string& mode) {
     return handled;
 }
 
-bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, bool mayWait) {
+bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, double limit, bool mayWait) {
     std::vector<Ref<FileDescriptorSource>> sources;
     uint64_t removals;
     {
@@ -531,8 +532,8 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, boo
     int timeoutMs = 0;
     if (mayWait) {
         auto clock = Clock::current();
-        Date deadline = std::min(limit, nextFireDateForMode(mode));
-        double seconds = deadline.timeIntervalSinceDate(clock->date());
+        double seconds = std::min(limit - clock->uptime(),
+                                  nextFireDateForMode(mode).timeIntervalSinceDate(clock->date()));
         if (seconds <= 0)
             timeoutMs = 0;
         else if (!clock->advancesOnItsOwn())

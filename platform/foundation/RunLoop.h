@@ -48,7 +48,7 @@ public:
 
     bool isCurrent() const;
 
-    // Runs in `mode` until stopped or `seconds` of the current clock have passed; with
+    // Runs in `mode` until stopped or `seconds` of the clock's monotonic time have passed; with
     // `returnAfterSourceHandled` it returns after the first pass that did any work.
     RunResult runInMode(const std::string& mode, double seconds, bool returnAfterSourceHandled);
     // Runs in the default mode until the date or until stopped.
@@ -70,8 +70,8 @@ public:
     void perform(std::function<void()> block);
     void perform(std::function<void()> block, const std::string& mode);
     static void performOnMainThread(std::function<void()> block);
-    // Runs the block on this loop's thread once `seconds` of the clock have passed, in the
-    // default mode (a one-shot timer).
+    // Runs the block on this loop's thread once `seconds` of the clock's monotonic time have
+    // passed, in the default mode (a one-shot timer).
     void performAfterDelay(double seconds, std::function<void()> block);
 
     void addCommonMode(const std::string& mode);
@@ -118,7 +118,8 @@ private:
     bool runsPerforms(const std::string& mode);
     void enqueuePerform(std::function<void()> block, const std::string* mode);
     bool runsSources(const std::string& mode);
-    bool waitAndRunFileDescriptors(const std::string& mode, Date limit, bool mayWait);
+    // `limit` is an uptime of the clock.
+    bool waitAndRunFileDescriptors(const std::string& mode, double limit, bool mayWait);
     void notifyObservers(const std::string& mode, uint32_t activity);
     void drainWakeFd();
     void clockDidChange() override { wakeUp(); }

@@ -33,8 +33,10 @@ Ref<Timer> Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(double int
     return timer;
 }
 
-Ref<Timer> Timer::monotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block) {
-    auto timer = timerWithTimeIntervalRepeatsBlock(interval, repeats, std::move(block));
+Ref<Timer> Timer::monotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block,
+                                                             Value userInfo) {
+    auto timer = make<Timer>(Clock::currentDate().dateByAddingTimeInterval(interval), interval, repeats,
+                             std::move(block), std::move(userInfo));
     timer->_monotonic = true;
     timer->_fireUptime = Clock::currentUptime() + interval;
     return timer;

@@ -22,8 +22,11 @@ class Timer final : public Object {
 public:
     using Block = std::function<void(Timer* timer)>;
 
+    // Fires at a wall date: a change of the wall date moves it. Only for a calendar time; an
+    // interval (idle, hold-off, time-out, retry, stall, sampling) takes a monotonic form below.
     Timer(Date fireDate, double interval, bool repeats, Block block, Value userInfo = {});
 
+    // Wall-dated, as the constructor.
     static Ref<Timer> timerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block);
     // Made and added to the current loop in the default mode.
     static Ref<Timer> scheduledTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats,
@@ -33,13 +36,15 @@ public:
     static Ref<Timer> scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats,
                                                                          Block block);
     // The same timer not yet added to any loop, for a caller that schedules it on a loop of its choice.
-    static Ref<Timer> monotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block);
+    static Ref<Timer> monotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block,
+                                                                 Value userInfo = {});
+    // A monotonic timer added to the current loop that calls `selector` on `target` while it lives.
     template <typename T>
-    static Ref<Timer> scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+    static Ref<Timer> scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         double interval, T* target, void (T::*selector)(Timer*), Value userInfo, bool repeats) {
         Weak<T> weakTarget(target);
-        auto timer = make<Timer>(
-            Clock::currentDate().dateByAddingTimeInterval(interval), interval, repeats,
+        auto timer = monotonicTimerWithTimeIntervalRepeatsBlock(
+            interval, repeats,
             [weakTarget, selector](Timer* fired) {
                 if (Ref<T> strong = weakTarget.strongRef()) (strong.get()->*selector)(fired);
             },

@@ -30,7 +30,7 @@ void AnimationScheduler::scheduleTickAt(double time) {
     if (!std::isfinite(time)) return;
     double delay = std::max(0.0, time - graphicsNow());
     std::erase_if(_ticks, [](const Ref<Timer>& timer) { return !timer->isValid(); });
-    _ticks.push_back(Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _ticks.push_back(Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         delay, false, [](Timer*) { AnimationScheduler::shared().tick(); }));
 }
 

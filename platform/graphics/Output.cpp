@@ -60,7 +60,7 @@ Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::
     output->_start = graphicsNow();
     double frameTime = PFDisplay::mainDisplay()->refreshRate();
     Weak<Output> weak(output);
-    output->_timer = Timer::timerWithTimeIntervalRepeatsBlock(frameTime > 0 ? frameTime : 1.0 / 60, true, [weak](Timer*) {
+    output->_timer = Timer::monotonicTimerWithTimeIntervalRepeatsBlock(frameTime > 0 ? frameTime : 1.0 / 60, true, [weak](Timer*) {
         if (Ref<Output> strong = weak.strongRef()) strong->frame();
     });
     RunLoop::main()->addTimer(output->_timer.get(), kRunLoopCommonModes);

@@ -161,7 +161,7 @@ void PFPlayer::updateTimeObserverTimers() {
         if (observer->timer) continue;
         pf::Weak<PFPlayer> weakThis(this);
         pf::Weak<pf::Object> weakObserver(token);
-        observer->timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        observer->timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             observer->interval, true, [weakThis, weakObserver](pf::Timer*) {
                 pf::Ref<PFPlayer> player = weakThis.strongRef();
                 pf::Ref<pf::Object> token = weakObserver.strongRef();

@@ -481,7 +481,7 @@ void PFPlayerItem::updateTimedMetadata() {
         if (_metadataTimer) _metadataTimer->invalidate();
         _metadataTimer = nullptr;
     } else if (!_metadataTimer && _pipeline) {
-        _metadataTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+        _metadataTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
             kPollInterval, this, &PFPlayerItem::metadataTimerFired, pf::Value(), true);
     }
 }

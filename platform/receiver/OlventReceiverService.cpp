@@ -238,7 +238,7 @@ void OlventReceiverService::callDelegate(const std::string& selector, const Valu
     auto pending = std::make_unique<PendingCall>();
     pending->completion = std::move(completion);
     Weak<OlventReceiverService> weakThis(this);
-    pending->timer = Timer::scheduledTimerWithTimeIntervalRepeatsBlock(_callTimeout, false, [weakThis, id](Timer*) {
+    pending->timer = Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(_callTimeout, false, [weakThis, id](Timer*) {
         auto self = weakThis.strongRef();
         if (!self) return;
         auto found = self->_pending.find(id);
@@ -343,7 +343,7 @@ void OlventReceiverService::hello(const Ref<Sender>& sender, const Value& messag
     sender->state = Sender::State::AwaitingPIN;
     Weak<OlventReceiverService> weakThis(this);
     Weak<Sender> weakSender(sender.get());
-    sender->pinTimer = Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kPINTimeout, false, [weakThis, weakSender](Timer*) {
+    sender->pinTimer = Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kPINTimeout, false, [weakThis, weakSender](Timer*) {
         auto self = weakThis.strongRef();
         auto sender = weakSender.strongRef();
         if (!self || !sender || sender->state != Sender::State::AwaitingPIN) return;

@@ -112,7 +112,7 @@ private:
     void scheduleReconnect() {
         if (_reconnect) return;
         pf::Weak<Endpoint> weakThis(this);
-        _reconnect = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kReconnectInterval, false, [weakThis](pf::Timer*) {
+        _reconnect = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kReconnectInterval, false, [weakThis](pf::Timer*) {
             auto self = weakThis.strongRef();
             if (!self) return;
             self->_reconnect = nullptr;

@@ -13,8 +13,8 @@ namespace {
 
 double uptime() { return pf::Clock::currentUptime(); }
 
-// A run due a hair from now counts as due: its timer is set on the wall date, which far from its
-// epoch cannot tell so small a wait from none, so it fires at once and would be set again for the
+// A run due a hair from now counts as due: the loop compares its timer's fire date as a wall date,
+// which far from its epoch cannot tell so small a wait from none, so it fires at once and would be set again for the
 // same wait, round after round, without the clock moving.
 constexpr double kDueTolerance = 1e-3;
 
@@ -162,9 +162,8 @@ void KRXBackgroundTaskManager::scheduleTimer() {
     }
     if (next == std::numeric_limits<double>::infinity()) return;
     pf::Weak<KRXBackgroundTaskManager> weakThis(this);
-    // The timer fires on a wall date; one that fires early because the wall clock jumped finds
-    // nothing due and is set again for the rest.
-    _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    // A timer that fires with nothing due yet is set again for the rest.
+    _timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         std::max(0.0, next - uptime()), false, [weakThis](pf::Timer*) {
             auto manager = weakThis.strongRef();
             if (!manager) return;

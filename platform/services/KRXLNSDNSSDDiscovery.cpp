@@ -163,7 +163,7 @@ void KRXLNSDNSSDDiscovery::lookUpAddress(const std::string& name, Instance& inst
     instance.addressQuery = pf::make<pf::dnssd::ServiceRefSource>(ref, [weakThis, name](DNSServiceErrorType) {
         if (auto self = weakThis.strongRef()) self->finishResolve(name, std::nullopt);
     });
-    instance.addressTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kResolveTimeout, false, [weakThis, name](pf::Timer*) {
+    instance.addressTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kResolveTimeout, false, [weakThis, name](pf::Timer*) {
         if (auto self = weakThis.strongRef()) self->finishResolve(name, std::nullopt);
     });
 }

@@ -14,6 +14,8 @@ PCSimpleTimer::~PCSimpleTimer() {
 void PCSimpleTimer::scheduleInMainRunLoop() {
     if (_timer || !_valid) return;
     pf::Weak<PCSimpleTimer> weak(this);
+    // A calendar time (a night-time check some days on): it stays on the wall date, so that a
+    // clock the network sets moves it with the date.
     _timer = pf::make<pf::Timer>(_fireDate, 0, false, [weak](pf::Timer*) {
         pf::Ref<PCSimpleTimer> timer = weak.strongRef();
         if (!timer || !timer->_valid) return;

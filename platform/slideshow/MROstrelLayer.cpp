@@ -415,7 +415,7 @@ size_t MROstrelLayer::cachedPictureCount() {
 void MROstrelLayer::startTimer() {
     if (_timer) return;
     pf::Weak<MROstrelLayer> weakThis(this);
-    _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kFrameInterval, true, [weakThis](pf::Timer*) {
+    _timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kFrameInterval, true, [weakThis](pf::Timer*) {
         if (auto self = weakThis.strongRef()) self->update();
     });
 }

@@ -307,7 +307,7 @@ void KRXRadioDataClient::concreteDataClientConnect() {
                                                                               KRXURLBagDidLoadNotification, nullptr);
         // A bag that never comes must not hold the connection open for good.
         pf::Weak<KRXRadioDataClient> weakThis(this);
-        _bagWaitTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kBagWaitLimit, false, [weakThis](pf::Timer*) {
+        _bagWaitTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kBagWaitLimit, false, [weakThis](pf::Timer*) {
             auto self = weakThis.strongRef();
             if (!self) return;
             self->_stopWaitingForBag();

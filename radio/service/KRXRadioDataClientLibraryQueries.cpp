@@ -215,7 +215,7 @@ void KRXRadioDataClient::_loadHistory(const QueryRef& query, const std::vector<p
         load->finish();
         return;
     }
-    load->timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kHistoryLoadLimit, false, [load](pf::Timer*) { load->finish(); });
+    load->timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kHistoryLoadLimit, false, [load](pf::Timer*) { load->finish(); });
     for (size_t c = 0; c < load->categories.size(); ++c)
         for (size_t i = 0; i < load->categories[c].second.size(); ++i)
             load->categories[c].second[i]->loadWithCompletionHandler([load, c, i](bool ok) {

@@ -256,7 +256,7 @@ void KRXRadioDataClient::_playerStateChanged(pf::Notification* notification) {
         if (!configured.isNumber())
             _KRXLog(3, kKRXSystemLog, "Radio failed to get value for play-events-flush-interval-in-seconds, defaulting to %f secs.",
                     interval);
-        _jinglePlayEventsFlushTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+        _jinglePlayEventsFlushTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
             interval, this, &KRXRadioDataClient::_jinglePlayEventsFlushTimerFired, pf::Value(), true);
     } else if (state == kGXMediaPlayerStatePaused) {
         _recordJinglePlayEventWithItemEndReason(item, _pausingDueToInactivity ? kEndInactivity : kEndPaused);

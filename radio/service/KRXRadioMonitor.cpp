@@ -120,12 +120,12 @@ double KRXRadioMonitor::admoraEngineShutdownDelay() {
 // ---- Timers ---------------------------------------------------------------------------------
 
 pf::Ref<pf::Timer> KRXRadioMonitor::_scheduleTimer(double seconds, bool repeats, Fired fired) {
-    // The run loop fires timers on wall dates. Underneath, every timer repeats so that a firing
-    // that comes early (the wall date jumped ahead) can move itself to the rest of its time; a
-    // one-shot timer ends itself when it is really due.
+    // Counted on the monotonic clock. Underneath, every timer repeats so that a firing that comes
+    // before its due uptime can move itself to the rest of its time; a one-shot timer ends itself
+    // when it is really due.
     auto due = std::make_shared<double>(uptime() + seconds);
     pf::Weak<KRXRadioMonitor> weakThis(this);
-    return pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    return pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         seconds, true, [weakThis, due, seconds, repeats, fired = std::move(fired)](pf::Timer* timer) {
             double left = *due - uptime();
             if (left > kTimerTolerance) {

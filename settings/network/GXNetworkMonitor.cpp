@@ -31,7 +31,7 @@ void GXNetworkMonitor::handleSysConfigCallbackWithStoreChangedKeysInfo() {
     } else if (!networkAvailable && !_networkDropTimer) {
         _KRXForceLog(5, "GXLog", "NET: Deferring network change notification.");
         pf::Weak<GXNetworkMonitor> weakThis(this);
-        _networkDropTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kNetworkDropDelay, false, [weakThis](pf::Timer*) {
+        _networkDropTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kNetworkDropDelay, false, [weakThis](pf::Timer*) {
             if (auto monitor = weakThis.strongRef()) monitor->_completeNetworkTransition();
         });
     }

@@ -40,7 +40,7 @@ void KRXNetworkStatisticsMonitor::resetStats() {
 void KRXNetworkStatisticsMonitor::startMonitoring() {
     if (_monitorTimer) _monitorTimer->invalidate();
     pf::Weak<KRXNetworkStatisticsMonitor> weakThis(this);
-    _monitorTimer = pf::Timer::timerWithTimeIntervalRepeatsBlock(kMonitorInterval, true, [weakThis](pf::Timer*) {
+    _monitorTimer = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(kMonitorInterval, true, [weakThis](pf::Timer*) {
         if (auto monitor = weakThis.strongRef()) monitor->_gatherNetStatistics();
     });
 }

@@ -148,7 +148,7 @@ void VQLumoraContext::initializeServer() {
 }
 
 void VQLumoraContext::_startIdleTimer() {
-    _idleTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+    _idleTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         1.0, this, &VQLumoraContext::_idleTimerFired, {}, true);
 }
 

@@ -78,7 +78,7 @@ void KRXRCCapture::_firstCommandEventReceived() {
     _resetDiscontinuityTrigger();
     _captureStartTime = GXCurrentTimeInSeconds();
     pf::Weak<KRXRCCapture> weakSelf(this);
-    _mainCaptureTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kMainCaptureInterval, false, [weakSelf](pf::Timer*) {
+    _mainCaptureTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kMainCaptureInterval, false, [weakSelf](pf::Timer*) {
         if (auto self = weakSelf.strongRef()) self->_mainCaptureDoneTrigger();
     });
 }
@@ -99,7 +99,7 @@ void KRXRCCapture::_mainCaptureDoneTrigger() {
 void KRXRCCapture::_resetDiscontinuityTrigger() {
     _clearDiscontinuityTrigger();
     pf::Weak<KRXRCCapture> weakSelf(this);
-    _discontinuityTrigger = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kDiscontinuityInterval, false, [weakSelf](pf::Timer* timer) {
+    _discontinuityTrigger = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kDiscontinuityInterval, false, [weakSelf](pf::Timer* timer) {
         if (auto self = weakSelf.strongRef()) self->_discontinuityTriggerFired(timer);
     });
 }

@@ -175,7 +175,7 @@ void KRXRCManager::_eventRecognized(bool recognized) {
 void KRXRCManager::_resetLEDTimer() {
     if (_ledResetTimer) _ledResetTimer->invalidate();
     pf::Weak<KRXRCManager> weakSelf(this);
-    _ledResetTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kLEDResetInterval, false, [weakSelf](pf::Timer* timer) {
+    _ledResetTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kLEDResetInterval, false, [weakSelf](pf::Timer* timer) {
         if (auto self = weakSelf.strongRef()) self->_ledReset(timer);
     });
 }
@@ -229,7 +229,7 @@ void KRXRCManager::_exitLearningState() {
 void KRXRCManager::_resetDiscontinuityTrigger() {
     if (_discontinuityTrigger) _discontinuityTrigger->invalidate();
     pf::Weak<KRXRCManager> weakSelf(this);
-    _discontinuityTrigger = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kQuietInterval, false, [weakSelf](pf::Timer* timer) {
+    _discontinuityTrigger = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kQuietInterval, false, [weakSelf](pf::Timer* timer) {
         if (auto self = weakSelf.strongRef()) self->_discontinuityTriggerFired(timer);
     });
 }

@@ -116,7 +116,7 @@ void KRXRCPatternMatcher::_checkDiscontinuityTrigger(const GXHIDEvent& event) {
 void KRXRCPatternMatcher::_resetDiscontinuityTrigger() {
     _clearDiscontinuityTrigger();
     pf::Weak<KRXRCPatternMatcher> weakSelf(this);
-    _discontinuityTrigger = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _discontinuityTrigger = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         _discontinuityTriggerInterval(), false, [weakSelf](pf::Timer*) {
             if (auto self = weakSelf.strongRef()) self->_discontinuityTriggered();
         });
@@ -130,7 +130,7 @@ void KRXRCPatternMatcher::_clearDiscontinuityTrigger() {
 void KRXRCPatternMatcher::_resetHoldTrigger() {
     _clearHoldTrigger();
     pf::Weak<KRXRCPatternMatcher> weakSelf(this);
-    _holdTrigger = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kHoldInterval, false, [weakSelf](pf::Timer*) {
+    _holdTrigger = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kHoldInterval, false, [weakSelf](pf::Timer*) {
         if (auto self = weakSelf.strongRef()) self->_holdTriggered();
     });
 }

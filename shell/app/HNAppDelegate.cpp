@@ -419,7 +419,7 @@ void HNAppDelegate::_installMainMenu() {
 void HNAppDelegate::scheduleWaitPromptDismissal(double seconds, pf::Ref<pf::Timer>* slot) {
     if (*slot) (*slot)->invalidate();
     pf::Weak<HNAppDelegate> weakSelf(this);
-    *slot = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakSelf](pf::Timer*) {
+    *slot = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakSelf](pf::Timer*) {
         if (auto self = weakSelf.strongRef()) self->_dismissWaitingForMainMenuController();
     });
 }

@@ -260,7 +260,7 @@ void KRXMainMenuController::_reloadTopShelfWithoutAnimating() {
 void KRXMainMenuController::scheduleTopShelfReload() {
     cancelTopShelfReload();
     pf::Weak<KRXMainMenuController> weak(this);
-    _reloadTopShelfTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(0.2, false, [weak](pf::Timer*) {
+    _reloadTopShelfTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(0.2, false, [weak](pf::Timer*) {
         if (auto self = weak.strongRef()) self->_reloadTopShelf();
     });
 }

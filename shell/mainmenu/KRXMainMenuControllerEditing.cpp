@@ -107,7 +107,7 @@ void KRXMainMenuController::_installContextMenuOverlayIfNecessary() {
 
     if (_contextualMenuOverlayTimer) _contextualMenuOverlayTimer->invalidate();
     pf::Weak<KRXMainMenuController> weak(this);
-    _contextualMenuOverlayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _contextualMenuOverlayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kOverlayShownFor, false, [weak](pf::Timer*) {
             if (auto self = weak.strongRef()) self->_removeContextMenuOverlayIfNecessaryWithFadeDuration(kOverlayFadeOutAfterTimeout);
         });

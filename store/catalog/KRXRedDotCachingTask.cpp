@@ -81,7 +81,7 @@ void KRXRedDotCachingTask::refreshNext() {
     _pending.pop_back();
     const uint64_t step = ++_step;
     pf::Weak<KRXRedDotCachingTask> weakThis(this);
-    _timeout = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(_refreshTimeout, false, [weakThis, step](pf::Timer*) {
+    _timeout = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(_refreshTimeout, false, [weakThis, step](pf::Timer*) {
         if (auto task = weakThis.strongRef()) task->refreshEnded(step);
     });
     favorite->refreshStoreData([weakThis, step] {

@@ -482,7 +482,7 @@ void KRXScreenSaverArchiver::_waitForClientConnection() {
     }
     if (wait.timer) wait.timer->invalidate();
     // A client that never reaches an end state must not leave the saver without photos.
-    wait.timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kConnectionWaitSeconds, false, [](pf::Timer*) {
+    wait.timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kConnectionWaitSeconds, false, [](pf::Timer*) {
         _stopWaitingForClientConnection();
         _postScreenSaverDataReadyNotificationForCollection(nullptr);
     });

@@ -132,7 +132,7 @@ void KRXScreenSaverControl::_showInterstitialsAnimate(bool show, bool animate) {
     }
     // The saver stays a child, hidden once the dissolve has uncovered the visuals.
     pf::Weak<KRXScreenSaverControl> weakThis(this);
-    _transitionEndTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kCrossDissolve, false, [weakThis](pf::Timer*) {
+    _transitionEndTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kCrossDissolve, false, [weakThis](pf::Timer*) {
         auto control = weakThis.strongRef();
         if (!control) return;
         control->_transitionEndTimer = nullptr;
@@ -175,7 +175,7 @@ void KRXScreenSaverControl::_playerStateChanged() {
     } else if (state == kPaused && _screenSaverInterstitials && _screenSaverInterstitials->isPlayingInterstitial()) {
         _stopBringBackTimer();
         pf::Weak<KRXScreenSaverControl> weakThis(this);
-        _screenSaverBringBackTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _screenSaverBringBackTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kBringBackDelay, false, [weakThis](pf::Timer*) {
                 if (auto control = weakThis.strongRef()) control->_bringBackTimerFired();
             });

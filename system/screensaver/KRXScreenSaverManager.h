@@ -111,8 +111,8 @@ private:
     void observe(const char* name, std::function<void(pf::Notification*)> handler);
 
     pf::Ref<pf::Timer> _timer;
-    // When the idle timer is due, in uptime seconds. Its timer fires on a wall date; one that
-    // fires early because the wall clock jumped is set again for the rest.
+    // When the idle timer is due, in uptime seconds, as its monotonic timer is; one that fires
+    // before it is set again for the rest.
     double _fireUptime = 0;
     double _interval = 0;
     bool _showOlventCRDInsteadOfSaver = false;

@@ -545,7 +545,7 @@ void KRXSWUpdateDirector::_updateApplyStarted(pf::Notification*) {
         }
         self->_dialog = maker->makeRebootWaitScreen();
         if (self->_step2Timer) self->_step2Timer->invalidate();
-        self->_step2Timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        self->_step2Timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kStep2Delay, false, [self](pf::Timer*) { self->_setStep2ImagePath(); });
         KRXSWULog(false, "Showing SWU Apply dialog.");
         mainStack()->pushController(self->_dialog);

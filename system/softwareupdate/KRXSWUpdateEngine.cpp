@@ -1239,7 +1239,7 @@ void KRXSWUpdateEngine::_startSlowUpdateTimer() {
     KRXSWULog(true, "Starting slow update timer with timeout %2.2f.", timeout);
     if (_slowUpdateTimer) _slowUpdateTimer->invalidate();
     pf::Weak<KRXSWUpdateEngine> weak(this);
-    _slowUpdateTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(timeout, false, [weak](pf::Timer*) {
+    _slowUpdateTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(timeout, false, [weak](pf::Timer*) {
         if (auto engine = weak.strongRef()) engine->_slowUpdateTimerFired();
     });
 }

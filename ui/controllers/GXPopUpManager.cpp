@@ -101,7 +101,7 @@ void GXPopUpManager::_displayPopUp(const pf::Ref<GXControl>& control) {
     double displayTime = control->valueForKey(kGXPopUpDisplayDurationKey).doubleValue();
     std::string identifier = identifierOf(*control);
     pf::Weak<GXPopUpManager> weakThis(this);
-    _fadeOutTimers[control.get()] = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _fadeOutTimers[control.get()] = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         displayTime, false, [weakThis, identifier](pf::Timer*) {
             if (auto manager = weakThis.strongRef()) manager->_animateRemovePopupWithIdentifier(identifier);
         });

@@ -605,7 +605,7 @@ void GXAsyncImageControl::_performActivation() {
     if (_activationDelayDuration > 0) {
         if (_activationDelayTimer) _activationDelayTimer->invalidate();
         pf::Weak<GXAsyncImageControl> weakThis(this);
-        _activationDelayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _activationDelayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             _activationDelayDuration, false, [weakThis](pf::Timer*) {
                 auto strong = weakThis.strongRef();
                 if (!strong) return;
@@ -620,7 +620,7 @@ void GXAsyncImageControl::_performActivation() {
         if (_useLoadingSpinner) {
             // Neither kept nor stopped: the spinner shows only if the picture is still missing.
             pf::Weak<GXAsyncImageControl> weakThis(this);
-            pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weakThis](pf::Timer*) {
+            pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kSpinnerDelay, false, [weakThis](pf::Timer*) {
                 if (auto strong = weakThis.strongRef()) strong->_enableSpinner();
             });
         }

@@ -154,7 +154,7 @@ void GXContextMenuControl::setIsVisible(bool visible) {
         if (isVisible()) return;
         if (!_autoDismissTimer) {
             pf::Weak<GXContextMenuControl> weakThis(this);
-            _autoDismissTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+            _autoDismissTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
                 kAutoDismissInterval, false, [weakThis](pf::Timer* timer) {
                     if (auto strong = weakThis.strongRef()) strong->_autoDismissTimerFired(timer);
                 });

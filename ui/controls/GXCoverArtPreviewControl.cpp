@@ -135,7 +135,7 @@ void GXCoverArtPreviewControl::_loadImage(const pf::Ref<KRXImage>& image) {
 
 void GXCoverArtPreviewControl::_scheduleTimerOnMainThread() {
     pf::Weak<GXCoverArtPreviewControl> weakThis(this);
-    _crossfadeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _crossfadeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kCycleInterval, true, [weakThis](pf::Timer*) {
             if (auto strong = weakThis.strongRef()) strong->_crossFadeToNextImage();
         });
@@ -330,7 +330,7 @@ void GXCoverArtImageLayer::_updateCoverArt() {
     pf::Ref<KRXImage> fallback = _imageProxy->defaultImageForImageSize(kCoverArtSize);
     if (!fallback) return;
     pf::Weak<GXCoverArtImageLayer> weakThis(this);
-    _setCoverArtTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _setCoverArtTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kDefaultArtDelay, false, [weakThis, fallback](pf::Timer*) {
             auto strong = weakThis.strongRef();
             if (!strong) return;

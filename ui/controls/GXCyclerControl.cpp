@@ -91,7 +91,7 @@ void GXCyclerControl::_crossFade(pf::Timer* timer) {
     }
     if (startRepeating) {
         pf::Weak<GXCyclerControl> weak(this);
-        _crossFadeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _crossFadeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             _interval, true, [weak](pf::Timer* t) {
                 if (auto self = weak.strongRef()) self->_crossFade(t);
             });
@@ -124,7 +124,7 @@ void GXCyclerControl::_startCrossFadeTimer() {
     if (_crossFadeTimer) _crossFadeTimer->invalidate();
     pf::Weak<GXCyclerControl> weak(this);
     _crossFadeTimerIsOneShot = true;
-    _crossFadeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _crossFadeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         _startInterval, false, [weak](pf::Timer* t) {
             if (auto self = weak.strongRef()) self->_crossFade(t);
         });

@@ -352,7 +352,7 @@ void GXMarqueeTextControl::_resetScrollTimer() {
     if (!_autoScrolls || !active() || _plane->animationForKey(kAnimationKey)) return;
     if (!needsScrollingInBounds(bounds())) return;
     pf::Weak<GXMarqueeTextControl> weakThis(this);
-    _scrollTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _scrollTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kScrollDelay, false, [weakThis](pf::Timer*) {
             if (auto strong = weakThis.strongRef()) strong->_beginScroll();
         });
@@ -389,7 +389,7 @@ void GXMarqueeTextControl::_scrollDidStart(pf::Animation&) {
     _clearFadeMaskTimer();
     if (_maskRemovalTime <= 0) return;
     pf::Weak<GXMarqueeTextControl> weakThis(this);
-    _fadeMaskTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _fadeMaskTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         _maskRemovalTime, false, [weakThis](pf::Timer*) {
             if (auto strong = weakThis.strongRef()) strong->_removeFadeMask();
         });

@@ -53,7 +53,7 @@ void GXNetworkAlertController::wasPushed() {
     GXAlertController::wasPushed();
     if (_recheckTimer) return;
     pf::Weak<GXNetworkAlertController> weakThis(this);
-    _recheckTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _recheckTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kRecheckInterval, false, [weakThis](pf::Timer*) {
             if (auto strong = weakThis.strongRef()) strong->_networkStatusChanged(nullptr);
         });

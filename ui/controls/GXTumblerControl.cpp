@@ -322,7 +322,7 @@ bool GXTumblerControl::gxEventAction(GXEvent& event) {
             if (auto delegate = _delegate.strongRef()) delegate->tumblerControlDidTumble(*this);
         dropSelectionChangeTimer();
         pf::Weak<GXTumblerControl> weak(this);
-        _selectionChangeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _selectionChangeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kCommitDelay, false, [weak](pf::Timer* timer) {
                 if (auto self = weak.strongRef()) self->_selectionChangeTimerHandler(timer);
             });

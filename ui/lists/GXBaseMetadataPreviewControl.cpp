@@ -113,7 +113,7 @@ void GXBaseMetadataPreviewControl::_showMetadataAfterDelay() {
     // A later request starts the wait again rather than stacking a second timer.
     if (_timer) _timer->invalidate();
     pf::Weak<GXBaseMetadataPreviewControl> weakThis(this);
-    _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kMetadataDelay, false, [weakThis](pf::Timer*) {
+    _timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kMetadataDelay, false, [weakThis](pf::Timer*) {
         if (auto self = weakThis.strongRef()) self->_metadataTimerFired();
     });
 }

@@ -193,7 +193,7 @@ void GXCursorControl::_trackFocusedControl(GXControl* control) {
             if (_removePreviousBadgeTimer) _removePreviousBadgeTimer->invalidate();
             double duration = _cursorLayer ? _cursorLayer->animationDuration() : 0.25;
             pf::Weak<GXCursorControl> weak(this);
-            _removePreviousBadgeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+            _removePreviousBadgeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
                 0.7 * duration, false, [weak](pf::Timer*) {
                     if (auto cursor = weak.strongRef()) cursor->_removePreviousBadgeTimerFired();
                 });

@@ -582,7 +582,7 @@ void GXGridView::_loadControlWithIndex(int32_t index, bool start) {
     if (start) {
         stopForceDisplayTimer();
         pf::Weak<GXGridView> weak(this);
-        _forceDisplayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _forceDisplayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             1.0, false, [weak](pf::Timer*) {
                 if (auto grid = weak.strongRef()) grid->_forceDisplayTimerFired();
             });

@@ -383,7 +383,7 @@ void GXListControl::_enterSelection() {
     _selectionEntered = true;
     if (_finalizeTimer) _finalizeTimer->invalidate();
     pf::Weak<GXListControl> weak(this);
-    _finalizeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kFinalizeDelay, false, [weak](pf::Timer*) {
+    _finalizeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kFinalizeDelay, false, [weak](pf::Timer*) {
         auto list = weak.strongRef();
         if (!list) return;
         list->_finalizeTimer = nullptr;
@@ -746,7 +746,7 @@ void GXListControl::_startRepeatTimerMovingDown(bool down) {
     }
     if (_delayTimer) _delayTimer->invalidate();
     pf::Weak<GXListControl> weak(this);
-    _delayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kGXHeldKeyRepeatDelay, false,
+    _delayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kGXHeldKeyRepeatDelay, false,
                                                                         [weak, down](pf::Timer*) {
                                                                             if (auto list = weak.strongRef())
                                                                                 list->_startAutoScroll(down);
@@ -755,7 +755,7 @@ void GXListControl::_startRepeatTimerMovingDown(bool down) {
 
 void GXListControl::scheduleRepeatTick(bool down) {
     pf::Weak<GXListControl> weak(this);
-    _repeatTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kGXHeldKeyRepeatTick, false,
+    _repeatTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kGXHeldKeyRepeatTick, false,
                                                                          [weak, down](pf::Timer*) {
                                                                              if (auto list = weak.strongRef())
                                                                                  list->_repeatTimerFired(down);
@@ -767,7 +767,7 @@ void GXListControl::_startAutoScroll(bool down) {
     _delayTimer = nullptr;
     if (_pokeTimer) _pokeTimer->invalidate();
     // The box must not think the user idle while a button is held.
-    _pokeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kGXHeldKeyPokeInterval, true, [](pf::Timer*) {
+    _pokeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kGXHeldKeyPokeInterval, true, [](pf::Timer*) {
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification, nullptr);
     });
     _repeatStart = GXCurrentTimeInSeconds();

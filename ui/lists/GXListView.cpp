@@ -594,7 +594,7 @@ void GXListView::_startRepeatTimerMovingDown(bool down) {
     }
     if (_delayTimer) _delayTimer->invalidate();
     pf::Weak<GXListView> weak(this);
-    _delayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _delayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kRepeatDelay, false, [weak, down](pf::Timer*) {
             if (auto list = weak.strongRef()) list->_startAutoScroll(down);
         });
@@ -605,7 +605,7 @@ void GXListView::_startAutoScroll(bool down) {
     _delayTimer = nullptr;
     if (_pokeTimer) _pokeTimer->invalidate();
     // The box must not think the user idle while a button is held.
-    _pokeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kPokeInterval, true, [](pf::Timer*) {
+    _pokeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kPokeInterval, true, [](pf::Timer*) {
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification,
                                                                             nullptr);
     });
@@ -614,7 +614,7 @@ void GXListView::_startAutoScroll(bool down) {
     if (_turboEngaged) _repeatStart -= kTurboHeadStart;
     if (_repeatTimer) _repeatTimer->invalidate();
     pf::Weak<GXListView> weak(this);
-    _repeatTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _repeatTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kRepeatTick, false, [weak, down](pf::Timer*) {
             if (auto list = weak.strongRef()) list->_repeatTimerFired(down);
         });
@@ -646,7 +646,7 @@ void GXListView::_repeatTimerFired(bool down) {
         return;
     }
     pf::Weak<GXListView> weak(this);
-    _repeatTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _repeatTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kRepeatTick, false, [weak, down](pf::Timer*) {
             if (auto list = weak.strongRef()) list->_repeatTimerFired(down);
         });

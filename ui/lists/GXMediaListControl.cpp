@@ -167,7 +167,7 @@ void GXMediaListControl::_listScrollWillStop(pf::Notification*) {
         return;
     }
     pf::Weak<GXMediaListControl> weak(this);
-    _previewDelayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(_previewDelay, false, [weak](pf::Timer*) {
+    _previewDelayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(_previewDelay, false, [weak](pf::Timer*) {
         auto control = weak.strongRef();
         if (!control) return;
         control->_previewDelayTimer = nullptr;

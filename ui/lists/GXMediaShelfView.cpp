@@ -482,7 +482,7 @@ void GXMediaShelfView::_loadControlWithStartIndex(int32_t index, bool start) {
     if (start) {
         _stopForceDisplayTimer();
         pf::Weak<GXMediaShelfView> weak(this);
-        _forceDisplayTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _forceDisplayTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kForceDisplayDelay, false, [weak](pf::Timer*) {
                 auto shelf = weak.strongRef();
                 if (!shelf) return;
@@ -605,7 +605,7 @@ bool GXMediaShelfView::gxEventAction(GXEvent& event) {
     auto holdScroll = [&](int32_t direction) {
         if (_scrollTimer) _scrollTimer->invalidate();
         pf::Weak<GXMediaShelfView> weak(this);
-        _scrollTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _scrollTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kScrollRepeatInterval, true, [weak, direction](pf::Timer*) {
                 if (auto shelf = weak.strongRef()) shelf->_scrollInDirection(direction);
             });

@@ -170,7 +170,7 @@ void GXSaylineReader::setIsEnabledQuiet(bool on, bool quiet) {
         pf::Weak<GXSaylineReader> weak(this);
         if (_tearDownTimer) _tearDownTimer->invalidate();
         // Late enough for "off" to be spoken to its end.
-        _tearDownTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(2.0, false, [weak](pf::Timer*) {
+        _tearDownTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(2.0, false, [weak](pf::Timer*) {
             if (auto self = weak.strongRef()) {
                 self->_tearDownTimer = nullptr;
                 self->tearDown();
@@ -413,7 +413,7 @@ void GXSaylineReader::coalesceHandleFocusChange(const pf::Notification* notifica
     pf::Ref<GXControl> oldElement = _lastFocusedElement;
     _lastFocusedElement = focused;
     pf::Weak<GXSaylineReader> weak(this);
-    _focusChangeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _focusChangeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         0.025, false, [weak, focused, oldElement](pf::Timer*) {
             if (auto self = weak.strongRef()) {
                 self->_focusChangeTimer = nullptr;
@@ -838,7 +838,7 @@ void GXSaylineReader::startScreenContentTimer(GXControl* element, bool cacheOnly
     double delay = element->accessibilityDelayForScreenContent();
     std::string carried = delay == 0 ? content() : std::string();
     pf::Weak<GXSaylineReader> weak(this);
-    _screenContentTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _screenContentTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         delay, false, [weak, content, carried, cacheOnly](pf::Timer*) {
             auto self = weak.strongRef();
             if (!self) return;

@@ -116,7 +116,7 @@ void GXTextFieldControl::setTextAttributes(const pf::Value& attributes) {
 void GXTextFieldControl::startBlinkTimer() {
     stopBlinkTimer();
     pf::Weak<GXTextFieldControl> weakThis(this);
-    _enhancedCursorBlinkTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kBlinkInterval, true, [weakThis](pf::Timer*) {
+    _enhancedCursorBlinkTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kBlinkInterval, true, [weakThis](pf::Timer*) {
         if (auto field = weakThis.strongRef()) field->setNeedsDisplay();
     });
 }
@@ -134,7 +134,7 @@ void GXTextFieldControl::startObscureTimer() {
         return;
     }
     pf::Weak<GXTextFieldControl> weakThis(this);
-    _textObscureTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kObscureDelay, false, [weakThis](pf::Timer*) {
+    _textObscureTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kObscureDelay, false, [weakThis](pf::Timer*) {
         if (auto field = weakThis.strongRef()) field->obscureTimerFired();
     });
 }

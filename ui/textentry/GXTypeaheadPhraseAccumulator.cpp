@@ -77,7 +77,7 @@ bool GXTypeaheadPhraseAccumulator::processAsAccessibilityTypeahead() {
         return findAndSelectControl(_currentPhrase);
     }
     // An earlier timer is left to fire: it is no longer the current one, so it does nothing.
-    _typeaheadTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+    _typeaheadTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         kSingleCharacterDelay, this, &GXTypeaheadPhraseAccumulator::_typeaheadTimerFired, pf::Value(_currentPhrase),
         false);
     return true;

@@ -554,7 +554,7 @@ void KRXCarouselView::_setDelayedAnimationTimer(pf::Ref<pf::Timer> timer) {
 
 void KRXCarouselView::_setTrickleTimer() {
     pf::Weak<KRXCarouselView> weakThis(this);
-    _setDelayedAnimationTimer(pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kTrickleInterval, false, [weakThis](pf::Timer*) {
+    _setDelayedAnimationTimer(pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kTrickleInterval, false, [weakThis](pf::Timer*) {
         if (auto self = weakThis.strongRef()) self->_trickleAnimation();
     }));
 }

@@ -209,7 +209,7 @@ void KRXNavigationBar::_clearSelectedIndexTimer() {
 void KRXNavigationBar::_setupSelectedIndexTimer(double interval) {
     _clearSelectedIndexTimer();
     pf::Weak<KRXNavigationBar> weakSelf(this);
-    _updateSelectedIndexTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _updateSelectedIndexTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         interval, false, [weakSelf](pf::Timer*) {
             if (auto self = weakSelf.strongRef()) self->_updateSelectedIndex();
         });

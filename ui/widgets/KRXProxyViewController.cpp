@@ -49,7 +49,7 @@ void KRXProxyViewController::wasPushed() {
     if (!_loadHandler) return loadCompleted();
     pf::Weak<KRXProxyViewController> weakThis(this);
     invalidateSpinnerTimer();
-    _spinnerTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kSpinnerDelay, false, [weakThis](pf::Timer* timer) {
             if (auto strong = weakThis.strongRef()) strong->_showSpinner(timer);
         });

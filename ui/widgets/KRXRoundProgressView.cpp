@@ -50,7 +50,7 @@ KRXRoundProgressView::KRXRoundProgressView(uint32_t style) : _style(style) {
         _spinnerOverlayImage = picture(names[style][3]);
     }
     pf::Weak<KRXRoundProgressView> weak(this);
-    _spinnerTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kSpinnerDelay, false, [weak](pf::Timer*) {
             if (auto self = weak.strongRef()) self->_spinnerTimerHandler();
         });

@@ -19,6 +19,7 @@
 
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/MainStackScope.h"
 
@@ -293,6 +294,41 @@ TEST_F(GXMediaPlayerManagerTest, RemovedSongComesBackAfterTheIdleTime) {
     ui().advance(1);
     EXPECT_EQ(presentations(), 2u);
     EXPECT_EQ(manager().presentedPlayer(), song);
+}
+
+// The countdown is monotonic time: the wall date set forward while it runs does not bring the
+// player back early, and set back does not hold it off by the step.
+TEST_F(GXMediaPlayerManagerTest, AWallDateJumpNeitherHastensNorHoldsOffTheIdleReturn) {
+    manager().registerPlayerClass<SongPlayer>();
+    auto song = playerFor(manager(), asset(GXMediaType::song()));
+    auto clock = JumpingClock::continuingCurrent();
+    auto step = [&](double seconds) {
+        clock->advance(seconds);
+        ui().runUntilIdle();
+    };
+    size_t shown = 0;
+    for (double jump : {3600.0, -3600.0}) {
+        SCOPED_TRACE(jump);
+        manager().presentPlayer(song);
+        ui().runUntilIdle();
+        ++shown;
+        ASSERT_EQ(presentations(), shown);
+        manager().removePresentation();
+        step(0.25);
+        ASSERT_FALSE(manager().presentationWindow());
+        step(10);
+        clock->jumpWallDate(jump);
+        ui().runUntilIdle();
+        EXPECT_EQ(presentations(), shown);
+        step(99);
+        EXPECT_EQ(presentations(), shown);
+        step(1);
+        ++shown;
+        EXPECT_EQ(presentations(), shown);
+        EXPECT_EQ(manager().presentedPlayer(), song);
+        manager().removePresentation();
+        step(0.25);
+    }
 }
 
 TEST_F(GXMediaPlayerManagerTest, SongStartedWithoutAScreenIsPresentedWhenIdle) {

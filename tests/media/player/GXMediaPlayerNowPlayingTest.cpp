@@ -31,6 +31,7 @@
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/media/PrivateSessionDaemons.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/MainStackScope.h"
 
@@ -77,6 +78,13 @@ protected:
     }
 
     GXMediaPlayerManager& manager() { return *scope.manager; }
+
+    // From here on the clock also jumps when told; step() moves it on and runs what fell due.
+    std::shared_ptr<JumpingClock> useJumpingClock() { return _jumping = JumpingClock::continuingCurrent(); }
+    void step(double seconds) {
+        _jumping->advance(seconds);
+        ui().runUntilIdle();
+    }
 
     pf::Ref<SongItem> song() {
         auto item = pf::make<SongItem>(GXMediaType::song(), "song-1");
@@ -127,6 +135,7 @@ protected:
     MusicSettings settings;
     ManagerScope scope;
     pf::Ref<ArtProxy> art;
+    std::shared_ptr<JumpingClock> _jumping;
 };
 
 }  // namespace
@@ -371,6 +380,25 @@ TEST_F(GXMediaPlayerNowPlaying, PausedCloudMusicStopsAfterFifteenMinutes) {
     EXPECT_EQ(other->state, kGXMediaPlayerStatePaused);
 }
 
+// The wall date set forward while cloud music waits paused does not stop it early, and set back
+// does not keep it paused for the step.
+TEST_F(GXMediaPlayerNowPlaying, AWallDateJumpNeitherHastensNorHoldsOffThePausedCloudMusicStop) {
+    auto clock = useJumpingClock();
+    for (double jump : {3600.0, -3600.0}) {
+        SCOPED_TRACE(jump);
+        auto player = playing(cloudSong(), kGXMediaPlayerStatePlaying);
+        player->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
+        step(100);
+        clock->jumpWallDate(jump);
+        ui().runUntilIdle();
+        EXPECT_EQ(player->state, kGXMediaPlayerStatePaused);
+        step(799.5);
+        EXPECT_EQ(player->state, kGXMediaPlayerStatePaused);
+        step(0.5);
+        EXPECT_EQ(player->state, kGXMediaPlayerStateStopped);
+    }
+}
+
 TEST_F(GXMediaPlayerNowPlaying, TrackPopUpOnASongStart) {
     auto item = song();
     auto player = playing(item, kGXMediaPlayerStatePaused);
@@ -425,6 +453,29 @@ TEST_F(GXMediaPlayerNowPlaying, OverThePlayerWindowThePopUpWaitsATenthOfASecond)
     post(GXMPCurrentAssetChanged, player.get());
     ui().advance(0.2);
     EXPECT_FALSE(popup("TrackInfoPopup"));
+}
+
+TEST_F(GXMediaPlayerNowPlaying, AWallDateJumpNeitherHastensNorHoldsOffThePopUpOverThePlayerWindow) {
+    auto player = playing(song(), kGXMediaPlayerStatePlaying);
+    manager().presentPlayer(player);
+    ui().runUntilIdle();
+    ASSERT_TRUE(scope.lastController());
+    scope.lastController()->showsTrackPopup = true;
+    auto clock = useJumpingClock();
+    for (double jump : {3600.0, -3600.0}) {
+        SCOPED_TRACE(jump);
+        GXPopUpManager::sharedInstance()->removePopUpWithIdentifier("TrackInfoPopup");
+        ui().runUntilIdle();
+        post(GXMPCurrentAssetChanged, player.get());
+        ui().runUntilIdle();
+        clock->jumpWallDate(jump);
+        ui().runUntilIdle();
+        EXPECT_FALSE(popup("TrackInfoPopup"));
+        step(0.09);
+        EXPECT_FALSE(popup("TrackInfoPopup"));
+        step(0.01);
+        EXPECT_TRUE(popup("TrackInfoPopup"));
+    }
 }
 
 TEST_F(GXMediaPlayerNowPlaying, VolumeChangesAreSavedAndShown) {

@@ -1,16 +1,19 @@
 #include "platform/foundation/RunLoop.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileDescriptorSource.h"
 #include "platform/foundation/RunLoopObserver.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
 #include "tests/platform/foundation/ManualClockFixture.h"
+#include "tests/support/JumpingClock.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -169,7 +172,7 @@ TEST_F(RunLoopTest, TimerHoldsItsTargetWeakly) {
         void tick(Timer*) { ++fired; }
     };
     auto target = make<Target>();
-    auto timer = Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+    auto timer = Timer::scheduledMonotonicTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         1, target.get(), &Target::tick, Value("info"), true);
     clock->advance(1);
     RunLoop::current()->runOnce();
@@ -437,6 +440,73 @@ TEST_F(RunLoopTest, MonotonicTimersWhoseDatesWaverBetweenReadingsFireOnceEach) {
         }
         Clock::setCurrent(nullptr);
     }).join();
+}
+
+// Every way of waiting an interval counts it on the monotonic clock: the wall date set forward
+// (as when the network first gives a new box the date) fires none of them at once, and set back
+// makes none wait out the step.
+TEST(RunLoopWallDateJump, NeitherHastensNorStretchesAnInterval) {
+    SystemClockBack back;
+    auto clock = JumpingClock::continuingCurrent();
+    auto run = [] {
+        while (RunLoop::main()->runOnce(0) == RunLoop::RunResult::HandledSource) {
+        }
+    };
+    struct Way {
+        const char* name;
+        std::function<Ref<Timer>(double seconds, std::function<void()> fired)> start;
+    };
+    const Way ways[] = {
+        {"scheduled timer",
+         [](double s, std::function<void()> f) {
+             return Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(s, false, [f](Timer*) { f(); });
+         }},
+        {"main queue after",
+         [](double s, std::function<void()> f) {
+             DispatchQueue::main()->after(s, f);
+             return Ref<Timer>();
+         }},
+        {"perform after delay",
+         [](double s, std::function<void()> f) {
+             RunLoop::main()->performAfterDelay(s, f);
+             return Ref<Timer>();
+         }},
+    };
+    for (const Way& way : ways) {
+        for (double jump : {3600.0, -3600.0}) {
+            SCOPED_TRACE(std::string(way.name) + (jump > 0 ? " forward" : " back"));
+            int fired = 0;
+            Ref<Timer> timer = way.start(30, [&fired] { ++fired; });
+            clock->advance(10);
+            clock->jumpWallDate(jump);
+            run();
+            EXPECT_EQ(fired, 0);
+            clock->advance(19.5);
+            run();
+            EXPECT_EQ(fired, 0);
+            clock->advance(0.5);
+            run();
+            EXPECT_EQ(fired, 1);
+            if (timer) timer->invalidate();
+        }
+    }
+
+    // A run's own time-out: each pass of a 10 s run steps the clock a second, the first also
+    // moves the wall date.
+    for (double jump : {3600.0, -3600.0}) {
+        SCOPED_TRACE(jump);
+        int passes = 0;
+        std::function<void()> step = [&] {
+            if (++passes == 1) clock->jumpWallDate(jump);
+            clock->advance(1);
+            if (passes < 100000) RunLoop::main()->perform(step);
+        };
+        RunLoop::main()->perform(step);
+        EXPECT_EQ(RunLoop::main()->runInMode(kRunLoopDefaultMode, 10, false), RunLoop::RunResult::TimedOut);
+        EXPECT_EQ(passes, 10);
+        passes = 100000;  // the step still queued ends the chain
+        run();
+    }
 }
 
 // Nobody but its own thread holds the loop: a stop (or a perform that ends the loop) from another

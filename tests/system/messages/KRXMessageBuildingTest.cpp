@@ -2,6 +2,8 @@
 #include "system/messages/KRXMessage.h"
 #include "system/messages/KRXMessageService.h"
 
+#include "platform/foundation/DispatchQueue.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/system/messages/MessagesFixture.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,47 @@ TEST_F(KRXMessageBuildingTest, BuildsOnlyCompleteMessagesAfterLoadingTheirPictur
             size_t index = std::string(path) == "/a.png" ? 0 : std::string(path) == "/none.png" ? 1 : 2;
             EXPECT_EQ(art.requestsFor(path) - before[index], count) << c.name << " " << path;
         }
+    }
+}
+
+// A picture that never answers fails its message a minute of monotonic time after the build
+// began: the wall date set forward ends the wait no sooner, set back no later.
+TEST_F(KRXMessageBuildingTest, APictureThatNeverAnswersFailsItsMessageAfterAMinuteWhateverTheWallDate) {
+    makeService();
+    art.hold("/slow.png");
+    SystemClockBack back;
+    auto clock = JumpingClock::continuingCurrent();
+    // Whatever the queues' timers had due by now has fired once a timer due now has.
+    auto timersCaughtUp = [] {
+        std::atomic<bool> ran{false};
+        pf::DispatchQueue::serial("probe")->after(0, [&ran] { ran = true; });
+        return spinMainUntil([&ran] { return ran.load(); });
+    };
+    for (double jump : {3600.0, -3600.0}) {
+        SCOPED_TRACE(jump);
+        GXImageManager::_resetSharedManagersForTesting();
+        const size_t asked = art.requestsFor("/slow.png");
+        std::atomic<int> calls{0};
+        std::atomic<bool> success{true};
+        std::atomic<double> answeredAt{0};
+        const double began = clock->uptime();
+        V object = V::dictionary({{"id", "slow"}, {"title", "T"}, {"entries", V::array({entry("slow", "/slow.png")})}});
+        service->_loadMessageWithCompletionHandler(object, [&](bool ok, pf::Ref<KRXMessage>) {
+            answeredAt = pf::Clock::currentUptime();
+            success = ok;
+            ++calls;
+        });
+        ASSERT_TRUE(spinMainUntil([&] { return art.requestsFor("/slow.png") == asked + 1; }));
+        clock->jumpWallDate(jump);
+        ASSERT_TRUE(timersCaughtUp());
+        clock->advance(59);
+        ASSERT_TRUE(timersCaughtUp());
+        clock->advance(1);
+        ASSERT_TRUE(spinMainUntil([&] { return calls.load() > 0; }));
+        EXPECT_EQ(answeredAt.load(), began + 60);
+        EXPECT_FALSE(success.load());
+        ASSERT_TRUE(timersCaughtUp());
+        EXPECT_EQ(calls.load(), 1);
     }
 }
 

@@ -297,7 +297,7 @@ void GXDisplayManager::_setDisplayToDefaultMode() {
         problem("Failed to set default mode %ld times", _modeChangeFailureCount);
         if (_modeChangeFailureCount <= kRetriedFailures) {
             pf::Weak<GXDisplayManager> weakThis(this);
-            _modeChangeFailureRetryTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+            _modeChangeFailureRetryTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
                 kRetryInterval, false, [weakThis](pf::Timer*) {
                     if (auto strong = weakThis.strongRef()) {
                         strong->_modeChangeFailureRetryTimer = nullptr;

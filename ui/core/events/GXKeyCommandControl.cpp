@@ -118,7 +118,7 @@ void GXKeyCommandControl::tick() {
 void GXKeyCommandControl::updateTicking() {
     if (!_held.empty() && !_ticker) {
         pf::Weak<GXKeyCommandControl> weakThis(this);
-        _ticker = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        _ticker = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
             kTickInterval, true, [weakThis](pf::Timer*) {
                 if (auto strong = weakThis.strongRef()) strong->tick();
             });

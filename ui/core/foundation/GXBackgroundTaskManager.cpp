@@ -58,7 +58,7 @@ double GXBackgroundTaskManager::timeSinceLastUserAction() {
 
 pf::Ref<pf::Timer> GXBackgroundTaskManager::scheduleHoldOffTimer(double seconds, bool heavy) {
     pf::Weak<GXBackgroundTaskManager> weakThis(this);
-    return pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis, heavy](pf::Timer*) {
+    return pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis, heavy](pf::Timer*) {
         if (auto manager = weakThis.strongRef()) manager->holdOffTimerFired(heavy);
     });
 }
@@ -66,7 +66,7 @@ pf::Ref<pf::Timer> GXBackgroundTaskManager::scheduleHoldOffTimer(double seconds,
 void GXBackgroundTaskManager::holdOffTimerFired(bool heavy) {
     double left = (heavy ? _heavyHoldOffEnd : _holdOffEnd) - uptime();
     if (left > 0) {
-        // Fired on a wall date that jumped ahead: wait out the rest.
+        // Fired before the hold-off's end: wait out the rest.
         (heavy ? _heavyBackgroundProcessSuppresionTimer : _backgroundProcessSuppressionTimer) =
             scheduleHoldOffTimer(left, heavy);
         return;
@@ -151,16 +151,8 @@ void GXBackgroundTaskManager::_updateActivity() {
 }
 
 void GXBackgroundTaskManager::_timeOrTimeZoneChangeNotification() {
+    // The hold-off timers count monotonic time, which a change of the wall date leaves alone.
     pf::BackgroundTaskScheduler::shared().updateTasksForTimeChange();
-    // The timers fire on wall dates: a wall clock set back would stretch a hold-off by the jump,
-    // so each is dated again on what is left of it.
-    const pf::Date now = pf::Clock::currentDate();
-    if (_backgroundProcessSuppressionTimer)
-        _backgroundProcessSuppressionTimer->setFireDate(
-            now.dateByAddingTimeInterval(std::max(_holdOffEnd - uptime(), 0.0)));
-    if (_heavyBackgroundProcessSuppresionTimer)
-        _heavyBackgroundProcessSuppresionTimer->setFireDate(
-            now.dateByAddingTimeInterval(std::max(_heavyHoldOffEnd - uptime(), 0.0)));
 }
 
 void GXBackgroundTaskManager::_sendStopBackgroundProcessingNotification() {

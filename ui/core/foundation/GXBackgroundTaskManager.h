@@ -63,8 +63,8 @@ private:
     double _lastUserActivity;
     pf::Ref<pf::Timer> _backgroundProcessSuppressionTimer;
     pf::Ref<pf::Timer> _heavyBackgroundProcessSuppresionTimer;
-    // When each hold-off ends, in monotonic seconds. The timers fire on wall dates, so a timer
-    // that fires early because the wall clock jumped is scheduled again for the rest.
+    // When each hold-off ends, in monotonic seconds, as are the timers: a timer that fires before
+    // its hold-off's end is scheduled again for the rest.
     double _holdOffEnd = 0;
     double _heavyHoldOffEnd = 0;
     pf::Ref<pf::Object> _userActionObserver;

@@ -93,7 +93,7 @@ void GXStateMachine::postEventWithContextUserInfo(const std::string& event, pf::
         if (!_immediate && !_timer) {
             if (pf::Ref<pf::RunLoop> loop = _runloop.strongRef()) {
                 // The timer holds the machine strongly: a queued machine lives until drained.
-                _timer = pf::Timer::timerWithTimeIntervalRepeatsBlock(
+                _timer = pf::Timer::monotonicTimerWithTimeIntervalRepeatsBlock(
                     kQueuedTickInterval, true,
                     [protectedThis](pf::Timer*) { protectedThis->drainTimerFired(); });
                 loop->addTimer(_timer.get(), pf::kRunLoopCommonModes);
