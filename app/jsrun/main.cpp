@@ -47,8 +47,7 @@ void runUntilIdle(const pf::Ref<KRXJSContext>& context) {
     int quiet = 0;
     while (quiet < 3 && std::chrono::steady_clock::now() < limit) {
         auto result = pf::RunLoop::main()->runOnce(0.05);
-        const double untilTimer =
-            pf::RunLoop::main()->nextFireDateForMode(pf::kRunLoopDefaultMode).timeIntervalSinceDate(pf::Clock::currentDate());
+        const double untilTimer = pf::RunLoop::main()->secondsUntilNextTimer(pf::kRunLoopDefaultMode);
         const bool idle = result == pf::RunLoop::RunResult::TimedOut && untilTimer > 1.0;
         // A synchronous no-op drains what timers queued into the context.
         quiet = idle && context->evaluateSynchronously(nullptr) ? quiet + 1 : 0;

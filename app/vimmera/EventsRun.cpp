@@ -155,6 +155,7 @@ int runEvents(const ProgramOptions& options, const std::vector<ScriptedEvent>& e
                            : [&] {
                                  pf::Ref<pf::Error> error;
                                  harness.runUntilIdle();
+                                 harness.layOutPending();
                                  if (pf::writeFileAtomically(event.dumpPath, describeScreen(harness, &logLinesSeen), &error))
                                      return true;
                                  *message = "cannot write " + event.dumpPath + ": " + error->localizedDescription();

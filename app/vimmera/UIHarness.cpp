@@ -220,6 +220,10 @@ void UIHarness::runUntilIdle() {
     runReady();
 }
 
+void UIHarness::layOutPending() {
+    if (PFLayer* root = GXWindow::rootLayer()) root->layoutIfNeeded();
+}
+
 // The recording speech engine speaks on the clock, on a thread of its own, and the screen reader
 // hands its utterances over on another: what is due by now is spoken, its end reported and the
 // reader's next utterance begun before the main loop turns, however busy the machine.
@@ -240,8 +244,7 @@ void UIHarness::advance(double seconds) {
         double left = end - pf::Clock::currentUptime();
         if (left <= 0 || !_clock) break;
         double step = left;
-        double untilTimer = loop->nextFireDateForMode(pf::kRunLoopDefaultMode)
-                                .timeIntervalSinceDate(pf::Clock::currentDate());
+        double untilTimer = loop->secondsUntilNextTimer(pf::kRunLoopDefaultMode);
         if (untilTimer > 0 && untilTimer < step) step = untilTimer;
         if (_compositor->needsFrame()) step = std::min(step, kFrameInterval);
         _clock->advance(step);

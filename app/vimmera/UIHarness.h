@@ -78,6 +78,9 @@ public:
     // Runs what is ready now (events, performs, due timers, a frame when one is needed) until
     // nothing is left.
     void runUntilIdle();
+    // Lays out what work since the last frame left waiting for the next one (a button an icon's
+    // arrival rebuilt), so that a description of the screen shows it placed, as it will be drawn.
+    void layOutPending();
     // Moves the clock forward, stopping at every timer and frame that falls due on the way.
     void advance(double seconds);
     double now() const;

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <unordered_set>
 
@@ -314,11 +315,20 @@ void RunLoop::performAfterDelay(double seconds, std::function<void()> block) {
 }
 
 Date RunLoop::nextFireDateForMode(const std::string& mode) const {
-    Date next = Date::distantFuture();
+    const double seconds = secondsUntilNextTimer(mode);
+    if (!std::isfinite(seconds)) return Date::distantFuture();
+    return Clock::currentDate().dateByAddingTimeInterval(seconds);
+}
+
+double RunLoop::secondsUntilNextTimer(const std::string& mode) const {
+    const auto clock = Clock::current();
+    const Date now = clock->date();
+    const double uptime = clock->uptime();
+    double next = std::numeric_limits<double>::infinity();
     std::lock_guard lock(_mutex);
     for (auto& item : _timers) {
         if (!inMode(item.mode, mode) || !item.object->isValid() || item.object->isFiring()) continue;
-        next = std::min(next, item.object->fireDate());
+        next = std::min(next, item.object->secondsUntilFire(now, uptime));
     }
     return next;
 }
@@ -429,29 +439,33 @@ RunLoop::RunResult RunLoop::runInMode(const std::string& mode, double seconds,
 }
 
 bool RunLoop::firesTimers(const std::string& mode) {
-    Date now = Clock::currentDate();
-    // Each due timer with the fire date it was found due by, which also orders them: a monotonic
-    // timer's date is worked out afresh from the clock at every call, and another thread may move
-    // a timer meanwhile, so dates read during the sort could contradict one another, and a sort
-    // given contradicting answers reads past its range.
-    std::vector<std::pair<Date, Ref<Timer>>> due;
+    const auto clock = Clock::current();
+    const Date now = clock->date();
+    const double uptime = clock->uptime();
+    // Each due timer with how long ago it fell due, which also orders them: another thread may
+    // move a timer meanwhile, so times read during the sort could contradict one another, and a
+    // sort given contradicting answers reads past its range. A monotonic timer is due by uptime
+    // alone: far from the epoch a date cannot tell a wait of a fraction of a microsecond from
+    // none, and a timer fired that early by a date would find its wait not over, set itself
+    // again for the rest, and fire again at once, round after round, without the clock moving.
+    std::vector<std::pair<double, Ref<Timer>>> due;
     uint64_t removals;
     {
         std::lock_guard lock(_mutex);
         removals = _removals;
         for (auto& item : _timers) {
             if (!inMode(item.mode, mode) || !item.object->isValid() || item.object->isFiring()) continue;
-            Date date = item.object->fireDate();
-            if (date <= now) due.emplace_back(date, item.object);
+            const double left = item.object->secondsUntilFire(now, uptime);
+            if (left <= 0) due.emplace_back(left, item.object);
         }
     }
     if (due.empty()) return false;
     removeDuplicates(due);
     std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.first < b.first; });
     bool fired = false;
-    for (auto& [date, timer] : due) {
+    for (auto& [left, timer] : due) {
         // An earlier timer's block may have moved or invalidated this one, or stopped the run.
-        if (!timer->isValid() || timer->fireDate() > now) continue;
+        if (!timer->isValid() || timer->secondsUntilFire(now, uptime) > 0) continue;
         {
             std::lock_guard lock(_mutex);
             if (_removals != removals && !scheduledIn(_timers, timer.get(), mode, _commonModes))
@@ -532,8 +546,7 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, double limit, b
     int timeoutMs = 0;
     if (mayWait) {
         auto clock = Clock::current();
-        double seconds = std::min(limit - clock->uptime(),
-                                  nextFireDateForMode(mode).timeIntervalSinceDate(clock->date()));
+        double seconds = std::min(limit - clock->uptime(), secondsUntilNextTimer(mode));
         if (seconds <= 0)
             timeoutMs = 0;
         else if (!clock->advancesOnItsOwn())

@@ -89,6 +89,9 @@ public:
 
     // The earliest fire date among the valid timers of `mode`, or distantFuture.
     Date nextFireDateForMode(const std::string& mode) const;
+    // Seconds until the earliest of them fires (zero or less when one is due), or infinity:
+    // what a waiter sleeps, each timer counted on its own clock.
+    double secondsUntilNextTimer(const std::string& mode) const;
 
     std::string description() const override;
 

@@ -56,6 +56,11 @@ Date Timer::fireDate() const {
     return now.dateByAddingTimeInterval(_fireUptime - uptime);
 }
 
+double Timer::secondsUntilFire(Date now, double uptime) const {
+    std::lock_guard lock(_mutex);
+    return _monotonic ? _fireUptime - uptime : _fireDate.timeIntervalSinceDate(now);
+}
+
 void Timer::setFireDate(Date date) {
     const auto clock = Clock::current();
     const double uptime = clock->uptime();

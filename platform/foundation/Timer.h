@@ -74,6 +74,9 @@ private:
     friend class RunLoop;
     // Called by the loop when the fire date has come.
     void fireFromLoop(Date now);
+    // Seconds until the next firing (negative once it is due), on the clock the timer counts: a
+    // monotonic timer by uptime, as a date would round a short wait far from its epoch to none.
+    double secondsUntilFire(Date now, double uptime) const;
     // Whether the loop is running the block: the timer is then neither due nor waited for.
     bool isFiring() const;
 

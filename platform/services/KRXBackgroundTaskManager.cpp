@@ -13,9 +13,8 @@ namespace {
 
 double uptime() { return pf::Clock::currentUptime(); }
 
-// A run due a hair from now counts as due: the loop compares its timer's fire date as a wall date,
-// which far from its epoch cannot tell so small a wait from none, so it fires at once and would be set again for the
-// same wait, round after round, without the clock moving.
+// A run due a hair from now counts as due: its timer's wait is a difference of uptimes, which may
+// round a hair short of the run's time, and a timer that found nothing due would be set again.
 constexpr double kDueTolerance = 1e-3;
 
 bool kindIsFree(int kind) { return pf::BackgroundTaskScheduler::shared().tasksOfKindEnabled(kind); }

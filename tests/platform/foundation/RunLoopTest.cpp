@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -507,6 +508,42 @@ TEST(RunLoopWallDateJump, NeitherHastensNorStretchesAnInterval) {
         passes = 100000;  // the step still queued ends the chain
         run();
     }
+}
+
+// Far from the date's epoch a date cannot hold a wait of a fraction of a microsecond: a monotonic
+// timer judged by date fired that early, and one that then waits out the rest of its own deadline
+// (as a hold-off does) set itself again for the rest and fired again at once, for ever.
+TEST(RunLoopMonotonicTimer, FallsDueByUptimeHoweverFarTheDateIsFromItsEpoch) {
+    SystemClockBack back;
+    auto clock = std::make_shared<JumpingClock>(Date(850000000), 1000);
+    Clock::setCurrent(clock);
+    int passes = 0;
+    auto run = [&passes] {
+        for (passes = 0; passes < 1000 && RunLoop::main()->runOnce(0) == RunLoop::RunResult::HandledSource;)
+            ++passes;
+    };
+    int fired = 0;
+    const double end = clock->uptime() + 0.3;
+    std::function<void(double)> holdOff = [&](double seconds) {
+        Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(seconds, false, [&](Timer*) {
+            ++fired;
+            if (double left = end - Clock::currentUptime(); left > 0) holdOff(left);
+        });
+    };
+    holdOff(0.3);
+
+    clock->advance(0.3 - 5e-8);
+    run();
+    EXPECT_EQ(fired, 0);
+    EXPECT_LT(passes, 1000);
+    const double wait = RunLoop::main()->secondsUntilNextTimer(kRunLoopDefaultMode);
+    EXPECT_GT(wait, 0);
+    EXPECT_LT(wait, 1e-6);
+
+    clock->advance(wait);
+    run();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(RunLoop::main()->secondsUntilNextTimer(kRunLoopDefaultMode), std::numeric_limits<double>::infinity());
 }
 
 // Nobody but its own thread holds the loop: a stop (or a perform that ends the loop) from another

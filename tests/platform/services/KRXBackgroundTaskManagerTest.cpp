@@ -237,9 +237,14 @@ TEST_F(KRXBackgroundTaskManagerTest, ARunDueAHairFromNowRunsAndTheLoopGoesIdle) 
     clock->jumpWallDate(8.2e8);
     auto task = makeTask(0, 0, 1e-8, false);
     manager->registerBackgroundTask(task.get());
-    int rounds = 0;
-    while (rounds < 100 && pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) ++rounds;
-    EXPECT_LT(rounds, 100) << "the timer is set again and again";
+    auto runReady = [] {
+        int rounds = 0;
+        while (rounds < 100 && pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) ++rounds;
+        return rounds;
+    };
+    EXPECT_LT(runReady(), 100) << "the timer is set again and again";
+    clock->advance(1e-8);
+    EXPECT_LT(runReady(), 100) << "the timer is set again and again";
     EXPECT_EQ(task->runs.size(), 1u);
 }
 

@@ -92,8 +92,10 @@ protected:
     }
 
     // Waits for the loaders' workers: the main loop runs until the condition holds.
+    // The pictures load on other threads, which a loaded machine may hold back for seconds: the
+    // bound is only there so that a fault fails the test instead of hanging it.
     bool waitFor(const std::function<bool()>& condition) {
-        for (int i = 0; i < 5000 && !condition(); ++i) {
+        for (int i = 0; i < 60000 && !condition(); ++i) {
             ui().runUntilIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
