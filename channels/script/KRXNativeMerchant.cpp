@@ -107,12 +107,16 @@ pf::Value KRXNativeMerchant::appDefinitions() {
     const pf::Value definitions = KRXFeedMerchant::appDefinitions();
     pf::Ref<GXMerchantInfo> current = info();
     std::optional<std::string> shelf = current ? current->topShelfControllerClassName() : std::nullopt;
-    if (!shelf) return definitions;
+    const bool primary = current && current->isPrimary();
+    if (!shelf && !primary) return definitions;
     pf::Value described = pf::Value::array();
     for (const auto& entry : definitions.arrayValue()) {
         pf::Value description = entry;
         // A merchant without an identifier describes no appliance.
-        if (description.containsKey("DVMerchantIdentifier")) description.setObjectForKey(*shelf, "DVTopShelfControllerClass");
+        if (description.containsKey("DVMerchantIdentifier")) {
+            if (shelf) description.setObjectForKey(*shelf, "DVTopShelfControllerClass");
+            if (primary) description.setObjectForKey(true, "DVPrimaryAppliance");
+        }
         described.append(description);
     }
     return described;

@@ -42,8 +42,10 @@ public:
     // The radio screen on top of the application's stack when there is one; else a new one over
     // the radio's data client; else the network-availability alert.
     pf::Ref<GXController> _radioViewController();
-    // What every merchant describes, and the top shelf its bag names: a built-in channel's top
-    // shelf is a class of the box's own, as the store's channels' are.
+    // What every merchant describes, and the top shelf and row place its bag names: a built-in
+    // channel's top shelf is a class of the box's own, as the store's channels' are, and the main
+    // menu shows a shelf only for an entry of its row, so the bag that names a shelf may also put
+    // the channel in the row.
     pf::Value appDefinitions() override;
 
 protected:

@@ -206,9 +206,10 @@ TEST_F(KRXMerchantApplianceInShellTest, MerchantAppliancesOpenTheirMerchantsRoot
     EXPECT_EQ(nameOf(applianceFor("unknown")->applianceController()), "none");
 }
 
-// A built-in channel's bag names its top shelf, a class of the box's own; the main menu makes
-// the shelf from the appliance that the description gives, as it does for the store's channels.
-TEST_F(KRXNativeMerchantTest, ABuiltInChannelsBagNamesItsTopShelf) {
+// A built-in channel's bag names its top shelf, a class of the box's own, and its place in the
+// row under the shelf; the main menu makes the shelf from the appliance that the description
+// gives, as it does for the store's channels.
+TEST_F(KRXNativeMerchantTest, ABuiltInChannelsBagNamesItsTopShelfAndItsRowPlace) {
     auto described = [](const pf::Value& bag) {
         auto merchant = pf::make<KRXNativeMerchant>(GXMerchantInfo::infoWithVendorBag(pf::make<KRXVendorBag>(bag, false)));
         const pf::Value definitions = merchant->appDefinitions();
@@ -224,6 +225,15 @@ TEST_F(KRXNativeMerchantTest, ABuiltInChannelsBagNamesItsTopShelf) {
     EXPECT_FALSE(described(pf::Value::dictionary({{"merchant", "quenby"}, {"DVTopShelfControllerClass", "RadioShelf"}}))
                      .containsKey("DVTopShelfControllerClass"))
         << "the bag names it under its own key";
+
+    struct Case { pf::Value primary; bool inRow; };
+    for (const Case& c : {Case{true, true}, Case{false, false}, Case{pf::Value(), false}}) {
+        pf::Value bag = pf::Value::dictionary({{"merchant", "quenby"}});
+        if (!c.primary.isNull()) bag.setObjectForKey(c.primary, "DVPrimaryAppliance");
+        const pf::Value description = described(bag);
+        EXPECT_EQ(description["DVPrimaryAppliance"].boolValue(), c.inRow) << c.primary.boolValue();
+        EXPECT_EQ(description["DVMerchantIdentifier"].stringValue(), "quenby");
+    }
 
     KRXMerchantAppliance::registerTopShelfControllerClass(
         "RadioShelf", [](GXAppliance&) -> pf::Ref<pf::Object> { return pf::make<Screen>("shelf"); });

@@ -1,6 +1,16 @@
 // The box's own appliances as the program ships them: the store merchant offers their
 // descriptors from the main bundle, and each reaches the main menu once its class is registered.
+#include "channels/script/KRXNativeMerchant.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
+#include "merchants/KRXRadioKeyBagInterface.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/services/KRXLog.h"
+#include "radio/screens/KRXRadioScreens.h"
+#include "radio/screens/KRXRadioSubScreens.h"
+#include "radio/screens/KRXRadioTopShelfController.h"
+#include "radio/service/KRXRadioScreensInterface.h"
+#include "ui/controls/GXTextControl.h"
 #include "shell/mainmenu/GXApplianceIconManager.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
@@ -125,6 +135,76 @@ TEST_F(BuiltInAppliances, ARegisteredClassBringsItsApplianceWhichOpensItsScreenO
     EXPECT_EQ(categories.front()->identifier(), "settings-general");
     EXPECT_EQ(categories.front()->name(), "General");
     EXPECT_TRUE(categories.front()->isDefaultCategory());
+}
+
+// The radio's bag as the stand-in store serves it under `make run`, its icon (a stand-in URL) left out.
+pf::Value standInRadioBag() {
+    auto text = pf::readTextFile(std::string(VAZ_STANDINS) + "/content/store/storefront.json");
+    EXPECT_TRUE(text);
+    std::optional<pf::Value> storefront = text ? pf::JSONObjectWithData(*text) : std::nullopt;
+    EXPECT_TRUE(storefront);
+    if (!storefront) return pf::Value();
+    for (const auto& bag : (*storefront)["vendorBags"].arrayValue()) {
+        if (bag["merchant"].stringValue() != "quenby") continue;
+        pf::Value radio = pf::Value::dictionary();
+        for (const auto& [key, value] : bag.dictionaryValue())
+            if (key.rfind("menu-icon-url", 0) != 0) radio.setObjectForKey(value, key);
+        return radio;
+    }
+    ADD_FAILURE() << "the stand-in store serves no radio bag";
+    return pf::Value();
+}
+
+// The radio's service is configured, whether or not the user has set the radio up.
+class ConfiguredRadio final : public KRXRadioKeyBagInterface {
+public:
+    pf::Value radioKeyBagDict() override { return pf::Value::dictionary({{"base-url", "https://radio.test/"}}); }
+};
+
+// The built-in appliances beside the radio channel, with the radio's screens installed as the
+// program installs them.
+class BuiltInAppliancesWithRadio : public BuiltInAppliances {
+protected:
+    void SetUp() override {
+        BuiltInAppliances::SetUp();
+        KRXRadioKeyBagInterface::setShared(&radio);
+        KRXRadioScreensInstall();
+        localBags = {standInRadioBag()};
+    }
+    void TearDown() override {
+        BuiltInAppliances::TearDown();
+        KRXRadioScreensInterface::setShared(nullptr);
+        KRXRadioSubScreens::setAddMaker(nullptr);
+        KRXRadioSubScreens::setEditMaker(nullptr);
+        KRXRadioSubScreens::setHistoryMaker(nullptr);
+        GXMediaPlayerController::setAudioVisualizerMaker(nullptr);
+        KRXNativeMerchant::unregisterAllScreensForTesting();
+        KRXRadioKeyBagInterface::setShared(nullptr);
+    }
+    ConfiguredRadio radio;
+};
+
+// The radio's bag puts it in the row, last by its order; Computers gives up its place for it,
+// and the radio's entry shows the radio's own shelf (its panel while the radio is not set up).
+TEST_F(BuiltInAppliancesWithRadio, TheRadiosBagPutsItInTheRowAndItsEntryShowsTheRadiosShelf) {
+    constexpr const char* kRadio = "merchant.quenby";
+    start(allClasses());
+    ASSERT_EQ(keys(menu->topShelfAppliances()), (std::vector<std::string>{kMovies, kTV, kMusic, kSettings, kRadio}));
+    EXPECT_EQ(titles(menu->topShelfAppliances()).back(), "Radio");
+    EXPECT_EQ(keys(menu->otherAppliances()), (std::vector<std::string>{kComputers}));
+
+    for (int press = 0; press < 4; ++press) ui().press(kGXRemoteRightButton);
+    ui().advance(0.5);
+    ui().settle();
+    ASSERT_EQ(menu->focusedTopShelfAppliance()->applianceInfo()->key(), kRadio);
+    auto* shelf = dynamic_cast<KRXRadioTopShelfController*>(menu->topShelfControllerForApp(menu->focusedTopShelfAppliance()));
+    ASSERT_TRUE(shelf) << "the radio's entry makes the class its bag names";
+    ASSERT_EQ(menu->topShelfView(), shelf->mainMenuShelfView());
+    EXPECT_EQ(menu->topShelfView()->parent(), menu->containerView());
+    EXPECT_EQ(menu->topShelfView()->state(), GXTopShelfView::kStateCustomLogo);
+    auto* logo = dynamic_cast<KRXRadioTopShelfLogoView*>(menu->topShelfView()->customLogoControl());
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->titleControl()->text(), "Lumora Radio");
 }
 
 }  // namespace

@@ -219,6 +219,10 @@ protected:
     // Starts the harness over the bundle, the merchants and appliances, and pushes the menu.
     void start(bool withDemo = true, bool useStoreAppliances = false) {
         layDemoBundle(withDemo);
+        if (!localBags.empty()) {
+            ASSERT_TRUE(pf::writePropertyListToFile(pf::Value(localBags), bundlePath() + "/AugmentedPartners.plist",
+                                                    pf::PropertyListFormat::XML));
+        }
         for (const auto& name : builtinAppliances)
             std::filesystem::copy_file(std::filesystem::path(VIMMERA_TEST_BUILTIN_APPLIANCES) / name,
                                        std::filesystem::path(bundlePath()) / name,
@@ -296,6 +300,8 @@ protected:
     std::vector<std::string> applianceClasses = {"KRXMusicAppliance", "COMPUTERSAppliance", "SETTINGSAppliance"};
     // The program's own appliance descriptors (file names) start() lays beside the bundle's.
     std::vector<std::string> builtinAppliances;
+    // Vendor bags start() ships in the bundle, in place of any the bundle has.
+    std::vector<pf::Value> localBags;
     TestParental parental;
     TestPasscodes passcodes;
     RecordingServices services;
