@@ -54,7 +54,7 @@ test: build
 gallery: build
 	BUILD=$(BUILD) scripts/make-gallery
 
-CRAWL_MINUTES ?= 7
+CRAWL_MINUTES ?= 14
 crawl: build
 	BUILD=$(BUILD) tests/crawl/crawl.py --minutes $(CRAWL_MINUTES)
 
