@@ -128,15 +128,20 @@ TEST_F(GXGridControlTest, RowsHeightsAndTheNaturalHeightCountAGapAfterEveryRow) 
     EXPECT_NEAR(last.origin.y, 180 - 2 * 60 - 50, 1e-3);  // the third row from the top
 }
 
-TEST(GXGridControlScreenTest, TheTopMarginFollowsTheInterfaceHeight) {
-    struct Screen1080 : vtest::UIHarnessTest {
-        void TestBody() override {}
-        void show() {
-            useSize(1920, 1080);
-            ui();
-        }
-    } screen;
-    screen.show();
+namespace {
+
+// The screens at 1920 x 1080; the fixture's tear-down puts the usual size back for later tests.
+class GXGridControlScreenTest : public UIHarnessTest {
+protected:
+    void SetUp() override {
+        useSize(1920, 1080);
+        ui();
+    }
+};
+
+}  // namespace
+
+TEST_F(GXGridControlScreenTest, TheTopMarginFollowsTheInterfaceHeight) {
     auto grid = GXGridControl::gridControl();
     grid->setTopMargin(10);
     EXPECT_FLOAT_EQ(grid->topMargin(), 15);

@@ -36,6 +36,10 @@ protected:
         GXWindow::_resetForTesting();
         plug("1920x1080,1280x720");
         GXWindow::adjustToDisplayChange();
+        // The display's first mode gives the screens 1920 x 1080, with the fonts and the theme
+        // sized for it; later tests expect the usual 1280 x 720, and one that sets only the
+        // drawing bounds back would leave the fonts at this size.
+        GXWindow::setMaxBounds({0, 0, 1280, 720});
         runLoop();
     }
     void plug(std::string_view modes) {
