@@ -1,5 +1,6 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXStoreFront.h"
@@ -22,6 +23,10 @@ protected:
             });
     }
     ~KRXStoreFrontTest() override {
+        // A store front's change hands its announcements to the main thread before it says the
+        // change is over: they are heard here, not by the next test's observers.
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
         pf::NotificationCenter::defaultCenter()->removeObserver(_token.get());
         KRXStoreFront::sharedInstance()->resetForTesting();
     }
