@@ -327,5 +327,10 @@ void HNAVPlayer::_startBookmarkTimerIfNeeded() {
 void HNAVPlayer::_stopBookmarkTimer() {
     pf::Ref<pf::Timer> timer = std::move(_bookmarkSaverTimer);
     _bookmarkSaverTimer = nullptr;
-    if (timer) invalidateWithObject(timer.get(), pf::Ref<pf::Object>(this));
+    if (!timer) return;
+    // A player being destroyed can no longer be held through the invalidation.
+    if (_deallocating)
+        timer->invalidate();
+    else
+        invalidateWithObject(timer.get(), pf::Ref<pf::Object>(this));
 }

@@ -373,6 +373,7 @@ TEST_F(HNAVPlayerEnginePlaybackTest, TheFirstSongPlaysAndTheListMovesOnAtItsEnd)
     ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A"), "");
     ASSERT_NE(vtest::TestMedia::m4a(root.path(), "b.m4a", 1, "B"), "");
     vtest::MediaFileServer server(root.path());
+    RegisteredPlayerScope registered(player);
     auto a = song(server.url("/a.m4a"));
     auto b = song(server.url("/b.m4a"));
 
@@ -395,6 +396,11 @@ TEST_F(HNAVPlayerEnginePlaybackTest, TheFirstSongPlaysAndTheListMovesOnAtItsEnd)
     // The first song plays to its end and the list moves on to the second.
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return !assetChangeReasons.empty(); }, 20));
     EXPECT_EQ(assetChangeReasons, std::vector<int64_t>{2});
+    // The move ends when the second song plays; until then its steps are still on their way. The
+    // player is then released while it plays.
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] {
+        return player->mediaIndex() == 1 && player->stateMachine()->currentState().value_or("") == S::Playing;
+    }, 15)) << player->stateMachine()->currentState().value_or("") << " index " << player->mediaIndex();
     center->removeObserver(changed.get());
 }
 

@@ -44,6 +44,11 @@ public:
         ++chapterUpdates;
         HNAVPlayer::_updateChapters();
     }
+    // What a handled route change does.
+    void _updateSelectedAudioOptionAndSelectableAudioOptionsForRouteChange() override {
+        ++routeChangeUpdates;
+        HNAVPlayer::_updateSelectedAudioOptionAndSelectableAudioOptionsForRouteChange();
+    }
     // The plain post goes through the one with user info.
     void _postDelayedEventWithContextUserInfo(const std::string& event, const pf::Value& context,
                                               const pf::Value& userInfo) override {
@@ -51,6 +56,7 @@ public:
         HNAVPlayer::_postDelayedEventWithContextUserInfo(event, context, userInfo);
     }
     int chapterUpdates = 0;
+    int routeChangeUpdates = 0;
     std::vector<std::string> delayed;
 };
 
@@ -400,8 +406,12 @@ TEST_F(HNAVPlayerOptionsTest, ADifferentSoundFormatReportWhileAVideoPlaysPausesA
     EXPECT_TRUE(formatEvents().empty());
     speakers.alternate = false;
     session->setOutputAcceptsAC3ForTesting(true);
-    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return formatEvents().size() >= 2; }, 10));
+    // Posting the route change is not handling it: wait until the paused player has redone its
+    // audio choice, so that no change of this player is still on its way when the test ends.
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return player->routeChangeUpdates > 0; }, 10));
+    drain();
     EXPECT_EQ(formatEvents(), (std::vector<std::string>{std::string(E::Pause) + " {FormatsChanged}", E::ActiveAudioRouteChanged}));
+    EXPECT_EQ(player->routeChangeUpdates, 1);
     EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePaused);
 }
 

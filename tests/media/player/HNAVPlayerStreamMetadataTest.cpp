@@ -320,4 +320,13 @@ TEST_F(HNAVPlayerBookmarkTimerTest, TheTimerRepeatsMonotonicallyAtTheBagsInterva
     player->_stopBookmarkTimer();
     EXPECT_FALSE(player->_bookmarkSaverTimer);
     EXPECT_FALSE(timer->isValid());
+
+    // A player released while its item's timer runs stops it as it goes.
+    player->_setPlayerItem(PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m4a"))));
+    player->_startBookmarkTimerIfNeeded();
+    timer = player->_bookmarkSaverTimer;
+    ASSERT_TRUE(timer && timer->isValid());
+    player = nullptr;
+    EXPECT_FALSE(timer->isValid());
 }
