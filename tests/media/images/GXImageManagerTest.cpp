@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
@@ -241,19 +243,22 @@ TEST_F(GXImageManagerTest, PurgeOnLoadFoldersStartEmptyAndGoAtTermination) {
 
 namespace {
 
-// The notifications of one name the main thread delivers while it lives.
+// The notifications of one name the main thread delivers while it lives, of the given images
+// only when they are named: an earlier test's write may still be announced on the main thread.
 class NotificationLog {
 public:
-    explicit NotificationLog(const char* name) {
+    explicit NotificationLog(const char* name, std::set<std::string> ids = {}) : _ids(std::move(ids)) {
         _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             name, nullptr, nullptr, [this](pf::Notification* notification) {
-                userInfos.push_back(notification->userInfo());
+                if (_ids.empty() || _ids.count(notification->userInfo().objectForKey(GXImageIDKey).stringValue()))
+                    userInfos.push_back(notification->userInfo());
             });
     }
     ~NotificationLog() { pf::NotificationCenter::defaultCenter()->removeObserver(_token.get()); }
     std::vector<pf::Value> userInfos;
 
 private:
+    std::set<std::string> _ids;
     pf::Ref<pf::Object> _token;
 };
 
@@ -265,8 +270,9 @@ pf::Ref<KRXImage> solidImage(int width, int height) {
 
 TEST_F(GXImageManagerTest, SynchronousWritesNameFilesByTheirIds) {
     const std::string path = folder("Writes");
-    NotificationLog complete(GXImageWriteCompleteNotification);
-    NotificationLog unavailable(GXImageNotAvailable);
+    const std::set<std::string> ids = {"full123", "../../x", "x-zelto-identity-image:?email=a%40b.c", "0_5", "0", "0x0"};
+    NotificationLog complete(GXImageWriteCompleteNotification, ids);
+    NotificationLog unavailable(GXImageNotAvailable, ids);
     {
         pf::Ref<GXImageManager> manager = privateManager(path, 10, 5);
         for (const char* id : {"full123", "../../x", "x-zelto-identity-image:?email=a%40b.c", "0_5", "0", "0x0"})
@@ -301,7 +307,7 @@ TEST_F(GXImageManagerTest, SynchronousWritesNameFilesByTheirIds) {
 TEST_F(GXImageManagerTest, AFailedWriteLeavesNoFileAndSaysSo) {
     const std::string path = folder("Faults");
     pf::Ref<GXImageManager> manager = privateManager(path, 10, 5);
-    NotificationLog unavailable(GXImageNotAvailable);
+    NotificationLog unavailable(GXImageNotAvailable, {"faulty"});
     pf::setFileFaultForTesting(pf::FileOperation::Rename, 1);
     manager->writeImage(solidImage(4, 4), "faulty", false);
     pf::clearFileFaultsForTesting();
@@ -315,7 +321,7 @@ TEST_F(GXImageManagerTest, AFailedWriteLeavesNoFileAndSaysSo) {
 TEST_F(GXImageManagerTest, QueuedWritesServeReadersUntilTheirFilesAreIn) {
     const std::string path = folder("Queued");
     pf::Ref<GXImageManager> manager = privateManager(path, 10, 5);
-    NotificationLog complete(GXImageWriteCompleteNotification);
+    NotificationLog complete(GXImageWriteCompleteNotification, {"queued"});
     pf::Ref<KRXImage> image = solidImage(6, 6);
     manager->writeImage(image, "queued");
     EXPECT_TRUE(manager->isImageAvailable("queued"));

@@ -85,7 +85,10 @@ TEST_F(KRXMessageBuildingTest, BuildsOnlyCompleteMessagesAfterLoadingTheirPictur
 // began: the wall date set forward ends the wait no sooner, set back no later.
 TEST_F(KRXMessageBuildingTest, APictureThatNeverAnswersFailsItsMessageAfterAMinuteWhateverTheWallDate) {
     makeService();
-    art.hold("/slow.png");
+    // A picture of its own for each round: the last round's download, given up on by its own
+    // time-out a moment later, must not answer this round's.
+    art.hold("/slow-forward.png");
+    art.hold("/slow-back.png");
     SystemClockBack back;
     auto clock = JumpingClock::continuingCurrent();
     // Whatever the queues' timers had due by now has fired once a timer due now has.
@@ -97,18 +100,19 @@ TEST_F(KRXMessageBuildingTest, APictureThatNeverAnswersFailsItsMessageAfterAMinu
     for (double jump : {3600.0, -3600.0}) {
         SCOPED_TRACE(jump);
         GXImageManager::_resetSharedManagersForTesting();
-        const size_t asked = art.requestsFor("/slow.png");
+        const std::string path = jump > 0 ? "/slow-forward.png" : "/slow-back.png";
+        const size_t asked = art.requestsFor(path);
         std::atomic<int> calls{0};
         std::atomic<bool> success{true};
         std::atomic<double> answeredAt{0};
         const double began = clock->uptime();
-        V object = V::dictionary({{"id", "slow"}, {"title", "T"}, {"entries", V::array({entry("slow", "/slow.png")})}});
+        V object = V::dictionary({{"id", "slow"}, {"title", "T"}, {"entries", V::array({entry("slow", path)})}});
         service->_loadMessageWithCompletionHandler(object, [&](bool ok, pf::Ref<KRXMessage>) {
             answeredAt = pf::Clock::currentUptime();
             success = ok;
             ++calls;
         });
-        ASSERT_TRUE(spinMainUntil([&] { return art.requestsFor("/slow.png") == asked + 1; }));
+        ASSERT_TRUE(spinMainUntil([&] { return art.requestsFor(path) == asked + 1; }));
         clock->jumpWallDate(jump);
         ASSERT_TRUE(timersCaughtUp());
         clock->advance(59);
