@@ -43,8 +43,8 @@ Ref<Timer> Timer::monotonicTimerWithTimeIntervalRepeatsBlock(double interval, bo
 }
 
 Date Timer::fireDate() const {
-    // The loops compare fire dates with the wall date; a monotonic timer's is worked out afresh
-    // from the monotonic time left, so a jump of the wall date carries it along.
+    // A monotonic timer's date is worked out afresh from the monotonic time left, so a jump of the
+    // wall date carries it along; the loops themselves count such a timer by uptime.
     if (!_monotonic) {
         std::lock_guard lock(_mutex);
         return _fireDate;
