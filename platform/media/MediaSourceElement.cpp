@@ -36,6 +36,9 @@ constexpr int kMaximumRedirects = 8;
 constexpr uint64_t kMaximumBuffered = 16 * 1024 * 1024;
 // What a read may go back (or skip ahead) and still be answered from the bytes kept.
 constexpr uint64_t kRecentWindow = 1024 * 1024;
+// Of a stream without a length, the opening bytes that a read waits for whole: what type finding
+// reads to know a station's frames, and a second or two of a station, sent at once as it starts.
+constexpr uint64_t kStreamOpening = 16 * 1024;
 
 // One load in flight: the network thread (or a worker) fills it, the streaming thread drains it.
 struct Load final : public URLTaskClient {
@@ -541,12 +544,15 @@ static bool pieceInHand(State& s) {
 }
 
 // A read back is answered at once, one ahead once the transfer gets there. Of a resource of
-// known size a read is whole up to its end; of a stream without one, what has come so far is
-// answered, as type finding asks far ahead of what a station has sent in its first seconds.
+// known size a read is whole up to its end. Of a stream without one, what has come so far is
+// answered, as type finding scans far ahead of what a station has sent in its first seconds and
+// stops at the first short answer; but a read of the stream's opening waits for it whole, as
+// type finding drops a short answer there too, and on a busy machine the bytes in hand may be a
+// part of one frame.
 static GstFlowReturn readNearby(PFURLSrc* src, uint64_t offset, guint length, GstBuffer** buffer) {
     State& s = *src->state;
     uint64_t end = offset + std::max<guint>(length, 1);
-    uint64_t needed = s.size >= 0 ? end : offset + 1;
+    uint64_t needed = s.size >= 0 ? end : std::max(offset + 1, std::min(end, pf::kStreamOpening));
     while (s.position < end && (s.position < needed || pieceInHand(s))) {
         pf::Bytes piece;
         GstFlowReturn flow = nextPiece(src, guint(end - s.position), piece);
@@ -584,6 +590,7 @@ static GstFlowReturn createWhileReading(GstBaseSrc* base, guint64 offset, guint 
             if (changed) gst_element_post_message(GST_ELEMENT(base), gst_message_new_duration_changed(GST_OBJECT(base)));
         }
     }
+    if (s.size < 0) return readNearby(src, offset, length, buffer);
     pf::Bytes chunk;
     GstFlowReturn flow = nextPiece(src, length, chunk);
     if (flow != GST_FLOW_OK) return flow;

@@ -651,3 +651,36 @@ TEST_F(StreamingTest, AReadFarAheadOfAnEndlessStreamIsPastItsEndAndTheTransferGo
     gst_object_unref(pad);
     gst_object_unref(source);
 }
+
+// On a busy machine a station's first bytes come a few at a time, each piece a part of a frame.
+// Type finding reads a frame and the next one's header; answered with only the bytes that have
+// come, it found no type, and both the asset's keys and the play failed.
+TEST_F(StreamingTest, AStationWhoseFirstBytesComeAFewAtATimeStillPlays) {
+    std::string clip = vtest::TestMedia::adts(folder, "station.aac", 20);
+    ASSERT_FALSE(clip.empty());
+    auto aac = pf::readTextFile(clip);
+    ASSERT_TRUE(aac);
+    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord&) {
+        vtest::HTTPReply reply;
+        reply.headers.push_back({"Content-Type", "audio/aacp"});
+        reply.unsized = true;
+        reply.body = *aac + *aac + *aac;
+        return reply;
+    });
+    server.setTrickle(5, 1);
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/stream")));
+    bool loaded = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "playable"}, [&] { loaded = true; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return loaded; }, 60)) << "the keys never loaded";
+    pf::Ref<pf::Error> error;
+    EXPECT_EQ(asset->statusOfValueForKeyError("tracks", &error), PFKeyValueStatusLoaded) << (error ? error->description() : "");
+    EXPECT_TRUE(asset->isPlayable());
+
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil(
+        [&] { return item->status() == PFPlayerItemStatusFailed || item->currentTime().seconds() > 0.5; }, 60));
+    EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
+    player->pause();
+}
