@@ -65,12 +65,21 @@ def read(path):
         return ""
 
 
-def alive(pid):
+def process_state(pid):
+    """The fields of /proc/PID/stat after the command's name (state first, start time at 19), or
+    None when no such process is."""
     try:
         with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+            return f.read().rsplit(")", 1)[1].split()
     except OSError:
-        return False
+        return None
+
+
+def alive(pid, started=None):
+    """Whether `pid` runs and has not ended unwaited; with `started`, whether it is still the
+    process that started then: on a busy machine pids come round again within seconds."""
+    fields = process_state(pid)
+    return bool(fields) and fields[0] != "Z" and (started is None or fields[19] == started)
 
 
 def raw_get(port, path, tls, ca=None):
@@ -183,6 +192,7 @@ class RunBoxTest(unittest.TestCase):
 
     def setUp(self):
         self.root = self.shared_root
+        self.start_times = {}  # pid: its start time, read while the stand-ins run
 
     def use_fresh_root(self):
         self.root = tempfile.mkdtemp(prefix="vimmera-run-box-")
@@ -242,6 +252,9 @@ class RunBoxTest(unittest.TestCase):
             text = read(os.path.join(self.folder(service), "pid")).strip()
             if text:
                 pids[service] = int(text)
+                fields = process_state(int(text))
+                if fields:
+                    self.start_times.setdefault(int(text), fields[19])
         return pids
 
     def events_run(self, events, set_up=True, options=()):
@@ -264,7 +277,7 @@ class RunBoxTest(unittest.TestCase):
 
     def assert_none_alive(self, pids, out):
         for service, pid in pids.items():
-            self.assertFalse(alive(pid), "%s (pid %d) still runs\n%s" % (service, pid, out))
+            self.assertFalse(alive(pid, self.start_times.get(pid)), "%s (pid %d) still runs\n%s" % (service, pid, out))
 
     def test_the_main_menu_lists_the_demo_channels_and_each_service_is_named_once(self):
         # Movies, the focused entry, shows its top shelf once the store's page has come.
