@@ -282,13 +282,16 @@ bool EventPlayer::playNext() {
     } else if (event.pause > 0) {
         (void)followWallClock(event.pause, {});
     } else if (!event.until.empty()) {
-        auto came = [&] { return _harness.notificationCount(event.until, _mark) >= size_t(event.untilCount); };
+        // Lines played inside the wait (a modal screen's loop plays them) move the mark on: the
+        // line counts from the press before it.
+        const size_t mark = _mark;
+        auto came = [&] { return _harness.notificationCount(event.until, mark) >= size_t(event.untilCount); };
         double waited = followWallClock(_longestUntil, came);
         if (!came() && !(_shouldStop && _shouldStop())) {
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", _longestUntil);
             _failure = "line " + std::to_string(event.line) + ": until " + event.until + ": posted " +
-                       std::to_string(_harness.notificationCount(event.until, _mark)) + " of " +
+                       std::to_string(_harness.notificationCount(event.until, mark)) + " of " +
                        std::to_string(event.untilCount) + " times in " + limit + " s";
             return false;
         }

@@ -479,10 +479,14 @@ TEST_F(MusicAlbumsArtistsTest, AMainMenuOverALibraryWithoutArtworkAsksForItsPrev
         auto path = menu->indexPathForTitleKey(MusicMainController::titleKeyForMenuItem(code));
         ASSERT_TRUE(path);
         menu->listDidFocusItemAtIndexPath(list, path.get());
-        // Every preview asked so far has been answered and its answer handled.
+        // The preview the menu asked for, if it asked, has been answered, as has every query the
+        // library was handed: the library takes a query on its own thread, so one just submitted
+        // may not be among those it was asked yet.
         EXPECT_TRUE(vtest::runMainLoopUntil([&] {
             auto asked = cloud->asked();
-            return std::all_of(asked.begin(), asked.end(), [](const auto& q) { return q->isCompleted(); });
+            KRXDataQuery* preview = menu->previewQuery();
+            return (!preview || preview->isCompleted()) &&
+                   std::all_of(asked.begin(), asked.end(), [](const auto& q) { return q->isCompleted(); });
         }));
         ui().settle();
     }

@@ -94,7 +94,8 @@ protected:
         ui().settle();
         auto* stations = dynamic_cast<KRXRadioStationsController*>(root->navigationBarController()->selectedViewController());
         ASSERT_TRUE(stations);
-        ASSERT_EQ(stations->view(), stations->stationsView()) << ui().dump();
+        // The screen's own list of stations loads as it is pushed; the grid shows once it has.
+        ASSERT_TRUE(spinUntil([&] { return stations->view() == stations->stationsView(); })) << ui().dump();
         GXGridView& grid = *stations->stationsView()->stationsGridView();
         EXPECT_TRUE(spinUntil([&] { return stacksLoaded(grid); }));
         ui().settle();

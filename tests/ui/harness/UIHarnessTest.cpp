@@ -418,6 +418,33 @@ TEST_F(UIHarnessScreens, AnUntilLineWaitsForPostingsSinceTheLastPressAndTheLines
     EXPECT_GE(pressedAgain - answered, 0.5 - 1e-9);
 }
 
+// A modal screen that comes up while an until line waits plays the lines after it in its own
+// loop (a dialog the answer puts up, whose OK the next line presses): the until still counts the
+// postings since the press before it, not since the presses played inside its wait.
+TEST_F(UIHarnessScreens, AnUntilLineWhoseWaitPlaysTheNextPressesStillSeesItsNotification) {
+    RowScreen screen;
+    ui().pushController(screen.controller);
+    auto events = vimmera::parseEventScript("1 Right\n1 until EventScriptModalAnswer\n1.5 Right\n", nullptr);
+    ASSERT_TRUE(events);
+    vimmera::EventPlayer player(ui(), *events);
+    player.setLongestUntil(2);
+    pf::Ref<pf::Timer> later;
+    screen.tiles[1]->whenFocused = [&] {
+        later = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(0.3, false, [&](pf::Timer*) {
+            pf::NotificationCenter::defaultCenter()->postNotificationNameObject("EventScriptModalAnswer", nullptr);
+            while (player.playNext()) {
+            }
+        });
+    };
+
+    while (player.playNext()) {
+    }
+
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_EQ(player.played(), 3u);
+    EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
+}
+
 // An answer that never comes stops the play at the until line, named, after the bound.
 TEST_F(UIHarnessScreens, AnUntilLineWhoseNotificationNeverComesStopsThePlay) {
     RowScreen screen;

@@ -153,8 +153,9 @@ TEST(GXStateMachine, QueuedMachineHandlesOneEventPerTick) {
         pf::RunLoop::current()->runOnce();
         EXPECT_EQ(machine->currentState(), state);
     }
-    // The drain timer is gone with the last event.
-    EXPECT_EQ(nextFire(), othersNextFire);
+    // The drain timer is gone with the last event. The others' next date is worked out from the
+    // clock's date and uptime, both moved on since, so it may differ in its last bit.
+    EXPECT_NEAR(nextFire().timeIntervalSinceDate(othersNextFire), 0, 1e-6);
     clock->advance(0.05);
     pf::RunLoop::current()->runOnce();
     EXPECT_EQ(machine->currentState(), "S3");
