@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -25,11 +28,15 @@ struct Component {
     KRXLogHandler handler;
 };
 
+using Sink = std::function<void(const KRXLogLine&)>;
+
 struct Logger {
     std::mutex lock;
     std::string domain;
     std::map<std::string, Component, std::less<>> components;
-    std::function<void(const KRXLogLine&)> sink;
+    // Each line's call holds a copy; a copy is only made or dropped under `lock`.
+    std::shared_ptr<const Sink> sink;
+    std::condition_variable sinkReleased;
     FILE* file = nullptr;
     bool fileFailed = false;
     std::string filePath;
@@ -37,6 +44,7 @@ struct Logger {
 
 std::atomic<int> s_level{kKRXLogDefaultLevel};
 thread_local int t_handlerDepth = 0;
+thread_local int t_sinkDepth = 0;
 
 Logger& logger() {
     static Logger* instance = new Logger();  // lives until exit, so late lines still have a logger
@@ -172,7 +180,7 @@ bool KRXLogIsEnabled(int level, std::string_view component) {
 void KRXLogWrite(int level, std::string_view component, const std::string& message, bool forced) {
     Logger& log = logger();
     KRXLogHandler handler;
-    std::function<void(const KRXLogLine&)> sink;
+    std::shared_ptr<const Sink> sink;
     {
         std::lock_guard guard(log.lock);
         auto it = log.components.find(component);
@@ -188,7 +196,22 @@ void KRXLogWrite(int level, std::string_view component, const std::string& messa
         }
     }
     // Outside the lock: both may log again.
-    if (sink) sink(KRXLogLine{level, std::string(component), message, forced});
+    if (sink) {
+        struct Call {
+            Logger& log;
+            std::shared_ptr<const Sink>& sink;
+            Call(Logger& log, std::shared_ptr<const Sink>& sink) : log(log), sink(sink) { ++t_sinkDepth; }
+            ~Call() {
+                --t_sinkDepth;
+                {
+                    std::lock_guard guard(log.lock);
+                    sink.reset();
+                }
+                log.sinkReleased.notify_all();
+            }
+        } call(log, sink);
+        (*sink)(KRXLogLine{level, std::string(component), message, forced});
+    }
     if (handler && t_handlerDepth < kMaxHandlerDepth) {
         ++t_handlerDepth;
         handler(message);
@@ -196,20 +219,32 @@ void KRXLogWrite(int level, std::string_view component, const std::string& messa
     }
 }
 
+namespace {
+
+// Whoever takes a sink away may then free what it writes to, so no line of another thread may
+// still be in the old one when this returns. A sink that replaces itself does not wait for its
+// own call.
+void replaceSink(Logger& log, std::unique_lock<std::mutex>& guard, std::shared_ptr<const Sink> sink) {
+    std::shared_ptr<const Sink> old = std::exchange(log.sink, std::move(sink));
+    if (old && t_sinkDepth == 0) log.sinkReleased.wait(guard, [&] { return old.use_count() == 1; });
+}
+
+}  // namespace
+
 void KRXLogSetTestSink(std::function<void(const KRXLogLine&)> sink) {
     Logger& log = logger();
-    std::lock_guard guard(log.lock);
-    log.sink = std::move(sink);
+    std::unique_lock guard(log.lock);
+    replaceSink(log, guard, sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr);
 }
 
 void KRXLogResetForTesting() {
     Logger& log = logger();
-    std::lock_guard guard(log.lock);
+    std::unique_lock guard(log.lock);
     closeFile(log);
     log.fileFailed = false;
     log.domain.clear();
     log.components.clear();
-    log.sink = nullptr;
+    replaceSink(log, guard, nullptr);
     s_level.store(kKRXLogDefaultLevel);
 }
 

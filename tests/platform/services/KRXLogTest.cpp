@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -149,6 +150,37 @@ TEST_F(KRXLogTest, ConcurrentLinesStayWhole) {
         EXPECT_TRUE(line.ends_with(" end")) << line;
     }
     EXPECT_EQ(count, kThreads * kLines);
+}
+
+// A test's sink writes into the test's fixture, which goes once the sink is taken away; a line
+// of another thread still inside the old sink would write into freed memory.
+TEST_F(KRXLogTest, TakingASinkAwayWaitsForTheLinesStillInIt) {
+    KRXLogInitialize("com.zelto.dorvane", {"GXLog"});
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> entered{false}, replacing{false}, finished{false};
+        KRXLogSetTestSink([&](const KRXLogLine&) {
+            entered = true;
+            while (!replacing) std::this_thread::yield();
+            // Long enough that a replacement that does not wait has long returned.
+            for (int i = 0; i < 2000; ++i) std::this_thread::yield();
+            finished = true;
+        });
+        std::thread writer([] { _KRXForceLog(5, "GXLog", "a line of another thread"); });
+        while (!entered) std::this_thread::yield();
+        replacing = true;
+        KRXLogSetTestSink(nullptr);
+        EXPECT_TRUE(finished) << "round " << round;
+        writer.join();
+    }
+    // A sink may take itself away from inside a line without waiting for that line.
+    int calls = 0;
+    KRXLogSetTestSink([&](const KRXLogLine&) {
+        ++calls;
+        KRXLogSetTestSink(nullptr);
+    });
+    _KRXForceLog(5, "GXLog", "first");
+    _KRXForceLog(5, "GXLog", "second");
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(KRXLogTest, ADomainThatLeavesTheLogFolderGetsNoFile) {
