@@ -107,8 +107,10 @@ pf::Value KRXNativeMerchant::appDefinitions() {
     const pf::Value definitions = KRXFeedMerchant::appDefinitions();
     pf::Ref<GXMerchantInfo> current = info();
     std::optional<std::string> shelf = current ? current->topShelfControllerClassName() : std::nullopt;
-    const bool primary = current && current->isPrimary();
-    if (!shelf && !primary) return definitions;
+    // A built-in channel takes a place in the main menu's row only for the shelf it shows there:
+    // the row is where shelves are shown, and the key alone would let any built-in bag in.
+    const bool primary = shelf && current->isPrimary();
+    if (!shelf) return definitions;
     pf::Value described = pf::Value::array();
     for (const auto& entry : definitions.arrayValue()) {
         pf::Value description = entry;

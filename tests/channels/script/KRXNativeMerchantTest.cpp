@@ -226,12 +226,15 @@ TEST_F(KRXNativeMerchantTest, ABuiltInChannelsBagNamesItsTopShelfAndItsRowPlace)
                      .containsKey("DVTopShelfControllerClass"))
         << "the bag names it under its own key";
 
-    struct Case { pf::Value primary; bool inRow; };
-    for (const Case& c : {Case{true, true}, Case{false, false}, Case{pf::Value(), false}}) {
+    // Only a bag that names its shelf takes the row place it asks for.
+    struct Case { pf::Value primary; bool shelf; bool inRow; };
+    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{pf::Value(), true, false},
+                          Case{true, false, false}}) {
         pf::Value bag = pf::Value::dictionary({{"merchant", "quenby"}});
         if (!c.primary.isNull()) bag.setObjectForKey(c.primary, "DVPrimaryAppliance");
+        if (c.shelf) bag.setObjectForKey("RadioShelf", "DVTopShelfControllerClassName");
         const pf::Value description = described(bag);
-        EXPECT_EQ(description["DVPrimaryAppliance"].boolValue(), c.inRow) << c.primary.boolValue();
+        EXPECT_EQ(description["DVPrimaryAppliance"].boolValue(), c.inRow) << c.primary.boolValue() << c.shelf;
         EXPECT_EQ(description["DVMerchantIdentifier"].stringValue(), "quenby");
     }
 
