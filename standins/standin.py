@@ -11,6 +11,7 @@ import base64
 import json
 import os
 import plistlib
+import secrets
 import signal
 import socket
 import ssl
@@ -29,6 +30,23 @@ def plist_xml(value):
     property lists name no DTD, and every reader takes them without one."""
     lines = plistlib.dumps(value, fmt=plistlib.FMT_XML).split(b"\n")
     return b"\n".join(line for line in lines if not line.startswith(b"<!DOCTYPE"))
+
+
+# The remote action codes of Left and Right: presses a list row takes without the focus moving.
+STORE_DEMO_PRESSES = {"Left": 6, "Right": 7}
+STORE_DEMO_SEQUENCE_LENGTH = 6
+
+
+def provision_store_demo_sequence(device):
+    """Gives a box's device properties (a dict) a store demo access sequence of its own when they
+    hold none ("StoreDemoAccessSequence": presses of Left and Right drawn at random), the presses
+    that open a store demo box's locked Settings rows and its demo switches. Answers their names
+    when it made one, else None."""
+    if "StoreDemoAccessSequence" in device:
+        return None
+    names = [secrets.choice(sorted(STORE_DEMO_PRESSES)) for _ in range(STORE_DEMO_SEQUENCE_LENGTH)]
+    device["StoreDemoAccessSequence"] = [STORE_DEMO_PRESSES[name] for name in names]
+    return names
 
 
 def add_arguments(parser, dir_required=True):

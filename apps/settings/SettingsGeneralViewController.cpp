@@ -236,7 +236,14 @@ std::optional<pf::Ref<GXControl>> SettingsGeneralViewController::listMenuItemFor
         case Kind::Plain: item = pf::make<GXHiddenSelectionMenuItem>(); break;
         case Kind::HiddenSequence: {
             auto hidden = pf::make<GXHiddenSelectionMenuItem>();
-            hidden->setEvents({kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton});
+            // The demo switches open with the box's own store demo access sequence, the one its
+            // locked rows take; a box provisioned without one has no switch here.
+            std::vector<int32_t> sequence = GXRetailHiddenMenuItem::storeDemoAccessSequence();
+            if (sequence.empty()) {
+                item = hidden;
+                break;
+            }
+            hidden->setEvents(std::move(sequence));
             void (SettingsGeneralViewController::*toggle)() = screenRow == kAboutRow
                                                                   ? &SettingsGeneralViewController::_toggleRetailMode
                                                                   : &SettingsGeneralViewController::_toggleRetailChannelMode;

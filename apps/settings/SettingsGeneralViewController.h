@@ -29,9 +29,9 @@ inline constexpr double kSettingsRestartDelaySeconds = 2.0;
 // The General settings: up to 19 rows that open the system's settings screens (those of other
 // features by class name, through SettingsScreens), show the box's name, Wi-Fi network, time
 // zone, sleep timer and usage-data choice, cycle the sleep timer, restart the box and take
-// feature codes. Store demo boxes lock most rows behind the access sequence; hidden sequences on
-// About and Legal switch the store and channel demo modes, which reset the box's stores and
-// restart it. Main thread.
+// feature codes. Store demo boxes lock most rows behind the box's store demo access sequence; the
+// same sequence on About and Legal switches the store and channel demo modes, which reset the
+// box's stores and restart it. Main thread.
 class SettingsGeneralViewController : public GXViewController,
                                       public GXListViewDataSource,
                                       public GXListViewDelegate,

@@ -151,6 +151,15 @@ bool isStoreDemoMode() {
     return boolProperty(kKRXDeviceStoreDemoModeKey, false);
 }
 
+std::optional<std::vector<int64_t>> storeDemoAccessSequence() {
+    pf::Value value = deviceProperty(kKRXDeviceStoreDemoAccessSequenceKey);
+    if (value.isNull()) return std::nullopt;
+    std::vector<int64_t> codes;
+    if (value.isArray())
+        for (const pf::Value& entry : value.arrayValue()) codes.push_back(entry.isNumber() ? entry.intValue() : 0);
+    return codes;
+}
+
 bool runningAnInternalBuild() {
     int forced = internalOverride.load(std::memory_order_relaxed);
     if (forced >= 0) return forced == 1;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the box says about itself, from boxPath("/etc/vimmera/device.plist") (read on every call,
 // so a test can rewrite it). The system version and build are the exception: they are read once
@@ -14,6 +16,7 @@ inline constexpr const char* kKRXDeviceSerialNumberKey = "SerialNumber";
 inline constexpr const char* kKRXDeviceHardwareModelKey = "HardwareModel";
 inline constexpr const char* kKRXDeviceSupports1080pKey = "Supports1080pOutput";
 inline constexpr const char* kKRXDeviceStoreDemoModeKey = "StoreDemoMode";
+inline constexpr const char* kKRXDeviceStoreDemoAccessSequenceKey = "StoreDemoAccessSequence";
 inline constexpr const char* kKRXDeviceSupportsBluetoothLEKey = "SupportsBluetoothLE";
 inline constexpr const char* kKRXDeviceSupportsHighDefinitionKey = "hd";
 inline constexpr const char* kKRXDeviceSystemVersionKey = "SystemVersion";
@@ -72,6 +75,10 @@ std::string channelIdentifierForNamespace(const std::string& nameSpace);
 // "StoreDemoMode" of kKRXDemoSettingsDomain when that holds a number (the Settings switch, which
 // holds after a restart), else the device file's.
 bool isStoreDemoMode();
+// The device file's "StoreDemoAccessSequence", provisioned with the box: the remote action codes
+// that open a store demo box's locked rows. Nullopt when the file does not hold the key; a value
+// that is not a list reads as an empty one, an entry that is not a number as 0.
+std::optional<std::vector<int64_t>> storeDemoAccessSequence();
 
 // A maker-internal build: fixed when the program is built, never read from a file or a setting.
 bool runningAnInternalBuild();

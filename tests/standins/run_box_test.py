@@ -347,6 +347,12 @@ class RunBoxTest(unittest.TestCase):
         self.assertTrue(device.get("ProductType"), device)
         self.assertTrue(device.get("SystemVersion"), device)
         self.assertNotIn("Failed to get model ID", out)
+        # The root is provisioned with a store demo access sequence of its own, named once.
+        sequence = device.get("StoreDemoAccessSequence")
+        self.assertEqual(len(sequence or []), 6, device)
+        self.assertTrue(set(sequence) <= {6, 7}, device)
+        names = " ".join({6: "Left", 7: "Right"}[code] for code in sequence)
+        self.assertIn("store demo access sequence (its device file's StoreDemoAccessSequence): " + names, out)
         # What the root's device file already says stays (an applied update rewrote the version).
         device["SystemVersion"] = "9.9"
         del device["ProductType"]
@@ -370,6 +376,8 @@ class RunBoxTest(unittest.TestCase):
             kept = plistlib.load(f)
         self.assertEqual(kept["SystemVersion"], "9.9")
         self.assertTrue(kept.get("ProductType"), kept)
+        self.assertEqual(kept["StoreDemoAccessSequence"], sequence)
+        self.assertNotIn("store demo access sequence", out)
         self.assertEqual(self.service_preferences(), {}, "no service is named once the stand-ins are gone")
 
     def test_sigint_to_run_box_ends_the_program_and_every_stand_in(self):

@@ -2,24 +2,19 @@
 
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXLog.h"
-#include "platform/services/KRXPreferences.h"
-#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/lists/GXInvocationSelectionHandler.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 
 constexpr int32_t kLimitSound = 16;
-
-// Right, Right, Left, Right: the sequence the rest of the system publishes for demo boxes.
-const std::vector<int32_t>& defaultSequence() {
-    static const std::vector<int32_t> sequence = {kGXRemoteRightButton, kGXRemoteRightButton,
-                                                  kGXRemoteLeftButton, kGXRemoteRightButton};
-    return sequence;
-}
+// Fewer presses than this are too easily come upon by a shopper trying the remote.
+constexpr size_t kShortestSequence = 4;
 
 bool isDirection(int64_t code) {
     return code == kGXRemoteUpButton || code == kGXRemoteDownButton ||
@@ -29,30 +24,22 @@ bool isDirection(int64_t code) {
 }  // namespace
 
 std::vector<int32_t> GXRetailHiddenMenuItem::storeDemoAccessSequence() {
-    pf::Value stored = sharedDorvanePreferences()->objectForKey(kGXStoreDemoAccessSequenceKey);
-    if (stored.isNull()) return defaultSequence();
-    std::vector<int32_t> sequence;
-    bool valid = stored.isArray() && stored.count() >= 4;
-    if (valid) {
-        for (const auto& entry : stored.arrayValue()) {
-            if (!entry.isNumber() || !isDirection(entry.intValue())) {
-                valid = false;
-                break;
-            }
-            sequence.push_back(int32_t(entry.intValue()));
-        }
-    }
-    if (valid) return sequence;
+    std::optional<std::vector<int64_t>> stored = KRXDevice::storeDemoAccessSequence();
+    if (!stored) return {};
+    if (stored->size() >= kShortestSequence && std::all_of(stored->begin(), stored->end(), isDirection))
+        return std::vector<int32_t>(stored->begin(), stored->end());
     // Once per process; the line names the key only, never what the key holds.
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true))
-        _KRXLog(3, "settings", "Ignoring a malformed %s; using the default", kGXStoreDemoAccessSequenceKey);
-    return defaultSequence();
+        _KRXLog(3, "settings", "Ignoring a malformed %s; the store demo rows stay locked",
+                KRXDevice::kKRXDeviceStoreDemoAccessSequenceKey);
+    return {};
 }
 
 GXRetailHiddenMenuItem::GXRetailHiddenMenuItem() : _isRetailModeOn(KRXDevice::isStoreDemoMode()) {
     if (!_isRetailModeOn) return;
-    setEvents(storeDemoAccessSequence());
+    // Without a sequence the events stay unset, so no press reaches the hidden handler.
+    if (std::vector<int32_t> sequence = storeDemoAccessSequence(); !sequence.empty()) setEvents(std::move(sequence));
     GXHiddenSelectionMenuItem::setSelectionHandler(pf::IRef<GXSelectionHandler>(
         GXInvocationSelectionHandler::handlerWithTargetSelector(this, &GXRetailHiddenMenuItem::_bonk)));
 }

@@ -4,20 +4,20 @@
 
 #include <vector>
 
-inline constexpr const char* kGXStoreDemoAccessSequenceKey = "StoreDemoAccessSequence";
-
 // A row that shoppers must not reach: while the box runs in store demo mode a plain Select only
-// plays the limit sound, and its real handler runs after the access sequence (a setting of the
-// shell's domain, Right Right Left Right unless an operator changed it) followed by Select.
-// Outside store demo mode it is a plain menu row. The mode and the sequence are read once, when
-// the row is made.
+// plays the limit sound, and its real handler runs after the box's store demo access sequence
+// followed by Select. The sequence is provisioned with the box (its device file), never built in:
+// a box without one, or with a malformed one, keeps these rows locked. Outside store demo mode it
+// is a plain menu row. The mode and the sequence are read once, when the row is made.
 class GXRetailHiddenMenuItem : public GXHiddenSelectionMenuItem {
 public:
     GXRetailHiddenMenuItem();
 
     bool isRetailModeOn() const { return _isRetailModeOn; }
     void setSelectionHandler(pf::IRef<GXSelectionHandler> handler) override;
-    // The sequence the setting holds, or the default when it is unset or malformed.
+    // The box's store demo access sequence: at least four directional presses. Empty when the box
+    // holds none or a malformed one: then nothing opens with a sequence. The Settings rows that
+    // switch the demo modes open with the same one.
     static std::vector<int32_t> storeDemoAccessSequence();
 
 protected:

@@ -119,6 +119,21 @@ protected:
         return !shutDowns.empty();
     }
 
+    // The box's device file holds `presses` as its store demo access sequence.
+    void provisionAccessSequence(const std::vector<int32_t>& presses) {
+        pf::Value sequence = pf::Value::array();
+        for (int32_t press : presses) sequence.append(press);
+        std::filesystem::create_directories(root().pathFor("etc/vimmera"));
+        ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"StoreDemoAccessSequence", sequence}}),
+                                                root().pathFor("etc/vimmera/device.plist"), pf::PropertyListFormat::XML));
+    }
+    void press(const std::vector<int32_t>& presses) {
+        for (int32_t action : presses) ui().press(action);
+    }
+
+    // This box's sequence; the one once built in was Right, Right, Left (Right).
+    const std::vector<int32_t> access = {kGXRemoteLeftButton, kGXRemoteLeftButton, kGXRemoteRightButton,
+                                         kGXRemoteLeftButton};
     Profiles profiles;
     pf::Ref<SettingsGeneralViewController> general;
     std::vector<bool> shutDowns;
@@ -185,6 +200,7 @@ TEST_F(SettingsGeneralTest, SleepAfterCyclesThroughItsValues) {
 }
 
 TEST_F(SettingsGeneralTest, TheHiddenSequenceOnAboutAsksAboutStoreDemoModeAndSelectOpensAbout) {
+    provisionAccessSequence(access);
     openGeneral();
     focus(SettingsGeneralViewController::kAboutRow);
     ui().press(kGXRemoteSelectButton);
@@ -193,7 +209,7 @@ TEST_F(SettingsGeneralTest, TheHiddenSequenceOnAboutAsksAboutStoreDemoModeAndSel
     back();
 
     focus(SettingsGeneralViewController::kAboutRow);
-    for (int32_t press : {kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton}) ui().press(press);
+    press(access);
     bool asked = false;
     onceModal([&] {
         asked = GXDialog::isDialogPostedWithIdentifier("ToggleRetailModalIdentifier");
@@ -208,7 +224,7 @@ TEST_F(SettingsGeneralTest, TheHiddenSequenceOnAboutAsksAboutStoreDemoModeAndSel
     EXPECT_TRUE(shutDowns.empty());
 
     focus(SettingsGeneralViewController::kAboutRow);
-    for (int32_t press : {kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton}) ui().press(press);
+    press(access);
     onceModal([&] {
         ui().press(kGXRemoteUpButton);
         ui().settle();
@@ -221,9 +237,10 @@ TEST_F(SettingsGeneralTest, TheHiddenSequenceOnAboutAsksAboutStoreDemoModeAndSel
 }
 
 TEST_F(SettingsGeneralTest, TheHiddenSequenceOnLegalSwitchesTheChannelDemoMode) {
+    provisionAccessSequence(access);
     openGeneral();
     focus(SettingsGeneralViewController::kLegalRow);
-    for (int32_t press : {kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton}) ui().press(press);
+    press(access);
     bool asked = false;
     onceModal([&] {
         asked = GXDialog::isDialogPostedWithIdentifier("ToggleRetailChannelModeModalIdentifier");
@@ -264,7 +281,33 @@ TEST_F(SettingsGeneralTest, EnteringStoreDemoModeResetsTheStoresAndRestartsOnce)
     EXPECT_FALSE(std::filesystem::exists(cache)) << "the demo's cache goes";
 }
 
+// A box provisioned without a sequence has no demo switch: no presses ask about the demo modes,
+// and About and Legal open as plain rows.
+TEST_F(SettingsGeneralTest, WithoutAnAccessSequenceAboutAndLegalAreOnlyRows) {
+    openGeneral();
+    for (int32_t row : {int32_t(SettingsGeneralViewController::kAboutRow), int32_t(SettingsGeneralViewController::kLegalRow)}) {
+        SCOPED_TRACE(row);
+        focus(row);
+        press({kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton});  // the switch's sequence once
+        bool asked = false;
+        // Watched from a modal loop only: without a dialog it never runs.
+        onceModalWhen([] { return true; }, [&] {
+            asked = true;
+            ui().press(kGXRemoteSelectButton);
+        });
+        ui().press(kGXRemoteSelectButton);
+        ui().settle();
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(topClass(), row == SettingsGeneralViewController::kAboutRow ? "SettingsAboutViewController"
+                                                                              : "SettingsLegalController");
+        back();
+    }
+    EXPECT_FALSE(KRXDevice::isStoreDemoMode());
+    EXPECT_TRUE(shutDowns.empty());
+}
+
 TEST_F(SettingsGeneralTest, InStoreDemoModeLockedRowsNeedTheAccessSequence) {
+    provisionAccessSequence(access);
     auto demo = KRXPreferences::preferencesForDomain(KRXDevice::kKRXDemoSettingsDomain);
     demo->setBoolForKey(true, KRXDevice::kKRXDeviceStoreDemoModeKey);
     ASSERT_TRUE(demo->synchronize());
@@ -274,9 +317,11 @@ TEST_F(SettingsGeneralTest, InStoreDemoModeLockedRowsNeedTheAccessSequence) {
     EXPECT_EQ(soundsOf([&] { ui().press(kGXRemoteSelectButton); }), std::vector<int32_t>{16});
     ui().settle();
     EXPECT_EQ(topClass(), "SettingsGeneralViewController");
-    for (int32_t press : {kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton, kGXRemoteRightButton,
-                          kGXRemoteSelectButton})
-        ui().press(press);
+    press({kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton, kGXRemoteRightButton, kGXRemoteSelectButton});
+    ui().settle();
+    EXPECT_EQ(topClass(), "SettingsGeneralViewController") << "the sequence once built in opens nothing";
+    press(access);
+    ui().press(kGXRemoteSelectButton);
     ui().settle();
     EXPECT_EQ(topClass(), "SettingsNetworkViewController");
 }

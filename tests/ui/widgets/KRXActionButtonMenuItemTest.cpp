@@ -1,8 +1,6 @@
 #include "ui/widgets/KRXActionButtonMenuItem.h"
 
 #include "platform/foundation/PropertyList.h"
-#include "platform/services/KRXPreferences.h"
-#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
 #include "ui/controls/GXHiddenSelectionMenuItem.h"
@@ -161,12 +159,15 @@ TEST_F(MenuItemScreen, AHiddenRowRunsItsHandlerAfterTheSequence) {
 
 class RetailRowScreen : public vtest::UIHarnessTest {
 protected:
-    void demoMode(bool on) {
+    // The box's device file: its store demo mode and, unless null, its access sequence.
+    void provision(bool demo, pf::Value sequence = pf::Value()) {
         std::string folder = root().path() + "/etc/vimmera";
         std::filesystem::create_directories(folder);
-        ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"StoreDemoMode", on}}),
-                                                folder + "/device.plist", pf::PropertyListFormat::XML));
+        pf::Value device = pf::Value::dictionary({{"StoreDemoMode", demo}});
+        if (!sequence.isNull()) device.setObjectForKey(sequence, "StoreDemoAccessSequence");
+        ASSERT_TRUE(pf::writePropertyListToFile(device, folder + "/device.plist", pf::PropertyListFormat::XML));
     }
+    void demoMode(bool on) { provision(on); }
     // Enters the presses and a Select on a new retail row; what ran.
     std::pair<int, std::vector<int32_t>> tryRow(const std::vector<int32_t>& presses) {
         auto row = pf::make<GXRetailHiddenMenuItem>();
@@ -181,6 +182,12 @@ protected:
     }
 };
 
+pf::Value codes(const std::vector<int32_t>& presses) {
+    pf::Value list = pf::Value::array();
+    for (int32_t code : presses) list.append(code);
+    return list;
+}
+
 TEST_F(RetailRowScreen, OutsideDemoModeARetailRowIsAPlainRow) {
     ui();
     demoMode(false);
@@ -189,28 +196,45 @@ TEST_F(RetailRowScreen, OutsideDemoModeARetailRowIsAPlainRow) {
     EXPECT_TRUE(sounds.empty());
 }
 
-TEST_F(RetailRowScreen, InDemoModeOnlyTheAccessSequenceReachesTheRealHandler) {
+TEST_F(RetailRowScreen, InDemoModeOnlyTheBoxsOwnAccessSequenceReachesTheRealHandler) {
     ui();
-    demoMode(true);
-    sharedDorvanePreferences()->setObjectForKey(pf::Value(), kGXStoreDemoAccessSequenceKey);
+    const std::vector<int32_t> once = {kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton,
+                                       kGXRemoteRightButton};
+    const std::vector<int32_t> own = {kGXRemoteLeftButton, kGXRemoteRightButton, kGXRemoteLeftButton,
+                                      kGXRemoteLeftButton, kGXRemoteRightButton};
+    provision(true, codes(own));
     auto [bonkRuns, bonkSounds] = tryRow({});
     EXPECT_EQ(bonkRuns, 0);
     EXPECT_EQ(bonkSounds, (std::vector<int32_t>{16}));
+    EXPECT_EQ(tryRow(own).first, 1);
+    EXPECT_EQ(tryRow(once).first, 0) << "the sequence once built in opens nothing";
+    EXPECT_EQ(GXRetailHiddenMenuItem::storeDemoAccessSequence(), own);
+}
 
-    const std::vector<int32_t> standard = {kGXRemoteRightButton, kGXRemoteRightButton,
-                                           kGXRemoteLeftButton, kGXRemoteRightButton};
-    EXPECT_EQ(tryRow(standard).first, 1);
-
-    const std::vector<int32_t> changed = {kGXRemoteUpButton, kGXRemoteUpButton, kGXRemoteDownButton,
-                                          kGXRemoteDownButton};
-    pf::Value setting = pf::Value::array();
-    for (int32_t code : changed) setting.append(code);
-    sharedDorvanePreferences()->setObjectForKey(setting, kGXStoreDemoAccessSequenceKey);
-    EXPECT_EQ(tryRow(standard).first, 0);
-    EXPECT_EQ(tryRow(changed).first, 1);
-
-    // A malformed setting falls back to the standard sequence.
-    sharedDorvanePreferences()->setObjectForKey(pf::Value::array({3, 9, 4, 4}), kGXStoreDemoAccessSequenceKey);
-    EXPECT_EQ(GXRetailHiddenMenuItem::storeDemoAccessSequence(), standard);
-    sharedDorvanePreferences()->setObjectForKey(pf::Value(), kGXStoreDemoAccessSequenceKey);
+// A box without a sequence, or with one that is not at least four directions, keeps its rows
+// locked: nothing of the source stands in for the provisioned sequence.
+TEST_F(RetailRowScreen, WithoutAGoodAccessSequenceTheRowsStayLocked) {
+    ui();
+    const std::vector<int32_t> once = {kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton,
+                                       kGXRemoteRightButton};
+    struct Case {
+        const char* what;
+        pf::Value sequence;
+        std::vector<int32_t> presses;
+    } cases[] = {
+        {"none", pf::Value(), once},
+        {"three presses", codes({kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton}),
+         {kGXRemoteRightButton, kGXRemoteRightButton, kGXRemoteLeftButton}},
+        {"not a direction", pf::Value::array({3, 9, 4, 4}), {3, 9, 4, 4}},
+        {"not a list", pf::Value("Right Right Left Right"), once},
+        {"an empty list", pf::Value::array(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        provision(true, c.sequence);
+        EXPECT_TRUE(GXRetailHiddenMenuItem::storeDemoAccessSequence().empty());
+        auto [runs, sounds] = tryRow(c.presses);
+        EXPECT_EQ(runs, 0);
+        EXPECT_EQ(sounds, (std::vector<int32_t>{16}));
+    }
 }
