@@ -167,9 +167,9 @@ bool GXFullScreenPhotoController::gxEventAction(GXEvent& event) {
 void GXFullScreenPhotoController::_handleSelection() {
     auto collection = _provider ? pf::dynamicCast<GXPhotoMediaCollection>(_provider->collection()) : nullptr;
     if (!collection) return;
-    std::vector<pf::IRef<GXMediaAsset>> assets = collection->mediaAssets();
-    if (_currentIndex < 0 || size_t(_currentIndex) >= assets.size()) return;
-    pf::IRef<GXMediaAsset> asset = assets[size_t(_currentIndex)];
+    // The photo on screen is the provider's, whose list may leave the collection's videos out.
+    pf::IRef<GXMediaAsset> asset = assetOf(_provider->dataAtIndex(_currentIndex));
+    if (!asset) return;
     pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
     if (isMovie(*asset)) {
         manager->presentMediaAsset(asset, {});

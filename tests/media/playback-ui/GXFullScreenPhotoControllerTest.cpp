@@ -34,6 +34,18 @@ public:
     pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::movie(); }
 };
 
+// An album of a library that holds videos beside its photos: its photo list leaves them out.
+class MixedAlbum final : public GXPhotoMediaCollection {
+public:
+    MixedAlbum() : GXPhotoMediaCollection(pf::Value()) {}
+    std::vector<pf::IRef<GXMediaAsset>> photoAssets() const override {
+        std::vector<pf::IRef<GXMediaAsset>> photos;
+        for (const auto& asset : mediaAssets())
+            if (!asset->mediaType()->isKindOfMediaType(GXMediaType::movie().get())) photos.push_back(asset);
+        return photos;
+    }
+};
+
 // The slideshow player the manager makes for photos; records the list it is given.
 class SlideshowPlayer final : public ScriptedPlayer {
 public:
@@ -73,9 +85,10 @@ protected:
     }
     // Photos P0 ... P<n-1> (the one at `video` a video), remote, with their large pictures
     // cached unless `cached` says otherwise.
-    pf::Ref<GXPhotoMediaCollection> photos(int count, int video = -1, bool cached = true) {
+    pf::Ref<GXPhotoMediaCollection> photos(int count, int video = -1, bool cached = true, bool mixed = false) {
         ui();
-        auto collection = GXPhotoMediaCollection::collectionWithCollectionInfo({});
+        auto collection = mixed ? pf::Ref<GXPhotoMediaCollection>(pf::make<MixedAlbum>())
+                                : GXPhotoMediaCollection::collectionWithCollectionInfo({});
         std::vector<pf::IRef<GXMediaAsset>> list;
         for (int i = 0; i < count; ++i) {
             pf::Ref<GXPhotoMediaAsset> asset = i == video ? pf::Ref<GXPhotoMediaAsset>(pf::make<PhotoVideo>())
@@ -93,8 +106,10 @@ protected:
         collection->setMediaAssets(list);
         return collection;
     }
-    pf::Ref<GXFullScreenPhotoController> browser(const pf::Ref<GXPhotoMediaCollection>& collection, int32_t start) {
+    pf::Ref<GXFullScreenPhotoController> browser(const pf::Ref<GXPhotoMediaCollection>& collection, int32_t start,
+                                                 bool photosOnly = false) {
         auto provider = GXPhotoProviderForCollectionImpl::providerForCollectionControlFactory(collection, nullptr);
+        provider->setVendPhotoDataOnly(photosOnly);
         auto controller = GXFullScreenPhotoController::fullScreenPhotoControllerForProviderStartIndex(
             pf::IRef<GXPhotoProviderForCollection>(provider), start);
         ui().pushController(controller);
@@ -211,6 +226,24 @@ TEST_F(GXFullScreenPhotoControllerTest, ChoosingAPhotoPlaysThePhotosAndTheBrowse
     ui().settle();
     EXPECT_FALSE(controller->stack());
     for (const auto& info : ui().controllerStack()) EXPECT_NE(info.className, "GXFullScreenPhotoController");
+}
+
+TEST_F(GXFullScreenPhotoControllerTest, ChoosingAPhotoFromAPhotosOnlyListPlaysThePhotoOnScreen) {
+    ManagerScope scope;
+    scope.manager->registerPlayerClass<SlideshowPlayer>();
+    SlideshowPlayer::last = nullptr;
+    // P1 is a video the browser's list leaves out: its third photo is P3, the collection's third item P2.
+    auto collection = photos(5, 1, true, true);
+    ui().pushController(pf::make<GXContentController>());
+    auto controller = browser(collection, 2, true);
+    ASSERT_EQ(shown(*controller)[1], "fullP3");
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    pf::Ref<SlideshowPlayer> player(SlideshowPlayer::last);
+    ASSERT_TRUE(player);
+    ASSERT_EQ(player->list.size(), 4u);
+    ASSERT_GE(player->startIndex, 0);
+    EXPECT_EQ(player->list[size_t(player->startIndex)], collection->mediaAssets()[3]);
 }
 
 // A person looks at these before merging: the browser mid-drag over a video with its badge.
