@@ -189,6 +189,8 @@ private:
     static void invalidate(pf::Ref<pf::Timer>& timer);
     static void post(const char* name, const pf::Object* object, const pf::Value& userInfo = {});
     static bool isType(const pf::Ref<GXMediaType>& type, std::initializer_list<pf::Ref<GXMediaType>> types);
+    // Films, episodes and the other long-form videos: they offer to resume and float button sets.
+    static bool isFeatureVideoType(const pf::Ref<GXMediaType>& type);
     pf::IRef<GXMediaAsset> currentAsset() const;
     bool isStoreRental() const;
     pf::Ref<pf::Timer> scheduleTimer(double seconds, bool repeats, void (GXMediaPlayerController::*fired)(pf::Timer*));

@@ -56,6 +56,12 @@ void GXMediaPlayerController::resetExplanatoryTextShownForTesting() { explanator
 
 // Builders.
 
+bool GXMediaPlayerController::isFeatureVideoType(const pf::Ref<GXMediaType>& type) {
+    return isType(type, {GXMediaType::movie(), GXMediaType::TVShow(), GXMediaType::storeRentalMovie(),
+                         GXMediaType::demoRentalMovie(), GXMediaType::storeRentalTVShow(),
+                         GXMediaType::streamingVideo(), GXMediaType::videoClip()});
+}
+
 GXTransportControl* GXMediaPlayerController::_transportControlForType(const pf::Ref<GXMediaType>& type) {
     if (_transportDisabled || isType(type, {GXMediaType::photo(), GXMediaType::internetPhoto(), GXMediaType::flickrPhoto()})) {
         if (_transport) _transport->setDataProvider(nullptr, nullptr);
@@ -85,7 +91,7 @@ GXDescriptionOverlayControl* GXMediaPlayerController::_descriptionOverlayForType
     return _descriptionOverlay.get();
 }
 
-GXPlaybackFloatingButtonPanelControl* GXMediaPlayerController::_floatingButtonsControlForType(const pf::Ref<GXMediaType>&) {
+GXPlaybackFloatingButtonPanelControl* GXMediaPlayerController::_floatingButtonsControlForType(const pf::Ref<GXMediaType>& type) {
     if (!_floatingButtonPanel) {
         _floatingButtonPanel = GXPlaybackFloatingButtonPanelControl::make();
         if (!_floatingButtonPanel) return nullptr;
@@ -93,9 +99,10 @@ GXPlaybackFloatingButtonPanelControl* GXMediaPlayerController::_floatingButtonsC
             this, &GXMediaPlayerController::_handleFloatingButtonPanelChange, GXPlaybackFloatingButtonPanelStateChanged,
             _floatingButtonPanel.get());
     }
-    // Button sets come with the channel video assets of a page; other items float none.
+    // Button sets come with the channel video assets of a page, and only a feature video floats
+    // them: a live stream, a trailer or a music video plays without, whatever its page carries.
     pf::IRef<GXMediaAsset> asset = _player ? _player->media() : nullptr;
-    _floatingButtonPanel->setButtonSets(asset ? asset->floatingButtonSets() : pf::Value());
+    _floatingButtonPanel->setButtonSets(isFeatureVideoType(type) && asset ? asset->floatingButtonSets() : pf::Value());
     _floatingButtonPanel->setHidden(true);
     return _floatingButtonPanel.get();
 }

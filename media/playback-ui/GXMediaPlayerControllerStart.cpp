@@ -37,6 +37,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXTimeProfiler.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXAlertControl.h"
@@ -57,6 +58,8 @@
 namespace {
 
 constexpr const char* kPreferencesDomain = "com.zelto.dorvane";
+// The log component of the playback start's timing lines, shared with the video cache.
+constexpr const char* kPlaybackTimingLogs = "PlaybackTimingLogs";
 constexpr double kLoadingSpinnerDelay = 1.0;
 constexpr uint32_t kShortestResumePoint = 15;
 constexpr double kReadyToPlayWait = 60;
@@ -199,9 +202,7 @@ bool GXMediaPlayerController::_shouldShowResumeMenu() const {
     pf::Ref<GXMediaType> type = asset->mediaType();
     if (isType(type, {GXMediaType::podcast(), GXMediaType::streamingPodcast(), GXMediaType::lumoraU()}))
         return asset->hasVideoContent() && _player->playerState() != kGXMediaPlayerStatePaused;
-    return isType(type, {GXMediaType::movie(), GXMediaType::TVShow(), GXMediaType::storeRentalMovie(),
-                         GXMediaType::demoRentalMovie(), GXMediaType::storeRentalTVShow(),
-                         GXMediaType::streamingVideo(), GXMediaType::videoClip()});
+    return isFeatureVideoType(type);
 }
 
 void GXMediaPlayerController::_enterResumeMenuState() {
@@ -561,16 +562,23 @@ void GXMediaPlayerController::_playerStateChanged(pf::Notification*) {
     pf::Ref<GXMediaPlayerController> protect(this);
     if (!_player) return;
     const int32_t playerState = _player->playerState();
+    KRXTimeProfiler::logActivity(kPlaybackTimingLogs,
+                                 "Player state changed: " + GXMediaPlayer::debugStringForState(playerState));
+    // A stopped player ends the playback this screen timed; the next one is timed from its start.
+    auto leave = [this] {
+        removeFromStack();
+        KRXTimeProfiler::stopProfilingActivity(kPlaybackTimingLogs);
+    };
     switch (_state) {
     case State::ResumeMenu:
     case State::DownloadWait:
     case State::MediaCueing:
     case State::BandwidthHintWait:
-        if (playerState == kGXMediaPlayerStateStopped) removeFromStack();
+        if (playerState == kGXMediaPlayerStateStopped) leave();
         break;
     case State::ChaptersSubtitlesAndAlternateAudioPicking:
         if (playerState == kGXMediaPlayerStateStopped) {
-            removeFromStack();
+            leave();
         } else if (playerState >= kGXMediaPlayerStatePlaying) {
             // Playing or scanning started elsewhere (a remote app): the picking is over.
             if (auto* picker = dynamic_cast<GXChapterSubtitleAudioPickerControl*>(_content.get())) picker->orderOut();
@@ -578,7 +586,7 @@ void GXMediaPlayerController::_playerStateChanged(pf::Notification*) {
         break;
     case State::Playing:
         if (playerState == kGXMediaPlayerStateStopped) {
-            removeFromStack();
+            leave();
         } else if (playerState == kGXMediaPlayerStatePlaying && _player->visuals()) {
             post(kGXScreenSaverDismiss, nullptr);
             post(KRXScreenSaverHoldOff, nullptr);

@@ -35,6 +35,7 @@
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/ui/doubles/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,47 @@ TEST_F(GXMediaPlayerControllerStartTest, APlayingPlayerIsShownAtOnceAndPlayedOnF
     player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     ui().settle();
     EXPECT_FALSE(screen->stack());
+}
+
+TEST_F(GXMediaPlayerControllerStartTest, PlayerStatesAreTimedFromThePlaybacksFirstUntilThePlayerStops) {
+    LogCapture log({"PlaybackTimingLogs"});
+    // The seconds a timing line gives since its playback's first line.
+    auto secondsOf = [](const std::string& line) {
+        const size_t at = line.rfind("(+");
+        return at == std::string::npos ? -1.0 : std::stod(line.substr(at + 2));
+    };
+    const std::string playing = "Player state changed: kGXMediaPlayerStatePlaying";
+    const std::string paused = "Player state changed: kGXMediaPlayerStatePaused";
+    asset(GXMediaType::movie())->video = true;
+    present();
+    ASSERT_EQ(screen->state(), State::Playing);
+    ui().advance(5);
+    player->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
+    player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    ui().settle();
+    ASSERT_FALSE(screen->stack());
+    std::vector<std::string> lines = log.linesOf("PlaybackTimingLogs");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), playing + " (+0.000 s)");
+    const auto pause = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(paused); });
+    ASSERT_NE(pause, lines.end());
+    EXPECT_GE(secondsOf(*pause), 5.0);
+    EXPECT_TRUE(lines.back().starts_with("Player state changed: kGXMediaPlayerStateStopped (+")) << lines.back();
+
+    // The stop ended that playback's timing: the next one counts from its own start.
+    log.clear();
+    player = pf::make<CuePlayer>();
+    asset(GXMediaType::movie())->video = true;
+    present();
+    lines = log.linesOf("PlaybackTimingLogs");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), playing + " (+0.000 s)");
+
+    // Below the most verbose level nothing is timed.
+    log.clear();
+    KRXLogSetLevel(5);
+    player->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
+    EXPECT_TRUE(log.linesOf("PlaybackTimingLogs").empty());
 }
 
 TEST_F(GXMediaPlayerControllerStartTest, ThePasscodeScreenStandsInAndItsReturnCountsTheDwell) {

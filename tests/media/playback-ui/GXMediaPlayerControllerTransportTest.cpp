@@ -257,6 +257,41 @@ TEST_F(GXMediaPlayerControllerTransportTest, TransportActivityShowsTheBarAndPuts
     EXPECT_EQ(shown.stack() ? shown.stack()->peekController() : nullptr, &shown) << "the screen stays";
 }
 
+TEST_F(GXMediaPlayerControllerTransportTest, OnlyFeatureVideosFloatTheirButtonSets) {
+    auto buttons = pf::make<Buttons>();
+    GXPlaybackFloatingButtonPanelControl::maker() = [buttons] { return pf::Ref<GXPlaybackFloatingButtonPanelControl>(buttons); };
+    const pf::Value sets = pf::Value::array({pf::Value("set")});
+    play(true, GXMediaType::movie(), true, sets);
+    const struct {
+        pf::Ref<GXMediaType> type;
+        bool floats;
+    } cases[] = {
+        {GXMediaType::movie(), true},
+        {GXMediaType::TVShow(), true},
+        {GXMediaType::storeRentalMovie(), true},
+        {GXMediaType::demoRentalMovie(), true},
+        {GXMediaType::storeRentalTVShow(), true},
+        {GXMediaType::streamingVideo(), true},
+        {GXMediaType::videoClip(), true},
+        {GXMediaType::liveVideo(), false},
+        {GXMediaType::musicVideo(), false},
+        {GXMediaType::movieTrailer(), false},
+        {GXMediaType::moviePreview(), false},
+    };
+    for (const auto& c : cases) {
+        // The next item of the list carries button sets from its page.
+        auto item = pf::make<SongItem>(c.type, "item-" + c.type->canonicalName());
+        item->buttonSets = sets;
+        item->video = true;
+        player->item = pf::IRef<GXMediaAsset>(item);
+        buttons->given.clear();
+        player->post(GXMPCurrentAssetChanged);
+        ASSERT_EQ(buttons->given.size(), 1u) << c.type->canonicalName();
+        EXPECT_EQ(buttons->given.back(), c.floats ? sets : pf::Value()) << c.type->canonicalName();
+        EXPECT_TRUE(buttons->isHidden());
+    }
+}
+
 TEST_F(GXMediaPlayerControllerTransportTest, ChapterMarkerModeShowsTheMarksOnTheBar) {
     player->chapterList = {TransportPlayer::chapter("One", 0), TransportPlayer::chapter("Two", 300)};
     player->chapterTotal = 2;
