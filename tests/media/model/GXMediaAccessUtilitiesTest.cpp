@@ -83,6 +83,10 @@ TEST(GXMediaAccessUtilities, HighestResolutionRanksUnknownLowestAndKeepsTheEarli
         {{make("720", GXResolution::HD720p()), make("u", GXResolution::unknown())}, "720"},
         {{make("a", GXResolution::HD720p()), make("b", GXResolution::HD720p())}, "a"},
         {{make("1080", GXResolution::HD1080i()), make("480", GXResolution::SD480i())}, "1080"},
+        // Progressive 480 lines are sharper than interlaced 576, whatever the numbers say.
+        {{make("576i", GXResolution::SD576i()), make("480p", GXResolution::ED480p()),
+          make("480i", GXResolution::SD480i())},
+         "480p"},
         {{make("u1", GXResolution::unknown()), make("u2", GXResolution::unknown())}, "u1"},
         {{}, std::nullopt},
     };

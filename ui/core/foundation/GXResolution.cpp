@@ -1,6 +1,8 @@
 #include "ui/core/foundation/GXResolution.h"
 
 #include <cctype>
+#include <iterator>
+#include <string_view>
 
 struct GXResolution::Constants {
     pf::Ref<GXResolution> sd480i, sd576i, ed480p, ed576p, hd720p, hd1080i;
@@ -57,7 +59,23 @@ pf::Ref<GXResolution> GXResolution::ED576p() { return constants().ed576p; }
 pf::Ref<GXResolution> GXResolution::HD720p() { return constants().hd720p; }
 pf::Ref<GXResolution> GXResolution::HD1080i() { return constants().hd1080i; }
 
+namespace {
+
+// Lines count before their kind: at one line count a progressive picture is sharper than an
+// interlaced one, yet 576 interlaced lines are still below 480 progressive ones. A resolution
+// not named here ranks with "unknown", below every named one.
+int rankOf(const std::string& typeString) {
+    static constexpr std::string_view kAscending[] = {"480i", "576i", "480p", "576p", "720p", "1080i", "1080p"};
+    for (size_t i = 0; i < std::size(kAscending); ++i)
+        if (kAscending[i] == typeString) return int(i) + 1;
+    return 0;
+}
+
+}  // namespace
+
 std::strong_ordering GXResolution::compareResolutionToResolution(const GXResolution& a,
                                                                  const GXResolution& b) {
+    if (auto byRank = rankOf(a.typeString()) <=> rankOf(b.typeString()); byRank != 0) return byRank;
+    // Unranked strings still keep one order among themselves.
     return compareNumerically(a.typeString(), b.typeString());
 }

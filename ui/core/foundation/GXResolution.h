@@ -17,7 +17,8 @@ public:
     static pf::Ref<GXResolution> HD720p();
     static pf::Ref<GXResolution> HD1080i();
 
-    // Type strings compared with digit runs read as numbers: "480p" < "576i" < "1080i".
+    // By picture quality: unknown (and any resolution not listed) < 480i < 576i < 480p < 576p <
+    // 720p < 1080i < 1080p; strings that rank alike compare with digit runs read as numbers.
     static std::strong_ordering compareResolutionToResolution(const GXResolution& a,
                                                               const GXResolution& b);
 

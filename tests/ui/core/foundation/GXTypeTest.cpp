@@ -62,16 +62,21 @@ TEST(GXType, EnumeratorListsConstantsInCreationOrderThenUnknown) {
               (std::vector<std::string>{"480i", "576i", "480p", "576p", "720p", "1080i"}));
 }
 
-TEST(GXResolution, ComparesDigitRunsAsNumbers) {
+TEST(GXResolution, RanksByPictureQualityNotByTheNumberInItsName) {
     using R = GXResolution;
-    EXPECT_EQ(R::compareResolutionToResolution(*R::HD1080i(), *R::HD720p()),
-              std::strong_ordering::greater);
-    EXPECT_EQ(R::compareResolutionToResolution(*R::SD480i(), *R::ED480p()),
-              std::strong_ordering::less);
-    EXPECT_EQ(R::compareResolutionToResolution(*R::ED576p(), *R::ED576p()),
-              std::strong_ordering::equal);
-    EXPECT_EQ(R::compareResolutionToResolution(*R::ED480p(), *R::SD576i()),
-              std::strong_ordering::less);
+    const std::vector<pf::Ref<R>> ascending = {R::unknown(), R::SD480i(), R::SD576i(), R::ED480p(),
+                                               R::ED576p(),  R::HD720p(), R::HD1080i(), R::initWithString("1080p")};
+    for (size_t i = 0; i < ascending.size(); ++i) {
+        for (size_t j = 0; j < ascending.size(); ++j) {
+            const auto expected = i <=> j;
+            EXPECT_EQ(R::compareResolutionToResolution(*ascending[i], *ascending[j]), expected)
+                << ascending[i]->typeString() << " against " << ascending[j]->typeString();
+        }
+    }
+    // A resolution the box does not know ranks with "unknown", below every known one.
+    auto unlisted = R::initWithString("2160p");
+    EXPECT_EQ(R::compareResolutionToResolution(*unlisted, *R::SD480i()), std::strong_ordering::less);
+    EXPECT_EQ(R::compareResolutionToResolution(*R::HD1080i(), *unlisted), std::strong_ordering::greater);
 }
 
 TEST(GXType, ConcurrentCreationYieldsOneInstance) {
