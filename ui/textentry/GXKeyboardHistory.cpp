@@ -5,7 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXContextMenuControl.h"
-#include "ui/controls/GXOptionAlertControlInterface.h"
+#include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
@@ -216,9 +216,12 @@ bool GXKeyboardHistory::listDidSelectItemAtIndexPath(GXListView& list, const pf:
     }
     GXSoundHandler::playSound(1);
     if (row == n) {
-        const int32_t answer = GXOptionAlertControlInterface::postAlert(
-            std::nullopt, GXLocalizedString("ClearRecentConfirmationMessage"), std::string(), GXLocalizedString("Cancel"),
-            GXLocalizedString("ClearRecentConfirmation"), std::nullopt, 0, "KeyboardClearHistoryModalIdentifier");
+        // Menu answers "Cancel", the first button: backing out keeps the history.
+        const int64_t answer = GXOptionAlertControl::
+            postAlertWithTitleAndCancelPrimaryTextSecondaryTextFirstButtonSecondButtonThirdButtonDefaultFocusIdentifierCancelIndexAllowAutoDismissAutoDismissIndex(
+                std::nullopt, GXLocalizedString("ClearRecentConfirmationMessage"), std::string(), GXLocalizedString("Cancel"),
+                GXLocalizedString("ClearRecentConfirmation"), std::nullopt, 0, std::string("KeyboardClearHistoryModalIdentifier"),
+                0, false, 0);
         if (answer != 1) return true;
         GXTextEntryHistory::sharedInstance()->deleteAllHistoryItemsForClientsTextEntryBehaviors(_clients, _behaviors);
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXKeyboardHistoryItemsDeletedNotification, this);

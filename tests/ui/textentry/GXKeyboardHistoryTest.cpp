@@ -4,8 +4,9 @@
 #include "platform/services/AggregateDictionary.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/core/accessibility/GXAccessibilityObject.h"
-#include "ui/controls/GXOptionAlertControlInterface.h"
+#include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXScrollControl.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
@@ -22,24 +23,12 @@ namespace {
 
 using namespace textentrytest;
 
-// Answers every alert with one button, keeping what it was asked.
-class AnsweringAlert final : public GXOptionAlertControlInterface {
-public:
-    explicit AnsweringAlert(int32_t answer) : _answer(answer), _previous(shared()) { setShared(this); }
-    ~AnsweringAlert() override { setShared(_previous); }
-    int32_t postAlertWithTitlePrimaryTextSecondaryTextFirstButtonSecondButtonThirdButtonDefaultFocusIdentifier(
-        const std::optional<std::string>&, const std::optional<std::string>& primary, const std::optional<std::string>&,
-        const std::optional<std::string>&, const std::optional<std::string>& second, const std::optional<std::string>&, int32_t,
-        const std::string& identifier) override {
-        asked.push_back(identifier + ": " + primary.value_or("") + " / " + second.value_or(""));
-        return _answer;
-    }
-    std::vector<std::string> asked;
-
-private:
-    int32_t _answer;
-    GXOptionAlertControlInterface* _previous;
-};
+// The option alert a control belongs to, if any.
+GXOptionAlertControl* alertOf(GXControl* control) {
+    for (; control; control = control->superview())
+        if (auto* alert = dynamic_cast<GXOptionAlertControl*>(control)) return alert;
+    return nullptr;
+}
 
 class GXKeyboardHistoryTest : public TextEntryTest, public testing::WithParamInterface<int> {
 protected:
@@ -95,7 +84,6 @@ TEST_P(GXKeyboardHistoryTest, EntriesThenTheClearRow) {
 }
 
 TEST_P(GXKeyboardHistoryTest, AnEmptyHistoryShowsOnlyTheDimmedClearRow) {
-    AnsweringAlert alert(1);
     GXKeyboardHistory& history = showRecent({});
     GXListView& list = *history.recentItemsList();
     EXPECT_EQ(history.listNumberOfRowsInSection(list, 0), 1);
@@ -104,7 +92,7 @@ TEST_P(GXKeyboardHistoryTest, AnEmptyHistoryShowsOnlyTheDimmedClearRow) {
     EXPECT_THAT(clear->accessibilityTraitsList(), testing::Contains(std::string(kGXAXTraitDimmed)));
     for (int32_t edge = 1; edge <= 4; ++edge) EXPECT_FALSE(history.keyboardControl()->keyboardFocusIsAtEdge(edge)) << edge;
     EXPECT_EQ(soundsDuring([&] { history.listDidSelectItemAtIndexPath(list, row(0).get()); }), (std::vector<int32_t>{17}));
-    EXPECT_TRUE(alert.asked.empty());
+    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
     list.selectRowAtIndexPath(*row(0));
     auto menu = GXEvent::eventWithActionValue(kGXRemoteContextMenu, kGXEventValueButtonDown);
     EXPECT_EQ(soundsDuring([&] { EXPECT_TRUE(history.handleEvent(*menu)); }), (std::vector<int32_t>{17}));
@@ -125,18 +113,40 @@ TEST_P(GXKeyboardHistoryTest, ChoosingAnEntryPutsItIntoTheField) {
 }
 
 TEST_P(GXKeyboardHistoryTest, TheClearRowAsksFirst) {
-    for (int32_t answer : {0, 1}) {
-        AnsweringAlert alert(answer);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> presses;  // on the alert, which opens on "Cancel"
+        bool clears;
+    };
+    const Case cases[] = {
+        {"Cancel chosen", {kGXRemotePlayPauseSelectButton}, false},
+        {"Menu pressed", {kGXRemoteMenuButton}, false},
+        {"Clear chosen", {kGXRemoteDownButton, kGXRemotePlayPauseSelectButton}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         GXKeyboardHistory& history = showRecent({"one", "two"});
         const size_t deletedNotices = ui().notificationCount(kGXKeyboardHistoryItemsDeletedNotification);
+        bool posted = false;
+        std::string message;
+        std::vector<std::string> offered;
+        whileModal([&] {
+            posted = GXDialog::isDialogPostedWithIdentifier("KeyboardClearHistoryModalIdentifier");
+            if (GXOptionAlertControl* alert = alertOf(ui().focusedControl())) {
+                offered = alert->options();
+                if (GXTextControl* primary = alert->primaryInfoTextControl()) message = primary->text();
+            }
+            for (int32_t press : c.presses) ui().press(press);
+        });
         history.listDidSelectItemAtIndexPath(*history.recentItemsList(), row(2).get());
-        ASSERT_EQ(alert.asked.size(), 1u);
-        EXPECT_EQ(alert.asked[0], "KeyboardClearHistoryModalIdentifier: " + GXLocalizedString("ClearRecentConfirmationMessage") +
-                                      " / " + GXLocalizedString("ClearRecentConfirmation"));
-        EXPECT_EQ(historyOf(client), answer == 1 ? std::vector<std::string>{} : (std::vector<std::string>{"one", "two"}));
-        EXPECT_EQ(ui().notificationCount(kGXKeyboardHistoryItemsDeletedNotification), deletedNotices + (answer == 1 ? 1 : 0));
+        EXPECT_TRUE(posted);
+        EXPECT_EQ(message, GXLocalizedString("ClearRecentConfirmationMessage"));
+        EXPECT_EQ(offered, (std::vector<std::string>{GXLocalizedString("Cancel"), GXLocalizedString("ClearRecentConfirmation")}));
+        EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
+        EXPECT_EQ(historyOf(client), c.clears ? std::vector<std::string>{} : (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(ui().notificationCount(kGXKeyboardHistoryItemsDeletedNotification), deletedNotices + (c.clears ? 1 : 0));
         // The list follows the store at once.
-        EXPECT_EQ(history.listNumberOfRowsInSection(*history.recentItemsList(), 0), answer == 1 ? 1 : 3);
+        EXPECT_EQ(history.listNumberOfRowsInSection(*history.recentItemsList(), 0), c.clears ? 1 : 3);
     }
 }
 
