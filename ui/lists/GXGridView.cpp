@@ -699,7 +699,7 @@ void GXGridView::reloadItemsAtIndexes(const std::set<int32_t>& indexes) {
 // MARK: Selection
 
 int32_t GXGridView::selectedIndex() const {
-    GXControl* focused = focusedControl();
+    GXControl* focused = isFocused() ? focusedControl() : nullptr;
     return focused ? indexInCellsOfObject(focused) : GXNotFound;
 }
 
@@ -856,6 +856,23 @@ bool GXGridView::_handleEventInDisplayMode(GXEvent& event) {
         if (allowed && _setMode(2)) return true;
     }
     return GXControl::gxEventAction(event);
+}
+
+std::vector<pf::Ref<GXControl>> GXGridView::controlSearchOrderInProximityToControl(const GXControl* control) const {
+    const auto& children = subviews();
+    // Without a focused child there is nothing to be near: the children in order.
+    if (!control) return children;
+    auto found = std::find_if(children.begin(), children.end(),
+                              [&](const pf::Ref<GXControl>& child) { return child.get() == control; });
+    if (found == children.end()) return {};
+    const size_t at = size_t(found - children.begin());
+    std::vector<pf::Ref<GXControl>> order;
+    order.reserve(children.size() - 1);
+    for (size_t step = 1; step < children.size(); ++step) {
+        if (at + step < children.size()) order.push_back(children[at + step]);
+        if (step <= at) order.push_back(children[at - step]);
+    }
+    return order;
 }
 
 void GXGridView::controlWasUnfocused() {

@@ -152,7 +152,8 @@ public:
     void updatePersistentSavedSelection();
     void restorePersistentSavedSelection();
 
-    // The item index of the focused child; GXNotFound when nothing in the grid has focus.
+    // The item index of the focused child; GXNotFound while the grid itself does not have the
+    // focus (an item the user left is not selected) or no child has it.
     virtual int32_t selectedIndex() const;
     int32_t selection() const { return selectedIndex(); }
     void setSelection(int32_t index) { selectItemAtIndex(index); }
@@ -213,6 +214,9 @@ public:
     GXControl* focusedControlForEventFocusPoint(GXEvent& event, pf::Point& focusPoint) override;
     bool gxEventAction(GXEvent& event) override;
     void controlWasUnfocused() override;
+    // The other children nearest first: the next, the previous, the one after the next, and so
+    // on, so that of two equally good candidates the search takes the nearer item.
+    std::vector<pf::Ref<GXControl>> controlSearchOrderInProximityToControl(const GXControl* control) const override;
 
     // The accessibility cells: the item count, and the loaded children by item index.
     int32_t countOfCells() const { return numberOfItems(); }

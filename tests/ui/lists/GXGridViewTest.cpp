@@ -11,6 +11,7 @@
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/controllers/GXViewController.h"
+#include "ui/core/controls/GXControlLookup.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
@@ -417,6 +418,74 @@ TEST_F(GXGridViewScreen, DownMovesARowAtATimeWithTheSelectionSound) {
 
     ui().press(kGXRemoteSelectButton);
     EXPECT_EQ(listener->selected, (std::vector<int32_t>{9}));
+}
+
+TEST_F(GXGridViewScreen, AnItemTheFocusLeftIsNotSelectedAndAScrollDoesNotAnnounceIt) {
+    auto data = pf::make<Source>(30, 3);
+    data->focusable = true;
+    show(data);
+    auto listener = pf::make<Listener>();
+    grid->setDelegate(listener);
+    // A button beside the grid's scroll control, on the same screen.
+    auto button = GXControl::control();
+    button->setAcceptsFocus(true);
+    button->setFrame({600, 100, 100, 100});
+    scroll->superview()->addSubview(button);
+    grid->setSelection(4);
+    ui().settle();
+    ASSERT_EQ(grid->selectedIndex(), 4);
+
+    ui().press(kGXRemoteRightButton);
+    ui().press(kGXRemoteRightButton);
+    ui().settle();
+    ASSERT_EQ(ui().focusedControl(), button.get());
+    EXPECT_FALSE(grid->isFocused());
+    EXPECT_EQ(grid->selectedIndex(), GXNotFound);
+    EXPECT_EQ(grid->selection(), GXNotFound);
+
+    // The scroll ends while the focus is on the button: the grid has no item to announce.
+    listener->focused.clear();
+    scroll->setFollowsFocus(false);
+    scrollDown(404);
+    scrollDown(0);
+    EXPECT_TRUE(listener->focused.empty()) << listener->focused.front();
+
+    // Back in the grid, its item is selected again.
+    ui().press(kGXRemoteLeftButton);
+    ui().settle();
+    EXPECT_TRUE(grid->isFocused());
+    EXPECT_NE(grid->selectedIndex(), GXNotFound);
+    EXPECT_EQ(ui().focusedControl(), grid->visibleControlAtIndex(grid->selectedIndex()));
+}
+
+TEST_F(GXGridViewScreen, TheSearchTriesTheNearestItemsFirst) {
+    auto data = pf::make<Source>(6, 3);
+    data->focusable = true;
+    show(data);
+    ASSERT_EQ(grid->subviews().size(), 6u);
+    auto order = [&](GXControl* from) {
+        std::vector<int32_t> items;
+        for (const auto& control : grid->controlSearchOrderInProximityToControl(from)) items.push_back(itemNumber(control.get()));
+        return items;
+    };
+    EXPECT_EQ(order(grid->visibleControlAtIndex(2)), (std::vector<int32_t>{3, 1, 4, 0, 5}));
+    EXPECT_EQ(order(grid->visibleControlAtIndex(0)), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(order(grid->visibleControlAtIndex(5)), (std::vector<int32_t>{4, 3, 2, 1, 0}));
+    auto stranger = GXControl::control();
+    EXPECT_TRUE(order(stranger.get()).empty());
+
+    // Two items of one name: looked for by name from the focus, the nearer one is found.
+    auto named = pf::make<Source>(30, 3, 10);
+    named->focusable = true;
+    show(named);
+    ASSERT_EQ(grid->subviews().size(), 30u);
+    grid->setSelection(20);
+    ui().settle();
+    GXControl* focused = grid->visibleControlAtIndex(20);
+    ASSERT_EQ(ui().focusedControl(), focused);
+    // Items 1 and 27 are both called "B".
+    GXControl* found = GXControlLookup::controlWithName({"b"}, false, true, focused, nullptr);
+    EXPECT_EQ(itemNumber(found), 27);
 }
 
 TEST_F(GXGridViewScreen, RightAtTheEndOfAShortLastRowFollowsTheNavigationBehaviour) {
