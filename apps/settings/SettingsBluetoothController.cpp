@@ -6,12 +6,14 @@
 #include "apps/settings/SettingsStrings.h"
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerManagerInterface.h"
+#include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/base/IndexPath.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXImage.h"
+#include "platform/services/KRXLog.h"
 #include "settings/network/GXIPConfiguration.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/controls/GXDecorativeControls.h"
@@ -28,6 +30,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -78,15 +81,37 @@ bool contains(const std::vector<pf::BluetoothDevice>& devices, const std::string
     return std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.address == address; });
 }
 
-uint32_t randomBelow(uint32_t bound) {
+// A random source that keeps failing (a kernel without getrandom, a sandbox refusing it) would
+// otherwise hold the main thread for ever; one that works needs a second draw about once in 2^29.
+constexpr int kMostRandomDraws = 8;
+
+SettingsBluetoothController::RandomSource& randomSlot() {
+    static SettingsBluetoothController::RandomSource source;
+    return source;
+}
+
+ssize_t drawRandom(void* buffer, size_t length) {
+    return randomSlot() ? randomSlot()(buffer, length) : getrandom(buffer, length, 0);
+}
+
+// A value below `bound`, or nullopt with the random source's error when it gave none in
+// kMostRandomDraws draws.
+std::optional<uint32_t> randomBelow(uint32_t bound, pf::Ref<pf::Error>* error) {
     // Rejection sampling: values at or above the last whole multiple of the bound would favour
     // the low digits.
     const uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
-    for (;;) {
+    int failure = EAGAIN;
+    for (int draw = 0; draw < kMostRandomDraws; ++draw) {
         uint32_t value = 0;
-        if (getrandom(&value, sizeof value, 0) != ssize_t(sizeof value)) continue;
+        const ssize_t got = drawRandom(&value, sizeof value);
+        if (got != ssize_t(sizeof value)) {
+            failure = got < 0 ? errno : EIO;
+            continue;
+        }
         if (value < limit) return value % bound;
     }
+    if (error) *error = pf::Error::posix(failure);
+    return std::nullopt;
 }
 
 void ignore(const std::string&) {}
@@ -98,12 +123,18 @@ void SettingsBluetoothController::registerScreen() {
                                     [] { return pf::Ref<GXController>(pf::make<SettingsBluetoothController>()); });
 }
 
-std::string SettingsBluetoothController::generatePIN() {
+std::optional<std::string> SettingsBluetoothController::generatePIN(pf::Ref<pf::Error>* error) {
     // Every place is 1 to 9: a pairing code never holds a 0.
     std::string pin;
-    for (int i = 0; i < 4; ++i) pin += char('1' + randomBelow(9));
+    for (int i = 0; i < 4; ++i) {
+        std::optional<uint32_t> digit = randomBelow(9, error);
+        if (!digit) return std::nullopt;
+        pin += char('1' + *digit);
+    }
     return pin;
 }
+
+void SettingsBluetoothController::setRandomSourceForTesting(RandomSource source) { randomSlot() = std::move(source); }
 
 SettingsBluetoothController::SettingsBluetoothController()
     : _menuView(pf::make<GXMediaMenuView>()), _preview(pf::make<SettingsPreviewView>()) {
@@ -397,7 +428,16 @@ void SettingsBluetoothController::_removeDeviceOptionSelected(GXOptionDialog& di
 
 void SettingsBluetoothController::_generatedPinPairWithDevice(const pf::BluetoothDevice& device) {
     _deviceWithPINChallengeActive = device;
-    const std::string pin = generatePIN();
+    pf::Ref<pf::Error> error;
+    std::optional<std::string> drawn = generatePIN(&error);
+    if (!drawn) {
+        // No code to show: the pairing fails here as a wrong code's does. The keyboard's request
+        // goes unanswered, and the service refuses it when it ends the pairing.
+        _KRXLog(3, kKRXSystemLog, "Bluetooth: no PIN could be drawn for a pairing: %@", error);
+        _showPairingFailed(&device);
+        return;
+    }
+    const std::string& pin = *drawn;
     service().setPINForDevice(device.address, pin);
     const std::string prompt =
         pf::format(text("WQUSettingsBluetoothKeyboardPairingAction"), isKeyboard(device) ? device.name : std::string());
@@ -458,6 +498,12 @@ void SettingsBluetoothController::_pinSucceeded(pf::Notification* notification) 
 void SettingsBluetoothController::_pinFailed(pf::Notification* notification) {
     if (!_pairingRequested) return;
     auto device = deviceOf(notification);
+    _showPairingFailed(device ? &*device : nullptr);
+}
+
+void SettingsBluetoothController::_showPairingFailed(const pf::BluetoothDevice* device) {
+    // One failure at a time: the service's own end of a pairing that already failed here says so again.
+    if (pf::Ref<GXOptionDialog> shown = _pairingFailedDialog.strongRef(); shown && shown->stack()) return;
     auto dialog = pf::make<GXOptionDialog>();
     dialog->setTitle(text("WQUSettingsBluetoothPairingFailedTitle"));
     dialog->setPrimaryInfoText(device ? pf::format(text("WQUSettingsBluetoothPairingFailedInstructions"), device->name)
@@ -465,6 +511,7 @@ void SettingsBluetoothController::_pinFailed(pf::Notification* notification) {
     dialog->setHeaderWidthFactor(2.0f);
     dialog->addOptionText(text("OK"));
     dialog->setActionSelectorTarget(&SettingsBluetoothController::_pairingFailedOptionSelected, this);
+    _pairingFailedDialog = dialog;
     if (GXControllerStack* s = stack()) s->pushController(dialog);
 }
 

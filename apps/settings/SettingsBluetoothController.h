@@ -4,7 +4,10 @@
 #include "ui/controllers/GXViewController.h"
 #include "ui/lists/GXListView.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +19,7 @@ class GXOptionDialog;
 class KRXPINController;
 class SettingsPreviewView;
 namespace pf {
+class Error;
 class Notification;
 class Timer;
 }  // namespace pf
@@ -33,8 +37,13 @@ public:
     SettingsBluetoothController();
     // Makes General's Bluetooth row open this screen; start-up calls it.
     static void registerScreen();
-    // Four digits, each drawn uniformly from 0–9 by the system's random source.
-    static std::string generatePIN();
+    // Four digits, each drawn uniformly from 1–9 by the system's random source; nullopt with the
+    // source's error when it gives nothing in a few draws.
+    static std::optional<std::string> generatePIN(pf::Ref<pf::Error>* error = nullptr);
+    // Where PINs come from: fills the buffer as getrandom does (the count filled, or -1 with errno).
+    using RandomSource = std::function<ssize_t(void* buffer, size_t length)>;
+    // Empty puts the system's random source back.
+    static void setRandomSourceForTesting(RandomSource source);
 
     GXMediaMenuView* menuView() const { return _menuView.get(); }
     SettingsPreviewView* previewView() const { return _preview.get(); }
@@ -66,6 +75,7 @@ private:
     void _generatedPinPairWithDevice(const pf::BluetoothDevice& device);
     void _removeDeviceOptionSelected(GXOptionDialog& dialog);
     void _pairingFailedOptionSelected(GXOptionDialog& dialog);
+    void _showPairingFailed(const pf::BluetoothDevice* device);
     void _removePairingController();
     GXMenuItem* _visibleItem(int32_t section, int32_t row);
 
@@ -90,6 +100,7 @@ private:
     pf::Ref<pf::Timer> _scanForDevicesTimer;
     std::optional<pf::BluetoothDevice> _deviceWithPINChallengeActive;
     pf::Ref<KRXPINController> _pairingController;
+    pf::Weak<GXOptionDialog> _pairingFailedDialog;
     std::optional<std::vector<pf::BluetoothDevice>> _devicesInDisplayOrder;
     int32_t _previousPlaybackState = 0;
     bool _pairingRequested = false;

@@ -1,5 +1,6 @@
 #include "apps/settings/SettingsBluetoothController.h"
 
+#include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/base/IndexPath.h"
 #include "platform/bluetooth/InMemoryBluetoothService.h"
@@ -12,6 +13,7 @@
 #include "tests/apps/settings/SettingsAppTestSupport.h"
 #include "tests/ui/doubles/SoundRecorder.h"
 #include "ui/controls/GXOptionDialog.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -253,7 +257,7 @@ TEST_F(SettingsBluetoothTest, AWrongCodeShowsThePairingFailedDialogAndOKLeavesBo
 TEST_F(SettingsBluetoothTest, GeneratedPINsHaveFourDigitsOneToNine) {
     bool seen[10] = {};
     for (int i = 0; i < 400; ++i) {
-        const std::string pin = SettingsBluetoothController::generatePIN();
+        const std::string pin = SettingsBluetoothController::generatePIN().value_or("");
         ASSERT_EQ(pin.size(), 4u);
         for (char c : pin) {
             ASSERT_TRUE(c >= '1' && c <= '9') << pin;
@@ -262,6 +266,96 @@ TEST_F(SettingsBluetoothTest, GeneratedPINsHaveFourDigitsOneToNine) {
     }
     // 1600 uniform draws miss one of nine digits with a chance of about 9 × (8/9)^1600.
     for (int digit = 1; digit < 10; ++digit) EXPECT_TRUE(seen[digit]) << digit;
+}
+
+// A random source that fails: each way gives up after a few draws with the source's error, where
+// a retry without end would hold the main thread. One that fails for a moment still gives a PIN.
+// The source answers after 1000 calls, so a drawing that never gave up would show as a PIN here.
+TEST_F(SettingsBluetoothTest, APINIsGivenUpAfterAFewFailedDrawsWithTheSourcesError) {
+    struct Case {
+        const char* what;
+        int failingCalls;  // before the source works
+        ssize_t answer;    // of a failing call
+        int error;
+        uint32_t value;  // what a call that fills the buffer gives while failing
+        bool pin;
+        int64_t code;
+    } cases[] = {
+        {"no such call", 1000, -1, ENOSYS, 0, false, ENOSYS},
+        {"interrupted every time", 1000, -1, EINTR, 0, false, EINTR},
+        {"short reads", 1000, 2, 0, 0, false, EIO},
+        {"only values the draw rejects", 1000, 4, 0, UINT32_MAX, false, EAGAIN},
+        {"interrupted twice", 2, -1, EINTR, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        SettingsBluetoothController::setRandomSourceForTesting([&](void* buffer, size_t length) -> ssize_t {
+            if (++calls <= c.failingCalls) {
+                if (c.answer < 0) {
+                    errno = c.error;
+                    return -1;
+                }
+                std::memcpy(buffer, &c.value, std::min(length, sizeof c.value));
+                return c.answer;
+            }
+            uint32_t value = uint32_t(calls);
+            std::memcpy(buffer, &value, std::min(length, sizeof value));
+            return ssize_t(length);
+        });
+        pf::Ref<pf::Error> error;
+        std::optional<std::string> pin = SettingsBluetoothController::generatePIN(&error);
+        SettingsBluetoothController::setRandomSourceForTesting(nullptr);
+        EXPECT_EQ(pin.has_value(), c.pin);
+        if (c.pin) {
+            EXPECT_EQ(pin->size(), 4u);
+            continue;
+        }
+        EXPECT_LE(calls, 10);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), pf::PFPOSIXErrorDomain);
+        EXPECT_EQ(error->code(), c.code);
+    }
+}
+
+// Choosing a keyboard while no PIN can be drawn fails the pairing as a wrong code does: the
+// pairing-failed dialog instead of a PIN screen; OK leaves it,
+// and once the source works the keyboard pairs. The service's own end of that pairing, coming
+// while the dialog is up, brings no second dialog.
+TEST_F(SettingsBluetoothTest, ChoosingAKeyboardWhileNoPINCanBeDrawnShowsThePairingFailedDialog) {
+    powerOn();
+    bluetooth.addNearbyDevice(keyboard(kKB3, "Desk"));
+    bluetooth.setExpectedPIN(kKB3, "0000");
+    open();
+    int calls = 0;
+    SettingsBluetoothController::setRandomSourceForTesting([&](void*, size_t) -> ssize_t {
+        ++calls;
+        errno = ENOSYS;
+        return -1;
+    });
+    select(1, rowOf("Desk"));
+    SettingsBluetoothController::setRandomSourceForTesting(nullptr);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(screen->pairingController(), nullptr);
+    auto* dialog = top<GXOptionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), T("WQUSettingsBluetoothPairingFailedTitle"));
+    ASSERT_NE(dialog->primaryInfoTextControl(), nullptr);
+    EXPECT_EQ(dialog->primaryInfoTextControl()->text(),
+              pf::format(T("WQUSettingsBluetoothPairingFailedInstructions"), "Desk"));
+    // The keyboard's request still waits; its end fails the pairing at the service too.
+    EXPECT_TRUE(bluetooth.typeOnDevice(kKB3, "1111"));
+    ui().settle();
+    EXPECT_EQ(top<GXOptionDialog>(), dialog) << "one failure dialog";
+    const size_t depth = ui().stack().controllers().size();
+    chooseOption(0);
+    EXPECT_EQ(top<SettingsBluetoothController>(), screen.get());
+    EXPECT_LT(ui().stack().controllers().size(), depth);
+
+    select(1, rowOf("Desk"));
+    auto* pin = top<KRXPINController>();
+    ASSERT_NE(pin, nullptr) << "with the source working again the keyboard gets its PIN";
+    EXPECT_EQ(pin->pinView()->initialPINCode().size(), 4u);
 }
 
 TEST_F(SettingsBluetoothTest, APasskeyIsShownOnSixPlacesAndConfirmingAcceptsIt) {
