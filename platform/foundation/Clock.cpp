@@ -4,6 +4,8 @@
 #include <chrono>
 #include <vector>
 
+#include <time.h>
+
 namespace pf {
 
 namespace {
@@ -74,6 +76,12 @@ Date SystemClock::date() const {
 double SystemClock::uptime() const {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double SystemClock::bootTime() const {
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return uptime();
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 ManualClock::ManualClock(Date start, double uptime) : _date(start), _uptime(uptime) {}

@@ -27,6 +27,10 @@ public:
     virtual Date date() const = 0;
     // Seconds that only ever grow; deadlines and time-outs are counted in them.
     virtual double uptime() const = 0;
+    // Seconds that only ever grow and go on while the machine is suspended: an interval that
+    // must run on while the box sleeps is counted in them. A clock that is never suspended
+    // counts its uptime.
+    virtual double bootTime() const { return uptime(); }
     // False for a clock that moves only when told to; a waiter then sleeps until it is told.
     virtual bool advancesOnItsOwn() const = 0;
 
@@ -35,6 +39,7 @@ public:
     static void setCurrent(std::shared_ptr<Clock> clock);
     static Date currentDate() { return current()->date(); }
     static double currentUptime() { return current()->uptime(); }
+    static double currentBootTime() { return current()->bootTime(); }
 
     static void addSleeper(ClockSleeper* sleeper);
     static void removeSleeper(ClockSleeper* sleeper);
@@ -48,6 +53,7 @@ class SystemClock final : public Clock {
 public:
     Date date() const override;
     double uptime() const override;
+    double bootTime() const override;
     bool advancesOnItsOwn() const override { return true; }
 };
 

@@ -227,7 +227,7 @@ void KRXSWUChecker::_scheduleOnSleepCheck() {
             return;
         }
     }
-    _scheduleCheckAt(pf::Date::now().dateByAddingTimeInterval(sleepCheckDelay()));
+    _scheduleCheck(PCSimpleTimer::afterInterval(sleepCheckDelay(), kTimerServiceIdentifier, firingBlock()));
 }
 
 void KRXSWUChecker::_scheduleTimerForNextDarkWake() {
@@ -240,32 +240,35 @@ void KRXSWUChecker::_scheduleTimerForNextDarkWake() {
         KRXSWULog(false, "not scheduling dark wake because sleep timeout set.");
         return;
     }
-    pf::Date now = pf::Date::now();
-    pf::Date fire;
     pf::Value stored = dorvane()->objectForKey(kNormalCheckIntervalKey);
     if (stored.isNumber() && stored.doubleValue() > 0) {
-        fire = now.dateByAddingTimeInterval(stored.doubleValue());
-    } else {
-        // 02:00 to 02:29 in the box's own time zone, three days on.
-        time_t seconds = time_t(now.timeIntervalSince1970());
-        struct tm local {};
-        localtime_r(&seconds, &local);
-        local.tm_hour = 2;
-        local.tm_min = int(random32() % 30);
-        local.tm_sec = 0;
-        local.tm_mday += 3;
-        local.tm_isdst = -1;
-        fire = pf::Date::dateWithTimeIntervalSince1970(double(mktime(&local)));
+        // An interval runs on while the box sleeps, whatever the wall date does meanwhile.
+        _scheduleCheck(PCSimpleTimer::afterInterval(stored.doubleValue(), kTimerServiceIdentifier, firingBlock()));
+        return;
     }
-    _scheduleCheckAt(fire);
+    // 02:00 to 02:29 in the box's own time zone, three days on: a calendar time, on the wall date.
+    time_t seconds = time_t(pf::Date::now().timeIntervalSince1970());
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    local.tm_hour = 2;
+    local.tm_min = int(random32() % 30);
+    local.tm_sec = 0;
+    local.tm_mday += 3;
+    local.tm_isdst = -1;
+    pf::Date fire = pf::Date::dateWithTimeIntervalSince1970(double(mktime(&local)));
+    _scheduleCheck(pf::make<PCSimpleTimer>(fire, kTimerServiceIdentifier, firingBlock()));
 }
 
-void KRXSWUChecker::_scheduleCheckAt(pf::Date date) {
-    KRXSWULog(false, "scheduling timer-based check at %@.", date.iso8601String());
+PCSimpleTimer::Block KRXSWUChecker::firingBlock() {
     pf::Weak<KRXSWUChecker> weak(this);
-    _darkWakeTimer = pf::make<PCSimpleTimer>(date, kTimerServiceIdentifier, [weak](PCSimpleTimer* timer) {
+    return [weak](PCSimpleTimer* timer) {
         if (auto checker = weak.strongRef()) checker->_timerFired(timer);
-    });
+    };
+}
+
+void KRXSWUChecker::_scheduleCheck(pf::Ref<PCSimpleTimer> timer) {
+    KRXSWULog(false, "scheduling timer-based check at %@.", timer->fireDate().iso8601String());
+    _darkWakeTimer = std::move(timer);
     _darkWakeTimer->scheduleInMainRunLoop();
 }
 

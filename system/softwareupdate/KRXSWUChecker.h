@@ -5,6 +5,7 @@
 #include "platform/services/KRXBackgroundTask.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ private:
     void _emitConfiguration();
     void _checkTaskCompleted(KRXSWUpdateCheckTask* task);
     void _scheduleTimerForNextDarkWake();
-    void _scheduleCheckAt(pf::Date date);
+    void _scheduleCheck(pf::Ref<PCSimpleTimer> timer);
+    std::function<void(PCSimpleTimer* timer)> firingBlock();
     void _cancelDarkWakeTimer();
     void _reloadVendorBag();
     void _postVendorBagReloadContinueAutoApply();

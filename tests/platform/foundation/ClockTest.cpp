@@ -2,7 +2,10 @@
 
 #include "tests/platform/foundation/ManualClockFixture.h"
 
+#include "tests/support/JumpingClock.h"
+
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 using namespace pf;
@@ -40,4 +43,36 @@ TEST_F(ClockTest, ConditionTimeOutsEndOnlyWhenTheClockGetsThere) {
     }
     waiter.join();
     EXPECT_EQ(stage.load(), 1);
+}
+
+// The count a suspended machine goes on counting, read beside the kernel's own boot-time figure
+// (/proc/uptime, in hundredths cut off).
+TEST(SystemClockTest, BootTimeIsTheKernelsBootTimeCount) {
+    SystemClock clock;
+    auto procUptime = [] {
+        std::ifstream file("/proc/uptime");
+        double seconds = -1;
+        file >> seconds;
+        return seconds;
+    };
+    double before = clock.bootTime();
+    double kernel = procUptime();
+    double after = clock.bootTime();
+    if (kernel < 0) GTEST_SKIP() << "no /proc/uptime";
+    EXPECT_LE(before, kernel + 0.01);
+    EXPECT_LE(kernel, after);
+    EXPECT_LE(before, after);
+}
+
+TEST_F(ClockTest, BootTimeFollowsTheInstalledClockAndNotTheWallDate) {
+    double boot = Clock::currentBootTime();
+    clock->advance(30);
+    EXPECT_DOUBLE_EQ(Clock::currentBootTime(), boot + 30);
+
+    auto jumping = std::make_shared<JumpingClock>(Date(1000), 500);
+    Clock::setCurrent(jumping);
+    for (double jump : {86400.0, -172800.0}) jumping->jumpWallDate(jump);
+    EXPECT_EQ(Clock::currentBootTime(), 500);
+    jumping->advance(7200);
+    EXPECT_EQ(Clock::currentBootTime(), 7700);
 }

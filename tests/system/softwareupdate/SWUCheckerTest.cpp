@@ -16,6 +16,7 @@
 #include "merchants/KRXVendorBag.h"
 #include "system/softwareupdate/KRXSWUAutoApplyController.h"
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controllers/GXControllerStack.h"
 
@@ -180,6 +181,49 @@ TEST_F(SWUCheckerTest, AutoApplyArmsOneTimer) {
     demo()->setBoolForKey(true, "StoreDemoMode");
     KRXSWUChecker::scheduleOnSleepCheck();
     EXPECT_FALSE(checker().darkWakeTimer());
+}
+
+// The check 2 hours after going to sleep and the check after a stored interval count the time the
+// box runs (on while it sleeps), not the wall date: the network setting the date a day on or back
+// neither fires them nor puts them off.
+TEST_F(SWUCheckerTest, IntervalChecksRunOnThroughStepsOfTheWallDate) {
+    struct Case {
+        const char* name;
+        int64_t sleepTimeout;
+        double storedInterval;  // 0: none stored
+        bool onSleep;
+        double wait;
+    };
+    const Case cases[] = {{"the sleep check", 30, 0, true, 7200}, {"a stored interval", -1, 900, false, 900}};
+    std::shared_ptr<pf::Clock> harnessClock = pf::Clock::current();
+    auto clock = JumpingClock::continuingCurrent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().clearRecords();
+        facade().setSleepTimeout(c.sleepTimeout);
+        if (c.storedInterval > 0) dorvane()->setDoubleForKey(c.storedInterval, "KRXSWUNormalCheckInterval");
+        facade().setAutomaticallyApplySoftwareUpdates(true);
+        if (c.onSleep) KRXSWUChecker::scheduleOnSleepCheck();
+        ASSERT_TRUE(checker().darkWakeTimer());
+        EXPECT_TRUE(checker().darkWakeTimer()->countsBootTime());
+        for (double jump : {86400.0, -172800.0}) {
+            clock->jumpWallDate(jump);
+            ui().runUntilIdle();
+            EXPECT_FALSE(logged("Check timer [")) << jump;
+        }
+        clock->advance(c.wait - 1);
+        ui().runUntilIdle();
+        EXPECT_FALSE(logged("Check timer ["));
+        clock->advance(1);
+        ui().runUntilIdle();
+        EXPECT_TRUE(logged("Check timer ["));
+
+        KRXSWUChecker::resetForTesting();
+        facade().setAutomaticallyApplySoftwareUpdates(false);
+        dorvane()->setObjectForKey(Value(), "KRXSWUNormalCheckInterval");
+        (void)checker();
+    }
+    pf::Clock::setCurrent(harnessClock);
 }
 
 TEST_F(SWUCheckerTest, TimerAsksTheVendorBagThenPushesTheAutoApplyScreen) {
