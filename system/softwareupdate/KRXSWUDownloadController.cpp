@@ -1,5 +1,6 @@
 #include "system/softwareupdate/KRXSWUDownloadController.h"
 
+#include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -9,6 +10,7 @@
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
 #include "system/softwareupdate/KRXSWUpdateEngine.h"
 #include "ui/controllers/GXControllerStack.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/controllers/GXDialog.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/core/events/GXEvent.h"
@@ -103,12 +105,22 @@ void KRXSWUDownloadController::_requestCancel() {
 
 void KRXSWUDownloadController::_updateCheckStarted(pf::Notification*) {
     KRXSWULog(false, "DLOAD: update check started.");
+    _textBeforeCheck = _progressView->textControl()->text();
     _progressView->setText(localizedStoreString("SWUpdateDownloadCheckingText"));
 }
 
 void KRXSWUDownloadController::_updateCheckFinished(pf::Notification* notification) {
     KRXSWULog(false, "DLOAD: update check finished.");
-    if (notification->userInfo()[KRXSWUAvailableKey].boolValue()) return;
+    const pf::Value& info = notification->userInfo();
+    // A check the engine refused because this screen's own process is under way (a background
+    // check during a restore) says nothing of that process: the screen stays, as it was.
+    auto error = info[KRXSWUFailedErrorKey].objectValueAs<pf::Error>();
+    if (error && error->domain() == KRXSWUErrorDomain && error->code() == KRXSWUErrorCheckRefused) {
+        KRXSWULog(false, "DLOAD: refused update check ignored.");
+        _progressView->setText(_textBeforeCheck);
+        return;
+    }
+    if (info[KRXSWUAvailableKey].boolValue()) return;
     _progressView->setText(localizedStoreString("SWUpdateDownloadNoUpdatesText"));
     removeLater(nullptr);
 }

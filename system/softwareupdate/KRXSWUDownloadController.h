@@ -13,7 +13,8 @@ class Notification;
 
 // The base of every full-screen update progress screen: the progress view follows the engine's
 // notifications, Menu offers a cancel dialog until the apply phase begins, and the screen takes
-// itself off its stack when the update fails or there is nothing to install. Subclasses supply
+// itself off its stack when the update fails or there is nothing to install (a check the engine
+// refused while this screen's process runs is not that: it changes nothing). Subclasses supply
 // the cancel dialog's texts and the three hooks. Main thread.
 class KRXSWUDownloadController : public GXViewController {
 public:
@@ -73,6 +74,8 @@ private:
     std::string _cancelContinueLabel;
     std::string _cancelCancelLabel;
     bool _applyStarted = false;
+    // What the view said before the last check started, for a check that is refused.
+    std::string _textBeforeCheck;
     pf::Ref<KRXSWUProgressView> _progressView;
     std::vector<pf::Ref<pf::Object>> _observers;
 };

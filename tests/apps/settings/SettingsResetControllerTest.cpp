@@ -4,10 +4,13 @@
 #include "apps/settings/SettingsRestoreController.h"
 #include "apps/settings/SettingsScreens.h"
 #include "apps/settings/SettingsSystemScreens.h"
+#include "platform/assets/ASCatalogue.h"
+#include "platform/assets/ASConstants.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/AggregateDictionary.h"
+#include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/ObliterationService.h"
@@ -16,8 +19,11 @@
 #include "settings/parental/GXParentalControlsPasscodeController.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "shell/services/PFDeviceKRXAdditions.h"
+#include "system/softwareupdate/KRXSWUDownloadController.h"
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
+#include "system/softwareupdate/KRXSWUpdateEngine.h"
 #include "tests/apps/settings/SettingsScreenTestSupport.h"
+#include "tests/support/assets/SilentListener.h"
 #include "ui/controllers/GXDialog.h"
 #include "ui/controllers/GXTextWithSpinnerController.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -47,12 +53,17 @@ protected:
         PFDeviceInterface::setShared(&PFDeviceKRXAdditions::currentDevice());
         pf::SystemApplicationService::setShutDownHandler([this](bool reboot) { shutDowns.push_back(reboot); });
         KRXSWUpdateDirector::setSharedForTesting(KRXSWUpdateDirector::makeForTesting(
-            {[this](const std::string& event) { events.push_back(event); }, [this] { return checking; },
+            {[this](const std::string& event) {
+                 events.push_back(event);
+                 if (engine) engine->processEvent(event);
+             },
+             [this] { return checking; },
              [this] { return downloading; }, [] { return false; }, [](const std::string&) {}}));
         SettingsSystemScreens::registerAll();
     }
     void TearDown() override {
         GXDialog::autoDismissAllDialogs();
+        engine = nullptr;
         SettingsScreens::registerScreen("SettingsResetController", nullptr);
         SettingsScreens::registerScreen("SettingsTimeZoneController", nullptr);
         KRXSWUpdateDirector::setSharedForTesting(nullptr);
@@ -98,6 +109,8 @@ protected:
     pf::Ref<SettingsGeneralViewController> general;
     pf::Ref<SettingsResetController> reset;
     std::vector<std::string> events;
+    // When set, the director's events also reach this real engine.
+    pf::Ref<KRXSWUpdateEngine> engine;
     std::vector<bool> shutDowns;
     bool checking = false;
     bool downloading = false;
@@ -289,6 +302,47 @@ TEST_F(SettingsResetControllerTest, ARestoreRunsWhileItsScreenIsUpAndLeavesNoEra
         EXPECT_TRUE(logged("RESTORE: Checking obliterate flag: 0"));
         EXPECT_TRUE(KRXPreferences::preferencesForDomain(kKRXDorvanePreferencesDomain)->objectForKey("ObliterateOnLaunch").isNull());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The scheduler's background check fires while a restore is under way: the real engine refuses it
+// and says so as a finished check with nothing available. The restore screen stays up and the
+// erase flag with it, so that the restore that goes on still erases the box.
+TEST_F(SettingsResetControllerTest, ABackgroundCheckDuringARestoreLeavesTheRestoreAndItsEraseFlag) {
+    vtest::SilentListener catalogue;  // the restore's own check waits on it
+    ASSERT_TRUE(pf::createDirectory(root().path() + "/etc/vimmera", true));
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"SystemVersion", "7.0"},
+                                                                   {"SystemBuildVersion", "12A100"},
+                                                                   {"ProductType", "Box4,1"}}),
+                                            root().path() + "/etc/vimmera/device.plist", pf::PropertyListFormat::XML));
+    KRXDevice::reloadForTesting();
+    ASSetAssetServerURLForAssetType(catalogue.url("catalogue.xml"), kASAssetTypeSoftwareUpdate);
+    engine = pf::make<KRXSWUpdateEngine>();
+    ASSERT_TRUE(vtest::runHarnessUntil(ui(), [&] { return engine->currentState() == "idle"; }));
+
+    openReset();
+    answer(SettingsResetController::kRestoreRow, "RestoreModalIdentifier", [this] { confirmSecondButton(); });
+    auto* restore = dynamic_cast<SettingsRestoreController*>(top());
+    ASSERT_NE(restore, nullptr);
+    ASSERT_TRUE(vtest::runHarnessUntil(ui(), [&] { return engine->currentState() == "manual-check"; }));
+    sharedDorvanePreferences()->setBoolForKey(true, "ObliterateOnLaunch");
+
+    size_t mark = ui().notificationsRecorded();
+    engine->processEvent("auto-check-fired");
+    ASSERT_TRUE(vtest::runHarnessUntil(ui(), [&] { return ui().notificationCount(KRXSWUCheckFinished, mark) == 1; }));
+    ui().settle();
+    EXPECT_EQ(top(), restore);
+    EXPECT_EQ(engine->currentState(), "manual-check");
+    EXPECT_TRUE(sharedDorvanePreferences()->boolForKeyDefaultValue("ObliterateOnLaunch", false));
+    EXPECT_FALSE(logged("RESTORE: Clearing obliterate flag"));
+    EXPECT_EQ(events, std::vector<std::string>{"restore-request"});
+
+    engine = nullptr;
+    ASSetAssetServerURLForAssetType("", kASAssetTypeSoftwareUpdate);
+    KRXDevice::reloadForTesting();
 }
 
 }  // namespace

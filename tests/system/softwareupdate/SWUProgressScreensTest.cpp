@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "system/softwareupdate/KRXSWUProgressView.h"
+#include "system/softwareupdate/KRXSWURedownloadController.h"
 #include "system/softwareupdate/KRXSWUpdateDirector.h"
 #include "system/softwareupdate/KRXSWUpdateEngine.h"
 #include "tests/system/softwareupdate/SWUModalAnswer.h"
@@ -108,6 +109,52 @@ TEST_F(SWUProgressScreensTest, ScreenLeavesWhenThereIsNothingToInstall) {
     ui().settle();
     EXPECT_FALSE(onStack(failed.get()));
     EXPECT_TRUE(logged("DLOAD: download failed: canceling operation."));
+}
+
+// A background check refused while the screen's own process runs comes as a started and a
+// finished check with "nothing available" and code 3: the screen stays, with its text and
+// progress, and cancels nothing. Any other failed check still ends it.
+TEST_F(SWUProgressScreensTest, ARefusedCheckLeavesEveryProgressScreenAsItWas) {
+    struct Case {
+        const char* screen;
+        int64_t code;
+        bool stays;
+    };
+    const Case cases[] = {{"auto-apply", KRXSWUErrorCheckRefused, true},
+                          {"re-download", KRXSWUErrorCheckRefused, true},
+                          {"auto-apply", KRXSWUErrorNoModel, false},
+                          {"re-download", KRXSWUErrorNoModel, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + std::to_string(c.code));
+        pf::Ref<KRXSWUDownloadController> screen;
+        if (std::string(c.screen) == "auto-apply")
+            screen = pushAutoApply();
+        else
+            screen = pf::make<KRXSWURedownloadController>();
+        if (!onStack(screen.get())) ui().pushController(screen);
+        ui().settle();
+        events.clear();
+        post(KRXSWUProgress, Value::dictionary({{KRXSWUProgressAmountKey, 40.0}, {KRXSWUProgressTimeKey, 600.0}}));
+        std::string shown = screen->progressView()->textControl()->text();
+
+        // As the engine posts a refused background check, one right after the other.
+        Value started = Value::dictionary({{KRXSWUCheckAutoCheckKey, true}, {KRXSWURestoringKey, false}});
+        Value finished = started;
+        finished.setObjectForKey(pf::Error::withDescription(KRXSWUErrorDomain, c.code, "check"), KRXSWUFailedErrorKey);
+        finished.setObjectForKey(false, KRXSWUAvailableKey);
+        post(KRXSWUCheckStarted, started);
+        post(KRXSWUCheckFinished, finished);
+        ui().settle();
+
+        EXPECT_EQ(onStack(screen.get()), c.stays);
+        EXPECT_TRUE(events.empty()) << "a screen that stays or leaves for a failed check cancels nothing";
+        if (c.stays) {
+            EXPECT_EQ(screen->progressView()->textControl()->text(), shown);
+            EXPECT_EQ(screen->progressView()->progressBar()->percentage(), 40);
+            ui().stack().removeController(pf::Ref<GXController>(screen));
+            ui().settle();
+        }
+    }
 }
 
 TEST_F(SWUProgressScreensTest, MenuCancelsUntilTheApplyStarts) {
