@@ -40,10 +40,11 @@ public:
     void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
     // Once the client runs, the facade's request for a service URL and the base's for any other;
     // an empty request before.
+    using GXMerchant::generateRequestForURLHeadersMethodBodyTimeout;
     pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
                                                                  const std::optional<std::string>& method,
-                                                                 const std::optional<pf::Bytes>& body = std::nullopt,
-                                                                 double timeout = 20.0) override;
+                                                                 const std::optional<pf::Bytes>& body,
+                                                                 double timeout) override;
     // "LumoraMusicStore…" keys are the store's "Carrow…" texts when it has them.
     std::string localizedStringForKey(const std::string& key) override;
     // 400 and 401 of any domain: an account error whose dismissal opens the channel afresh.

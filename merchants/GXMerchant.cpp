@@ -17,6 +17,7 @@
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
+#include "ui/lists/GXControlMediator.h"
 
 namespace {
 
@@ -32,9 +33,26 @@ pf::HTTPHeaderFields overlaid(pf::HTTPHeaderFields base, const pf::HTTPHeaderFie
 
 GXMerchant::GXMerchant() = default;
 
-pf::Ref<GXMerchant> GXMerchant::merchantForObject(const pf::Object& object) {
-    if (auto* document = dynamic_cast<const KRXURLDocument*>(&object)) return document->merchant();
-    return nullptr;
+pf::Ref<GXMerchant> GXMerchant::merchantForObject(const pf::Object& object, pf::Ref<GXMerchant> defaultMerchant) {
+    if (auto* document = dynamic_cast<const KRXURLDocument*>(&object)) {
+        pf::Ref<GXMerchant> merchant = document->merchant();
+        return merchant ? merchant : defaultMerchant;
+    }
+    if (auto* control = dynamic_cast<const GXControl*>(&object)) return merchantForControl(*control, std::move(defaultMerchant));
+    if (auto* mediator = dynamic_cast<const GXControlMediator*>(&object)) {
+        if (GXControl* control = mediator->control()) return merchantForControl(*control, std::move(defaultMerchant));
+    }
+    return defaultMerchant;
+}
+
+pf::Ref<GXMerchant> GXMerchant::merchantForControl(const GXControl& control, pf::Ref<GXMerchant> defaultMerchant) {
+    const pf::Value identifier = control.inheritedValueForKey(kMerchantIDKey);
+    if (identifier.isString() && !identifier.stringValue().empty()) {
+        if (pf::Ref<GXMerchant> merchant =
+                KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier(identifier.stringValue()))
+            return merchant;
+    }
+    return defaultMerchant;
 }
 
 pf::Ref<GXMerchant> GXMerchant::merchantForObject(const pf::Value& dictionary) {
@@ -159,6 +177,13 @@ void GXMerchant::decorateRequestProperties(QVMutableURLRequestProperties& proper
     if (properties.cachePolicy() == pf::URLRequestCachePolicy::UseProtocolCachePolicy) {
         properties.setCachePolicy(pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
     }
+}
+
+pf::URLRequest GXMerchant::generateRequestForURLHeadersMethodBodyTimeout(const std::string& url,
+                                                                        const pf::Value& headers,
+                                                                        const std::optional<std::string>& method,
+                                                                        const std::optional<pf::Bytes>& body) {
+    return generateRequestForURLHeadersMethodBodyTimeout(url, headers, method, body, requestTimeoutInterval());
 }
 
 pf::URLRequest GXMerchant::generateRequestForURLHeadersMethodBodyTimeout(const std::string& url,

@@ -33,8 +33,12 @@ public:
     // The bag of the dictionary {"merchant": identifier}.
     static pf::Ref<KRXVendorBag> vendorBagForIdentifier(const std::string& identifier);
 
-    // The merchant assigned to an object (a URL document so far); null when none.
-    static pf::Ref<GXMerchant> merchantForObject(const pf::Object& object);
+    // The merchant assigned to an object: a URL document's, a control's (as merchantForControl
+    // finds it), a mediator's control's; `defaultMerchant` when none.
+    static pf::Ref<GXMerchant> merchantForObject(const pf::Object& object, pf::Ref<GXMerchant> defaultMerchant = nullptr);
+    // The merchant named by the control's "GXMerchantID", its own or the nearest one its superviews
+    // carry; `defaultMerchant` when none is named or the coordinator knows no such merchant.
+    static pf::Ref<GXMerchant> merchantForControl(const GXControl& control, pf::Ref<GXMerchant> defaultMerchant = nullptr);
     // The merchant a page dictionary names under "GXMerchantID"; null when it names none known.
     static pf::Ref<GXMerchant> merchantForObject(const pf::Value& dictionary);
     // The first enabled merchant, not hidden by parental controls, that claims the URL.
@@ -57,18 +61,27 @@ public:
     virtual bool enabled() const;
     void setEnabled(bool enabled);
 
-    // Stores the identifier under "GXMerchantID"; false when the merchant has none.
-    bool assignToDictionary(pf::Value& dictionary) const;
+    // Stores the identifier under "GXMerchantID"; false when the merchant has none. Subclasses may
+    // mark more of the dictionary (the items of a page).
+    virtual bool assignToDictionary(pf::Value& dictionary) const;
     void assignToControl(GXControl& control) const;
 
     // The appliance descriptions the merchant adds to the main menu.
     virtual pf::Value appDefinitions();
     // Store requests carry the box's neutral headers under their own, and never a cached answer.
     virtual void decorateRequestProperties(QVMutableURLRequestProperties& properties);
-    virtual pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
+    // The merchant's request for the URL, waiting as long as the merchant's requests wait.
+    pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
                                                                  const std::optional<std::string>& method,
-                                                                 const std::optional<pf::Bytes>& body = std::nullopt,
-                                                                 double timeout = 20.0);
+                                                                 const std::optional<pf::Bytes>& body = std::nullopt);
+    // The same with a time-out of the caller's. Subclasses change requests here; an override
+    // brings the form above back into its scope with a using-declaration.
+    virtual pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
+                                                                         const std::optional<std::string>& method,
+                                                                         const std::optional<pf::Bytes>& body,
+                                                                         double timeout);
+    // How long the merchant's requests wait for an answer, in seconds: 20 unless the merchant says.
+    virtual double requestTimeoutInterval() const { return 20.0; }
 
     std::string localizedStringForKey(const std::string& key) override;
     virtual pf::Ref<pf::Error> merchantErrorForError(const pf::Error& error);

@@ -225,6 +225,25 @@ std::string KRXMerchant::localizedStringForKey(const std::string& key) {
     return GXMerchant::localizedStringForKey(key);
 }
 
+namespace {
+
+// Marks each leaf below `item` (a dictionary without an "items" list; one with none is its own
+// leaf) in place; true when every mark was made.
+bool markLeafItems(const GXMerchant& merchant, pf::Value& item) {
+    if (!item["items"].isArray()) return merchant.GXMerchant::assignToDictionary(item);
+    bool all = true;
+    for (pf::Value& child : item.mutableDictionary().find("items")->second.mutableArray())
+        if (child.isDictionary()) all = markLeafItems(merchant, child) && all;
+    return all;
+}
+
+}  // namespace
+
+bool KRXMerchant::assignToDictionary(pf::Value& dictionary) const {
+    if (!GXMerchant::assignToDictionary(dictionary)) return false;
+    return markLeafItems(*this, dictionary);
+}
+
 pf::Value KRXMerchant::evaluatePlist(const pf::Value& plist) {
     return KRXFeedEvaluator::evaluatePlistWithFeedResource(plist, this);
 }

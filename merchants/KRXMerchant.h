@@ -38,6 +38,10 @@ public:
 
     std::string localizedStringForKey(const std::string& key) override;
     pf::Value evaluatePlist(const pf::Value& plist) override;
+    // Marks the page and each of its leaf items (found down nested "items" lists; a page without
+    // one is its own leaf), so that an item handed on alone still names its channel. True only
+    // when every mark was made.
+    bool assignToDictionary(pf::Value& dictionary) const override;
 
     // A new bag drops the purchase client and queue, which the next use builds from it.
     bool updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag) override;

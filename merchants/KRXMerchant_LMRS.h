@@ -30,10 +30,13 @@ public:
     void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
     // The store's headers, with the showHD parameter following the HD setting; the store identity
     // only for hosts the signed store bag names.
+    using GXMerchant::generateRequestForURLHeadersMethodBodyTimeout;
     pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
                                                                  const std::optional<std::string>& method,
-                                                                 const std::optional<pf::Bytes>& body = std::nullopt,
-                                                                 double timeout = 60.0) override;
+                                                                 const std::optional<pf::Bytes>& body,
+                                                                 double timeout) override;
+    // The store's answers may take a minute.
+    double requestTimeoutInterval() const override { return 60.0; }
     // The store front's headers (only the neutral ones for a host the signed store bag does not
     // name), the given headers laid over them, and for a store host the active account's "X-Dsid".
     static pf::HTTPHeaderFields storeHeaderFieldsForURL(const pf::URL& target, const pf::Value& headers);

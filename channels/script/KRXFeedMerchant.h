@@ -54,10 +54,11 @@ public:
     // on request-building threads; on the main thread and the context's own they cannot, and give
     // the request as built.
     void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
+    using GXMerchant::generateRequestForURLHeadersMethodBodyTimeout;
     pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
                                                                  const std::optional<std::string>& method,
-                                                                 const std::optional<pf::Bytes>& body = std::nullopt,
-                                                                 double timeout = 20.0) override;
+                                                                 const std::optional<pf::Bytes>& body,
+                                                                 double timeout) override;
     void generateRequestForURLHeadersMethodBodyCompletion(const std::string& url, const pf::Value& headers,
                                                           const std::optional<std::string>& method,
                                                           const std::optional<pf::Bytes>& body,

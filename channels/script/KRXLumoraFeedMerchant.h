@@ -11,10 +11,11 @@ public:
 
     void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
     // 60 s, the default cache policy, "GET" without a method.
+    using GXMerchant::generateRequestForURLHeadersMethodBodyTimeout;
     pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
                                                                  const std::optional<std::string>& method,
-                                                                 const std::optional<pf::Bytes>& body = std::nullopt,
-                                                                 double timeout = 60.0) override;
+                                                                 const std::optional<pf::Bytes>& body,
+                                                                 double timeout) override;
     void startApplicationWithPreflightScriptCompletion(const std::optional<std::string>& preflight,
                                                        StartCompletion completion) override;
 

@@ -1,5 +1,7 @@
 #include "merchants/GXMerchant.h"
 #include "merchants/GXMerchantInfo.h"
+#include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "merchants/KRXVendorBag.h"
 
 #include "merchants/GXFeatureManager.h"
@@ -8,7 +10,10 @@
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "tests/shell/CoordinatorScope.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "ui/core/controls/GXControl.h"
+#include "ui/lists/GXControlMediator.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +159,36 @@ TEST_F(MerchantTest, AssigningNeedsAnIdentifier) {
     EXPECT_EQ(dictionary, pf::Value::dictionary());
     EXPECT_TRUE(GXMerchant::initWithIdentifier("demo")->assignToDictionary(dictionary));
     EXPECT_EQ(dictionary, pf::Value::dictionary({{"GXMerchantID", "demo"}}));
+}
+
+// A screen built for a channel carries the channel's identifier; every control inside it, and a
+// menu row's mediator, finds the channel through it.
+TEST_F(MerchantTest, AControlFindsTheMerchantItOrAnEnclosingControlCarries) {
+    vtest::CoordinatorScope scope;
+    scope.coordinator()->_updateMerchantsWithVendorBagsShouldNotifyEnabledMerchantObservers(
+        pf::Value::array({pf::Value::dictionary({{"merchant", "demo"}})}), false);
+    pf::Ref<GXMerchant> demo = scope.coordinator()->merchantWithIdentifier("demo");
+    ASSERT_TRUE(demo);
+    pf::Ref<GXMerchant> fallback = GXMerchant::initWithIdentifier("fallback");
+
+    auto screen = pf::make<GXControl>();
+    auto row = pf::make<GXControl>();
+    auto label = pf::make<GXControl>();
+    screen->addSubview(row);
+    row->addSubview(label);
+    EXPECT_EQ(GXMerchant::merchantForControl(*label), nullptr);
+    EXPECT_EQ(GXMerchant::merchantForControl(*label, fallback), fallback);
+
+    demo->assignToControl(*screen);
+    EXPECT_EQ(GXMerchant::merchantForControl(*label), demo);
+    EXPECT_EQ(GXMerchant::merchantForObject(static_cast<const pf::Object&>(*label)), demo);
+    EXPECT_EQ(GXMerchant::merchantForObject(*GXControlMediator::mediatorWithControlIdentifier(label, std::nullopt)), demo);
+    EXPECT_EQ(GXMerchant::merchantForObject(*GXControlMediator::mediator(), fallback), fallback);
+
+    // The nearest mark wins; a mark of a channel the coordinator does not know gives the default.
+    GXMerchant::initWithIdentifier("gone")->assignToControl(*row);
+    EXPECT_EQ(GXMerchant::merchantForControl(*label, fallback), fallback);
+    EXPECT_EQ(GXMerchant::merchantForControl(*screen), demo);
 }
 
 TEST_F(MerchantTest, StoreRequestsCarryTheBoxsHeadersUnderTheirOwn) {

@@ -402,4 +402,69 @@ TEST_F(StoreMerchantHostsTest, TheStoreClaimsItsHostsAndSendsItsIdentityOnlyTher
     EXPECT_EQ(elsewhere.httpMethod(), "POST");
 }
 
+// Pages, scripts and actions hold their merchant as a GXMerchant: the store's minute must hold
+// there too, and a channel's requests keep the shorter wait.
+TEST_F(StoreMerchantHostsTest, RequestsWaitAsLongAsTheirMerchantSaysWhoeverAsks) {
+    auto bag = [](const char* identifier) {
+        return GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary({{"merchant", identifier}})));
+    };
+    pf::Ref<KRXMerchant> storeMerchant = pf::make<KRXMerchant_LMRS>(bag("lmrs"));
+    pf::Ref<KRXMerchant> channelMerchant = pf::make<KRXMerchant>(bag("demo"));
+    struct Case {
+        pf::Ref<KRXMerchant> merchant;
+        double seconds;
+    };
+    for (const Case& c : {Case{storeMerchant, 60.0}, Case{channelMerchant, 20.0}}) {
+        SCOPED_TRACE(c.merchant->description());
+        GXMerchant& asked = *c.merchant;
+        EXPECT_DOUBLE_EQ(asked.generateRequestForURLHeadersMethodBodyTimeout(store.url("/echo"), pf::Value(), "GET")
+                             .timeoutInterval(),
+                         c.seconds);
+        // The asynchronous form builds the request the same way.
+        std::optional<pf::URLRequest> built;
+        c.merchant->generateRequestForURLHeadersMethodBodyCompletion(store.url("/echo"), pf::Value(), std::nullopt,
+                                                                     std::nullopt, [&](pf::URLRequest request) { built = request; });
+        ASSERT_TRUE(spinMainUntil([&] { return built.has_value(); }));
+        EXPECT_DOUBLE_EQ(built->timeoutInterval(), c.seconds);
+        // A caller that names its own wait gets it.
+        EXPECT_DOUBLE_EQ(asked.generateRequestForURLHeadersMethodBodyTimeout(store.url("/echo"), pf::Value(), "GET",
+                                                                             std::nullopt, 5.0)
+                             .timeoutInterval(),
+                         5.0);
+    }
+}
+
+// A page's items are handed on alone (to play, to open): each leaf item names its channel as the
+// page does, however deep its list, whoever holds the merchant.
+TEST_F(ApplicationMerchantTest, AssigningAPageMarksEveryLeafItem) {
+    pf::Ref<KRXMerchant> channel =
+        pf::make<KRXMerchant>(GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary({{"merchant", "demo"}}))));
+    pf::Value page = pf::Value::dictionary(
+        {{"items", pf::Value::array({pf::Value::dictionary({{"id", "shelf"},
+                                                             {"items", pf::Value::array({pf::Value::dictionary({{"id", "a"}}),
+                                                                                         pf::Value::dictionary({{"id", "b"}})})}}),
+                                     pf::Value::dictionary({{"id", "c"}}), pf::Value("not an item")})}});
+    const pf::Value shared = page;  // another holder of the same page keeps its own copy
+    GXMerchant& asked = *channel;
+    EXPECT_TRUE(asked.assignToDictionary(page));
+    EXPECT_EQ(page["GXMerchantID"], pf::Value("demo"));
+    const pf::Value& shelf = page["items"][0];
+    EXPECT_TRUE(shelf["GXMerchantID"].isNull()) << "a list of items is no leaf";
+    EXPECT_EQ(shelf["items"][0]["GXMerchantID"], pf::Value("demo"));
+    EXPECT_EQ(shelf["items"][1]["GXMerchantID"], pf::Value("demo"));
+    EXPECT_EQ(page["items"][1]["GXMerchantID"], pf::Value("demo"));
+    EXPECT_EQ(page["items"][2], pf::Value("not an item"));
+    EXPECT_TRUE(shared["items"][1]["GXMerchantID"].isNull());
+
+    pf::Value single = pf::Value::dictionary({{"id", "x"}});
+    EXPECT_TRUE(asked.assignToDictionary(single));
+    EXPECT_EQ(single["GXMerchantID"], pf::Value("demo"));
+
+    // Without an identifier nothing is marked.
+    pf::Ref<KRXMerchant> nameless = pf::make<KRXMerchant>(GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary({{"merchant", ""}}))));
+    pf::Value unmarked = pf::Value::dictionary({{"items", pf::Value::array({pf::Value::dictionary({{"id", "a"}})})}});
+    EXPECT_FALSE(nameless->assignToDictionary(unmarked));
+    EXPECT_TRUE(unmarked["items"][0]["GXMerchantID"].isNull());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "merchants/KRXMerchant_LMRS.h"
 #include "merchants/KRXVendorBag.h"
 #include "platform/base/Error.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/URLError.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
@@ -69,6 +70,22 @@ TEST_F(URLDocumentTest, ADocumentLoadsItsContentForItsMerchant) {
     auto unloaded = documentFor(store.url("/echo"), demo);
     EXPECT_EQ(unloaded->statusCode(), 0);
     EXPECT_TRUE(unloaded->propertyList().isNull());
+}
+
+// The page a channel answers names the channel on each of its items, so that an item played or
+// opened on its own still speaks for its channel.
+TEST_F(URLDocumentTest, ADocumentsPageNamesItsChannelOnEveryItem) {
+    auto demo = channel("demo");
+    auto document = documentFor(store.url("/page"), demo);
+    const pf::Value page = pf::Value::dictionary(
+        {{"items", pf::Value::array({pf::Value::dictionary(
+                                         {{"items", pf::Value::array({pf::Value::dictionary({{"id", "deep"}})})}}),
+                                     pf::Value::dictionary({{"id", "top"}})})}});
+    document->setContent(*pf::dataWithPropertyList(page, pf::PropertyListFormat::XML));
+    pf::Value plist = document->propertyList();
+    EXPECT_EQ(plist["GXMerchantID"], pf::Value("demo"));
+    EXPECT_EQ(plist["items"][0]["items"][0]["GXMerchantID"], pf::Value("demo"));
+    EXPECT_EQ(plist["items"][1]["GXMerchantID"], pf::Value("demo"));
 }
 
 TEST_F(URLDocumentTest, CancelledDocumentsNeverAnswerButStillCount) {

@@ -9,11 +9,13 @@
 #include "merchants/GXMerchant.h"
 #include "merchants/GXMerchantInfo.h"
 #include "merchants/KRXMerchant.h"
+#include "merchants/KRXMerchantCoordinator.h"
 #include "merchants/KRXVendorBag.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXPhysicalNetwork.h"
 #include "platform/services/NetworkUtilities.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "tests/shell/CoordinatorScope.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controllers/GXAuthenticationController.h"
 #include "ui/controllers/GXContentController.h"
@@ -316,6 +318,36 @@ TEST_F(KRXCatalogApplianceControllerTest, ANetworkFailureShowsTheNetworkAlertAnd
     EXPECT_EQ(screen->state(), KRXCatalogApplianceController::WaitingForControl);
     EXPECT_EQ(screen->viewAvailability(), GXViewAvailabilityLoading);
     EXPECT_FALSE(screen->networkConfigurationObservingToken());
+}
+
+// The agent marks the control it built with the channel the page came from; the screen then
+// speaks for that channel, and a screen made like that control does too.
+TEST_F(KRXCatalogApplianceControllerTest, TheScreenAdoptsTheChannelItsBuiltControlCarries) {
+    vtest::CoordinatorScope scope;
+    pf::Ref<GXMerchant> storeMerchant = scope.coordinator()->merchantWithIdentifier("lmrs");
+    ASSERT_TRUE(storeMerchant);
+    pf::Ref<GXMerchant> channel = merchantWithBag(pf::Value::dictionary({{"merchant", "demo"}}));
+
+    auto screen = pushScreen("https://demo.test/p/root.xml", channel);
+    ASSERT_EQ(screen->merchant(), channel);
+    auto built = GXController::controllerWithContentControl(pf::make<GXControl>());
+    storeMerchant->assignToControl(*built);
+    answerControl(*screen, built);
+    ui().runUntilIdle();
+    ASSERT_EQ(screen->catalogControl(), pf::Ref<GXControl>(built));
+    EXPECT_EQ(screen->merchant(), storeMerchant);
+    ASSERT_FALSE(built->subviews().empty());
+    EXPECT_EQ(KRXCatalogApplianceController::controlWithMerchantLikeControl(built->subviews().front().get())->merchant(),
+              storeMerchant)
+        << "a control inside the marked one finds the channel too";
+
+    // A control that names no channel is marked with the screen's.
+    auto plain = pushScreen("https://demo.test/p/other.xml", channel);
+    auto unmarked = GXController::controllerWithContentControl(pf::make<GXControl>());
+    answerControl(*plain, unmarked);
+    ui().runUntilIdle();
+    EXPECT_EQ(plain->merchant(), channel);
+    EXPECT_EQ(unmarked->inheritedValueForKey("GXMerchantID"), pf::Value("demo"));
 }
 
 TEST_F(KRXCatalogApplianceControllerTest, ShowsHeaderByStoreObjectAndMerchant) {
