@@ -128,6 +128,11 @@ pf::Ref<KRXMerchantCoordinator> KRXMerchantCoordinator::sharedInstance() {
     return coordinatorSlot();
 }
 
+pf::Ref<KRXMerchantCoordinator> KRXMerchantCoordinator::sharedInstanceIfMade() {
+    std::lock_guard guard(coordinatorLock());
+    return coordinatorSlot();
+}
+
 void KRXMerchantCoordinator::setSingleton(pf::Ref<KRXMerchantCoordinator> coordinator) {
     std::lock_guard guard(coordinatorLock());
     coordinatorSlot() = std::move(coordinator);
@@ -165,6 +170,13 @@ KRXMerchantCoordinator::KRXMerchantCoordinator() {
     _observers.push_back(center->addObserverForNameObjectQueueUsingBlock(
         KRXStoreFrontProcessingDidCompleteNotification, nullptr, nullptr, [weak](pf::Notification*) {
             if (auto coordinator = weak.strongRef()) coordinator->handleStoreBagsChange();
+        }));
+    // Only an answer brings the store front's bags; a failed connection leaves them unknown. The
+    // store front's locale comes with its first answer.
+    _storeFrontAnswered = !KRXStoreFront::sharedInstance()->identifier().empty();
+    _observers.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        KRXVendorBagsDidChangeNotification, nullptr, nullptr, [weak](pf::Notification*) {
+            if (auto coordinator = weak.strongRef()) coordinator->_storeFrontAnswered = true;
         }));
 
     std::string row;
@@ -281,6 +293,8 @@ void KRXMerchantCoordinator::handleStoreBagsChange() {
 void KRXMerchantCoordinator::_updateMerchants(std::function<void()> completion) {
     pf::Ref<KRXMerchantCoordinator> protectedThis(this);
     _invalidationField.fetch_and(~uint32_t(kUpdatePending));
+    // The bags read below are at least as new as the answer seen here.
+    const bool storeFrontAnswered = _storeFrontAnswered.load();
     for (const auto& merchant : allMerchants()) merchant->setEnabled(false);
     // The store's merchant serves the built-in appliances: it is always on.
     if (auto storeMerchant = merchantWithIdentifier(kKRXStoreMerchantIdentifier)) storeMerchant->setEnabled(true);
@@ -290,12 +304,16 @@ void KRXMerchantCoordinator::_updateMerchants(std::function<void()> completion) 
                                                                       false);
     didChangeValueForKey("enabledMerchants");
     pf::Weak<KRXMerchantCoordinator> weak(this);
-    loadAddSiteBags([weak, completion] {
+    loadAddSiteBags([weak, completion, storeFrontAnswered] {
         auto coordinator = weak.strongRef();
         if (!coordinator) return;
         coordinator->_updateMerchantServices();
         if (coordinator->_invalidationField.fetch_and(~uint32_t(kCheckRemoved)) & kCheckRemoved) {
             coordinator->cleanUpRemovedMerchants();
+        }
+        if (storeFrontAnswered && !coordinator->_loadedMerchants.exchange(true)) {
+            pf::NotificationCenter::defaultCenter()->postNotificationNameObject(
+                KRXMerchantCoordinatorDidLoadMerchantsNotification, coordinator.get());
         }
         if (completion) completion();
     });

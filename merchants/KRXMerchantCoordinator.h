@@ -27,6 +27,10 @@ class KRXMerchant;
 inline constexpr const char* KRXMerchantsDidChangeNotification = "KRXMerchantsDidChangeNotification";
 inline constexpr const char* KRXChangedMerchantsKey = "KRXChangedMerchantsKey";
 inline constexpr const char* kKRXStoreMerchantIdentifier = "lmrs";
+// Posted once on the main thread (object: the coordinator) when it first holds the merchants of
+// all its sources: the program's own bags, the store front's answer and the user-added sites.
+inline constexpr const char* KRXMerchantCoordinatorDidLoadMerchantsNotification =
+    "KRXMerchantCoordinatorDidLoadMerchantsNotification";
 
 // Owns every merchant of the box, made from the vendor bags of the file shipped with the program,
 // of the store front and of the sites the user added, and keeps the observable list
@@ -38,6 +42,8 @@ class KRXMerchantCoordinator final : public pf::Object,
                                      public GXParentalMerchantDefaultsInterface {
 public:
     static pf::Ref<KRXMerchantCoordinator> sharedInstance();
+    // The shared coordinator when one was made; never makes one.
+    static pf::Ref<KRXMerchantCoordinator> sharedInstanceIfMade();
     // Tests replace the shared coordinator (null: the next use makes one).
     static void setSingleton(pf::Ref<KRXMerchantCoordinator> coordinator);
 
@@ -65,6 +71,10 @@ public:
     KRXMerchantCoordinator();
 
     pf::Ref<KRXMerchant> merchantWithIdentifier(const std::string& identifier) const;
+    // Whether an update has taken the store front's answer and the user-added sites. Before, a
+    // channel missing from the lists may only not have been heard of yet: what a missing channel
+    // leaves behind is to be judged only after.
+    bool hasLoadedMerchants() const { return _loadedMerchants.load(); }
     // The mode a channel's vendor bag asks parental controls to start it with.
     std::optional<int32_t> defaultParentalControlsAccessModeForMerchantIdentifier(
         const std::string& merchantIdentifier) override;
@@ -124,6 +134,8 @@ private:
     std::map<std::string, pf::Ref<KRXMerchant>> _merchantsByIdentifier;
     std::map<std::string, std::string> _classRows;
     std::atomic<uint32_t> _invalidationField{0};
+    std::atomic<bool> _storeFrontAnswered{false};
+    std::atomic<bool> _loadedMerchants{false};
     std::vector<pf::Ref<KRXMerchant>> _enabledMerchants;
     std::vector<pf::Ref<KRXMerchant>> _allMerchants;
     std::vector<pf::Ref<pf::Object>> _observers;

@@ -131,24 +131,42 @@ void KRXInstallableResourceManager::setExtraTrustAnchorFile(std::string path) {
     anchorFile() = std::move(path);
 }
 
-pf::Ref<KRXInstallableResourceManager> KRXInstallableResourceManager::initWithPath(const std::string& path) {
-    return initWithPathFolderOwnership(path, [](const std::string& folder) {
-        pf::Ref<KRXMerchantCoordinator> coordinator = KRXMerchantCoordinator::sharedInstance();
-        if (!coordinator) return false;
+namespace {
+
+// A merchant folder belongs to an enabled merchant of the coordinator whose folder name it is.
+KRXInstallableResourceManager::FolderOwnership ownershipOf(pf::Ref<KRXMerchantCoordinator> coordinator) {
+    return [coordinator = std::move(coordinator)](const std::string& folder) {
         for (const pf::Ref<KRXMerchant>& merchant : coordinator->allMerchants()) {
             pf::Ref<GXMerchantInfo> info = merchant->info();
             std::optional<std::string> identifier = merchant->identifier();
             if (info && identifier && info->enabled() && merchantFolderNameForIdentifier(*identifier) == folder) return true;
         }
         return false;
-    });
+    };
+}
+
+}  // namespace
+
+pf::Ref<KRXInstallableResourceManager> KRXInstallableResourceManager::initWithPath(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto manager = pf::make<KRXInstallableResourceManager>(path);
+    if (!manager->setUp()) return nullptr;
+    // At start-up the coordinator knows little more than the store: a channel's folder waits for
+    // the verdict until the coordinator has heard from every source.
+    pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+        manager.get(), &KRXInstallableResourceManager::merchantsLoaded, KRXMerchantCoordinatorDidLoadMerchantsNotification,
+        nullptr);
+    pf::Ref<KRXMerchantCoordinator> coordinator = KRXMerchantCoordinator::sharedInstanceIfMade();
+    if (coordinator && coordinator->hasLoadedMerchants()) manager->decideOwnershipOver(coordinator);
+    return manager;
 }
 
 pf::Ref<KRXInstallableResourceManager> KRXInstallableResourceManager::initWithPathFolderOwnership(
     const std::string& path, FolderOwnership owned) {
     if (path.empty()) return nullptr;
     auto manager = pf::make<KRXInstallableResourceManager>(path);
-    if (!manager->setUp(owned)) return nullptr;
+    if (!manager->setUp()) return nullptr;
+    manager->removeFoldersNotOwned(owned);
     return manager;
 }
 
@@ -161,11 +179,11 @@ KRXInstallableResourceManager::~KRXInstallableResourceManager() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
-bool KRXInstallableResourceManager::setUp(const FolderOwnership& owned) {
+bool KRXInstallableResourceManager::setUp() {
     bool isDirectory = false;
     if (pf::fileExists(_basePath, &isDirectory)) {
         if (!isDirectory) return false;
-        buildRecords(owned);
+        buildRecords();
     } else if (!pf::createDirectory(_basePath, true)) {
         return false;
     }
@@ -187,12 +205,12 @@ bool KRXInstallableResourceManager::setUp(const FolderOwnership& owned) {
     return true;
 }
 
-void KRXInstallableResourceManager::buildRecords(const FolderOwnership& owned) {
-    // Folders carry the merchant's folder name; a folder belongs to an enabled merchant of that name.
+void KRXInstallableResourceManager::buildRecords() {
+    // Folders carry the merchant's folder name; whose they are is decided apart (ownership).
     std::vector<pf::Ref<InstallableResourceRecord>> records;
     for (const std::string& entry : pf::contentsOfDirectory(_basePath).value_or(std::vector<std::string>{})) {
         const std::string path = _basePath + "/" + entry;
-        if (entry == kWorkingFolderName || !owned || !owned(entry)) {
+        if (entry == kWorkingFolderName) {
             (void)pf::removeItem(path);
             continue;
         }
@@ -215,6 +233,40 @@ void KRXInstallableResourceManager::buildRecords(const FolderOwnership& owned) {
         }
     }
     setResources(std::move(records));
+}
+
+void KRXInstallableResourceManager::removeFoldersNotOwned(const FolderOwnership& owned) {
+    std::set<std::string> removed;
+    for (const std::string& entry : pf::contentsOfDirectory(_basePath).value_or(std::vector<std::string>{})) {
+        if (entry == kWorkingFolderName || (owned && owned(entry))) continue;
+        (void)pf::removeItem(_basePath + "/" + entry);
+        removed.insert(entry);
+    }
+    if (removed.empty()) return;
+    std::vector<pf::Ref<InstallableResourceRecord>> kept;
+    for (const pf::Ref<InstallableResourceRecord>& record : resources()) {
+        if (removed.count(record->merchantFolder()) == 0) kept.push_back(record);
+    }
+    std::erase_if(_dirtyHeld, [&](const pf::Ref<InstallableResourceRecord>& record) {
+        return removed.count(record->merchantFolder()) > 0;
+    });
+    setResources(std::move(kept));
+}
+
+void KRXInstallableResourceManager::merchantsLoaded(pf::Notification* notification) {
+    pf::Ref<KRXMerchantCoordinator> coordinator(dynamic_cast<KRXMerchantCoordinator*>(notification->object()));
+    // Only the box's own coordinator speaks for the box's channels.
+    if (coordinator && coordinator == KRXMerchantCoordinator::sharedInstanceIfMade()) decideOwnershipOver(coordinator);
+}
+
+void KRXInstallableResourceManager::decideOwnershipOver(const pf::Ref<KRXMerchantCoordinator>& coordinator) {
+    pf::Ref<KRXInstallableResourceManager> self(this);
+    // On the queue: an install under way finishes first, and none starts while folders go.
+    _queue->async([self, owned = ownershipOf(coordinator)] {
+        if (self->_ownershipDecided) return;
+        self->_ownershipDecided = true;
+        self->removeFoldersNotOwned(owned);
+    });
 }
 
 std::vector<pf::Ref<InstallableResourceRecord>> KRXInstallableResourceManager::resources() const {

@@ -6,12 +6,15 @@
 #include "platform/base/Object.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+class KRXMerchantCoordinator;
 
 namespace pf {
 class DispatchQueue;
@@ -73,11 +76,13 @@ public:
 
     // "MerchantResources" in the cache folder; null when that folder cannot be used.
     static pf::Ref<KRXInstallableResourceManager> sharedInstance();
-    // Null for an empty path or one that cannot be a folder. Records are built from what is there.
+    // Null for an empty path or one that cannot be a folder. Records are built from what is there;
+    // the folders of merchants the box no longer has (or has disabled) go once the shared
+    // coordinator has loaded its merchants, not before: until then it knows only some.
     static pf::Ref<KRXInstallableResourceManager> initWithPath(const std::string& path);
-    // Whether a merchant folder's name belongs to an enabled merchant; the coordinator's answer by
-    // default.
+    // Whether a merchant folder's name belongs to an enabled merchant.
     using FolderOwnership = std::function<bool(const std::string& folderName)>;
+    // The same, with the folders `owned` does not claim removed at once.
     static pf::Ref<KRXInstallableResourceManager> initWithPathFolderOwnership(const std::string& path,
                                                                               FolderOwnership owned);
     // A PEM file trusted beside the system's for downloads (test servers).
@@ -116,8 +121,12 @@ public:
 
 private:
     ~KRXInstallableResourceManager() override;
-    bool setUp(const FolderOwnership& owned);
-    void buildRecords(const FolderOwnership& owned);
+    bool setUp();
+    void buildRecords();
+    // Removes every merchant folder `owned` does not claim (all with none), with its records.
+    void removeFoldersNotOwned(const FolderOwnership& owned);
+    void merchantsLoaded(pf::Notification* notification);
+    void decideOwnershipOver(const pf::Ref<KRXMerchantCoordinator>& coordinator);
     void install(const std::string& name, const std::string& version, const std::string& url,
                  const std::string& merchantIdentifier, const std::optional<std::string>& sha256,
                  bool* installed, bool* changed);
@@ -135,4 +144,5 @@ private:
     mutable std::mutex _resourcesLock;
     std::shared_ptr<const std::vector<pf::Ref<InstallableResourceRecord>>> _resources;
     std::vector<pf::Ref<InstallableResourceRecord>> _dirtyHeld;  // queue only
+    bool _ownershipDecided = false;                               // queue only
 };

@@ -314,6 +314,31 @@ TEST_F(CoordinatorTest, TriggersBeforeTheMainThreadRunsGiveOneUpdate) {
     coordinator->removeObserverForKeyPath(counter.get(), "enabledMerchants");
 }
 
+// What a channel missing from the lists leaves behind may be judged only once the store front has
+// answered: until then the coordinator has heard of the program's own channels only.
+TEST_F(CoordinatorTest, TheMerchantsAreLoadedOnceAnUpdateTookTheStoreFrontsAnswer) {
+    auto coordinator = makeCoordinator();
+    std::vector<pf::Object*> announced;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        KRXMerchantCoordinatorDidLoadMerchantsNotification, nullptr, nullptr,
+        [&](pf::Notification* notification) { announced.push_back(notification->object()); });
+    update(*coordinator);
+    EXPECT_FALSE(coordinator->hasLoadedMerchants()) << "no store front has answered";
+
+    connectWithStoreBags(pf::Value::array({pf::Value::dictionary({{"merchant", "demo"}, {"enabled", true}})}));
+    ASSERT_TRUE(spinMainUntil([&] { return coordinator->hasLoadedMerchants(); }));
+    ASSERT_TRUE(coordinator->merchantWithIdentifier("demo")) << "loaded with the store front's channels in";
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0], coordinator.get());
+    update(*coordinator);
+    EXPECT_EQ(announced.size(), 1u) << "announced once";
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+
+    // A coordinator made after the store front answered has its answer from the first update.
+    auto later = makeCoordinator();
+    EXPECT_TRUE(later->hasLoadedMerchants());
+}
+
 TEST_F(CoordinatorTest, AMerchantsCodeShowsItsChannel) {
     connectWithStoreBags(pf::Value::array({pf::Value::dictionary({{"merchant", "demo"}})}));
     auto coordinator = makeCoordinator();

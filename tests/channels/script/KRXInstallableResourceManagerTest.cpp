@@ -6,7 +6,13 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXLog.h"
+#include "merchants/GXFeatureManager.h"
+#include "merchants/KRXMerchantCoordinator.h"
+#include "platform/services/KRXStoreFront.h"
 #include "tests/channels/script/ScriptTestSupport.h"
+#include "tests/shell/CoordinatorScope.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
 #include <cstdio>
@@ -54,6 +60,20 @@ std::string makeArchive(TestRoot& root, const std::string& name, const std::vect
     return bytes ? std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : std::string();
 }
 
+struct Outcome {
+    bool done = false, installed = false, changed = false;
+};
+
+Outcome installWith(const pf::Ref<KRXInstallableResourceManager>& m, const std::string& version, const std::string& url,
+                    const std::string& name, std::optional<std::string> sha, const std::string& merchant) {
+    auto outcome = std::make_shared<Outcome>();
+    m->installResourceNamedVersionURLMerchant(
+        name, version, url, merchant, [outcome](bool installed, bool changed) { *outcome = {true, installed, changed}; },
+        std::move(sha));
+    EXPECT_TRUE(runMainUntil([&] { return outcome->done; }));
+    return *outcome;
+}
+
 class KRXInstallableResourceManagerTest : public testing::Test {
 protected:
     KRXInstallableResourceManagerTest() {
@@ -68,18 +88,10 @@ protected:
             base, [owned](const std::string& folder) { return owned.count(folder) > 0; });
     }
 
-    struct Outcome {
-        bool done = false, installed = false, changed = false;
-    };
     Outcome install(const pf::Ref<KRXInstallableResourceManager>& m, const std::string& version, const std::string& url,
                     const std::string& name = "com.zelto.vendor-bootstrap", std::optional<std::string> sha = std::nullopt,
                     const std::string& merchant = "demo") {
-        auto outcome = std::make_shared<Outcome>();
-        m->installResourceNamedVersionURLMerchant(
-            name, version, url, merchant,
-            [outcome](bool installed, bool changed) { *outcome = {true, installed, changed}; }, std::move(sha));
-        EXPECT_TRUE(runMainUntil([&] { return outcome->done; }));
-        return *outcome;
+        return installWith(m, version, url, name, std::move(sha), merchant);
     }
     std::string serve(const std::string& path, const std::vector<std::string>& spec) {
         servers.serve(path, 200, makeArchive(root, path.substr(1), spec));
@@ -282,4 +294,89 @@ TEST(KRXBundleFeedResourceTest, ImagesListsAndTextsByExtension) {
     EXPECT_TRUE(resource->feedResourceNamed("untranslated").isNull());
     EXPECT_FALSE(KRXBundleFeedResource::initWithBundlePath(""));
     EXPECT_FALSE(KRXBundleFeedResource::initWithBundlePath(folder + "/none"));
+}
+
+namespace {
+
+// The box restarted: its new coordinator knows only the store until the store front answers, and
+// the channels' installed resources must outlive that wait.
+class ResourcesAcrossARestartTest : public FakeStoreTest {
+protected:
+    ResourcesAcrossARestartTest() : bundle(root, "7.10") {
+        KRXLogEnableComponent(kKRXFeedParserLog);
+        GXFeatureManager::setSingleton(pf::make<GXFeatureManager>());
+        KRXInstallableResourceManager::setExtraTrustAnchorFile(root.pathFor("script-ca.pem"));
+        base = root.pathFor("cache/MerchantResources");
+    }
+    ~ResourcesAcrossARestartTest() override {
+        KRXInstallableResourceManager::setExtraTrustAnchorFile("");
+        KRXStoreFront::sharedInstance()->resetForTesting();
+        GXFeatureManager::setSingleton(nullptr);
+    }
+    // The store front answers with these channels, all enabled.
+    void connectWithChannels(const std::vector<std::string>& identifiers) {
+        pf::Value bags = pf::Value::array();
+        for (const std::string& identifier : identifiers)
+            bags.append(pf::Value::dictionary({{"merchant", identifier}, {"enabled", true}}));
+        store.setScript(pf::Value::dictionary({{"vendorBags", bags}}));
+        bool done = false;
+        KRXStoreFront::sharedInstance()->connect([&](bool, pf::Ref<pf::Error>) { done = true; });
+        ASSERT_TRUE(spinMainUntil([&] { return done; }));
+    }
+    Outcome install(const pf::Ref<KRXInstallableResourceManager>& m, const std::string& merchant) {
+        return installWith(m, "1", archive, "com.zelto.vendor-bootstrap", std::nullopt, merchant);
+    }
+    std::string folderOf(const std::string& merchant) const { return base + "/" + merchant + "/com.zelto.vendor-bootstrap"; }
+
+    vtest::VersionedMainBundle bundle;
+    ScriptServers servers{root};
+    std::string base;
+    std::string archive;
+};
+
+}  // namespace
+
+TEST_F(ResourcesAcrossARestartTest, InstalledResourcesWaitForTheCoordinatorsVerdict) {
+    servers.serve("/boot.tgz", 200, makeArchive(root, "boot.tgz", {"dir boot", "file boot/a.txt hello"}));
+    archive = servers.https("/boot.tgz");
+    {
+        vtest::CoordinatorScope first;
+        connectWithChannels({"demo", "other"});
+        ASSERT_TRUE(spinMainUntil([&] { return first.coordinator()->hasLoadedMerchants(); }));
+        auto m = KRXInstallableResourceManager::initWithPath(base);
+        ASSERT_TRUE(m);
+        ASSERT_TRUE(install(m, "demo").installed);
+        ASSERT_TRUE(install(m, "other").installed);
+        m->waitUntilIdle();
+    }
+    KRXStoreFront::sharedInstance()->resetForTesting();  // a new process has heard from no store front
+    const size_t downloads = servers.httpsRequests();
+
+    vtest::CoordinatorScope second;
+    auto m = KRXInstallableResourceManager::initWithPath(base);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->resources().size(), 2u);
+    // The coordinator's first update knows the program's own bags only.
+    bool updated = false;
+    second.coordinator()->_updateMerchants([&] { updated = true; });
+    ASSERT_TRUE(spinMainUntil([&] { return updated; }));
+    EXPECT_FALSE(second.coordinator()->hasLoadedMerchants());
+    m->waitUntilIdle();
+    EXPECT_TRUE(pf::fileExists(folderOf("demo") + "/a.txt"));
+    EXPECT_TRUE(pf::fileExists(folderOf("other") + "/a.txt"));
+    Outcome again = install(m, "demo");
+    EXPECT_TRUE(again.installed);
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(servers.httpsRequests(), downloads) << "the channel's archive is not fetched again";
+
+    // The store front's answer no longer lists "other": its resources go, the channel's stay.
+    connectWithChannels({"demo"});
+    ASSERT_TRUE(spinMainUntil([&] { return !pf::fileExists(base + "/other"); }));
+    m->waitUntilIdle();
+    EXPECT_TRUE(second.coordinator()->hasLoadedMerchants());
+    ASSERT_EQ(m->resources().size(), 1u);
+    EXPECT_EQ(m->resources()[0]->path(), folderOf("demo"));
+    EXPECT_TRUE(pf::fileExists(folderOf("demo") + "/a.txt"));
+    EXPECT_FALSE(install(m, "demo").changed);
+    EXPECT_EQ(servers.httpsRequests(), downloads);
 }
