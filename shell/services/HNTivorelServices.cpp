@@ -1,5 +1,6 @@
 #include "shell/services/HNTivorelServices.h"
 
+#include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "merchants/KRXURLDocument.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
@@ -347,8 +348,18 @@ std::optional<std::vector<std::string>> HNTivorelServices::_collectMediaserverLo
 }
 
 std::optional<std::vector<std::string>> HNTivorelServices::_collectPlaybackLogPaths() {
-    // The playback monitor keeps no log files on this box.
-    return std::nullopt;
+    // The playback monitor's reports lie in the cache folder itself; each goes as a copy, and the
+    // monitor starts its reports afresh once they are taken.
+    std::vector<std::string> copies;
+    const std::string root = pf::boxRoot() + "/";
+    for (const auto& report : KRXPlaybackProgressMonitor::availableLogs()) {
+        if (!report.starts_with(root)) continue;
+        const std::string source = report.substr(root.size() - 1);
+        if (auto copy = copyIntoCache(source, "playback" + source.substr(source.rfind('/') + 1) + ".txt"))
+            copies.push_back(*copy);
+    }
+    KRXPlaybackProgressMonitor::resetLogs();
+    return copies;
 }
 
 std::optional<std::vector<std::string>> HNTivorelServices::_collectWiFiLogPaths() {

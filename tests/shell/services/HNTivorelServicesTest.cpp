@@ -1,5 +1,6 @@
 #include "shell/services/HNTivorelServices.h"
 
+#include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemNotifications.h"
@@ -26,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <sys/statvfs.h>
 
@@ -204,6 +206,31 @@ TEST_F(HNTivorelServicesTest, CrashReporterLogsAreCopiedOutOfTheirFolder) {
     EXPECT_EQ(sources.size(), 3u);
     EXPECT_FALSE(fs::exists(root().pathFor("var/mobile/Library/Logs/CrashReporter/mediaserverd-1.crash")));
     EXPECT_TRUE(fs::exists(root().pathFor("var/mobile/Library/Logs/CrashReporter/other.crash")));
+    EXPECT_TRUE(log->contains("diagnostic log indicator HNDiagnosticLogPushMultipleFilesYesSDTZ"));
+}
+
+// A remote's push takes the playback reports written so far, as copies, and the monitor then
+// starts its reports afresh.
+TEST_F(HNTivorelServicesTest, APushTakesThePlaybackReports) {
+    KRXPlaybackProgressMonitor::resetLogs();
+    std::vector<std::string> reports;
+    for (const char* text : {"first report", "second report"}) {
+        std::optional<std::string> path = KRXPlaybackProgressMonitor::nextLogPath();
+        ASSERT_TRUE(path);
+        std::ofstream(*path) << text;
+        reports.push_back(*path);
+    }
+    ASSERT_EQ(KRXPlaybackProgressMonitor::availableLogs().size(), 2u);
+    requestLogs();
+    std::map<std::string, std::string> pushed;
+    for (const auto& entry : pf::DiagnosticSubmissionService::shared().entries()) {
+        auto text = pf::readTextFile(pf::boxPath(entry.source));
+        pushed[entry.source.substr(entry.source.rfind('/') + 1)] = text.value_or("(unreadable)");
+    }
+    const auto name = [](const std::string& path) { return "playback" + path.substr(path.rfind('/') + 1) + ".txt"; };
+    EXPECT_EQ(pushed, (std::map<std::string, std::string>{{name(reports[0]), "first report"},
+                                                           {name(reports[1]), "second report"}}));
+    EXPECT_TRUE(KRXPlaybackProgressMonitor::availableLogs().empty()) << "the reports start afresh";
     EXPECT_TRUE(log->contains("diagnostic log indicator HNDiagnosticLogPushMultipleFilesYesSDTZ"));
 }
 
