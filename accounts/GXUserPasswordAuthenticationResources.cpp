@@ -3,6 +3,8 @@
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManager.h"
+#include "platform/accounts/SystemAccount.h"
+#include "platform/accounts/SystemAccountStore.h"
 #include "platform/graphics/Image.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
@@ -175,6 +177,12 @@ pf::Value KRXMusicStoreAuthenticationResources::defaultUserName() const {
             std::string name = account->accountName();
             if (!name.empty() && !storeHasAccountNamed(name)) return pf::Value(name);
         }
+    }
+    // Last, the store name the box's primary system account signs in with: a box set up with
+    // its cloud account knows the person's store name before the store was ever used.
+    if (pf::Ref<pf::SystemAccount> primary = pf::SystemAccountStore::sharedInstance()->primaryAccount()) {
+        std::string name = primary->username();
+        if (!name.empty()) return pf::Value(name);
     }
     return pf::Value();
 }

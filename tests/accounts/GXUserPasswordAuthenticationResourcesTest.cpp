@@ -1,6 +1,8 @@
 #include "accounts/GXUserPasswordAuthenticationResources.h"
 
 #include "accounts/GXUserPasswordAuthenticator.h"
+#include "platform/accounts/SystemAccount.h"
+#include "platform/accounts/SystemAccountStore.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "tests/accounts/AccountsTestSupport.h"
@@ -90,6 +92,22 @@ TEST_F(ResourcesTest, DefaultUserNameComesFromTheShellPreferences) {
     pf::PreferenceStore::sharedInstance()->setAppValue("account.username", pf::Value(), kKRXDorvanePreferencesDomain);
     pf::PreferenceStore::sharedInstance()->setAppValue("lumora.account.username", pf::Value(),
                                                        kKRXDorvanePreferencesDomain);
+}
+
+// Only the box's primary system account stands for the person at the box; another one on the
+// box (a family member's) is not offered.
+TEST_F(ResourcesTest, TheStoreOffersTheNameOfThePrimarySystemAccountOnly) {
+    pf::Ref<pf::SystemAccountStore> accounts = pf::SystemAccountStore::sharedInstance();
+    accounts->removeAllAccountsForTesting();
+    pf::Ref<pf::SystemAccount> other =
+        accounts->addAccountForTesting("P2", "Cy", "", "cy@example.com", pf::Value::dictionary(), std::nullopt);
+    EXPECT_TRUE(store->valueForKey("defaultUserName")->isNull());
+    pf::Ref<pf::SystemAccount> primary =
+        accounts->addAccountForTesting("P1", "Ada", "", "ada@example.com", pf::Value::dictionary(), std::nullopt);
+    primary->setPrimary(true);
+    EXPECT_EQ(store->valueForKey("defaultUserName")->stringValue(), "ada@example.com");
+    EXPECT_TRUE(plain->valueForKey("defaultUserName")->isNull());
+    accounts->removeAllAccountsForTesting();
 }
 
 }  // namespace

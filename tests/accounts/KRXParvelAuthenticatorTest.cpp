@@ -1,4 +1,5 @@
 #include "accounts/GXAuthenticator.h"
+#include "accounts/GXUserPasswordAuthenticationResources.h"
 #include "accounts/KRXParvelAccount.h"
 #include "accounts/KRXParvelAuthenticationManager.h"
 #include "accounts/KRXParvelAuthenticationResources.h"
@@ -8,6 +9,8 @@
 #include "platform/accounts/SystemAccountStore.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/NetworkUtilities.h"
 #include "tests/accounts/AccountsTestSupport.h"
 #include "tests/support/cloudphotos/FakeCloud.h"
@@ -210,6 +213,24 @@ TEST_F(KRXParvelAuthenticatorTest, ASuccessfulSignInKeepsOnlyThePersonAndTheToke
         EXPECT_EQ(text.find("T-P1"), std::string::npos);
     }
     EXPECT_EQ(pf::JSONStringWithObject(item).value_or("").find("T-P1"), std::string::npos);
+}
+
+// Once the box's cloud account is signed in, the store's and Lanshare's sign-in screens offer its
+// name; a name the user kept in the shell's preferences still comes first.
+TEST_F(KRXParvelAuthenticatorTest, AfterTheCloudSignInTheStoreSignInOffersItsName) {
+    auto store = pf::make<KRXMusicStoreAuthenticationResources>();
+    auto lanshare = pf::make<KRXLanshareAuthenticationResources>();
+    EXPECT_TRUE(store->valueForKey("defaultUserName")->isNull());
+    ASSERT_TRUE(signedIn());
+    EXPECT_EQ(store->valueForKey("defaultUserName")->stringValue(), "ada@example.com");
+    EXPECT_EQ(lanshare->valueForKey("defaultUserName")->stringValue(), "ada@example.com");
+    // The plain screens of channels know nothing of the store.
+    EXPECT_TRUE(GXUserPasswordAuthenticationResources::resources()->valueForKey("defaultUserName")->isNull());
+    pf::PreferenceStore::sharedInstance()->setAppValue("lumora.account.username", pf::Value("ben"),
+                                                       kKRXDorvanePreferencesDomain);
+    EXPECT_EQ(store->valueForKey("defaultUserName")->stringValue(), "ben");
+    pf::PreferenceStore::sharedInstance()->setAppValue("lumora.account.username", pf::Value(),
+                                                       kKRXDorvanePreferencesDomain);
 }
 
 TEST_F(KRXParvelAuthenticatorTest, ASignInOfAKnownAccountUpdatesItAndARefusalCancels) {
