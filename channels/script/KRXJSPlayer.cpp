@@ -32,6 +32,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/HNTessivarDataRetrieval.h"
 #include "platform/base/Error.h"
+#include "platform/base/Strings.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -954,14 +955,17 @@ void KRXJSPlayer::_changeToAsset(const pf::IRef<GXMediaAsset>& asset) {
 
 void KRXJSPlayer::_setSubtitleFilterWithLanguagesAndAllowsOffOption(std::vector<std::string> languages, bool allowsOff) {
     if (!_activePlayer) return;
-    std::set<std::string> accepted(languages.begin(), languages.end());
+    // Whole tags: "pt-BR" keeps the Brazilian track alone and "pt" only a track tagged "pt". Case
+    // carries no meaning in a language tag.
+    std::set<std::string> accepted;
+    for (const std::string& language : languages) accepted.insert(pf::lowercase(language));
     _activePlayer->setSubtitleOptionFilter([accepted = std::move(accepted), allowsOff](const pf::Ref<pf::Object>& object) {
         auto option = pf::dynamicCast<KRXSubtitleOption>(object);
         if (!option) return false;
         if (option == KRXSubtitleOption::offSubtitleOption()) return allowsOff;
         if (option == KRXSubtitleOption::autoSubtitleOption()) return false;
-        std::optional<std::string> language = option->languageCodeFromLocale();
-        return language && accepted.count(*language) > 0;
+        if (std::optional<std::string> tag = option->languageCodeBCP()) return accepted.count(pf::lowercase(*tag)) > 0;
+        return option->subtitleType() == KRXSubtitleOption::kSubtitleTypeClosedCaptions;
     });
 }
 

@@ -58,6 +58,27 @@ std::optional<std::string> KRXSubtitleOption::languageCodeOfLocale(const std::op
     return language;
 }
 
+std::optional<std::string> KRXSubtitleOption::languageCodeBCP() const {
+    if (!_locale) return std::nullopt;
+    std::string tag = _locale->substr(0, _locale->find('@'));
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    if (tag.empty()) return std::nullopt;
+    return tag;
+}
+
+int KRXSubtitleOption::subtitleType() const {
+    if (!_option || _off) return kSubtitleTypeSubtitles;
+    // A playlist's caption rendition has no playlist of its own and is no stream of a file: the
+    // video stream carries it.
+    if (_option->trackIndex() < 0 && _option->renditionURL().empty() &&
+        _option->hasMediaCharacteristic(PFMediaCharacteristicTranscribesSpokenDialogForAccessibility))
+        return kSubtitleTypeClosedCaptions;
+    if (_option->hasMediaCharacteristic(PFMediaCharacteristicTranscribesSpokenDialogForAccessibility) &&
+        _option->hasMediaCharacteristic(PFMediaCharacteristicDescribesMusicAndSoundForAccessibility))
+        return kSubtitleTypeSDH;
+    return kSubtitleTypeSubtitles;
+}
+
 std::vector<pf::Ref<PFMediaSelectionOption>> KRXSubtitleOption::sortedMediaSelectionOptions(
     const PFMediaSelectionGroup& group, bool preferSDH) {
     std::vector<pf::Ref<PFMediaSelectionOption>> sorted;

@@ -28,6 +28,16 @@ public:
     // The language part of the locale ("fr" of "fr_CA"); none without a locale.
     std::optional<std::string> languageCodeFromLocale() const { return languageCodeOfLocale(_locale); }
     static std::optional<std::string> languageCodeOfLocale(const std::optional<std::string>& locale);
+    // The whole language tag of the track, region and script kept ("pt-BR" of "pt_BR"); none
+    // without a locale.
+    std::optional<std::string> languageCodeBCP() const;
+
+    // What kind of text the track is: plain subtitles, subtitles for the deaf and hard of
+    // hearing, or closed captions carried in the video stream itself. Those often name no
+    // language, so a channel that narrows subtitles to its languages can still let them through.
+    enum SubtitleType { kSubtitleTypeSubtitles = 0, kSubtitleTypeSDH = 1, kSubtitleTypeClosedCaptions = 2 };
+    // Subtitles for the off and automatic choices and for an option made from a text.
+    int subtitleType() const;
     // The rendition it shows; null for off, automatic and an option made from a text.
     const pf::Ref<PFMediaSelectionOption>& mediaSelectionOption() const { return _option; }
     bool isOff() const { return _off; }

@@ -10,14 +10,22 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFMetadataItem.h"
+#include "platform/media/PFURLAsset.h"
 #include "platform/services/KRXSubtitleOption.h"
 #include "tests/channels/script/KRXJSPlayerTestSupport.h"
 #include "tests/channels/script/ScriptTestSupport.h"
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <set>
 
 using namespace vtest;
 
@@ -281,6 +289,61 @@ TEST_F(KRXJSPlayerTest, SubtitleFiltersActOnTheActivePlayer) {
     ASSERT_TRUE(run(context, "delete krx.player.subtitleTrackFilters;"));
     ASSERT_TRUE(runMainUntil([&] { return player->filterSets == 3; }));
     EXPECT_FALSE(player->subtitleFilter);
+}
+
+// The subtitle options of a master playlist as the platform reads them: three Portuguese tags,
+// English, a rendition that names no language, and captions carried in the video stream, with
+// and without a language.
+TEST_F(KRXJSPlayerTest, SubtitleFiltersMatchWholeLanguageTagsAndLetUntaggedCaptionsThrough) {
+    ASSERT_FALSE(TestMedia::hlsWithSubtitleRenditions(root.path(), 4).empty());
+    std::string master = "#EXTM3U\n";
+    for (const auto& [language, name] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"pt-BR", "pt-BR"}, {"pt-PT", "pt-PT"}, {"pt", "pt"}, {"en", "en"}, {"", "untagged"}})
+        master += std::string("#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"subs\",NAME=\"") + name + "\"" +
+                  (*language ? std::string(",LANGUAGE=\"") + language + "\"" : std::string()) + ",URI=\"en/subs.m3u8\"\n";
+    master += "#EXT-X-MEDIA:TYPE=CLOSED-CAPTIONS,GROUP-ID=\"cc\",NAME=\"captions\",INSTREAM-ID=\"CC1\"\n"
+              "#EXT-X-MEDIA:TYPE=CLOSED-CAPTIONS,GROUP-ID=\"cc\",NAME=\"es captions\",LANGUAGE=\"es\",INSTREAM-ID=\"CC3\"\n"
+              "#EXT-X-STREAM-INF:BANDWIDTH=300000,CODECS=\"avc1.42e00a,mp4a.40.2\",SUBTITLES=\"subs\",CLOSED-CAPTIONS=\"cc\"\n"
+              "media.m3u8\n";
+    ASSERT_TRUE(pf::writeFileAtomically(root.path() + "/master.m3u8", master));
+    MediaFileServer server(root.path());
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/master.m3u8")));
+    bool loaded = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"availableMediaCharacteristicsWithMediaSelectionOptions"},
+                                                            [&] { loaded = true; });
+    ASSERT_TRUE(runMainLoopUntil([&] { return loaded; }, 30));
+    // The reading also looks at each rendition; the server must outlive those requests.
+    ASSERT_TRUE(PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::seconds(30)));
+    pf::Ref<PFMediaSelectionGroup> legible = asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicLegible);
+    ASSERT_TRUE(legible);
+    // The options the player offers its pickers and hands the filter, by name.
+    std::map<std::string, pf::Ref<KRXSubtitleOption>> options;
+    for (const auto& rendition : KRXSubtitleOption::sortedMediaSelectionOptions(*legible, false))
+        options[rendition->displayName()] = pf::make<KRXSubtitleOption>(rendition);
+    ASSERT_EQ(options.size(), 7u);
+
+    playing(ownVideo, {kGXMediaPlayerStatePlaying});
+    struct Case {
+        const char* languages;
+        std::set<std::string> passing;
+    } cases[] = {
+        {"['pt-BR']", {"pt-BR", "captions"}},
+        {"['pt']", {"pt", "captions"}},
+        {"['PT-pt', 'en', 'es']", {"pt-PT", "en", "captions", "es captions"}},
+        {"[]", {"captions"}},
+    };
+    int sets = player->filterSets;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languages);
+        ASSERT_TRUE(run(context, std::string("krx.player.subtitleTrackFilters = {languages: ") + c.languages + "};"));
+        ASSERT_TRUE(runMainUntil([&] { return player->filterSets == sets + 1; }));
+        sets = player->filterSets;
+        ASSERT_TRUE(player->subtitleFilter);
+        std::set<std::string> passing;
+        for (const auto& [name, option] : options)
+            if (player->subtitleFilter(option)) passing.insert(name);
+        EXPECT_EQ(passing, c.passing);
+    }
 }
 
 TEST_F(KRXJSPlayerTest, CurrentItemReadsThePlaybackMetadata) {
