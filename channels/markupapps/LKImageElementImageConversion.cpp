@@ -126,6 +126,7 @@ void toImageProxyWithImageConfigurationImageProxyOutPlaceholderImageSize(const L
             *size = KRXNormToSize(KRXNormFromSize(pf::Size{image.width(), image.height()}, kKRXReferenceResolution1080));
         }
     }
-    if (placeholderImage) *placeholderImage = loadable ? placeholderFor(image, configuration) : nullptr;
+    // An image without a picture of its own, or with one refused, still holds its place.
+    if (placeholderImage) *placeholderImage = placeholderFor(image, configuration);
     if (imageProxyOut) *imageProxyOut = pf::IRef<GXImageProxy>(proxy);
 }

@@ -191,6 +191,35 @@ TEST_F(KRXAppConversionTest, PlaceholdersByConfigurationThenByTheElement) {
               std::vector<std::string>{"Ignoring 'placeholder: https://127.0.0.1/p.png' becuase it's not found in the cache"});
 }
 
+TEST_F(KRXAppConversionTest, AnImageWithoutAPictureOfItsOwnStillGetsItsPlaceholder) {
+    auto fallback = pf::make<KRXImageConfiguration>();
+    fallback->setDefaultPlaceholder("pl1");
+    const struct {
+        const char* attributes;
+        const KRXImageConfiguration* configuration;
+        pf::Size placeholder;  // zero: none
+    } cases[] = {
+        {"", fallback.get(), {120, 180}},
+        {"placeholder=\"resource://pl7\"", nullptr, {40, 30}},
+        {"placeholder=\"resource://pl7\"", fallback.get(), {40, 30}},
+        {"src=\"file:///etc/passwd\"", fallback.get(), {120, 180}},
+        {"src=\"file:///etc/passwd\" placeholder=\"resource://pl7\"", nullptr, {40, 30}},
+        {"", nullptr, {}},
+        // A picture that is a resource is its own placeholder.
+        {"src=\"resource://pl7\"", fallback.get(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto converted = convert(image(c.attributes), c.configuration);
+        if (c.placeholder == pf::Size()) {
+            EXPECT_FALSE(converted.placeholder);
+        } else {
+            ASSERT_TRUE(converted.placeholder);
+            EXPECT_EQ(converted.placeholder->pixelBounds().size, c.placeholder);
+        }
+    }
+}
+
 TEST_F(KRXAppConversionTest, OnlyWebAndResourceURLsAreLoaded) {
     for (const char* url : {"file:///etc/passwd", "data:image/png;base64,AAAA"}) {
         SCOPED_TRACE(url);
@@ -202,7 +231,8 @@ TEST_F(KRXAppConversionTest, OnlyWebAndResourceURLsAreLoaded) {
         EXPECT_EQ(converted.size, (pf::Size{300, 200}));
         EXPECT_FALSE(converted.placeholder);
         const std::string scheme = pf::URL::URLWithString(url).scheme();
-        EXPECT_EQ(log->linesOf("CPAPP"), std::vector<std::string>{"Ignoring image URL with unsupported scheme " + scheme});
+        // One line for the picture and one for its placeholder.
+        EXPECT_EQ(log->linesOf("CPAPP"), std::vector<std::string>(2, "Ignoring image URL with unsupported scheme " + scheme));
     }
     auto refusedPlaceholder = convert(image("src=\"https://127.0.0.1/a.png\" placeholder=\"file:///etc/passwd\""));
     EXPECT_FALSE(refusedPlaceholder.placeholder);
