@@ -199,7 +199,7 @@ void KRXMainTemplateController::_imageUpdated(pf::Notification* notification) {
     if ((_loadCompletionBlock || !_displayIntervalTimer.strongRef()) && _indexOfFetchedImage < _imageProxies.size())
         _updateBackgroundImageWithIndex(_indexOfFetchedImage);
     _imageIDOfFetchedImage.reset();
-    if (_outlineView->active()) _fetchNext();
+    if (shouldFetchOn()) _fetchNext();
 }
 
 void KRXMainTemplateController::_imageUnavailable(pf::Notification* notification) {
@@ -218,7 +218,14 @@ void KRXMainTemplateController::_imageUnavailable(pf::Notification* notification
     } else {
         showFirstAvailableWhileLoading();
     }
-    if (_outlineView->active()) _fetchNext();
+    if (shouldFetchOn()) _fetchNext();
+}
+
+// Only a shown screen fetches the next picture, except during the load: the document shows the
+// screen once it has a picture, so a failed first one must not leave it waiting for the screen.
+// Ending the load may have started a fetch already.
+bool KRXMainTemplateController::shouldFetchOn() const {
+    return !_imageIDOfFetchedImage && (_outlineView->active() || _loadCompletionBlock);
 }
 
 void KRXMainTemplateController::_updateBackgroundImageWithIndex(size_t index) {

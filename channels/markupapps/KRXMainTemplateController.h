@@ -79,6 +79,7 @@ private:
     void scheduleRotation();
     void finishLoad();
     bool showFirstAvailableWhileLoading();
+    bool shouldFetchOn() const;
 
     pf::Weak<KRXAppDocumentController> _parentController;
     pf::Ref<pf::Object> _audioElement;

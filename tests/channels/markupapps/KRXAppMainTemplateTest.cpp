@@ -1,4 +1,7 @@
 #include "channels/markupapps/KRXMainTemplateController.h"
+#include "channels/markupapps/KRXAppBackgroundPlayer.h"
+#include "channels/markupapps/KRXAppDocumentController.h"
+#include "channels/markupapps/KRXAppInfo.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
 #include "media/images/GXURLImageProxy.h"
@@ -178,6 +181,24 @@ TEST_F(KRXAppMainTemplateTest, AFailedPictureWithCachedOnesBehindItStillEndsTheL
     EXPECT_EQ(shownPath(*screen), "/b.png");
     postImageNotification(GXImageNotAvailable, failed, false);
     EXPECT_EQ(loads, 1);
+}
+
+// The channel's home screen as its document shows it: the screen is shown, and so activated,
+// only once its load has ended.
+TEST_F(KRXAppMainTemplateTest, AMissingFirstPictureLeavesTheDocumentTheNextOneToShow) {
+    art.remove("/a.png");
+    auto controller =
+        pf::make<KRXAppDocumentController>(nullptr, markupDocument(mainTemplate({"/a.png", "/b.png", "/c.png"})), nullptr);
+    auto screen = pf::dynamicCast<KRXMainTemplateController>(controller->templateControl());
+    ASSERT_TRUE(screen);
+    ui().pushController(controller);
+    ASSERT_TRUE(spinUntil([&] { return controller->view() == screen->outlineView().get(); }));
+    EXPECT_EQ(shownPath(*screen), "/b.png");
+    EXPECT_EQ(screen->imageProxies().size(), 2u);
+    EXPECT_EQ(art.requestsFor("/a.png"), 1u);
+    // Shown, the screen goes on to the picture after it.
+    EXPECT_TRUE(spinUntil([&] { return available(art.url("/c.png")); }));
+    EXPECT_EQ(art.requestsFor("/c.png"), 1u);
 }
 
 TEST_F(KRXAppMainTemplateTest, EveryPictureFailingEndsTheLoadWithoutABackground) {
