@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -286,6 +287,60 @@ TEST_F(HttpStreamTest, SignedPostsFollowRedirectsOnlyOverHttps) {
     ASSERT_TRUE(stream.open(post));
     EXPECT_EQ(stream.getResponseCode(), 302);
     EXPECT_EQ(stream.getEffectiveUrl(), location);
+}
+
+// Lines a request carries go on with a redirect only to its own host or to one the request
+// trusts; towards any other host the exchange ends at the 3xx answer, and that host hears nothing.
+TEST_F(HttpStreamTest, SignedLinesFollowARedirectOnlyToATrustedHost) {
+    auto& ca = vaztest::HttpTestCA::shared();
+    auto elsewhere = ca.server("localhost", [](const HTTPRequestRecord& request) {
+        return reply(200, request.method + ":" + request.body);
+    });
+    auto sameHost = ca.server("good", [&](const HTTPRequestRecord&) {
+        return reply(307, "", {{"Location", elsewhere->url("/moved", "localhost")}});
+    });
+    std::string location;
+    auto first = ca.server("good", [&](const HTTPRequestRecord&) { return reply(302, "", {{"Location", location}}); });
+
+    struct Case {
+        const char* name;
+        std::string location;
+        bool signedLines;
+        std::function<bool(const std::string&)> trusted;
+        bool followed;
+    } cases[] = {
+        {"another host", elsewhere->url("/moved", "localhost"), true, nullptr, false},
+        {"another host the request does not trust", elsewhere->url("/moved", "localhost"), true,
+         [](const std::string& host) { return host == "127.0.0.2"; }, false},
+        {"a trusted host", elsewhere->url("/moved", "localhost"), true,
+         [](const std::string& host) { return host == "localhost"; }, true},
+        {"its own host, then another", sameHost->url("/next"), true, nullptr, false},
+        {"another host without lines to keep", elsewhere->url("/moved", "localhost"), false, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        location = c.location;
+        const size_t before = elsewhere->requestCount();
+        IHttpStream::Request post;
+        post.method = 1;
+        post.url = first->url("/start");
+        if (c.signedLines) post.headers = {"X-CTicket: t1"};
+        post.body = {'h', 'i'};
+        post.trustedRedirectHost = c.trusted;
+        HttpStream stream;
+        ASSERT_TRUE(stream.open(post)) << c.name;
+        EXPECT_EQ(stream.lastError(), DZErr_OK) << c.name;
+        if (c.followed) {
+            EXPECT_EQ(readAll(stream), "POST:hi") << c.name;
+            ASSERT_EQ(elsewhere->requestCount(), before + 1) << c.name;
+            EXPECT_EQ(elsewhere->requests().back().header("X-CTicket"),
+                      c.signedLines ? std::optional<std::string>("t1") : std::nullopt)
+                << c.name;
+        } else {
+            EXPECT_EQ(stream.getResponseCode() / 100, 3) << c.name;
+            EXPECT_EQ(stream.getEffectiveUrl(), elsewhere->url("/moved", "localhost")) << c.name;
+            EXPECT_EQ(elsewhere->requestCount(), before) << c.name << ": the lines reached the other host";
+        }
+    }
 }
 
 TEST_F(HttpStreamTest, ConnectionFailuresGiveTheirCodes) {

@@ -515,6 +515,7 @@ TEST_F(ZadoExchangeTest, RedirectToAForeignHostIsRefused) {
     EXPECT_EQ(response.sendError(), DZErr_ZADOInvalidRedirect);
     EXPECT_FALSE(response.isSuccess());
     EXPECT_EQ(systemData().zadoUrl(), configured);
+    EXPECT_EQ(foreign->requestCount(), 0u) << "the signed post reached the other host";
     bool logged = false;
     for (const auto& message : sink.messages()) logged |= message.text.rfind("Invalid ZADO redirect ", 0) == 0;
     EXPECT_TRUE(logged);

@@ -78,6 +78,19 @@ std::vector<std::string>& testHosts() {
     return hosts;
 }
 
+// The hosts the box trusts with this service's exchanges: the controller's, and the service's
+// own, which alone may move the controller.
+bool isServiceHost(const std::string& host, const std::string& controllerHost) {
+    if (host == controllerHost) return true;
+    const std::string service = zud::ZUDUrl(config::SystemData::kDefaultZadoUrl).host();
+    if (host == service || (host.size() > service.size() &&
+                            host.compare(host.size() - service.size(), service.size(), service) == 0 &&
+                            host[host.size() - service.size() - 1] == '.'))
+        return true;
+    std::lock_guard guard(hostsMutex());
+    return std::find(testHosts().begin(), testHosts().end(), host) != testHosts().end();
+}
+
 std::mutex& runStartMutex() {
     static std::mutex mutex;
     return mutex;
@@ -364,6 +377,10 @@ DZErrors Zado::sendData(std::string& answer, ZadoRequest& request, int32_t& stat
 
     post.method = 1;
     post.url = url;
+    // The signed lines follow a redirect only to the hosts trusted with the session.
+    post.trustedRedirectHost = [controller = zud::ZUDUrl(url).host()](const std::string& host) {
+        return isServiceHost(host, controller);
+    };
     post.headers.push_back("X-AllowCompression: true");
     std::string compressed;
     if (util::StringCompressor::deflateGzip(compressed, text) == DZErr_OK) {
@@ -430,19 +447,9 @@ std::optional<std::string> Zado::checkRedirect(const std::string& posted, DZErro
     zud::ZUDUrl current(configured);
     zud::ZUDUrl effective(effectiveUrl);
 
-    auto allowedHost = [&](const std::string& host) {
-        if (host == current.host()) return true;
-        const std::string service = zud::ZUDUrl(config::SystemData::kDefaultZadoUrl).host();
-        if (host == service || (host.size() > service.size() &&
-                                host.compare(host.size() - service.size(), service.size(), service) == 0 &&
-                                host[host.size() - service.size() - 1] == '.'))
-            return true;
-        std::lock_guard guard(hostsMutex());
-        return std::find(testHosts().begin(), testHosts().end(), host) != testHosts().end();
-    };
     // Following a redirect to another scheme or host would hand the session to whoever answered.
     if (effective.protocol() != "https" || effective.protocol() != current.protocol() ||
-        !allowedHost(effective.host())) {
+        !isServiceHost(effective.host(), current.host())) {
         refuseRedirect(posted, result);
         return std::nullopt;
     }

@@ -127,6 +127,33 @@ DZErrors transferError(CURL* easy, CURLcode result) {
     }
 }
 
+// `location` read against `base` as libcurl follows it, with its scheme and host; false when
+// it makes no URL.
+bool resolveUrl(const std::string& base, const std::string& location, std::string& url, std::string& scheme,
+                std::string& host) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return false;
+    char* text = nullptr;
+    char* schemeText = nullptr;
+    char* hostText = nullptr;
+    const bool resolved =
+        (base.empty() || curl_url_set(parsed, CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) &&
+        curl_url_set(parsed, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &schemeText, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &hostText, 0) == CURLUE_OK;
+    if (resolved) {
+        url = text;
+        scheme = schemeText;
+        host = hostText;
+    }
+    curl_free(text);
+    curl_free(schemeText);
+    curl_free(hostText);
+    curl_url_cleanup(parsed);
+    return resolved;
+}
+
 }  // namespace
 
 bool HeaderNameLess::operator()(const std::string& a, const std::string& b) const {
@@ -229,6 +256,8 @@ bool HttpStreamBuf::reset() {
     mIdle = true;
     mRefusedRedirect.clear();
     mHttpsRedirectsOnly = false;
+    mHopStatus = 0;
+    mHopLocation.clear();
     if (!mEasy || !mMulti || mPipe[0] < 0) return fail(DZErr_Internal);
 
     // Detach from the previous share while its Data is still held.
@@ -285,7 +314,8 @@ bool HttpStreamBuf::setCommon(const std::string& url, const std::vector<std::str
     mUrl = url;
     mHeaderLines = headers;
     if (curl_easy_setopt(mEasy, CURLOPT_URL, url.c_str()) != CURLE_OK) return fail(DZErr_BadParameter);
-    // libcurl re-sends custom lines to every redirect target, so signed lines never leave https.
+    // libcurl re-sends custom lines to every redirect target, so signed lines never leave https
+    // and go to no host the request does not trust (headerEnded stops the others).
     bool secure = url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
     mHttpsRedirectsOnly = secure && !headers.empty();
     const char* protocols = mHttpsRedirectsOnly ? "https" : "http,https";
@@ -415,6 +445,8 @@ void HttpStreamBuf::checkConnection() {
         found = true;
     }
     if (!found || last.data.result == CURLE_OK) return;
+    // Stopped at a redirect the lines may not follow: the caller sees the 3xx answer.
+    if (!mRefusedRedirect.empty()) return;
     CURLcode result = last.data.result;
     if (result == CURLE_UNSUPPORTED_PROTOCOL && mHttpsRedirectsOnly) {
         // A redirect the request may not follow (signed lines towards http) ends the exchange:
@@ -437,13 +469,47 @@ void HttpStreamBuf::checkConnection() {
     mLastError = transferError(mEasy, result);
 }
 
+bool HttpStreamBuf::mayFollow(const std::string& scheme, const std::string& host) const {
+    if (mHttpsRedirectsOnly && strcasecmp(scheme.c_str(), "https") != 0) return false;
+    std::string ownUrl, ownScheme, ownHost;
+    if (resolveUrl(std::string(), mUrl, ownUrl, ownScheme, ownHost) && strcasecmp(host.c_str(), ownHost.c_str()) == 0)
+        return true;
+    return mTrustedRedirectHost && mTrustedRedirectHost(host);
+}
+
+bool HttpStreamBuf::headerEnded() {
+    if (mHeaderLines.empty() || mHopStatus < 300 || mHopStatus >= 400 || mHopStatus == 304 || mHopLocation.empty())
+        return true;
+    char* current = nullptr;
+    if (curl_easy_getinfo(mEasy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK) current = nullptr;
+    std::string target, scheme, host;
+    if (resolveUrl(current ? current : mUrl, mHopLocation, target, scheme, host) && mayFollow(scheme, host))
+        return true;
+    mRefusedRedirect = target.empty() ? mHopLocation : target;
+    return false;
+}
+
 size_t HttpStreamBuf::header_cb(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<HttpStreamBuf*>(user);
     if (self->mAborted) return 0;
     size_t length = size * count;
+    if (self->mBodyStarted) return length;
     std::string name, value;
-    if (!self->mBodyStarted && parseHeaderLine(data, length, name, value))
+    if (length >= 5 && strncmp(data, "HTTP/", 5) == 0) {
+        // A status line begins the header of one more answer.
+        const char* space = static_cast<const char*>(memchr(data, ' ', length));
+        const char* digit = space ? space + 1 : data + length;
+        const char* end = digit + std::min<size_t>(static_cast<size_t>(data + length - digit), 3);
+        long status = 0;
+        for (; digit < end && *digit >= '0' && *digit <= '9'; ++digit) status = status * 10 + (*digit - '0');
+        self->mHopStatus = status;
+        self->mHopLocation.clear();
+    } else if (parseHeaderLine(data, length, name, value)) {
+        if (strcasecmp(name.c_str(), "Location") == 0 && self->mHopLocation.empty()) self->mHopLocation = value;
         self->mResponseHeaders[name].push_back(std::move(value));
+    } else if (length > 0 && (data[0] == '\r' || data[0] == '\n') && !self->headerEnded()) {
+        return 0;
+    }
     return length;
 }
 
@@ -644,6 +710,7 @@ HttpStream::~HttpStream() { mBuf->close(); }
 bool HttpStream::open(const Request& request, bool noRangeHeader) {
     clear();
     mRequest = request;
+    mBuf->setTrustedRedirectHost(mRequest.trustedRedirectHost);
     bool opened = true;
     switch (mRequest.method) {
     case 0:

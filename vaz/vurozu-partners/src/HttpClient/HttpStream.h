@@ -5,6 +5,7 @@
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,11 @@ public:
     std::string getLocalIpAddress();
     // The redirect target a request with signed header lines refused to follow, else empty.
     const std::string& refusedRedirect() const { return mRefusedRedirect; }
+    // Hosts besides the request's own that a request with header lines may be redirected to;
+    // kept for the requests that follow until set again.
+    void setTrustedRedirectHost(std::function<bool(const std::string&)> trusted) {
+        mTrustedRedirectHost = std::move(trusted);
+    }
     const std::string& requestUrl() const { return mUrl; }
 
     static void initCrlOcspCaches();
@@ -88,6 +94,10 @@ private:
     size_t unread() const { return static_cast<size_t>(egptr() - gptr()); }
     bool makePipe();
     void closePipe();
+    // Whether libcurl may take the request's lines on to a redirect target of that scheme and host.
+    bool mayFollow(const std::string& scheme, const std::string& host) const;
+    // At the end of one answer's header: a redirect the lines may not follow ends the transfer.
+    bool headerEnded();
 
     std::string mUrl;
     std::vector<std::string> mHeaderLines;
@@ -118,6 +128,11 @@ private:
     std::string mRefusedRedirect;
     // Set while the request carries lines that may only be redirected over https.
     bool mHttpsRedirectsOnly = false;
+    std::function<bool(const std::string&)> mTrustedRedirectHost;
+    // The status and first Location of the answer whose header is arriving (each redirect
+    // libcurl follows sends one more).
+    long mHopStatus = 0;
+    std::string mHopLocation;
     bool mAttached = false;
 };
 

@@ -4,6 +4,7 @@
 #include "vaz/vurozu-partners/src/HttpClient/DzStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
         int64_t rangeStart = 0;
         // The last byte wanted, inclusive; -1 for the end of the entity.
         int64_t rangeEnd = -1;
+        // Whether a redirect may take the header lines to this host, besides the URL's own:
+        // a request that carries lines follows a redirect only to its own host or to one this
+        // answers yes for (and from https only over https); to any other it ends at the 3xx.
+        std::function<bool(const std::string& host)> trustedRedirectHost;
     };
 
     explicit IHttpStream(std::streambuf* buffer) : io::dzistream(buffer) { init(buffer); }
