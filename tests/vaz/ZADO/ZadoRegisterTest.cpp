@@ -19,6 +19,7 @@
 #include "tests/vaz/support/VersionedSystemControl.h"
 #include "tests/vaz/support/ZadoStub.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
+#include "tests/support/JumpingClock.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -256,6 +258,58 @@ TEST_F(ZadoRegisterTest, DestroyingWhileWaitingForTheUserEndsAtOnceWithoutCallba
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(stub.records().size(), posts);
     EXPECT_EQ(handler->calls(), std::vector<std::string>{"setRegCode:ABC123"});
+}
+
+// The code's life runs on the monotonic clock: a date set while the service still answers "not
+// yet" neither ends the registration at once nor lets it retry past the code's five seconds.
+TEST_F(ZadoRegisterTest, TheCodesLifeIsCountedOnTheMonotonicClock) {
+    // Two hours ahead, so that an hour back stays after the test certificates' dates.
+    auto clock = std::make_shared<JumpingClock>(pf::Date::now().dateByAddingTimeInterval(7200), 1000);
+    pf::Clock::setCurrent(clock);
+    SystemClockBack back;
+    auto registers = [&] {
+        const std::vector<std::string> names = postedNames();
+        return static_cast<size_t>(std::count(names.begin(), names.end(), "register"));
+    };
+    struct Case {
+        const char* name;
+        double step;
+    } cases[] = {{"no step", 0}, {"an hour forward", 3600}, {"an hour back", -3600}};
+    std::optional<size_t> unstepped;
+    for (const Case& c : cases) {
+        auto handler = std::make_shared<RecordingRegHandler>();
+        stub.script("preregister", {codeAnswer("ABC123", 5, 1)});
+        stub.script("register", {vaztest::ZadoStub::error(2)});
+        const size_t before = registers();
+        auto reg = std::make_unique<DURAdiroz::ZadoRegister>();
+        reg->reg(handler);
+        // Each wait of the run (the pause after the code, the second between tries) is let run
+        // out on the clock as soon as the thread waits; the date steps during the first retry's.
+        bool stepped = false;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (handler->count() < 2 && registers() - before <= 20 && std::chrono::steady_clock::now() < limit) {
+            const std::vector<uint64_t> deadlines = DURAdiroz::Clock::deadlines();
+            const uint64_t now = DURAdiroz::Clock::monoMs();
+            if (deadlines.empty() || deadlines.front() <= now) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if (!stepped && registers() > before) {
+                clock->jumpWallDate(c.step);
+                stepped = true;
+            }
+            clock->advance(static_cast<double>(deadlines.front() - now) / 1000.0);
+        }
+        reg.reset();
+        EXPECT_EQ(handler->calls(), (std::vector<std::string>{"setRegCode:ABC123", "failure:4:"})) << c.name;
+        const size_t tries = registers() - before;
+        if (!unstepped) {
+            unstepped = tries;
+            EXPECT_GE(tries, 5u) << "a try every second while the five seconds last";
+        } else {
+            EXPECT_EQ(tries, *unstepped) << c.name;
+        }
+    }
 }
 
 class RegisterSuccessTest : public ZadoRegisterTest {

@@ -135,7 +135,9 @@ void ZadoRegister::reportFailure(const zado::ZadoResponse& response, bool regist
     if (target) target->failure(actionId, error->userText().text(), error->userText().language());
 }
 
-void ZadoRegister::RegErrorHandler::startTransaction(zado::IZado*) { mStartMs = Time::now().ms(); }
+// The code's life is counted on the monotonic clock: a date set meanwhile neither ends it early
+// nor stretches it.
+void ZadoRegister::RegErrorHandler::startTransaction(zado::IZado*) { mStartMs = Time::mono().ms(); }
 
 int ZadoRegister::RegErrorHandler::handleActionId(zado::IZado*, uint32_t actionId, uint32_t, const std::string&,
                                                   const std::string&, uint32_t retryControl, uint32_t retryCount) {
@@ -148,8 +150,7 @@ int ZadoRegister::RegErrorHandler::handleActionId(zado::IZado*, uint32_t actionI
         preregister = mOwner->mPreregister;
     }
     if (!preregister) return retryCount < retryControl ? 1 : 0;
-    // Time::operator- counts a clock that went back as no time passed.
-    const uint64_t elapsed = (Time::now() - Time::fromMs(mStartMs)).ms();
+    const uint64_t elapsed = (Time::mono() - Time::fromMs(mStartMs)).ms();
     return elapsed <= static_cast<uint64_t>(preregister->getTotalTime()) * 1000 ? 1 : 0;
 }
 
