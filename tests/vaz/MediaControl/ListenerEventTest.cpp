@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -273,6 +274,82 @@ TEST(ListenerEventDelivery, EventsDuringASubtitleDeliveryFollowItInOrder) {
         expected.push_back("warning " + RecordingListener::hex(static_cast<DZErrors>(i)));
     EXPECT_EQ(listener.calls(), expected);
     EXPECT_EQ(counter.overlaps, 0);
+    ASSERT_EQ(engine.removeListener(listener), DZErr_OK);
+}
+
+// Subtitles shown on other threads while a delivery ends are either handed to that delivery or
+// delivered by their own thread: none is left behind for a later event to carry out of order, or
+// for nothing to carry at all. In each round two threads show subtitles one after the other from
+// the moment the event thread delivers, so that some land as its delivery or each other's ends.
+TEST(ListenerEventDelivery, SubtitlesShownAsADeliveryEndsAreNeverLeftBehind) {
+    constexpr uint32_t kRounds = 4000;
+    constexpr uint32_t kShowers = 2;
+    constexpr uint32_t kPerRound = 16;
+    MediaControlInternal engine;
+    RecordingListener listener;
+    std::atomic<uint32_t> bufferingSeen{0};
+    std::atomic<uint32_t> showersDone{0};
+    std::atomic<bool> stop{false};
+    listener.onCall = [&](const std::string& line) {
+        if (line.rfind("buffering ", 0) == 0) bufferingSeen.fetch_add(1);
+    };
+    ASSERT_EQ(engine.addListener(listener), DZErr_OK);
+    // A subtitle's id tells its round, its thread and its place in that thread's round.
+    auto id = [](uint32_t round, uint32_t shower, uint32_t index) { return (round * kShowers + shower) * 100 + index; };
+    std::vector<std::thread> showers;
+    for (uint32_t shower = 0; shower < kShowers; ++shower)
+        showers.emplace_back([&, shower] {
+            for (uint32_t round = 0; round < kRounds; ++round) {
+                while (bufferingSeen.load() <= round) {
+                    if (stop) return;
+                    std::this_thread::yield();
+                }
+                for (uint32_t index = 0; index < kPerRound; ++index)
+                    engine.showSubtitle({id(round, shower, index), 0, 1, "s"});
+                showersDone.fetch_add(1);
+            }
+        });
+    // The next round's event goes out once both threads have shown this round's subtitles.
+    bool inTime = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (uint32_t round = 0; round < kRounds && inTime; ++round) {
+        EXPECT_EQ(engine.postListenerEvent(std::make_shared<BufferingEvent>(round)), DZErr_OK);
+        while (showersDone.load() < (round + 1) * kShowers && inTime) {
+            inTime = std::chrono::steady_clock::now() < limit;
+            std::this_thread::yield();
+        }
+    }
+    stop = true;
+    for (std::thread& shower : showers) shower.join();
+    ASSERT_TRUE(inTime);
+    ASSERT_EQ(engine.postListenerEvent(std::make_shared<BufferingCompleteEvent>()), DZErr_OK);
+    ASSERT_TRUE(listener.waitFor("bufferingComplete"));
+
+    // Every round: its event, then each thread's subtitles of that round once, in the order shown.
+    const std::vector<std::string> calls = listener.calls();
+    uint32_t round = 0;
+    std::vector<uint32_t> next(kShowers, 0);
+    auto roundComplete = [&] {
+        return std::all_of(next.begin(), next.end(), [](uint32_t n) { return n == kPerRound; });
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const std::string& call = calls[i];
+        if (call.rfind("buffering", 0) == 0) {
+            if (i > 0) {
+                ASSERT_TRUE(roundComplete()) << "call " << i << ": " << call << " before round " << round << " ended";
+                ++round;
+            }
+            const std::string due = round < kRounds ? "buffering " + std::to_string(round) : "bufferingComplete";
+            ASSERT_EQ(call, due) << "call " << i;
+            std::fill(next.begin(), next.end(), 0);
+            continue;
+        }
+        const uint32_t shown = static_cast<uint32_t>(std::stoul(call.substr(std::string("showSubtitle ").size())));
+        const uint32_t shower = shown / 100 % kShowers;
+        ASSERT_EQ(shown, id(round, shower, next[shower])) << "call " << i << ": " << call << " in round " << round;
+        ++next[shower];
+    }
+    EXPECT_EQ(round, kRounds) << "the last event came";
     ASSERT_EQ(engine.removeListener(listener), DZErr_OK);
 }
 

@@ -1114,9 +1114,13 @@ void MediaControlInternal::callListener(std::shared_ptr<ListenerEvent> event) {
         return;
     }
     // This thread delivers until nothing is handed over any more; a listener that throws ends it.
+    // Finding nothing and ending the delivery is one step under the lock: an event handed over
+    // between the two would wait for a later delivery, or for ever.
     struct EndDelivering {
         MediaControlInternal& engine;
+        bool ended = false;
         ~EndDelivering() {
+            if (ended) return;
             DURAdiroz::ScopedLock guard(engine.listenerMutex_);
             engine.delivering_ = false;
         }
@@ -1124,7 +1128,11 @@ void MediaControlInternal::callListener(std::shared_ptr<ListenerEvent> event) {
     for (;;) {
         deliverToListeners(*event);
         DURAdiroz::ScopedLock guard(listenerMutex_);
-        if (handedOver_.empty()) return;
+        if (handedOver_.empty()) {
+            delivering_ = false;
+            end.ended = true;
+            return;
+        }
         event = std::move(handedOver_.front());
         handedOver_.pop_front();
     }
