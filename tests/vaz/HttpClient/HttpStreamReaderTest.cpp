@@ -7,6 +7,7 @@
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/MediaControlDoubles.h"
 #include "tests/vaz/support/Eventually.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,24 @@ TEST_F(HttpStreamReaderTest, ASuccessfulDownloadRecordsItsServer) {
     EXPECT_TRUE(record.tags.count("rtt1"));
     EXPECT_TRUE(record.tags.count("tresp"));
     for (const char* absent : {"url2", "ip2", "rtt2", "httperr", "nwerr"}) EXPECT_FALSE(record.tags.count(absent)) << absent;
+}
+
+// The record's receive time is an interval on the monotonic clock: a date set during the download
+// neither stretches nor cancels it.
+TEST_F(HttpStreamReaderTest, TheReceiveTimeIgnoresADateSetMeanwhile) {
+    const std::string file = vaztest::patternBody(100);
+    LoopbackHTTPServer server([&](const HTTPRequestRecord& request) { return vaztest::rangeReply(request, file); });
+    std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+    for (double step : {3600.0, -3600.0}) {
+        HttpStreamReader reader;
+        ASSERT_TRUE(reader.open(9, "video", "v1", server.url("/v"), 0, 99));
+        std::string buffer(100, '\0');
+        ASSERT_TRUE(reader.read(buffer.data(), 100));
+        clock->jumpWallDate(step);
+        clock->advance(0.25);
+        reader.close();
+        EXPECT_EQ(reader.getDlreq().tags["trecv"], "250") << step;
+    }
 }
 
 TEST_F(HttpStreamReaderTest, ARedirectRecordsTheFinalServerWithoutTheSignedQueries) {

@@ -96,7 +96,7 @@ bool HttpStreamReaderBuf::openHttpConnection(int32_t retries) {
             request.url = mUrl;
             request.rangeStart = mRangeStart;
             request.rangeEnd = mRangeEnd >= 0 ? mRangeEnd : -1;
-            mRequestStart = Time::now();
+            mRequestStart = Time::mono();
             mLastHttpStatus = -1;
             mLastErrorTag.clear();
             mLastErrorCode = DZErr_OK;
@@ -197,7 +197,8 @@ void HttpStreamReaderBuf::close() {
             mStats.nwErr = mLastErrorTag;
         }
         mStream->close();
-        mStats.trecv = static_cast<int64_t>((Time::now() - mRequestStart).ms());
+        // An interval: a date set meanwhile does not lengthen or shorten it.
+        mStats.trecv = static_cast<int64_t>((Time::mono() - mRequestStart).ms());
         mStats.logDlreq();
     }
     mStats.reset();

@@ -12,7 +12,8 @@ namespace duzuraz::certstatus {
 class X509Cert;
 
 // Fetches a CRL over http or https (redirects too, at most 10; https against the system CA
-// store). Only a 200 answer of at most kMaxCrlSize bytes, received within 60 s, is a body.
+// store). Whatever its status, an answer of at most kMaxCrlSize bytes received within 60 s is a
+// body: only a list whose signature verifies against its issuer is believed.
 DZErrors downloadCrl(const std::string& url, std::string& body);
 
 // One revocation list: fetched from a distribution point, validated against its issuer and
