@@ -2,11 +2,17 @@
 #include "vaz/app/zud/ZUDLauncher.h"
 #include "vaz/app/zud/ZUDZadoHandler.h"
 
+#include "vaz/vurozu-core/src/RODO/OpenSSLLib.h"
+
 #include "tests/vaz/support/BridgeFixture.h"
+#include "tests/vaz/support/FailingSyscalls.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 using duzuraz::zud::ZUDApplication;
@@ -55,6 +61,45 @@ TEST_F(ZUDLauncherTest, ABadTraceSpecEndsTheLauncherWithoutABridge) {
     EXPECT_NE(err.find("ZUDLauncher finished!\n"), std::string::npos) << err;
     EXPECT_FALSE(application.isLaunched());
     EXPECT_EQ(starts(), 0) << "no start notification";
+}
+
+// With the secure random source failing (a kernel without it: glibc's own draws then read
+// /dev/urandom), the bridge still starts with its crypto up: nothing of ours seeds OpenSSL, which
+// seeds itself, and the log says so.
+TEST_F(ZUDLauncherTest, WithTheRandomSourceFailingTheCryptoStillComesUp) {
+    // The launcher's own set-up is the one looked at.
+    (void)duzuraz::crypto::OpenSSLLib::cleanup();
+    application = std::make_unique<ZUDApplication>();
+    bool filtered = false;
+    const bool launched = launchApplication([&] {
+        bool started = false;
+        filtered = vaztest::runWithFailingSyscalls({SYS_getrandom}, ENOSYS, [&] { started = application->launch(); });
+        return started;
+    });
+    if (!filtered) GTEST_SKIP() << "the kernel refuses a seccomp filter";
+    ASSERT_TRUE(launched);
+    EXPECT_TRUE(duzuraz::crypto::OpenSSLLib::cryptoReady());
+    EXPECT_TRUE(duzuraz::crypto::OpenSSLLib::sslReady());
+    EXPECT_TRUE(logged("No secure random bytes for the crypto library's seed: OpenSSL seeds itself"));
+    for (const std::string& line : sink.texts())
+        EXPECT_EQ(line.rfind("OpenSSLLib::init() failed", 0), std::string::npos) << line;
+}
+
+// A launch whose thread could not be made keeps no launcher: the next launch starts the bridge.
+TEST_F(ZUDLauncherTest, ALaunchAfterOneWhoseThreadFailedStartsTheBridge) {
+    application = std::make_unique<ZUDApplication>();
+    bool first = true;
+    std::vector<long> threadCalls{SYS_clone};
+#ifdef SYS_clone3
+    threadCalls.push_back(SYS_clone3);
+#endif
+    if (!vaztest::runWithFailingSyscalls(threadCalls, EAGAIN, [&] { first = application->launch(); }))
+        GTEST_SKIP() << "the kernel refuses a seccomp filter";
+    EXPECT_FALSE(first);
+    EXPECT_EQ(application->server(), nullptr);
+    EXPECT_FALSE(application->isLocalVAZ());
+    ASSERT_TRUE(launchApplication([&] { return application->launch(); }));
+    EXPECT_TRUE(application->isLaunched());
 }
 
 TEST_F(ZUDLauncherTest, AShutdownMeetingAStartUpWaitsForIt) {

@@ -36,6 +36,22 @@ TEST_F(OpenSSLSetup, SeedLengthAndStateTransitions) {
     EXPECT_TRUE(rodo::Random::init_);
 }
 
+// Without a seed of ours (no secure bytes came) the library still comes up whole, OpenSSL seeding
+// its generator itself; a short seed stays refused.
+TEST_F(OpenSSLSetup, WithoutASeedTheLibraryComesUpSeedingItself) {
+    EXPECT_EQ(OpenSSLLib::cleanup(), duzuraz::DZErr_OK);
+    rodo::Random::init_ = false;
+    EXPECT_EQ(OpenSSLLib::initSelfSeeded(), duzuraz::DZErr_OK);
+    EXPECT_TRUE(OpenSSLLib::cryptoReady());
+    EXPECT_TRUE(OpenSSLLib::sslReady());
+    const Bytes drawn = rodo::Random::next(32);
+    EXPECT_EQ(drawn.size(), 32u);
+    EXPECT_NE(drawn, rodo::Random::next(32));
+    EXPECT_EQ(OpenSSLLib::initSelfSeeded(), duzuraz::DZErr_InvalidStateTransition);
+    EXPECT_EQ(OpenSSLLib::cleanup(), duzuraz::DZErr_OK);
+    EXPECT_EQ(OpenSSLLib::init(Bytes()), duzuraz::DZErr_BadParameter);
+}
+
 TEST_F(OpenSSLSetup, CleanupCryptoRefusedWhileTlsUp) {
     ASSERT_EQ(OpenSSLLib::init(Bytes(64, 1)), duzuraz::DZErr_OK);
     EXPECT_EQ(OpenSSLLib::cleanup_crypto(), duzuraz::DZErr_InvalidStateTransition);

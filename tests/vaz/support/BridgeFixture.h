@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,6 +51,11 @@ protected:
 
     // Launches and waits for the start notification.
     bool launch() {
+        application = std::make_unique<duzuraz::zud::ZUDApplication>();
+        return launchApplication([this] { return application->launch(); });
+    }
+    // Launches `application` through `start`, which calls its launch, and waits as launch does.
+    bool launchApplication(const std::function<bool()>& start) {
         const int before = starts();
         {
             std::lock_guard calls(host.host->callsMutex);
@@ -58,8 +64,7 @@ protected:
         // The library pings once when it starts, before the facade's connection is attached;
         // the answer waits for the attachment, so that what it announces is not lost.
         stub.script("ping", {ZadoStub::held(), pf::Value::dictionary()});
-        application = std::make_unique<duzuraz::zud::ZUDApplication>();
-        const bool launched = application->launch();
+        const bool launched = start();
         bool started = false;
         if (launched) {
             std::unique_lock guard(mStartMutex);

@@ -42,7 +42,10 @@ bool ZUDApplication::launch() {
     (void)ZUDConfiguration::getZadoCAFile();
     if (!ZUDConfiguration::isValid()) return false;
     mServer = new ZUDLauncher();
-    return mServer->launch();
+    if (mServer->launch()) return true;
+    // No thread came: nothing runs, and a later launch may try again.
+    shutdownServer();
+    return false;
 }
 
 void ZUDApplication::shutdownServer() {
@@ -64,7 +67,7 @@ std::vector<uint8_t> ZUDApplication::generateSecret(unsigned long length) {
         const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            log(Warn, "No secure random bytes for the crypto library's seed", 7);
+            log(Warn, "No secure random bytes for the crypto library's seed: OpenSSL seeds itself", 7);
             return {};
         }
         filled += static_cast<size_t>(got);

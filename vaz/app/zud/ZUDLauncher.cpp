@@ -65,9 +65,12 @@ void* ZUDLauncher::launch_manager(void* launcher) {
 bool ZUDLauncher::launch_internal() {
     bool result = false;
     std::vector<uint8_t> secret = ZUDApplication::generateSecret(64);
-    // Without a seed the crypto half refuses to start, and the client's random draws stay refused
-    // rather than running on an unseeded generator; the failure is logged and the launch goes on.
-    if (const DZErrors initialised = crypto::OpenSSLLib::init(secret); initialised != DZErr_OK)
+    // Without secure bytes (generateSecret logs it) nothing is mixed in: OpenSSL seeds its
+    // generator from the system itself, and the crypto comes up all the same. A failed set-up is
+    // logged and the launch goes on.
+    const DZErrors initialised =
+        secret.empty() ? crypto::OpenSSLLib::initSelfSeeded() : crypto::OpenSSLLib::init(secret);
+    if (initialised != DZErr_OK)
         ZUDApplication::log(ZUDApplication::Error, ZUDApplication::stringFormat("OpenSSLLib::init() failed err [%d]",
                                                                 static_cast<int>(initialised)), 7);
     // The seed is not kept.

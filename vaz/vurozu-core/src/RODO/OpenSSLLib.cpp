@@ -28,13 +28,23 @@ DZErrors OpenSSLLib::init(std::vector<uint8_t> seed) {
     return init_ssl();
 }
 
-DZErrors OpenSSLLib::init_crypto(const uint8_t* seed, uint32_t length) {
+DZErrors OpenSSLLib::initSelfSeeded() {
+    const DZErrors result = setUpCrypto(nullptr, 0, false);
+    if (result != DZErr_OK) return result;
+    return init_ssl();
+}
+
+DZErrors OpenSSLLib::init_crypto(const uint8_t* seed, uint32_t length) { return setUpCrypto(seed, length, true); }
+
+DZErrors OpenSSLLib::setUpCrypto(const uint8_t* seed, uint32_t length, bool seeded) {
     if (init_crypto_) return DZErr_InvalidStateTransition;
     const DZErrors locked = thread_init();
     if (locked != DZErr_OK) return locked;
     OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-    if (length < kMinimumSeed) return DZErr_BadParameter;
-    RAND_seed(seed, static_cast<int>(length));
+    if (seeded) {
+        if (length < kMinimumSeed) return DZErr_BadParameter;
+        RAND_seed(seed, static_cast<int>(length));
+    }
     rodo::Random::init_ = true;
     // Algorithms are fetched on demand in OpenSSL 3; asking for them without the configuration
     // file keeps the old "noconf" behaviour.

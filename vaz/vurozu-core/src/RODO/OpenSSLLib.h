@@ -20,6 +20,9 @@ public:
     OpenSSLLib() = delete;
 
     static DZErrors init(std::vector<uint8_t> seed);
+    // As init, without a seed of ours: OpenSSL 3 seeds its generator from the system itself, and
+    // its draws fail rather than run unseeded when it cannot.
+    static DZErrors initSelfSeeded();
     static DZErrors init_crypto(const uint8_t* seed, uint32_t length);
     static DZErrors init_ssl();
     static DZErrors thread_init();
@@ -36,6 +39,9 @@ public:
     static bool sslReady() { return init_ssl_; }
 
 private:
+    // init_crypto, seeding only when `seeded`.
+    static DZErrors setUpCrypto(const uint8_t* seed, uint32_t length, bool seeded);
+
     static bool init_crypto_;
     static bool init_ssl_;
     static DURAdiroz::Mutex* locks_;
