@@ -58,6 +58,28 @@ pf::Value nameOf(LMPlaylistEntry* entry, OSStatus* status) {
     return *status == kLMNoErr ? LMPFStringCreateWithUStr(name) : pf::Value();
 }
 
+// What a walk made of the entries of a list. An entry that cannot be used is skipped; memory
+// running out spoils the whole list, since the user would see it short without knowing. The list
+// goes out when nothing failed or at least one entry made it in, else with the entries' failure.
+class ListOutcome {
+public:
+    void add(OSStatus status) {
+        if (status == kLMNoErr) _built = true;
+        else if (status == kLMMemFullErr) _outOfMemory = true;
+        else _skipped = status;
+    }
+    bool outOfMemory() const { return _outOfMemory; }
+    OSStatus result() const {
+        if (_outOfMemory) return kLMMemFullErr;
+        return _built ? kLMNoErr : _skipped;
+    }
+
+private:
+    bool _built = false;
+    bool _outOfMemory = false;
+    OSStatus _skipped = kLMNoErr;
+};
+
 void deliver(AppContext* context, uintptr_t kind, uintptr_t first, uintptr_t second = 0) {
     LMAppNotification notification{};
     notification.words[1] = kind;
@@ -66,28 +88,27 @@ void deliver(AppContext* context, uintptr_t kind, uintptr_t first, uintptr_t sec
     (void)LMContextPostAppNotification(context, &notification);
 }
 
-// The genres are the playlist's top-level group entries; only the last one examined decides
-// whether the list is delivered.
+// The genres are the playlist's top-level group entries.
 void deliverGenres(AppContext* context, LMPlaylist* playlist) {
     if (!playlist->root) return deliver(context, kLMAppNotificationRadioCategoriesFailed, uintptr_t(intptr_t(kLMParamErr)));
     LMTunerCategoryList* list = LMTunerCategoryListCreate();
     if (!list) return deliver(context, kLMAppNotificationRadioCategoriesFailed, uintptr_t(intptr_t(kLMMemFullErr)));
-    OSStatus result = kLMNoErr;
-    for (LMPlaylistEntry* entry = playlist->root->firstChild; entry; entry = entry->next) {
+    ListOutcome outcome;
+    for (LMPlaylistEntry* entry = playlist->root->firstChild; entry && !outcome.outOfMemory(); entry = entry->next) {
         if (!(entry->flags & kLMEntryGroup)) continue;
         if (!LMPlaylistEntryIsValid(entry)) {
-            result = kLMParamErr;
+            outcome.add(kLMParamErr);
             continue;
         }
         OSStatus named = kLMNoErr;
         pf::Value name = nameOf(entry, &named);
         if (named != kLMNoErr) {
-            result = named;
+            outcome.add(named);
             continue;
         }
-        result = LMTunerCategoryListPrepend(list, int32_t(entry->objectID), name) ? kLMNoErr : kLMMemFullErr;
+        outcome.add(LMTunerCategoryListPrepend(list, int32_t(entry->objectID), name) ? kLMNoErr : kLMMemFullErr);
     }
-    if (result != kLMNoErr) {
+    if (OSStatus result = outcome.result(); result != kLMNoErr) {
         LMSourceInfoListFree(list);
         return deliver(context, kLMAppNotificationRadioCategoriesFailed, uintptr_t(intptr_t(result)));
     }
@@ -133,25 +154,26 @@ void deliverStations(AppContext* context, LMPlaylist* playlist, int32_t genreID)
         LMTunerStationListFree(list);
         return failed(kLMMemFullErr);
     }
-    OSStatus result = kLMNoErr;
+    ListOutcome outcome;
     LMTunerStationInfo* current = nullptr;
     LMPlaylistEntry* previous = nullptr;
-    for (uint32_t i = 0, count = LMItemListGetCount(items); i < count; ++i) {
+    for (uint32_t i = 0, count = LMItemListGetCount(items); i < count && !outcome.outOfMemory(); ++i) {
         LMPlaylistEntry* item = LMItemListGetItemAtIndex(items, i);
         const bool startsGroup =
             !previous || LMPlaylistEntryCompare(context, previous, item, kGroupingField, 0) != 0;
         previous = item;
         if (startsGroup) {
             // A group that could not be made takes nothing more: the next item starts one.
-            result = addGroup(list, item);
-            current = result == kLMNoErr ? list->first : nullptr;
+            const OSStatus made = addGroup(list, item);
+            outcome.add(made);
+            current = made == kLMNoErr ? list->first : nullptr;
             if (!current) previous = nullptr;
         } else {
-            result = addStation(current, item);
+            outcome.add(addStation(current, item));
         }
     }
     LMItemListRelease(items);
-    if (result != kLMNoErr) {
+    if (OSStatus result = outcome.result(); result != kLMNoErr) {
         LMTunerStationListFree(list);
         return failed(result);
     }

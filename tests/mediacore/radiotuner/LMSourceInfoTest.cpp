@@ -105,22 +105,29 @@ TEST_F(LMSourceInfoTest, TheGenreListHoldsTheGroupsInReverseAndSkipsPlainEntries
     EXPECT_EQ(log.count("load radio source"), 2);
 }
 
-TEST_F(LMSourceInfoTest, TheLastGroupEntryExaminedDecidesWhetherTheGenreListIsDelivered) {
+TEST_F(LMSourceInfoTest, ABadGroupEntryIsSkippedAndTheGenreListFailsOnlyWhenEveryEntryIsBad) {
     struct Case {
         const char* name;
-        bool badInTheMiddle, badAtTheEnd;
+        std::vector<const char16_t*> genres;  // in playlist order; null: an entry that lost its object ID
         uintptr_t kind;
     };
-    for (const Case& c : {Case{"bad entry between good ones", true, false, kLMAppNotificationRadioCategories},
-                          Case{"only bad entries", false, true, kLMAppNotificationRadioCategoriesFailed}}) {
+    for (const Case& c : {Case{"bad entry between good ones", {u"A", nullptr, u"B"}, kLMAppNotificationRadioCategories},
+                          Case{"good entries, then a bad one", {u"A", u"B", nullptr}, kLMAppNotificationRadioCategories},
+                          Case{"a bad entry, then a good one", {nullptr, u"A"}, kLMAppNotificationRadioCategories},
+                          Case{"only bad entries", {nullptr, nullptr}, kLMAppNotificationRadioCategoriesFailed},
+                          Case{"no genres at all", {}, kLMAppNotificationRadioCategories}}) {
         SCOPED_TRACE(c.name);
         recorder().reset();
         ASSERT_EQ(LMDatabaseCreateNamedPlaylist(tuner, UStr(u"Radio"), false, &playlist), 0);
         radio.source = playlist;
-        LMPlaylistGroup* first = c.badAtTheEnd ? nullptr : genre(u"A");
-        LMPlaylistGroup* bad = genre(u"Torn down");
-        bad->objectID = 0;  // an entry that lost its object ID
-        if (!c.badAtTheEnd) genre(u"B");
+        std::vector<std::pair<LMPlaylistGroup*, uint32_t>> torn;  // with the object ID each had
+        pf::Value::Array shown;  // the list holds the good genres last first
+        for (const char16_t* name : c.genres) {
+            LMPlaylistGroup* group = genre(name ? name : u"Torn down");
+            if (name) shown.insert(shown.begin(), genrePair(group, std::string(1, char(name[0])).c_str()));
+            else torn.emplace_back(group, group->objectID);
+        }
+        for (const auto& [group, id] : torn) group->objectID = 0;
         ASSERT_EQ(LMSourceInfoObserverStart(context), 0);
         finish();
         mctest::SeenNotification seen = delivered();
@@ -129,10 +136,9 @@ TEST_F(LMSourceInfoTest, TheLastGroupEntryExaminedDecidesWhetherTheGenreListIsDe
             EXPECT_EQ(signedWord(seen.word(2)), kLMParamErr);
         } else {
             ASSERT_EQ(seen.values.size(), 1u);
-            EXPECT_EQ(seen.values[0].count(), 2u);
-            EXPECT_EQ(seen.values[0][1], genrePair(first, "A"));
+            EXPECT_EQ(seen.values[0], pf::Value(shown)) << seen.values[0].description();
         }
-        bad->objectID = 1;
+        for (const auto& [group, id] : torn) group->objectID = id;
     }
 }
 
@@ -164,6 +170,66 @@ TEST_F(LMSourceInfoTest, StationsAreGroupedByGroupingWithTheirCommentsURLsAndBit
     pf::Value y = pf::Value::array({"Y1", "only y", pf::Value::array({pf::Value::array({"http://127.0.0.1/y1", 64})})});
     pf::Value w = pf::Value::array({"W2", "", pf::Value::array({pf::Value::array({"http://127.0.0.1/w2", 48})})});
     EXPECT_EQ(seen.values[1], pf::Value::array({y, x, w})) << seen.values[1].description();
+}
+
+TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadStationsButFailsWhenAStationCouldNotBeMade) {
+    // Stations visit in grouping order: a before b. A bad station's location was detached; an
+    // undecodable one's text cannot be made into a string, which its copy answers as memory.
+    enum Kind { good, bad, undecodable };
+    struct Station {
+        const char16_t* name;
+        const char16_t* grouping;
+        Kind kind;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Station> stations;
+        uintptr_t kind;
+        OSStatus error;
+        const char* shown;  // the groups delivered, "name: urls" each
+    };
+    for (const Case& c : {
+             Case{"good stations, then a bad one",
+                  {{u"A1", u"a", good}, {u"A2", u"a", good}, {u"B1", u"b", bad}},
+                  kLMAppNotificationRadioStations, 0, "A1: A2 A1"},
+             Case{"a bad station joining a group", {{u"A1", u"a", good}, {u"A2", u"a", bad}, {u"B1", u"b", good}},
+                  kLMAppNotificationRadioStations, 0, "B1: B1 | A1: A1"},
+             Case{"a station that could not be made, then a good one", {{u"A1", u"a", undecodable}, {u"B1", u"b", good}},
+                  kLMAppNotificationRadioStationsFailed, kLMMemFullErr, ""},
+             Case{"only bad stations", {{u"A1", u"a", bad}, {u"B1", u"b", bad}}, kLMAppNotificationRadioStationsFailed,
+                  kLMParamErr, ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        recorder().reset();
+        LMPlaylistGroup* list = genre(u"Mixed");
+        std::vector<LMPlaylistEntry*> detached;
+        for (const Station& each : c.stations) {
+            std::string name(each.name, each.name + std::char_traits<char16_t>::length(each.name));
+            std::string url = "http://127.0.0.1/" + name + (each.kind == undecodable ? "\xff" : "");
+            LMPlaylistEntry* entry = station(list, each.name, each.grouping, url.c_str(), 64);
+            if (each.kind == bad) detached.push_back(entry);
+        }
+        for (LMPlaylistEntry* entry : detached) entry->track->locations->track = nullptr;
+        const int32_t id = int32_t(list->objectID);
+        ASSERT_EQ(LMSourceInfoObserverQuery(context, id), 0);
+        finish();
+        mctest::SeenNotification seen = delivered();
+        for (LMPlaylistEntry* entry : detached) entry->track->locations->track = entry->track;
+        ASSERT_EQ(seen.kind(), c.kind);
+        if (c.kind == kLMAppNotificationRadioStationsFailed) {
+            EXPECT_EQ(signedWord(seen.word(2)), id);
+            EXPECT_EQ(signedWord(seen.word(3)), c.error);
+            continue;
+        }
+        ASSERT_EQ(seen.values.size(), 2u);
+        std::string shown;
+        for (const pf::Value& group : seen.values[1].arrayValue()) {
+            shown += (shown.empty() ? "" : " | ") + group[size_t(0)].stringValue() + ":";
+            for (const pf::Value& stream : group[size_t(2)].arrayValue())
+                shown += " " + stream[size_t(0)].stringValue().substr(std::string("http://127.0.0.1/").size());
+        }
+        EXPECT_EQ(shown, c.shown) << seen.values[1].description();
+    }
 }
 
 TEST_F(LMSourceInfoTest, StationRequestsThatCannotBeAnsweredFail) {
