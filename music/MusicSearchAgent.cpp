@@ -67,12 +67,13 @@ void foldForSearch(const std::string& text, std::string& out) {
 
 std::vector<std::string> characters(const std::string& term) { return pf::composedCharacterSequences(term); }
 
-// The music context menu on a search result, as the player layer offers it.
+// The music context menu on a search result, as the player layer offers it: the same menu as
+// the library's rows have, for a song as for an artist, album or playlist.
 class ContextMenuUtility final : public KRXSearchContextMenuUtility {
 public:
     pf::IRef<GXProvider> contextMenuProviderForObject(const pf::Value& object, Selection selection) override {
         auto* players = MusicPlayersInterface::shared();
-        pf::Ref<KRXDataItem> item = object.objectValueAs<KRXDataItem>();
+        pf::Ref<KRXDataObject> item = object.objectValueAs<KRXDataObject>();
         if (!players || !item) return nullptr;
         return players->contextMenuProviderForItem(item, true, [selection = std::move(selection)](const pf::Value& sender) {
             if (selection) selection(sender.objectValue().get());
@@ -81,7 +82,7 @@ public:
     void handleSelectionForObjectSenderContext(const pf::Value& object, pf::Object* sender,
                                                const pf::Value& context) override {
         auto* players = MusicPlayersInterface::shared();
-        if (auto item = object.objectValueAs<KRXDataItem>(); players && item)
+        if (auto item = object.objectValueAs<KRXDataObject>(); players && item)
             players->handleContextMenuSelection(item, pf::Value(pf::Ref<pf::Object>(sender)), context);
     }
 };

@@ -4,17 +4,25 @@
 #include "media/model/GXMediaType.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "media/player/KRXMelviraManagerInterface.h"
+#include "media/player/GXMusicPlayersService.h"
 #include "media/player/KRXMelviraProvider.h"
 #include "music/MusicAlbumsController.h"
+#include "music/MusicController.h"
 #include "music/MusicItemsController.h"
+#include "music/MusicSearchAgent.h"
 #include "musicmenus/MusicMerrowController.h"
 #include "musicmenus/MusicUpNextController.h"
 #include "tests/musicmenus/support/MusicMenusFixture.h"
 #include "ui/controllers/GXDialog.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "ui/controls/GXContextMenuControl.h"
+#include "ui/lists/GXListControl.h"
+#include "ui/lists/GXProviderGroup.h"
+#include "ui/widgets/KRXSearchController.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -354,4 +362,86 @@ TEST_F(MusicMenusTest, AWishListChangeTheServiceRefusesIsPutBack) {
         EXPECT_EQ(update->dataQueryFilters().size(), 3u) << "the item, its station ID and its station hash";
         EXPECT_TRUE(update->objectForKey(kKRXDataPropertyInWishList).boolValue());
     }
+}
+
+// A search result of any kind has the menu its library row has, through the player layer's own
+// forwarding: an album's "Add to Up Next" queues the album's songs behind the queue.
+TEST_F(MusicMenusTest, EverySearchResultOffersTheMusicMenuAndAnAlbumsEntryQueuesItsSongs) {
+    MusicController::installLibraryQueries();
+    GXMusicPlayersServiceInstall();
+    struct RestoreDouble {
+        musictest::Players& players;
+        ~RestoreDouble() { MusicPlayersInterface::setShared(&players); }
+    } restore{players};
+
+    auto songs = pf::make<KRXDataLibrary>();
+    auto song = [&](const char* name, const char* artist, int64_t artistID, const char* album) {
+        return songs->addItem(pf::Value::dictionary({{kKRXDataPropertyName, name},
+                                                     {kKRXDataPropertyMediaType, kKRXDataTypeSong},
+                                                     {kKRXDataPropertyArtistName, artist},
+                                                     {kKRXDataPropertyArtistIDForMedia, artistID},
+                                                     {kKRXDataPropertyCollectionName, album},
+                                                     {kKRXDataPropertyAlbumIDForItem, artistID * 10}}));
+    };
+    int64_t bear = song("Bear Hug", "Bea Lane", 1, "Beach Days");
+    int64_t bells = song("Bells", "Bea Lane", 1, "Beach Days");
+    song("Zed", "Otto", 2, "Lost Tapes");
+    song("Hello", "Otto", 2, "Lost Tapes");
+    songs->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Best Of"},
+                                              {kKRXDataPropertyIsFolderPlaylist, int64_t(0)}}),
+                       {bear, bells});
+    auto client = pf::make<KRXLibraryDataClient>("Library", 2, songs);
+    client->connect();
+
+    // "Zed" plays from this library, "Hello" to come, nothing queued.
+    pf::Ref<KRXDataQuery> everything = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    bool answered = false;
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(everything, 1, pf::DispatchQueue::main(),
+                                                                        [&] { answered = true; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return answered; }));
+    KRXPlayQueueTrackList::MediaList assets;
+    for (const char* name : {"Zed", "Hello"})
+        for (const pf::Value& found : everything->results().arrayValue())
+            if (auto each = found.objectValueAs<KRXDataItem>();
+                each && each->valueForProperty(kKRXDataPropertyName).stringValue() == name)
+                assets.push_back(asset(each));
+    ASSERT_EQ(assets.size(), 2u);
+    players.list = HNAVPlaylist::initWithIndexInMediaListPlaylistName(0, assets, "Library");
+    players.list->setQueueLength(0);
+
+    auto search = pf::dynamicCast<KRXSearchController>(MusicSearchAgent::searchControllerForClient(client, 2));
+    ASSERT_TRUE(search);
+    ui().pushController(search);
+    ui().settle();
+    search->searchWithString("be");
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return search->list()->providers().size() == 4; }));
+    ui().settle();
+
+    // Each row's own menu, by the name of what the row shows.
+    std::map<std::string, pf::IRef<GXProvider>> menus;
+    std::map<std::string, int64_t> rows;
+    auto group = GXProviderGroup::groupWithProviders(search->list()->providers());
+    for (int32_t row = 0; row < group->dataCount(); ++row) {
+        auto shown = group->dataForGroupIndex(row).objectValueAs<KRXDataObject>();
+        if (!shown) continue;  // a group's divider
+        std::string name = shown->valueForProperty(kKRXDataPropertyName).stringValue();
+        search->list()->setSelection(row);
+        std::vector<pf::IRef<GXProvider>> offered = search->providersForContextMenu();
+        menus[name] = offered.empty() ? nullptr : offered[0];
+        rows[name] = row;
+    }
+    for (const char* name : {"Bea Lane", "Beach Days", "Best Of", "Bear Hug", "Bells"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(menus[name]) << "a result without a menu";
+        EXPECT_TRUE(entry(menus[name], "QueueAppend"));
+        EXPECT_TRUE(entry(menus[name], "QueueNext"));
+    }
+    EXPECT_EQ(ids(menus["Beach Days"]), ids(menus["Best Of"])) << "the collections' menu";
+
+    search->list()->setSelection(rows["Beach Days"]);
+    ASSERT_TRUE(choose(menus["Beach Days"], "QueueAppend"));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return upNextNames() != "Hello"; }));
+    EXPECT_EQ(upNextNames(), "Bear HugBellsHello");
+    ui().stack().popController();
+    ui().settle();
 }
