@@ -52,12 +52,19 @@ bool hasMediaURLOfKind(const pf::Value& episode, const std::vector<std::string>&
     return false;
 }
 
-// Sorted by release date; undated episodes compare equal to every other, and the sort is stable.
+// Whether `first` goes before `second` in a date order. Everything undated goes after every dated
+// one, in either direction: taken as equal to every date, one undated episode would let a newer
+// episode stay behind an older, and a count limit would then keep the wrong ones.
+bool comesBefore(const std::optional<pf::Date>& first, const std::optional<pf::Date>& second, bool newestFirst) {
+    if (!first) return false;
+    if (!second) return true;
+    return newestFirst ? *first > *second : *first < *second;
+}
+
+// Sorted by release date, undated episodes last; the sort is stable.
 void sortByReleaseDate(std::vector<pf::Value>& episodes, bool newestFirst) {
     std::stable_sort(episodes.begin(), episodes.end(), [newestFirst](const pf::Value& a, const pf::Value& b) {
-        auto first = releaseDateOf(a), second = releaseDateOf(b);
-        if (!first || !second) return false;
-        return newestFirst ? *first > *second : *first < *second;
+        return comesBefore(releaseDateOf(a), releaseDateOf(b), newestFirst);
     });
 }
 
@@ -185,10 +192,9 @@ pf::Value episodesOfStation(const pf::Value& station, const pf::Value& shownReco
             if (found == episodesByFeed.end() || found->second.empty()) return std::nullopt;
             return releaseDateOf(found->second.front());
         };
+        // Feeds without a dated first episode go last, in their own order.
         std::stable_sort(feeds.begin(), feeds.end(), [&](const std::string& a, const std::string& b) {
-            auto first = firstDate(a), second = firstDate(b);
-            if (!first || !second) return false;
-            return order == kOldestFirst ? *first < *second : *first > *second;
+            return comesBefore(firstDate(a), firstDate(b), order == kNewestFirst);
         });
     }
     std::vector<pf::Value> list;

@@ -42,6 +42,20 @@ public:
                                                                         pf::Value::dictionary({{"item-id", pid}, {"items", episodes}})})}});
         records.append(pf::Value::dictionary({{"podcastPID", pid}, {"feedURL", feedOf(pid)}, {"subscribed", 1}}));
     }
+    // A podcast whose page lists the episodes as given: id and release date ("" for none).
+    void addEpisodes(int64_t pid, const std::vector<std::pair<const char*, const char*>>& listed) {
+        pf::Value episodes = pf::Value::array();
+        for (const auto& [id, date] : listed) {
+            pf::Value offers =
+                pf::Value::dictionary({{"standard-audio", pf::Value::dictionary({{"asset-url", id}})}});
+            pf::Value episode = pf::Value::dictionary({{"id", id}, {"store-offers", offers}});
+            if (*date) episode.setObjectForKey(date, "release-date");
+            episodes.append(episode);
+        }
+        pf::Value podcast = pf::Value::dictionary({{"item-id", pid}, {"items", episodes}});
+        pages[pid] = pf::Value::dictionary({{"items", pf::Value::array({podcast})}});
+        records.append(pf::Value::dictionary({{"podcastPID", pid}, {"feedURL", feedOf(pid)}, {"subscribed", 1}}));
+    }
     static std::string feedOf(int64_t pid) { return "https://feeds.test/" + std::to_string(pid); }
     std::vector<std::string> run(const pf::Value& station) {
         result = KRXPodcastStations::episodesOfStation(station, records, sources);
@@ -162,6 +176,42 @@ TEST(KRXPodcastStations, AFeedListedTwiceTakesPartOnceWithTheLaterSettings) {
                                           settings(1, pf::Value::dictionary({{"episodesToShow", 2}, {"mediaType", 3}}))});
     EXPECT_EQ(fixture.run(custom(entries, pf::Value::dictionary(), 1)), (std::vector<std::string>{"1-1", "1-2a"}));
     EXPECT_EQ(fixture.pageRequests, 1);
+}
+
+// An episode without a date goes after the dated ones and never stands between two of them: the
+// count then keeps the newest, and a podcast without dates comes after the dated podcasts.
+TEST(KRXPodcastStations, UndatedEpisodesGoLastAndTheCountKeepsTheNewest) {
+    const struct {
+        const char* what;
+        int64_t order;
+        bool ungrouped;
+        int64_t code;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the newest of each", 1, false, 1, {"3-new", "1-new", "2-undated"}},
+        {"the two newest of each", 1, false, 2, {"3-new", "3-old", "1-new", "1-mid", "2-undated"}},
+        {"all, newest podcast first", 1, false, 0,
+         {"3-new", "3-old", "1-new", "1-mid", "1-old", "1-undated", "2-undated"}},
+        {"all, oldest podcast first", 3, false, 0,
+         {"1-new", "1-mid", "1-old", "1-undated", "3-new", "3-old", "2-undated"}},
+        {"ungrouped, newest first", 1, true, 0,
+         {"3-new", "3-old", "1-new", "1-mid", "1-old", "1-undated", "2-undated"}},
+        {"ungrouped, oldest first", 3, true, 0,
+         {"1-old", "1-mid", "1-new", "3-old", "3-new", "1-undated", "2-undated"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StationFixture fixture;
+        fixture.addEpisodes(1, {{"1-old", "2013-05-01T07:00:00Z"}, {"1-undated", ""}, {"1-new", "2013-05-05T07:00:00Z"},
+                                {"1-mid", "2013-05-03T07:00:00Z"}});
+        fixture.addEpisodes(2, {{"2-undated", ""}});
+        fixture.addEpisodes(3, {{"3-old", "2013-05-07T07:00:00Z"}, {"3-new", "2013-05-09T07:00:00Z"}});
+        pf::Value shown = pf::Value::dictionary({{"episodesToShow", c.code}, {"mediaType", 1}});
+        pf::Value entries = pf::Value::array({settings(2, shown), settings(1, shown), settings(3, shown)});
+        pf::Value station = custom(entries, shown, c.order);
+        if (c.ungrouped) station.setObjectForKey(true, "ungroupedList");
+        EXPECT_EQ(fixture.run(station), c.expected);
+    }
 }
 
 TEST(KRXPodcastStations, APodcastWithoutAPageOrItemsGivesNothingAndTheOthersStill) {
