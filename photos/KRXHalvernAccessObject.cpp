@@ -226,20 +226,18 @@ void KRXHalvernAccessObject::_fetchImageForAccessObjectAssetIDPriorityCompletion
 void KRXHalvernAccessObject::_processNextFromFetchQueue() {
     std::lock_guard lock(fetchQueueMutex());
     auto& queue = fetchQueue();
-    size_t activeCount = 0;
+    // Waiting requests start as far as the room in flight allows, two at most per pass, whatever
+    // is active ahead of them: a fetch that hangs until its time-out holds only its own slot, so
+    // a photo the user asks for does not wait behind it.
+    const size_t activeCount =
+        size_t(std::count_if(queue.begin(), queue.end(), [](const auto& record) { return record->isActive(); }));
+    if (activeCount >= kMaximumFetchesInFlight) return;
+    const size_t room = std::min<size_t>(2, kMaximumFetchesInFlight - activeCount);
     std::vector<pf::Ref<KRXHalvernImageFetchRecord>> candidates;
-    bool samePriority = true;
     for (const auto& record : queue) {
-        if (record->isActive()) {
-            ++activeCount;
-        } else {
-            if (!candidates.empty() && samePriority) samePriority = record->priority() == candidates.front()->priority();
-            candidates.push_back(record);
-        }
-        if (candidates.size() == 2) break;
+        if (candidates.size() == room) break;
+        if (!record->isActive()) candidates.push_back(record);
     }
-    if (candidates.empty() || candidates.size() + activeCount > kMaximumFetchesInFlight) return;
-    if (queue.front()->isActive() && !(candidates.size() == 2 && samePriority)) return;
 
     while (!candidates.empty()) {
         pf::Ref<KRXHalvernAccessObject> accessObject = candidates.front()->accessObject();

@@ -32,7 +32,7 @@ public:
     static constexpr double kFetchTimeout = 60;
     static constexpr int64_t kPriorityBackground = 0;
     static constexpr int64_t kPriorityUser = 1;
-    // The most records active and waiting counted before nothing more starts.
+    // The most fetches active at once.
     static constexpr size_t kMaximumFetchesInFlight = 3;
 
     explicit KRXHalvernAccessObject(pf::Ref<pf::SystemAccount> zeltoAccount);

@@ -87,47 +87,54 @@ protected:
     std::vector<std::string> completions;
 };
 
-TEST_F(HalvernFetchQueueTest, TwoAtOnceThenNothingBehindAnActiveHeadUnlessAnEqualPairWaits) {
+TEST_F(HalvernFetchQueueTest, ARequestStartsBehindAnActiveHeadAndNoMoreThanThreeAreInFlight) {
     object->fetch("a", 1, &completions, "a");
     object->fetch("b", 1, &completions, "b");
-    // a started alone (it was the only candidate); b waits behind the active head.
-    EXPECT_EQ(object->loads(), (Loads{{"a"}}));
     object->fetch("c", 1, &completions, "c");
-    // b and c: an equal pair behind the head, handed over in one call.
-    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b", "c"}}));
-    object->answer("a", anImage());
-    EXPECT_EQ(object->loads().size(), 2u);
+    // b and c start at once although a, ahead of them, has not answered.
+    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}, {"c"}}));
     object->fetch("d", 1, &completions, "d");
     object->fetch("e", 1, &completions, "e");
-    // Two active and two waiting of equal priority: four would be in flight.
-    EXPECT_EQ(object->loads().size(), 2u);
-    object->answer("b", nullptr);
-    // One active and the equal pair: both start in one call.
-    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b", "c"}, {"d", "e"}}));
-    EXPECT_EQ(completions, (std::vector<std::string>{"a:image", "b:nil"}));
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "b*", "c*", "d", "e"})) << "three in flight";
+    object->answer("b", anImage());
+    // One slot came free: the first waiting request takes it, the second still waits.
+    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}, {"c"}, {"d"}}));
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "c*", "d*", "e"}));
+    // Two slots free at once (a request given up while in flight starts nothing by itself): the
+    // next pass hands both waiting requests over in one call.
+    KRXHalvernAccessObject::_cancelFetchForAccessObjectAssetID(object.get(), "c");
+    KRXHalvernAccessObject::_cancelFetchForAccessObjectAssetID(object.get(), "d");
+    object->fetch("f", 1, &completions, "f");
+    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}, {"c"}, {"d"}, {"e", "f"}}));
+    EXPECT_EQ(completions, (std::vector<std::string>{"b:image", "c:nil", "d:nil"}));
 }
 
-TEST_F(HalvernFetchQueueTest, DifferentPrioritiesBehindAnActiveHeadWait) {
+TEST_F(HalvernFetchQueueTest, AWaitingRequestOfAnyPriorityStartsWhenASlotIsFree) {
     object->fetch("a", 1, &completions, "a");
     object->fetch("b", 1, &completions, "b");
     object->fetch("c", 0, &completions, "c");
-    EXPECT_EQ(object->loads(), (Loads{{"a"}}));
-    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "b", "c"}));
+    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}, {"c"}}));
+    object->fetch("d", 0, &completions, "d");
+    object->fetch("e", 1, &completions, "e");
+    // The user's request waits ahead of the background one.
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "b*", "c*", "e", "d"}));
+    object->answer("c", nullptr);
+    EXPECT_EQ(object->loads().back(), std::vector<std::string>{"e"});
     object->answer("a", nullptr);
-    // The head is free: both candidates start, whatever their priorities.
-    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b", "c"}}));
-    EXPECT_EQ(completions, std::vector<std::string>{"a:nil"});
+    EXPECT_EQ(object->loads().back(), std::vector<std::string>{"d"});
+    EXPECT_EQ(completions, (std::vector<std::string>{"c:nil", "a:nil"}));
 }
 
 TEST_F(HalvernFetchQueueTest, ADuplicateSharesTheRecordMovesAheadAndCallsBothHandlersOldFirst) {
-    object->fetch("a", 1, &completions, "a");
+    for (const char* busy : {"a", "b", "c"}) object->fetch(busy, 1, &completions, busy);
     object->fetch("x", 0, &completions, "x");
     object->fetch("y", -1, &completions, "y");
-    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "x", "y"}));
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "b*", "c*", "x", "y"}));
     object->fetch("y", 1, &completions, "y2");
-    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "y", "x"}));
-    EXPECT_EQ(KRXHalvernAccessObject::fetchQueueForTesting()[1]->priority(), 1);
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "b*", "c*", "y", "x"}));
+    EXPECT_EQ(KRXHalvernAccessObject::fetchQueueForTesting()[3]->priority(), 1);
     object->answer("a", nullptr);
+    EXPECT_EQ(object->loads().back(), std::vector<std::string>{"y"}) << "one download for both requests";
     pf::Ref<KRXImage> image = anImage();
     object->answer("y", image);
     EXPECT_EQ(completions, (std::vector<std::string>{"a:nil", "y:image", "y2:image"}));
@@ -154,26 +161,36 @@ TEST_F(HalvernFetchQueueTest, TearDownAndCancelFailOnlyTheirOwnRecords) {
 TEST_F(HalvernFetchQueueTest, AnAnswerThatNeverComesFailsAtSixtySecondsAndFreesTheQueue) {
     ManualClockScope clock;
     object->fetch("a", 1, &completions, "a");
+    // A stuck fetch does not hold the user's photo: b starts beside it and answers.
     object->fetch("b", 1, &completions, "b");
-    EXPECT_EQ(object->loads(), (Loads{{"a"}}));
+    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}}));
+    object->answer("b", anImage());
+    EXPECT_EQ(completions, std::vector<std::string>{"b:image"});
+    // With every slot held by fetches that never answer, d waits for the first time-out.
+    clock.advance(30);
+    object->fetch("c", 1, &completions, "c");
+    object->fetch("e", 1, &completions, "e");
+    object->fetch("d", 1, &completions, "d");
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "c*", "e*", "d"}));
     auto completed = [&] {
         std::lock_guard lock(object->mutex);
-        return !completions.empty();
+        return completions.size() >= 2;
     };
-    clock.advance(59);
+    clock.advance(29);
     EXPECT_FALSE(vtest::spinUntil(completed, 0.3));
     clock.advance(1);
     ASSERT_TRUE(vtest::spinUntil(completed));
     {
         std::lock_guard lock(object->mutex);
-        EXPECT_EQ(completions, std::vector<std::string>{"a:nil"});
+        EXPECT_EQ(completions, (std::vector<std::string>{"b:image", "a:nil"}));
     }
-    // The queue hands b over after a's handler has run, on the queue's own thread.
-    EXPECT_TRUE(vtest::spinUntil([&] { return object->loads().size() >= 2; }));
-    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}}));
+    // The queue hands d over after a's handler has run, on the queue's own thread.
+    EXPECT_TRUE(vtest::spinUntil([&] { return object->loads().size() >= 5; }));
+    EXPECT_EQ(object->loads().back(), std::vector<std::string>{"d"});
     // The late answer finds no record.
     object->answer("a", anImage());
-    EXPECT_EQ(completions.size(), 1u);
+    std::lock_guard lock(object->mutex);
+    EXPECT_EQ(completions.size(), 2u);
 }
 
 }  // namespace
