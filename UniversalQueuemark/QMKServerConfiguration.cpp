@@ -287,8 +287,12 @@ void QMKServerConfiguration::_fetchConfigurationInProcess(Completion completion)
         synchronization->synchronizeSettingsFromCloudIfNeeded();
     pf::Ref<QMKUserEnvironment> environment = QMKUserEnvironment::currentEnvironment();
     const std::string key = environmentKey(*environment);
+    // Only a request that has not answered yet can still answer a new caller: one that answered
+    // may stay in its queue a moment after its outcome was handled, and a caller added then would
+    // wait for ever.
     auto inFlight = pf::dynamicCast<QMKServerConfigurationRequestOperation>(_requestQueue->firstOperation());
-    const bool coalesce = inFlight && !inFlight->isCancelled() && inFlight->userEnvironment()->isEqual(*environment);
+    const bool coalesce = inFlight && !inFlight->isCancelled() && !inFlight->hasAnswered() &&
+                          inFlight->userEnvironment()->isEqual(*environment);
     _accessQueue->sync([&] { _completions[key].push_back(std::move(completion)); });
     if (coalesce) {
         QMKLog("QMKServerConfiguration - fetchConfiguration - Coalescing with duplicate in-flight request");

@@ -4,6 +4,7 @@
 #include "UniversalQueuemark/QMKConnectionAnswer.h"
 #include "UniversalQueuemark/QMKLog.h"
 #include "UniversalQueuemark/QMKNetworkErrors.h"
+#include "UniversalQueuemark/QMKNetworkRequestOperation.h"
 #include "UniversalQueuemark/QMKServerConfigurationResponse.h"
 #include "UniversalQueuemark/QMKSignInHandler.h"
 #include "UniversalQueuemark/QMKURLBag.h"
@@ -20,6 +21,8 @@
 #include "platform/store/QVURLRequestProperties.h"
 
 #include <charconv>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -42,6 +45,15 @@ uint64_t getURLLengthLimit(const pf::Value& uvSearch) {
     const std::string& text = limit.stringValue();
     auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
     return failure == std::errc() ? value : 0;
+}
+
+std::mutex& answeredHookMutex() {
+    static std::mutex& mutex = *new std::mutex();
+    return mutex;
+}
+std::function<void()>& answeredHook() {
+    static std::function<void()>& hook = *new std::function<void()>();
+    return hook;
 }
 
 pf::Ref<pf::Error> requestNotMade(const std::string& description) {
@@ -81,6 +93,16 @@ pf::Ref<QMKServerConfigurationResponse> QMKServerConfigurationRequestOperation::
 pf::Ref<pf::Error> QMKServerConfigurationRequestOperation::error() const {
     std::lock_guard lock(_mutex);
     return _error;
+}
+
+bool QMKServerConfigurationRequestOperation::hasAnswered() const {
+    std::lock_guard lock(_mutex);
+    return _answered;
+}
+
+void QMKServerConfigurationRequestOperation::setAnsweredHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(answeredHookMutex());
+    answeredHook() = std::move(hook);
 }
 
 pf::URL QMKServerConfigurationRequestOperation::_defaultBaseURL() {
@@ -162,6 +184,9 @@ QMKServerConfigurationRequestOperation::Reply QMKServerConfigurationRequestOpera
     QMKLog("QMKServerConfigurationRequestOperation - init/config status: %lu elapsed time: %.5f URL: %@",
            (unsigned long)reply.status(), pf::Clock::currentUptime() - start,
            QMKLoggableURLString(reply.response ? reply.response->url().absoluteString() : properties->url().absoluteString()));
+    if (reply.response)
+        QMKNetworkRequestOperation::logNetworkHeaders(reply.response->allHeaderFields(),
+                                                      "QMKServerConfigurationRequestOperation");
     return reply;
 }
 
@@ -220,11 +245,19 @@ void QMKServerConfigurationRequestOperation::complete() {
     RequestCompletionBlock block;
     {
         std::lock_guard lock(_mutex);
+        _answered = true;
         block = std::move(_requestCompletionBlock);
         _requestCompletionBlock = nullptr;
     }
-    if (!block) return;
-    // The block holds the operation until it has run.
-    pf::Ref<QMKServerConfigurationRequestOperation> operation(this);
-    pf::DispatchQueue::global()->async([operation, block = std::move(block)] { block(operation.get()); });
+    if (block) {
+        // The block holds the operation until it has run.
+        pf::Ref<QMKServerConfigurationRequestOperation> operation(this);
+        pf::DispatchQueue::global()->async([operation, block = std::move(block)] { block(operation.get()); });
+    }
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(answeredHookMutex());
+        hook = answeredHook();
+    }
+    if (hook) hook();
 }

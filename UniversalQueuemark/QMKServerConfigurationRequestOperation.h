@@ -32,6 +32,13 @@ public:
     void setRequestCompletionBlock(RequestCompletionBlock block);
     pf::Ref<QMKServerConfigurationResponse> response() const;
     pf::Ref<pf::Error> error() const;
+    // Whether the outcome has been handed to the completion block. An answered request may still
+    // be in its queue for a moment; a caller that joins it then would never hear an answer.
+    bool hasAnswered() const;
+
+    // Tests: runs on the request's thread after each answer has been handed on, while the
+    // request is still in its queue.
+    static void setAnsweredHookForTesting(std::function<void()> hook);
 
     // The base URL of the configuration service: the "APIBaseURL" preference when the store
     // vouches for its host, else the bag's, with the version path added when it has none.
@@ -52,6 +59,7 @@ private:
     mutable std::mutex _mutex;
     std::optional<std::string> _UTSK;
     RequestCompletionBlock _requestCompletionBlock;
+    bool _answered = false;
     pf::Ref<QMKServerConfigurationResponse> _response;
     pf::Ref<pf::Error> _error;
 };

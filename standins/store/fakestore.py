@@ -931,8 +931,8 @@ class Handler(BaseHTTPRequestHandler):
         watchlist/. Script "watchlist": {"config": fixture of the configuration (config.json),
         "route": fixture of every route (decorate.json; the live decorate routes answer
         live-schedule.json moved to now unless "route" is given), "answers": {PATH: [{"status", "delay",
-        "body"}, ...]} used in turn per path, the last one repeating; "body" replaces the fixture's
-        bytes as they stand}. A play-activity report that no answer is scripted for is kept as
+        "body", "headers"}, ...]} used in turn per path, the last one repeating; "body" replaces the
+        fixture's bytes as they stand, "headers" ({NAME: TEXT}) are added to the answer}. A play-activity report that no answer is scripted for is kept as
         activity/NNNN.pb and answered 204."""
         answers = w.get("answers", {}).get(route, [{}])
         try:
@@ -963,7 +963,8 @@ class Handler(BaseHTTPRequestHandler):
             found = standin.file_inside(os.path.join(os.path.dirname(os.path.abspath(__file__)), "watchlist"), name)
             with open(found) as f:
                 data = json.dumps(standin.with_base(json.load(f), base_url())).encode()
-        self.answer(data, status=scripted.get("status", 200), content_type="application/json")
+        self.answer(data, status=scripted.get("status", 200), content_type="application/json",
+                    headers=scripted.get("headers"))
 
     def watchlist_settings(self, route, raw):
         """The watch-list settings of each account (by its X-Dsid), kept in watchlist-settings.json

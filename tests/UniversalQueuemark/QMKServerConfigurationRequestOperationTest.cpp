@@ -149,6 +149,41 @@ TEST_F(QMKServerConfigurationRequestOperationTest, TheQueryFollowsBuildKeyAndLen
     EXPECT_EQ(allLogText().find("k2"), std::string::npos);
 }
 
+// The answer's timing and correlation headers go to the log beside the other requests' (in
+// internal builds only); no other header does.
+TEST_F(QMKServerConfigurationRequestOperationTest, TheAnswersTimingHeadersAreLoggedInInternalBuilds) {
+    pf::Value headers = pf::Value::dictionary({{"X-Zelto-Response-Time", "17ms"},
+                                               {"X-Zelto-Tamber-Correlation-Key", "ck-41"},
+                                               {"Set-Cookie", "session=s3cret"}});
+    pf::Value answer = pf::Value::dictionary({{"headers", headers}});
+    script(pf::Value::dictionary({{"answers", pf::Value::dictionary({{kConfigPath, pf::Value::array({answer})}})}}));
+    for (bool internal : {false, true}) {
+        SCOPED_TRACE(internal);
+        KRXDevice::setInternalBuildOverrideForTesting(internal);
+        {
+            std::lock_guard lock(logMutex);
+            logLines.clear();
+        }
+        EXPECT_TRUE(run()->response());
+        std::vector<std::string> lines;
+        {
+            std::lock_guard lock(logMutex);
+            lines = logLines;
+        }
+        std::string headerLine;
+        for (const std::string& line : lines)
+            if (line.find("QMKServerConfigurationRequestOperation - response headers:") != std::string::npos)
+                headerLine = line;
+        if (!internal) {
+            EXPECT_TRUE(headerLine.empty()) << headerLine;
+            continue;
+        }
+        EXPECT_NE(headerLine.find("17ms"), std::string::npos) << headerLine;
+        EXPECT_NE(headerLine.find("ck-41"), std::string::npos) << headerLine;
+        EXPECT_EQ(allLogText().find("s3cret"), std::string::npos);
+    }
+}
+
 TEST_F(QMKServerConfigurationRequestOperationTest, StatusesAndBodiesGiveTheirFailures) {
     struct Case {
         const char* what;

@@ -1,5 +1,7 @@
 #include "UniversalQueuemark/QMKServerConfiguration.h"
 
+#include "UniversalQueuemark/QMKServerConfigurationRequestOperation.h"
+
 #include "UniversalQueuemark/QMKServerConfigurationResponse.h"
 #include "UniversalQueuemark/QMKServerRoute.h"
 #include "UniversalQueuemark/QMKSettingsSynchronizationInterface.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -50,6 +53,11 @@ public:
     void waitFor(size_t count) {
         std::unique_lock lock(_mutex);
         _changed.wait(lock, [&] { return tags.size() >= count; });
+    }
+    // False when they have not all run within `seconds` (a bound for a fault, not a pause).
+    bool waitFor(size_t count, double seconds) {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return tags.size() >= count; });
     }
     std::vector<int> tags;
     std::vector<pf::Ref<QMKServerConfigurationResponse>> responses;
@@ -146,6 +154,66 @@ TEST_F(QMKServerConfigurationTest, TenCallersShareOneRequestAndHearInCallOrder) 
     EXPECT_EQ(configRequests(), 1u);
     EXPECT_NE(allLogText().find("QMKServerConfiguration - fetchConfiguration - Coalescing with duplicate in-flight request"),
               std::string::npos);
+}
+
+// A request that has answered but has not left its queue yet takes no new caller: the caller's
+// own request answers it.
+TEST_F(QMKServerConfigurationTest, AFetchAfterTheAnswerIsNotJoinedToTheRequestThatGaveIt) {
+    script(pf::Value::dictionary());
+    // The first request stays in its queue after answering until the test lets it end.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    QMKServerConfigurationRequestOperation::setAnsweredHookForTesting([gate] {
+        std::unique_lock lock(gate->mutex);
+        if (gate->held) return;
+        gate->held = true;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->open; });
+    });
+    struct Reset {
+        std::shared_ptr<Gate> gate;
+        ~Reset() {
+            {
+                std::lock_guard lock(gate->mutex);
+                gate->open = true;
+                gate->changed.notify_all();
+            }
+            QMKServerConfigurationRequestOperation::setAnsweredHookForTesting(nullptr);
+        }
+    } reset{gate};
+
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    Completions completions;
+    configuration->fetchConfiguration(completions.make(0));
+    completions.waitFor(1);
+    ASSERT_TRUE(completions.responses[0]);
+    {
+        std::lock_guard lock(gate->mutex);
+        ASSERT_TRUE(gate->held) << "the answered request is still in its queue";
+    }
+    auto decisions = [&] {
+        size_t count = 0;
+        std::lock_guard lock(logMutex);
+        for (const std::string& line : logLines) count += line.find("QMKServerConfiguration - fetchConfiguration") == 0;
+        return count;
+    };
+    configuration->fetchConfiguration(completions.make(1));
+    // Once the second call has chosen a request, the first may end.
+    ASSERT_TRUE(spinMainUntil([&] { return decisions() == 2; }));
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+    }
+    ASSERT_TRUE(completions.waitFor(2, 30)) << "the second caller was never answered";
+    EXPECT_TRUE(completions.responses[1]);
+    EXPECT_EQ(configRequests(), 2u);
+    EXPECT_EQ(allLogText().find("Coalescing"), std::string::npos);
 }
 
 TEST_F(QMKServerConfigurationTest, FailedAndStaleFetchesAreNotHeld) {
