@@ -23,6 +23,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/URL.h"
+#include "platform/media/PFPlayerItemLog.h"
 #include "media/images/GXURLImageProxy.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
@@ -77,11 +78,6 @@ std::vector<std::string> stringsOf(const pf::Value& list) {
 pf::Ref<pf::Error> merchantError(const pf::Ref<GXMerchant>& merchant) {
     std::optional<std::string> domain = merchant ? merchant->identifier() : std::nullopt;
     return pf::Error::errorWithDomainCodeUserInfo(domain.value_or(""), 0, pf::Value());
-}
-
-std::string loggedURL(const std::string& url) {
-    // Scheme, host and path: a query may carry the channel's tokens.
-    return url.substr(0, url.find('?'));
 }
 
 }  // namespace
@@ -492,7 +488,7 @@ void KRXVideoAsset::_fetchEventGroupsIgnoreErrorsCompletionHandler(std::shared_p
                                                                       std::move(completion));
     };
     if (!document) {
-        _KRXLog(3, kFeedLog, "Error fetching event group: %@", loggedURL(url));
+        _KRXLog(3, kFeedLog, "Error fetching event group: %@", PFLoggableURLString(url));
         if (!ignoreErrors) {
             pf::DispatchQueue::main()->async([completion] { completion(errorWithGXError(kRemoteMediaFailedToLoad)); });
             return;
@@ -502,7 +498,7 @@ void KRXVideoAsset::_fetchEventGroupsIgnoreErrorsCompletionHandler(std::shared_p
     }
     document->setBehaviors({});
     document->setShouldCompleteOnMainThread(true);
-    _KRXLog(4, kFeedLog, "Fetching event group at URL: %@", loggedURL(url));
+    _KRXLog(4, kFeedLog, "Fetching event group at URL: %@", PFLoggableURLString(url));
     document->loadWithReponseBlock([protectedThis, document, resolution, ignoreErrors, completion, next]() mutable {
         pf::Ref<pf::Error> error = document->error();
         const int32_t status = document->statusCode();
@@ -511,7 +507,7 @@ void KRXVideoAsset::_fetchEventGroupsIgnoreErrorsCompletionHandler(std::shared_p
             error = pf::Error::withDescription(KRXURLDocumentErrorDomain, status, pf::format("HTTP status %d", status));
         if (!error) error = protectedThis->_processLoadedEventGroupDocument(*document, *resolution);
         else
-            _KRXLog(3, kFeedLog, "Error fetching event group: %@", error->description());
+            _KRXLog(3, kFeedLog, "Error fetching event group: %@", PFLoggableErrorString(error.get()));
         if (error && !ignoreErrors) {
             pf::DispatchQueue::main()->async([completion, error] { completion(error); });
             return;
@@ -569,7 +565,7 @@ pf::Ref<pf::Error> KRXVideoAsset::_processLoadedEventGroupDocument(const KRXURLD
         }
         return nullptr;
     }
-    _KRXLog(3, kFeedLog, "Response from %@ not an event group or interstitial.", loggedURL(url));
+    _KRXLog(3, kFeedLog, "Response from %@ not an event group or interstitial.", PFLoggableURLString(url));
     return merchantError(merchant);
 }
 

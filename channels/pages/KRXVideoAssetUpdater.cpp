@@ -14,6 +14,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URLConnection.h"
+#include "platform/media/PFPlayerItemLog.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVStoreConfiguration.h"
 
@@ -101,7 +102,7 @@ pf::Ref<GXChapterGroup> KRXVideoAssetUpdater::fetchChapterGroup(const std::strin
     if (!error && http && http->statusCode() / 100 != 2)
         error = pf::Error::withDescription("KRXVideoAssetUpdater", http->statusCode(), "Unexpected HTTP status");
     if (error || !body) {
-        _KRXLog(3, kFeedLog, "Error fetching event group: %@", error ? error->description() : "no body");
+        _KRXLog(3, kFeedLog, "Error fetching event group: %@", error ? PFLoggableErrorString(error.get()) : "no body");
         return nullptr;
     }
 
@@ -130,7 +131,7 @@ pf::Ref<GXChapterGroup> KRXVideoAssetUpdater::fetchChapterGroup(const std::strin
     }
     auto events = pf::dynamicCast<KRXFeedEventGroupElement>(page->rootElement());
     if (!events) {
-        _KRXLog(3, kFeedLog, "Response from %@ not an event group.", url.substr(0, url.find('?')));
+        _KRXLog(3, kFeedLog, "Response from %@ not an event group.", PFLoggableURLString(url));
         return nullptr;
     }
     return pf::make<GXChapterGroup>(pf::IRef<KRXFeedEventGroupElementInterface>(events));

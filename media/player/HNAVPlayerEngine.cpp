@@ -83,16 +83,6 @@ bool resolvesLater(const pf::IRef<GXMediaAsset>& asset) {
     return GXMediaUtilities::isFennickMediaAsset(*asset) || GXMediaUtilities::isGlenvar2AudioAsset(*asset);
 }
 
-// What a log line shows of a playback error: its domain and code and, of the URL that failed,
-// scheme, host and path only (a query may carry a session token).
-std::string loggableError(const pf::Error* error) {
-    if (!error) return "(null)";
-    std::string text = "Error Domain=" + error->domain() + " Code=" + std::to_string(error->code());
-    pf::Value url = error->userInfo()[pf::PFURLErrorKey];
-    if (url.isString()) text += " URL=" + PFLoggableURLString(url.stringValue());
-    return text;
-}
-
 // The media framework's own notes on what it does, for diagnosing streams in the field; the
 // switch is one of the shell's logging preferences.
 constexpr const char* kMediaDiagnosticsLoggingKey = "EnableBrisaltLogging";
@@ -784,7 +774,7 @@ void HNAVPlayer::_playerItemStatusDidChange() {
     _playerItemStatus = _currentItemRef->status();
     if (_playerItemStatus == PFPlayerItemStatusFailed) {
         pf::Ref<pf::Error> error = _currentItemRef->error();
-        _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Playback failure error: %@", loggableError(error.get()));
+        _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Playback failure error: %@", PFLoggableErrorString(error.get()));
         postEvent(_eventForError(error).c_str(),
                   error ? pf::Value::dictionary({{HNErrorKey, pf::Value(pf::Ref<pf::Object>(error))}}) : pf::Value());
     } else if (_playerItemStatus == PFPlayerItemStatusReadyToPlay) {
@@ -829,7 +819,7 @@ void HNAVPlayer::_playerItemDidPlayToEnd(pf::Notification* notification) {
 void HNAVPlayer::_playerItemFailedToPlayToEnd(pf::Notification* notification) {
     pf::Value error = notification ? notification->userInfo()[PFPlayerItemFailedToPlayToEndTimeErrorKey] : pf::Value();
     _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Failed to play to end: %@",
-            loggableError(dynamic_cast<pf::Error*>(error.objectValue().get())));
+            PFLoggableErrorString(dynamic_cast<pf::Error*>(error.objectValue().get())));
     postEvent(E::GenericFailureForceAdvance,
               error.isNull() ? pf::Value() : pf::Value::dictionary({{HNErrorKey, error}}));
 }

@@ -106,7 +106,8 @@ public:
         auto beacon = pf::make<BeaconRequest>();
         beacon->_self = beacon;
         beacon->_logResult = logResult;
-        beacon->_url = request.url().absoluteString();
+        // The query carries the box's and the viewer's details: the log keeps only where it went.
+        beacon->_url = PFLoggableURLString(request.url().absoluteString());
         beacon->_connection = pf::make<pf::URLConnection>(
             std::move(request), pf::IWeak<pf::URLConnectionDelegate>(beacon.get()));
     }

@@ -1,5 +1,6 @@
 #include "platform/media/PFPlayerItemLog.h"
 
+#include "platform/base/Error.h"
 #include "platform/foundation/URL.h"
 
 #include <cstdio>
@@ -45,6 +46,14 @@ std::string PFLoggableURLString(const std::string& text) {
     std::string out = url.scheme() + "://" + url.host();
     if (url.port() > 0) out += ":" + std::to_string(url.port());
     return out + url.percentEncodedPath();
+}
+
+std::string PFLoggableErrorString(const pf::Error* error) {
+    if (!error) return "(null)";
+    std::string text = "Error Domain=" + error->domain() + " Code=" + std::to_string(error->code());
+    pf::Value url = error->userInfo()[pf::PFURLErrorKey];
+    if (url.isString()) text += " URL=" + PFLoggableURLString(url.stringValue());
+    return text;
 }
 
 namespace {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace pf {
+class Error;
+}
+
 inline constexpr int PFUTF8StringEncoding = 4;
 
 // One playback session of an item as its loads saw it.
@@ -87,3 +91,6 @@ private:
 
 // "scheme://host[:port]/path" of a URL: what a log line may show of it.
 std::string PFLoggableURLString(const std::string& url);
+// What a log line may show of an error: its domain and code and, of the URL that failed, what
+// PFLoggableURLString shows; never the rest of its user info.
+std::string PFLoggableErrorString(const pf::Error* error);

@@ -19,6 +19,7 @@
 #include "tests/channels/pages/PageElementFixtures.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/CallbackInbox.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -392,6 +393,62 @@ TEST_F(KRXVideoAssetResolutionTest, GroupsWithARefreshIntervalAreFetchedAgainAnd
     EXPECT_EQ(updater->pendingRefreshCountForTesting(), 0u);
     EXPECT_EQ(video->chapterGroupAtIndex(0), good);
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+}
+
+// A channel's group URL may carry the viewer's tokens in its query or its user info; a failed
+// fetch logs only where it went.
+TEST_F(KRXVideoAssetResolutionTest, AFailedGroupFetchLogsItsURLWithoutQueryOrUserInfo) {
+    ManualClockScope clock;
+    serveGroup("/live", "Live", 5);
+    vtest::CallbackInbox failures;
+    struct SinkScope {
+        int level = KRXLogLevel();
+        ~SinkScope() {
+            KRXLogSetTestSink(nullptr);
+            KRXLogSetLevel(level);
+        }
+    } sinkScope;
+    KRXLogSetLevel(6);
+    KRXLogEnableComponent("FEED_PARSER");
+    KRXLogSetTestSink([&](const KRXLogLine& line) {
+        if (line.message.rfind("Error fetching event group: ", 0) == 0) failures.add(line.message);
+    });
+    const auto secretURL = [](const std::string& url, const std::string& path) {
+        const std::string origin = url.substr(0, url.find('/', 8));
+        return "https://viewer:secret@" + origin.substr(8) + path + "?token=secret";
+    };
+    const auto expectLoggable = [&](size_t index, const std::string& origin, const std::string& path) {
+        const std::string line = failures.at(index);
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+        EXPECT_EQ(line.find("viewer"), std::string::npos) << line;
+        EXPECT_NE(line.find(" URL=" + origin.substr(0, origin.find('/', 8)) + path), std::string::npos) << line;
+    };
+
+    // The first fetch: nothing answers.
+    vtest::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    const std::string closed = "https://127.0.0.1:" + std::to_string(refusing.port()) + "/";
+    auto broken = pf::make<KRXVideoAsset>(videoDictionary(pf::Value::dictionary(
+        {{"type", "http-live-streaming"}, {"required-event-groups", pf::Value::array({secretURL(closed, "/live")})}})));
+    broken->setMerchant(merchant);
+    ASSERT_TRUE(resolve(broken));
+    ASSERT_TRUE(failures.waitFor(1, 30));
+    expectLoggable(0, closed, "/live");
+
+    // A refresh: the server's certificate is no longer trusted.
+    auto video = pf::make<KRXVideoAsset>(videoDictionary(pf::Value::dictionary(
+        {{"type", "http-live-streaming"},
+         {"required-event-groups", pf::Value::array({secretURL(servers.https("/"), "/live")})}})));
+    video->setMerchant(merchant);
+    ASSERT_FALSE(resolve(video));
+    pf::Ref<KRXVideoAssetUpdater> updater = video->updater();
+    ASSERT_TRUE(updater);
+    ASSERT_TRUE(vtest::runMainUntil([&] { return updater->pendingRefreshCountForTesting() == 1; }));
+    QVStoreConfiguration::setExtraTrustAnchorFile("");
+    clock.advance(5);
+    pf::RunLoop::main()->runOnce(0);
+    ASSERT_TRUE(failures.waitFor(2, 30));
+    expectLoggable(1, servers.https("/"), "/live");
 }
 
 TEST_F(KRXVideoAssetResolutionTest, AFreedAssetGetsNoRefresh) {

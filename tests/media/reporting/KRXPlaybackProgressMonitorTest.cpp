@@ -389,12 +389,15 @@ TEST_F(MonitorTest, URLBeaconsFollowTheEventListAndLogTheServersAnswer) {
     EXPECT_EQ(lines[0].level, 3);
     EXPECT_NE(lines[0].message.find("failed with status code=404"), std::string::npos) << lines[0].message;
     EXPECT_EQ(lines[0].message.find("Request "), 0u);
+    // The beacon's query carries the box's and the viewer's details: the line names the endpoint only.
+    EXPECT_EQ(lines[0].message, "Request " + server->url("/beacon") + " failed with status code=404");
 
     status = 302;
     make<BandwidthMonitor>(anItem())->playerDeactivated();
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return lines.size() == 2; }, 20));
     EXPECT_EQ(lines[1].level, 4);
     EXPECT_NE(lines[1].message.find("returned with unusual status code=302"), std::string::npos) << lines[1].message;
+    EXPECT_EQ(lines[1].message, "Request " + server->url("/beacon") + " returned with unusual status code=302");
 
     // Without the store's trust the endpoint's certificate is refused: the beacon never arrives.
     QVStoreConfiguration::setExtraTrustAnchorFile("");
