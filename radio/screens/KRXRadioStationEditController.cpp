@@ -100,8 +100,14 @@ KRXRadioStationEditController::KRXRadioStationEditController(pf::Ref<KRXDataColl
     _mediaMenuView->setListHeader(_header);
     _mediaMenuView->list()->setDataSource(pf::IWeak<GXListViewDataSource>(pf::Ref<KRXRadioStationEditController>(this)));
     _mediaMenuView->list()->setDelegate(pf::IWeak<GXListViewDelegate>(pf::Ref<KRXRadioStationEditController>(this)));
-    if (auto* history = GXTextEntryHistoryInterface::shared())
-        history->registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(kNameHistoryClient, {kNameHistoryBehavior}, 0);
+    if (auto* history = GXTextEntryHistoryInterface::shared()) {
+        history->registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(kNameHistoryClient, {kNameHistoryBehavior},
+                                                                         GXTextEntryHistoryInterface::kDefaultMaxItems);
+        // Earlier versions registered the names for 20 (0 asks the history for its largest): a box
+        // updated from one keeps the newest names the bound allows.
+        history->limitClientTextEntryBehaviorsToMaxItems(kNameHistoryClient, {kNameHistoryBehavior},
+                                                         GXTextEntryHistoryInterface::kDefaultMaxItems);
+    }
 }
 
 KRXRadioStationEditController::~KRXRadioStationEditController() {
@@ -526,7 +532,10 @@ void KRXRadioStationEditController::controlWasDeactivated() {
 
 void KRXRadioStationEditController::radioStationsDataSourceDidChangeStations(KRXRadioStationsDataSource& dataSource) {
     const auto& stations = dataSource.personalStations();
-    if (stations && std::any_of(stations->begin(), stations->end(), [&](const auto& each) { return each && _station && each->isEqual(*_station); }))
+    // No list (a failed reload, the client gone) says nothing of this station: the screen stays,
+    // and with it a name being typed.
+    if (!stations) return;
+    if (std::any_of(stations->begin(), stations->end(), [&](const auto& each) { return each && _station && each->isEqual(*_station); }))
         return;
     pf::Weak<KRXRadioStationEditController> weak(this);
     pf::RunLoop::main()->performAfterDelay(0, [weak] {

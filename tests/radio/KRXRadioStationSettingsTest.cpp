@@ -1,5 +1,6 @@
 #include "radio/screens/KRXRadioStationEditController.h"
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/radio/RadioRecords.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataProperties.h"
@@ -20,6 +21,7 @@
 #include "ui/lists/GXMenuItem.h"
 #include "ui/textentry/GXTextEntryControl.h"
 #include "ui/textentry/GXTextEntryController.h"
+#include "ui/textentry/GXTextEntryHistory.h"
 #include "ui/textentry/GXTextFieldControl.h"
 #include "ui/widgets/KRXActionButtonMenuItem.h"
 
@@ -427,6 +429,114 @@ TEST_F(KRXRadioStationSettings, DeletingTheStationElsewhereRemovesThisScreenAndI
     ASSERT_TRUE(spinUntil([&] { return ui().stack().controllers().size() < before; }));
     ui().settle();
     for (const auto& controller : ui().stack().controllers()) EXPECT_NE(controller.get(), screen.get());
+}
+
+TEST_F(KRXRadioStationSettings, TheRenameScreenRemembersFiveNamesAndABoxThatKeptTwentyKeepsItsNewestFive) {
+    auto history = GXTextEntryHistory::sharedInstance();
+    // The shared history opens the file of this test's root, and the next test its own.
+    struct Reopen {
+        pf::Ref<GXTextEntryHistory> history;
+        ~Reopen() { history->reopenForTesting(); }
+    } reopen{history};
+    const std::vector<std::string> client{Screen::kNameHistoryClient}, behavior{Screen::kNameHistoryBehavior};
+    auto remembered = [&] {
+        auto answer = history->historyForClients(client, behavior);
+        return answer ? *answer : std::vector<std::string>();
+    };
+    auto names = [](int from, int to) {  // newest first
+        std::vector<std::string> list;
+        for (int i = to; i >= from; --i) list.push_back("Name " + std::to_string(i));
+        return list;
+    };
+    struct Case { const char* name; int keptBefore; };
+    for (const auto& c : {Case{"a new box", 0}, Case{"a box whose screen kept twenty names", 8}}) {
+        SCOPED_TRACE(c.name);
+        (void)pf::removeItem(GXTextEntryHistory::storeFilePath());
+        history->reopenForTesting();
+        if (c.keptBefore > 0) {
+            // Registered as the screen did before, with 0 for the largest bound.
+            history->registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(client[0], behavior, 0);
+            for (int i = 1; i <= c.keptBefore; ++i) history->setHistoryItem("Name " + std::to_string(i), client, behavior);
+            ASSERT_EQ(remembered(), names(1, c.keptBefore));
+        }
+        ASSERT_NO_FATAL_FAILURE(pushAndLoad(settingsStation(false, true, false), false));
+        EXPECT_EQ(remembered(), names(std::max(1, c.keptBefore - 4), c.keptBefore)) << "the newest within the bound";
+        focus(0, 0);
+        ui().press(kGXRemoteSelectButton);
+        ui().settle();
+        GXTextEntryController* entry = screen->stationNameController();
+        ASSERT_TRUE(entry);
+        const int first = c.keptBefore + 1;
+        for (int i = first; i < first + 7; ++i) {
+            entry->textField()->setString("Name " + std::to_string(i));
+            entry->editor()->saveTextEntryHistory();
+        }
+        EXPECT_EQ(remembered(), names(first + 2, first + 6));
+        while (ui().stack().controllers().size() > 1) ui().stack().popController();
+        ui().settle();
+    }
+}
+
+TEST_F(KRXRadioStationSettings, AFailedReloadOfTheStationsOrALostConnectionKeepsTheScreenAndTheNameBeingTyped) {
+    // The user's own stations can be renamed, and need no likes loaded; the client reads them
+    // when it connects.
+    rig->client->disconnect();
+    pf::RadioServiceStandIn::shared().editFixture([](V& fixture) {
+        V renamable = V::array();
+        for (V station : fixture["stations"].arrayValue()) {
+            station.setObjectForKey(V::array({"name"}), "editableFields");
+            station.setObjectForKey(false, "likesEnabled");
+            renamable.append(station);
+        }
+        fixture.setObjectForKey(renamable, "stations");
+    });
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    auto source = KRXRadioStationsDataSource::stationsDataSourceWithObserver();
+    source->reloadData();
+    ASSERT_TRUE(spinUntil([&] { return source->status() == KRXRadioStationsDataSource::kStatusLoaded && !source->pendingQuery(); }));
+    ASSERT_TRUE(source->personalStations() && !source->personalStations()->empty());
+    pf::Ref<KRXDataCollection> mine = source->personalStations()->front();
+    ASSERT_NO_FATAL_FAILURE(pushAndLoad(mine, false));
+    focus(0, 0);
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    pf::Ref<GXTextEntryController> entry(screen->stationNameController());
+    ASSERT_TRUE(entry);
+    entry->textField()->setString("Late Nig");
+
+    struct Case { const char* name; std::function<bool()> cause; };
+    for (const auto& c : {
+             Case{"the stations fail to load again",
+                  [&] {
+                      // What the shared list publishes when a load fails: no lists, then the status.
+                      source->_updateWithStationsStatus(V(), KRXRadioStationsDataSource::kStatusFailed);
+                      return source->status() == KRXRadioStationsDataSource::kStatusFailed;
+                  }},
+             Case{"the radio client disconnects",
+                  [&] {
+                      rig->client->disconnect();
+                      return spinUntil([&] { return source->status() == KRXRadioStationsDataSource::kStatusIdle; });
+                  }},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.cause());
+        EXPECT_FALSE(source->personalStations());
+        ui().settle();
+        EXPECT_EQ(ui().stack().peekController(), entry.get());
+        EXPECT_EQ(screen->stationNameController(), entry.get());
+        EXPECT_EQ(entry->textField()->stringValue(), "Late Nig");
+        bool onStack = false;
+        for (const auto& controller : ui().stack().controllers()) onStack |= controller.get() == screen.get();
+        EXPECT_TRUE(onStack);
+    }
+
+    // Back and loaded, the list names the station; once it is deleted, both screens go.
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    ASSERT_TRUE(spinUntil([&] { return source->status() == KRXRadioStationsDataSource::kStatusLoaded && !source->pendingQuery(); }));
+    ui().settle();
+    EXPECT_EQ(ui().stack().peekController(), entry.get());
+    KRXRadioStationsDataSource::deletePersonalStation(mine);
+    ASSERT_TRUE(spinUntil([&] { return ui().stack().controllers().size() == 1u; }));
 }
 
 }  // namespace

@@ -347,6 +347,33 @@ void GXTextEntryHistory::registerClient(const std::string& client, const std::ve
     invalidateCache();
 }
 
+void GXTextEntryHistory::limitClientTextEntryBehaviorsToMaxItems(const std::string& client,
+                                                                 const std::vector<std::string>& behaviors,
+                                                                 int maxItems) {
+    if (client.empty() || behaviors.empty() || behaviors.front() == kGXTextEntryHistoryAllBehaviors) return;
+    if (maxItems < 1 || maxItems > kLargestMaxItems || !database()) return;
+    const std::vector<std::string> clients{client};
+    // Most registrations are within the bound already: they change nothing and post nothing.
+    bool above = false;
+    for (int64_t record : matchingClientRecords(clients, behaviors)) {
+        Statement stored(*this, "SELECT maxNumHistoryItems FROM GXTextEntryHistoryClient WHERE id = ?");
+        above |= stored.bind(record).step() && stored.integer(0) > maxItems;
+    }
+    if (!above) return;
+    change(clients, behaviors, [this, clients, behaviors, maxItems] {
+        for (int64_t record : matchingClientRecords(clients, behaviors)) {
+            Statement lower(*this, "UPDATE GXTextEntryHistoryClient SET maxNumHistoryItems = ?2"
+                                   " WHERE id = ?1 AND maxNumHistoryItems > ?2");
+            lower.bind(record).bind(static_cast<int64_t>(maxItems)).run();
+            // The most recently used stay, as the eviction of a new entry would keep them.
+            Statement trim(*this, "DELETE FROM GXTextEntryHistoryItem WHERE client = ?1 AND id NOT IN"
+                                  " (SELECT id FROM GXTextEntryHistoryItem WHERE client = ?1"
+                                  " ORDER BY lastUsedDate DESC, useCount DESC LIMIT ?2)");
+            trim.bind(record).bind(static_cast<int64_t>(maxItems)).run();
+        }
+    });
+}
+
 std::vector<int64_t> GXTextEntryHistory::matchingClientRecords(const std::vector<std::string>& clients,
                                                                const std::vector<std::string>& behaviors) {
     const bool allClients = startsWithMarker(clients, kGXTextEntryHistoryAllClients);

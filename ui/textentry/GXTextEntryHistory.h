@@ -28,7 +28,6 @@ class GXTextEntryHistory final : public GXSingleton<GXTextEntryHistory>,
                                  public GXTextEntryHistoryInterface,
                                  public KRXSettingsSaver {
 public:
-    static constexpr int kDefaultMaxItems = 5;
     static constexpr int kLargestMaxItems = 20;
     // The schema's version, kept in the file's user_version; a file of another one is dropped.
     static constexpr int kModelVersion = 1;
@@ -51,6 +50,8 @@ public:
                         const std::optional<std::vector<int>>& maxItems);
     void registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(
         const std::string& client, const std::vector<std::string>& behaviors, int maxItemsPerBehavior) override;
+    void limitClientTextEntryBehaviorsToMaxItems(const std::string& client, const std::vector<std::string>& behaviors,
+                                                 int maxItems) override;
 
     // Distinct texts, most recently used first; null when a list is empty or no registered client
     // matches. Shared with the cache, so a repeated query copies nothing.

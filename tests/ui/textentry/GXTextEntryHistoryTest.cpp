@@ -145,6 +145,40 @@ TEST_F(GXTextEntryHistoryTest, SixthEntryEvictsTheLeastRecentlyUsed) {
     EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"seven", "two", "six", "five", "four"}));
 }
 
+TEST_F(GXTextEntryHistoryTest, LimitingABehaviourKeepsItsNewestEntriesAndLeavesSmallerBoundsAlone) {
+    {
+        auto store = openStore();
+        store->registerClient("c", {"search", "logInUserName"}, std::vector<int>{20});
+        store->registerClient("small", {"search"}, std::vector<int>{3});
+        for (int i = 1; i <= 8; ++i) {
+            store->setHistoryItem("text " + std::to_string(i), {"c", "small"}, {"search", "logInUserName"});
+            clock.advance(1);
+        }
+        ChangeCounter changes;
+        store->limitClientTextEntryBehaviorsToMaxItems("c", {"search"}, 5);
+        EXPECT_EQ(changes.count, 1);
+        EXPECT_EQ(maximaOf("c"), (Strings{"logInUserName=20", "search=5"}));
+        EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"text 8", "text 7", "text 6", "text 5", "text 4"}));
+        EXPECT_EQ(history(store, {"c"}, {"logInUserName"})->size(), 8u) << "another behaviour keeps its own";
+
+        // Within the bound already, out of range, or not registered: nothing changes, nothing is posted.
+        store->limitClientTextEntryBehaviorsToMaxItems("c", {"search"}, 5);
+        store->limitClientTextEntryBehaviorsToMaxItems("small", {"search"}, 5);
+        store->limitClientTextEntryBehaviorsToMaxItems("c", {"logInUserName"}, 0);
+        store->limitClientTextEntryBehaviorsToMaxItems("c", {"logInUserName"}, 21);
+        store->limitClientTextEntryBehaviorsToMaxItems("nobody", {"search"}, 5);
+        EXPECT_EQ(changes.count, 1);
+        EXPECT_EQ(maximaOf("small"), Strings{"search=3"});
+        EXPECT_EQ(maximaOf("c"), (Strings{"logInUserName=20", "search=5"}));
+        EXPECT_TRUE(maximaOf("nobody").empty());
+    }
+    // The bound is the file's: the next run keeps it, and a new entry still leaves five.
+    auto store = openStore();
+    store->registerClient("c", {"search"}, std::vector<int>{20});
+    store->setHistoryItem("text 9", {"c"}, {"search"});
+    EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"text 9", "text 8", "text 7", "text 6", "text 5"}));
+}
+
 TEST_F(GXTextEntryHistoryTest, EntriesOfTheSameMomentOrderByUse) {
     auto store = openStore();
     store->registerClient("c", {"search"}, std::vector<int>{2});
