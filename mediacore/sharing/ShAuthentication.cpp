@@ -260,7 +260,7 @@ ShDigestVerdict ShDigestVerify(const pf::Value& authorization, const pf::Value& 
     const pf::Value& nonce = authorization["nonce"];
     if (lowered(realm.stringValue()) != kShDigestRealm) return ShDigestVerdict::Refused;
     bool stale = false;
-    if (!ShDigestCheckNonce(nonce, legacy, &stale)) return stale ? ShDigestVerdict::StaleNonce : ShDigestVerdict::Refused;
+    if (!ShDigestCheckNonce(nonce, legacy, &stale) && !stale) return ShDigestVerdict::Refused;
     std::string response, user, realmText, pass, methodText, uri, nonceText;
     if (!textOf(authorization["response"], legacy, &response) || !textOf(authorization["username"], legacy, &user) ||
         !textOf(realm, legacy, &realmText) || !textOf(password, legacy, &pass) || !textOf(method, legacy, &methodText) ||
@@ -279,6 +279,9 @@ ShDigestVerdict ShDigestVerify(const pf::Value& authorization, const pf::Value& 
         matched |= equalsConstantTime(md5Hex(ha1 + ":" + middle + ":" + ha2, lowerCase), response);
     }
     if (!matched) return ShDigestVerdict::Refused;
+    // Only a client that proved the password is told to retry with a fresh nonce; to anyone else
+    // an aged nonce reads as a wrong password.
+    if (stale) return ShDigestVerdict::StaleNonce;
     if (!qop.isNull() && !acceptNonceCount(nonceText, cnonce, count)) return ShDigestVerdict::Refused;
     return ShDigestVerdict::Accepted;
 }

@@ -38,6 +38,7 @@ enum class ShDigestVerdict { Accepted, Refused, StaleNonce };
 // method. The expected response is computed with upper- and with lower-case digests (clients
 // following RFC 2617 hash in lower case), with nc, cnonce and qop when the record carries qop,
 // and compared case-blind in constant time. With qop each nonce count must exceed the last one
-// accepted for that nonce.
+// accepted for that nonce. A nonce of ours that has aged gives StaleNonce only when the response
+// is right for it; with a wrong one the request is Refused, as with any wrong password.
 ShDigestVerdict ShDigestVerify(const pf::Value& authorization, const pf::Value& method, const pf::Value& password,
                                bool legacy);

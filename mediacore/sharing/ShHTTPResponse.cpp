@@ -400,7 +400,10 @@ OSStatus ShResolveResponse::writeResolveBody(const pf::Value& argument) {
 
 ShHTTPResponse* ShHTMLErrorResponseCreate(ShAppAdapter* adapter, int32_t status, const ShParsedRequest* request) {
     auto* answer = new (std::nothrow) ShHTMLErrorResponse(adapter, status);
-    if (answer && request) answer->setLegacyEncoding(request->legacy);
+    if (answer && request) {
+        answer->setLegacyEncoding(request->legacy);
+        if (status == 401) answer->setStaleNonce(request->staleNonce);
+    }
     return answer;
 }
 

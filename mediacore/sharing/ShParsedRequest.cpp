@@ -366,6 +366,7 @@ void ShParsedRequest::parseHeaders(pf::HTTPMessage* httpMessage) {
         activeRemote = ShReadUInt32(trimmed(active.stringValue()));
     }
     authenticated = false;
+    staleNonce = false;
     if (!passwordRequired) return;
     pf::Value record = ShAuthorizationParse(header(httpMessage, "Authorization"), legacy);
     if (!record.isDictionary()) return;
@@ -376,7 +377,9 @@ void ShParsedRequest::parseHeaders(pf::HTTPMessage* httpMessage) {
         if (!record[part].isString()) return;
     if (!equalsIgnoringCase(record["realm"].stringValue(), kShDigestRealm)) return;
     pf::Value method = LMPFHTTPMessageCopyRequestMethod(httpMessage);
-    authenticated = ShDigestVerify(record, method, adapter->password(), legacy) == ShDigestVerdict::Accepted;
+    const ShDigestVerdict verdict = ShDigestVerify(record, method, adapter->password(), legacy);
+    authenticated = verdict == ShDigestVerdict::Accepted;
+    staleNonce = verdict == ShDigestVerdict::StaleNonce;
 }
 
 void ShParsedRequest::parseQueryString(const std::string& query) {

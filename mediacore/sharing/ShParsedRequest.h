@@ -161,6 +161,9 @@ public:
     bool indexHasLast = false;
     bool passwordRequired = true;
     bool authenticated = false;
+    // The credentials were right for a nonce of ours that has aged: the challenge says stale, so
+    // that the client retries with the new nonce rather than asking for the password again.
+    bool staleNonce = false;
     bool acceptsGzip = false;
     uint16_t typeMask = 2;
     pf::Value sourceServiceName, sourceServiceType, sourceServiceDomain;

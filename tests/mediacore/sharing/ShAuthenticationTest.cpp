@@ -169,6 +169,9 @@ TEST(ShDigestVerify, ReportsAnAgedNonceAsStale) {
     clock.advanceSeconds(kShDigestNonceLifetime + 1);
     EXPECT_EQ(ShDigestVerify(digestRecord(response.stringValue(), nonce), pf::Value("GET"), pf::Value("pw"), false),
               ShDigestVerdict::StaleNonce);
+    // Without the password the aged nonce tells nothing more than a fresh one would.
+    EXPECT_EQ(ShDigestVerify(digestRecord(response.stringValue(), nonce), pf::Value("GET"), pf::Value("other"), false),
+              ShDigestVerdict::Refused);
 }
 
 }  // namespace

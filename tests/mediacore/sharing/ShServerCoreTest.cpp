@@ -2,7 +2,9 @@
 #include "mediacore/runtime/LMServerInterface.h"
 #include "mediacore/runtime/YBAppEvent.h"
 #include "mediacore/sharing/KRXServerRequest.h"
+#include "mediacore/sharing/ShAuthentication.h"
 #include "mediacore/sharing/ShServer.h"
+#include "platform/foundation/Clock.h"
 #include "tests/mediacore/sharing/SharingServerHarness.h"
 #include "tests/mediacore/sharing/ShellCommand.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
@@ -11,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -297,6 +301,49 @@ TEST_F(ShDispatch, APasswordIsProvedByDigestAlone) {
     EXPECT_EQ(statusLineOf(get("/login", "Viewer-Only-Client: true\r\n")), "HTTP/1.1 401 Authorization Required");
     // Logging out asks for no password; without a session there is nothing to end.
     EXPECT_EQ(statusLineOf(get("/logout")), "HTTP/1.1 403 Forbidden");
+}
+
+// The system's clock with its wall date moved on by what a test adds, from any thread.
+class SteppedWallClock final : public pf::Clock {
+public:
+    pf::Date date() const override { return _system.date().dateByAddingTimeInterval(_step.load()); }
+    double uptime() const override { return _system.uptime(); }
+    double bootTime() const override { return _system.bootTime(); }
+    bool advancesOnItsOwn() const override { return true; }
+    void step(double seconds) { _step.fetch_add(seconds); }
+
+private:
+    pf::SystemClock _system;
+    std::atomic<double> _step{0};
+};
+
+TEST_F(ShDispatch, AnAgedNonceWithTheRightPasswordIsAnsweredStaleAndWithAWrongOneIsNot) {
+    adapter->sharePassword = "secret";
+    auto clock = std::make_shared<SteppedWallClock>();
+    pf::Clock::setCurrent(clock);
+    struct SystemClockBack {
+        ~SystemClockBack() { pf::Clock::setCurrent(nullptr); }
+    } back;
+    ASSERT_EQ(startServer(), 0);
+    struct Case {
+        const char* password;
+        int challenges;  // 401 answers curl saw
+        bool stale;
+        std::string status;  // of the last answer
+    };
+    for (const Case& c : {Case{"secret", 2, true, "200"}, Case{"wrong", 2, false, "401"}}) {
+        SCOPED_TRACE(c.password);
+        // The nonce of the first challenge has aged by the time curl's answer to it is checked.
+        adapter->beforeNextPasswordCheck([&clock] { clock->step(kShDigestNonceLifetime + 1); });
+        std::string out = run(std::string("curl -s -o /dev/null -D - -w '%{http_code}' --digest -u x:") + c.password +
+                              " " + url("/login"));
+        int challenges = 0;
+        for (size_t at = out.find("HTTP/1.1 401"); at != std::string::npos; at = out.find("HTTP/1.1 401", at + 1))
+            ++challenges;
+        EXPECT_EQ(challenges, c.challenges) << out;
+        EXPECT_EQ(out.find("stale=true") != std::string::npos, c.stale) << out;
+        EXPECT_EQ(out.substr(out.size() - 3), c.status) << out;
+    }
 }
 
 TEST_F(ShDispatch, PromptEntriesComeOnlyFromALoggedInRemote) {

@@ -37,6 +37,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mctest {
@@ -235,7 +236,20 @@ public:
     std::atomic<int> started{0}, ended{0};
     std::vector<int32_t> expiredKinds;
 
-    pf::Value password() override { return sharePassword; }
+    // Runs once, on the thread that parses, when the next Digest check asks for the password.
+    void beforeNextPasswordCheck(std::function<void()> hook) {
+        std::lock_guard lock(_hookMutex);
+        _beforePasswordCheck = std::move(hook);
+    }
+    pf::Value password() override {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(_hookMutex);
+            hook = std::exchange(_beforePasswordCheck, nullptr);
+        }
+        if (hook) hook();
+        return sharePassword;
+    }
     bool passwordRequired(int32_t) override { return sharePassword.isString(); }
     bool libraryClientsAllowed() override { return servesLibraryClients; }
     bool remoteClientsAllowed(const ShParsedRequest*) override { return servesRemotes; }
@@ -260,6 +274,10 @@ public:
         KRXSharingAdapter::sessionEnded(id, guid, kind);
     }
     void sessionExpired(uint64_t, int32_t kind) override { expiredKinds.push_back(kind); }
+
+private:
+    std::mutex _hookMutex;
+    std::function<void()> _beforePasswordCheck;
 };
 
 // What the context's sender broadcast, with a copy of an 'avTe' dictionary.
