@@ -136,6 +136,11 @@ bool KRXServerRequest::getIndexRange(int32_t* start, int32_t* end) {
     return true;
 }
 
+bool KRXServerRequest::indexRangeIsOpen() {
+    std::lock_guard lock(_requestMutex);
+    return _request && _request->indexHasFirst && !_request->indexHasLast;
+}
+
 void KRXServerRequest::setSelfReference(const std::shared_ptr<KRXServerRequest>& self) {
     std::lock_guard lock(_keepAliveMutex);
     _self = self;

@@ -52,6 +52,9 @@ public:
                           const pf::Value& contentType, bool allowCompression);
     // The parsed "index" range: false when the request has none. `end` is 0 for an open range.
     virtual bool getIndexRange(int32_t* start, int32_t* end);
+    // Whether the "index" range is open ("5-"), running to the last match: its end of 0 alone does
+    // not tell "0-" from the single index "0".
+    virtual bool indexRangeIsOpen();
 
     // Made right after construction by whoever creates the request.
     void setSelfReference(const std::shared_ptr<KRXServerRequest>& self);

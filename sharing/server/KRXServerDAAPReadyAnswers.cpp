@@ -1,6 +1,7 @@
 #include "sharing/server/KRXServerDAAPReadyAnswers.h"
 
 #include "mediacore/runtime/LMServerInterface.h"
+#include "mediacore/sharing/KRXServerRequest.h"
 #include "platform/services/KRXDMAPResponse.h"
 #include "platform/services/KRXDataLibrary.h"
 
@@ -45,6 +46,7 @@ std::string KRXServerDAAPReadyAnswers::keyForRequest(KRXServerRequest* request) 
     addNumber(key, LMServerRequestGetIncludeSortHeaders(request));
     addNumber(key, LMServerRequestGetIndexStart(request));
     addNumber(key, LMServerRequestGetIndexEnd(request));
+    addNumber(key, request->indexRangeIsOpen());
     return key;
 }
 

@@ -3,6 +3,7 @@
 #include "media/model/GXKRXDataImageProxy.h"
 #include "mediacore/library/SearchCriteriaList.h"
 #include "mediacore/runtime/LMServerInterface.h"
+#include "mediacore/sharing/KRXServerRequest.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -332,12 +333,12 @@ pf::Ref<KRXDataQuery> KRXServerDAAPRequestHandler::_queryForServerRequest(KRXSer
         query->addDataQueryFilter(
             KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyPlaylistID, 0, pf::Value(containerID)));
 
-    // Both ends are included: "index=0-9" is ten items, "index=5" one, "index=5-" (end 0) runs to
-    // the last match, and an end below its start asks for nothing.
+    // Both ends are included: "index=0-9" is ten items, "index=5" one, an open range ("index=0-",
+    // "index=5-") runs to the last match, and an end below its start asks for nothing.
     int32_t start = LMServerRequestGetIndexStart(request);
     int32_t end = LMServerRequestGetIndexEnd(request);
     if (start >= 0) {
-        if (end == 0 && start > 0)
+        if (request->indexRangeIsOpen())
             query->setRange(KRXDataQueryMakeRange(uint64_t(start), UINT64_MAX - uint64_t(start)));
         else if (end >= start)
             query->setRange(KRXDataQueryMakeRange(uint64_t(start), uint64_t(end - start) + 1));

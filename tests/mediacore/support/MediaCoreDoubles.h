@@ -79,6 +79,7 @@ public:
     std::map<uint32_t, Property> properties;
     bool hasIndex = false;
     int32_t indexStart = 0, indexEnd = 0;
+    bool indexOpen = false;  // "5-": indexEnd stays 0
     struct Completion {
         int32_t status;
         pf::Value headers, body, contentType;
@@ -118,6 +119,7 @@ public:
         *end = indexEnd;
         return true;
     }
+    bool indexRangeIsOpen() override { return hasIndex && indexOpen; }
 
 private:
     template <typename T>

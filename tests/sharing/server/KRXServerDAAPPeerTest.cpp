@@ -69,7 +69,9 @@ TEST(KRXServerDAAPPeers, CurlPagesTheCloudLibraryWithExactlyTheNamedFields) {
         const char* index;
         int returned;
     };
-    for (const Range& range : {Range{"5", 1}, Range{"195-", 5}, Range{"9-5", 0}, Range{nullptr, 200}}) {
+    // "0" comes before "0-": the answer kept for the one is not the other's.
+    for (const Range& range : {Range{"5", 1}, Range{"195-", 5}, Range{"0", 1}, Range{"0-", 200}, Range{"9-5", 0},
+                               Range{nullptr, 200}}) {
         std::string path = items + (range.index ? std::string("&index=") + range.index : "");
         std::string decoded = box.decode(box.get(path).body);
         EXPECT_EQ(decoded.rfind("adbs{mstt=200 muty=0 mtco=200 mrco=" + std::to_string(range.returned) + " ", 0), 0u)

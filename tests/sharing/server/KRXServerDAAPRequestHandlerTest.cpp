@@ -207,14 +207,20 @@ TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRa
     struct Case {
         bool hasIndex;
         int32_t start, end;
+        bool open;
         std::string expected;
     };
+    const std::string everyItem = "adbs{mstt=200 muty=0 mtco=5 mrco=5 mlcl{mlit{mikd=2 minm=\"Alpha\"} mlit{mikd=2 "
+                                  "minm=\"Blue\"} mlit{mikd=2 minm=\"Cyan\"} mlit{mikd=2 minm=\"Dark Blue\"} "
+                                  "mlit{mikd=2 minm=\"Echo\"}}}";
     const std::vector<Case> cases = {
-        {true, 0, 1, "adbs{mstt=200 muty=0 mtco=5 mrco=2 mlcl{mlit{mikd=2 minm=\"Alpha\"} mlit{mikd=2 minm=\"Blue\"}}}"},
-        {true, 3, 3, "adbs{mstt=200 muty=0 mtco=5 mrco=1 mlcl{mlit{mikd=2 minm=\"Dark Blue\"}}}"},
-        {true, 3, 0, "adbs{mstt=200 muty=0 mtco=5 mrco=2 mlcl{mlit{mikd=2 minm=\"Dark Blue\"} mlit{mikd=2 minm=\"Echo\"}}}"},
-        {true, 3, 1, "adbs{mstt=200 muty=0 mtco=5 mrco=0 mlcl{}}"},
-        {false, 0, 0, ""},
+        {true, 0, 1, false, "adbs{mstt=200 muty=0 mtco=5 mrco=2 mlcl{mlit{mikd=2 minm=\"Alpha\"} mlit{mikd=2 minm=\"Blue\"}}}"},
+        {true, 3, 3, false, "adbs{mstt=200 muty=0 mtco=5 mrco=1 mlcl{mlit{mikd=2 minm=\"Dark Blue\"}}}"},
+        {true, 3, 0, true, "adbs{mstt=200 muty=0 mtco=5 mrco=2 mlcl{mlit{mikd=2 minm=\"Dark Blue\"} mlit{mikd=2 minm=\"Echo\"}}}"},
+        {true, 0, 0, false, "adbs{mstt=200 muty=0 mtco=5 mrco=1 mlcl{mlit{mikd=2 minm=\"Alpha\"}}}"},
+        {true, 0, 0, true, everyItem},
+        {true, 3, 1, false, "adbs{mstt=200 muty=0 mtco=5 mrco=0 mlcl{}}"},
+        {false, 0, 0, false, ""},
     };
     std::vector<std::shared_ptr<Request>> requests;
     for (const auto& c : cases) {
@@ -224,6 +230,7 @@ TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRa
         request->hasIndex = c.hasIndex;
         request->indexStart = c.start;
         request->indexEnd = c.end;
+        request->indexOpen = c.open;
         deliver(handler.get(), request);
         EXPECT_TRUE(request->completions.empty()) << "waits for the client";
         requests.push_back(request);
