@@ -66,7 +66,7 @@ void KRXPhotoBatchView::setSelectedIndex(int32_t index) {
 
 void KRXPhotoBatchView::bindSelectedIndexBindingToObjectWithKeyPath(pf::Object& object, const std::string& keyPath,
                                                                     const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<KRXPhotoBatchView> weakSelf(this);
     _bindingAdaptor->establishBinding(SelectedIndexBinding(), object, keyPath, options, [weakSelf] {
         if (auto self = weakSelf.strongRef())

@@ -398,7 +398,7 @@ const std::string& KRXFavoritesController::RearrangeInstructionsHiddenBinding() 
 void KRXFavoritesController::bindRearrangeInstructionsHiddenBindingToObjectWithKeyPathOptions(pf::Object& object,
                                                                                           const std::string& keyPath,
                                                                                           const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<KRXFavoritesController> weak(this);
     _bindingAdaptor->establishBinding(RearrangeInstructionsHiddenBinding(), object, keyPath, options, [weak] {
         if (auto strong = weak.strongRef()) strong->_updateRearrangeInstructions();

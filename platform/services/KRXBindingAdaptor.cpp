@@ -2,6 +2,66 @@
 
 #include "platform/foundation/KeyValueObserving.h"
 
+#include "platform/base/Format.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct OwnedAdaptor {
+    pf::Weak<pf::Object> owner;
+    pf::Weak<KRXBindingAdaptor> adaptor;
+};
+
+std::mutex& ownedLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<OwnedAdaptor>& ownedAdaptors() {
+    static auto* adaptors = new std::vector<OwnedAdaptor>;
+    return *adaptors;
+}
+
+// Under the lock.
+pf::Ref<KRXBindingAdaptor> adaptorOf(const pf::Object& owner) {
+    for (const OwnedAdaptor& entry : ownedAdaptors()) {
+        if (entry.owner.strongRef().get() != &owner) continue;
+        if (pf::Ref<KRXBindingAdaptor> adaptor = entry.adaptor.strongRef()) return adaptor;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+pf::Ref<KRXBindingAdaptor> KRXBindingAdaptor::bindingAdaptorForObject(pf::Object& owner) {
+    std::lock_guard guard(ownedLock());
+    if (pf::Ref<KRXBindingAdaptor> made = adaptorOf(owner)) return made;
+    std::erase_if(ownedAdaptors(), [](const OwnedAdaptor& entry) {
+        return !entry.owner.strongRef() || !entry.adaptor.strongRef();
+    });
+    auto adaptor = pf::make<KRXBindingAdaptor>();
+    ownedAdaptors().push_back({pf::Weak<pf::Object>(&owner), pf::Weak<KRXBindingAdaptor>(adaptor.get())});
+    return adaptor;
+}
+
+pf::Ref<KRXBindingAdaptor> KRXBindingAdaptor::existingBindingAdaptorForObject(const pf::Object& owner) {
+    std::lock_guard guard(ownedLock());
+    return adaptorOf(owner);
+}
+
+std::string KRXBindingAdaptor::description() const {
+    std::string bindings;
+    for (const auto& [name, binding] : _bindings) {
+        pf::Ref<pf::Object> object = binding.object.strongRef();
+        if (!bindings.empty()) bindings += ", ";
+        bindings += pf::format("{binding = %@; keyPath = %@; object = %@}", name, binding.keyPath,
+                               object ? object->description() : std::string("(gone)"));
+    }
+    return "<KRXBindingAdaptor: " + (bindings.empty() ? std::string("no bindings") : bindings) + ">";
+}
+
 KRXBindingAdaptor::~KRXBindingAdaptor() { releaseBindingAdaptor(); }
 
 void KRXBindingAdaptor::establishBinding(const std::string& name, pf::Object& object,

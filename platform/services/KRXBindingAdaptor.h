@@ -26,6 +26,14 @@ public:
 
     KRXBindingAdaptor() = default;
 
+    // The object's own adaptor, made on first use and found again while both live; the object
+    // keeps it. A control's bindings are listed by the developer dumps through it.
+    static pf::Ref<KRXBindingAdaptor> bindingAdaptorForObject(pf::Object& owner);
+    // The adaptor made for the object, or null.
+    static pf::Ref<KRXBindingAdaptor> existingBindingAdaptorForObject(const pf::Object& owner);
+    // "<KRXBindingAdaptor: {binding = …; keyPath = …; object = …}, {…}>", by binding name.
+    std::string description() const override;
+
     // Replaces an earlier binding of the name. The object must also be a pf::KeyValueObserving.
     void establishBinding(const std::string& name, pf::Object& object, const std::string& keyPath,
                           const pf::Value& options, UpdateHandler handler);

@@ -138,7 +138,7 @@ void KRXRadioNPView::setActiveViewReportingPageView(int32_t view, bool report) {
 
 void KRXRadioNPView::bindPlaybackStationBindingToObjectWithKeyPathOptions(pf::Object& object, const std::string& keyPath,
                                                                           const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<KRXRadioNPView> weak(this);
     _bindingAdaptor->establishBinding(PlaybackStationBinding(), object, keyPath, options, [weak] {
         if (auto view = weak.strongRef()) view->updateBoundPlaybackStation();

@@ -54,7 +54,7 @@ std::vector<pf::Ref<KRXDataCollection>> KRXRadioStationsController::featuredStat
 
 void KRXRadioStationsController::bindFeaturedStationsDividerHiddenBindingToObjectWithKeyPathOptions(
     pf::Object& object, const std::string& keyPath, const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<KRXRadioStationsController> weak(this);
     _bindingAdaptor->establishBinding(FeaturedStationsDividerHiddenBinding(), object, keyPath, options, [weak] {
         if (auto self = weak.strongRef()) self->updateBoundFeaturedStationsDividerHidden();

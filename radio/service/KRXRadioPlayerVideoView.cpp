@@ -15,7 +15,7 @@ PFPlayerLayer* KRXRadioPlayerVideoView::_playerLayer() const { return static_cas
 
 void KRXRadioPlayerVideoView::setPlayer(pf::Ref<KRXRadioPlayer> player) {
     _player = std::move(player);
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     if (!_player) {
         _bindingAdaptor->unbind("player");
         _playerLayer()->setPlayer(nullptr);

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXPowerManager.h"
@@ -359,6 +360,7 @@ void GXApplication::submitAggregateReportingNow() {
 
 void GXApplication::performDebugAction(const std::string& action) {
     if (action == "_dumpControlGeometry:") return _dumpControlGeometry();
+    if (action == "_dumpBindingInfo:") return _dumpBindingInfo();
     if (action == "_dumpAccessibilityTags:") return _dumpAccessibilityTags();
     if (action == "_dumpStackGeometry:") return _dumpStackGeometry();
 }
@@ -366,6 +368,20 @@ void GXApplication::performDebugAction(const std::string& action) {
 void GXApplication::_dumpControlGeometry() {
     writeDumpLines("View hierarchy geometry:");
     writeDumpLines(recursiveDescription(*GXWindow::rootView(), 0));
+}
+
+void GXApplication::_dumpBindingInfo() {
+    writeDumpLines("Dumping binding info:");
+    walkControls(topController(), 0, [](GXControl& control, int) {
+        pf::Ref<KRXBindingAdaptor> adaptor = KRXBindingAdaptor::existingBindingAdaptorForObject(control);
+        if (!adaptor) return true;
+        // One binding a line.
+        std::string text = adaptor->description();
+        for (size_t at = text.find(", {"); at != std::string::npos; at = text.find(", {", at))
+            text.replace(at, 3, "\n\t\t{");
+        writeDumpLines(pf::format("Binding(s) for %@:\n\t%@\n", control.description(), text));
+        return true;
+    });
 }
 
 void GXApplication::_dumpAccessibilityTags() {

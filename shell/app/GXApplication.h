@@ -94,6 +94,7 @@ public:
 
     // Developer dumps: their lines go to the log at level 4.
     void _dumpControlGeometry();
+    void _dumpBindingInfo();
     void _dumpAccessibilityTags();
     void _dumpStackGeometry();
 

@@ -451,7 +451,7 @@ const std::string& GXMarqueeTextControl::HiddenBinding() {
 }
 
 KRXBindingAdaptor& GXMarqueeTextControl::bindingAdaptor() {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     return *_bindingAdaptor;
 }
 

@@ -131,7 +131,7 @@ const std::string& GXTextControl::ValueBinding() {
 void GXTextControl::bindValueBindingToObjectWithKeyPath(pf::Object& object,
                                                         const std::string& keyPath,
                                                         const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<GXTextControl> weakSelf(this);
     _bindingAdaptor->establishBinding(ValueBinding(), object, keyPath, options, [weakSelf] {
         if (auto self = weakSelf.strongRef()) self->updateBoundValue();

@@ -87,7 +87,7 @@ const std::string& GXTumblerControl::CurrentItemIndexBinding() {
 
 void GXTumblerControl::bindCurrentItemIndexBindingToObjectWithKeyPathOptions(
     pf::Object& object, const std::string& keyPath, const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<GXTumblerControl> weakSelf(this);
     _bindingAdaptor->establishBinding(CurrentItemIndexBinding(), object, keyPath, options, [weakSelf] {
         if (auto self = weakSelf.strongRef()) self->_updateBoundCurrentItemIndex();

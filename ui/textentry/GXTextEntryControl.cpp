@@ -625,7 +625,7 @@ void GXTextEntryControl::setDisplayPlayPauseMessage(bool display) {
 
 void GXTextEntryControl::bindDisplayPlayPauseMessageToObjectWithKeyPath(pf::Object& object, const std::string& keyPath) {
     static const std::string name = "displayPlayPauseMessage";
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<GXTextEntryControl> weakSelf(this);
     _bindingAdaptor->establishBinding(name, object, keyPath, {}, [weakSelf] {
         if (auto self = weakSelf.strongRef())

@@ -524,7 +524,7 @@ bool KRXCarouselView::focusDirectlyOnControl(GXControl* control) {
 }
 
 KRXBindingAdaptor& KRXCarouselView::bindingAdaptor() {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     return *_bindingAdaptor;
 }
 

@@ -131,7 +131,7 @@ const std::string& KRXNavigationBar::SelectedItemBinding() {
 void KRXNavigationBar::bindItemsBindingToObjectWithKeyPathOptions(pf::Object& object,
                                                                   const std::string& keyPath,
                                                                   const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<KRXNavigationBar> weakSelf(this);
     _bindingAdaptor->establishBinding(ItemsBinding(), object, keyPath, options, [weakSelf] {
         if (auto self = weakSelf.strongRef()) self->updateBoundItems();
@@ -141,7 +141,7 @@ void KRXNavigationBar::bindItemsBindingToObjectWithKeyPathOptions(pf::Object& ob
 
 void KRXNavigationBar::bindSelectedItemBindingToObjectWithKeyPathOptions(
     pf::Object& object, const std::string& keyPath, const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<KRXNavigationBar> weakSelf(this);
     _bindingAdaptor->establishBinding(SelectedItemBinding(), object, keyPath, options, [weakSelf] {
         if (auto self = weakSelf.strongRef()) self->updateBoundSelectedItem();

@@ -76,7 +76,7 @@ const std::string& KRXNavigationBarPresentationView::ContentViewAvailibilityBind
 
 void KRXNavigationBarPresentationView::bindContentViewAvailibilityBindingToObjectWithKeyPathOptions(
     pf::Object& object, const std::string& keyPath, const pf::Value& options) {
-    if (!_bindingAdaptor) _bindingAdaptor = pf::make<KRXBindingAdaptor>();
+    if (!_bindingAdaptor) _bindingAdaptor = KRXBindingAdaptor::bindingAdaptorForObject(*this);
     pf::Weak<KRXNavigationBarPresentationView> weakSelf(this);
     _bindingAdaptor->establishBinding(ContentViewAvailibilityBinding(), object, keyPath, options,
                                       [weakSelf] {

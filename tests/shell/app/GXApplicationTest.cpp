@@ -4,13 +4,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXProcessManager.h"
 #include "platform/services/KRXSceneManager.h"
+#include "platform/services/KRXStoreFront.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controllers/GXContentController.h"
 #include "ui/controllers/GXController.h"
 #include "ui/controllers/GXControllerStack.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/controls/GXResponder.h"
 #include "ui/core/events/GXEvent.h"
@@ -244,6 +247,40 @@ TEST_F(GXApplicationTest, StackDumpFramesEachControllerAndWindowInTheLog) {
     EXPECT_EQ(frames[0], "Controller #0 begin 57");
     EXPECT_EQ(frames[1], "Controller #0 end 58");
     EXPECT_EQ(frames[2], "Window #0 begin 57");
+}
+
+// The binding dump names each control of the top screen that binds something, one binding a
+// line, and passes over the rest.
+TEST_F(GXApplicationTest, BindingDumpListsTheBoundControlsOfTheTopScreen) {
+    auto storeFront = KRXStoreFront::sharedInstance();
+    auto content = pf::make<GXControl>();
+    auto title = GXTextControl::textControl();
+    title->bindValueBindingToObjectWithKeyPath(*storeFront, "locale", pf::Value());
+    auto twice = pf::make<GXControl>();
+    pf::Ref<KRXBindingAdaptor> adaptor = KRXBindingAdaptor::bindingAdaptorForObject(*twice);
+    adaptor->establishBinding("HiddenBinding", *storeFront, "changingStoreFront", pf::Value(), [] {});
+    adaptor->establishBinding("DimmedBinding", *storeFront, "availableLocales", pf::Value(), [] {});
+    content->addSubview(pf::make<GXControl>());
+    content->addSubview(title);
+    content->addSubview(twice);
+    ui().pushController(GXController::controllerWithContentControl(content));
+    ui().captureLog({kKRXSystemLog}, 4);
+    application->performDebugAction("_dumpBindingInfo:");
+
+    // Long lines reach the log in pieces, one after another.
+    std::string dumped;
+    bool began = false;
+    for (const auto& line : ui().logLines()) {
+        if (line.message == "Dumping binding info:") began = true;
+        else if (began) dumped += line.message;
+    }
+    EXPECT_TRUE(began);
+    const std::string object = "object = " + storeFront->description();
+    EXPECT_EQ(dumped, "Binding(s) for " + title->description() + ":\n\t<KRXBindingAdaptor: {binding = ValueBinding; keyPath = locale; " +
+                          object + "}>\n" + "Binding(s) for " + twice->description() +
+                          ":\n\t<KRXBindingAdaptor: {binding = DimmedBinding; keyPath = availableLocales; " + object +
+                          "}\n\t\t{binding = HiddenBinding; keyPath = changingStoreFront; " + object + "}>\n");
+    adaptor->releaseBindingAdaptor();
 }
 
 TEST_F(GXApplicationTest, LogAppendersComeFromAnArrayPreferenceOnly) {
