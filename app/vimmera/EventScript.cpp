@@ -269,6 +269,10 @@ bool EventPlayer::playNext() {
     // Taken before it is played: a step nested in its handling plays the one after (and a
     // supply may then grow the events, so it is a copy).
     const ScriptedEvent event = _events[_next++];
+    // An until line counts from the press before it: the lines after it that a modal screen's
+    // loop plays while the clock moves to its time (an answer that came early put the dialog up)
+    // or while it waits move the player's mark on, not this one.
+    const size_t untilMark = _mark;
     double wait = *_start + event.time - _harness.now();
     if (wait > 0) _harness.advance(wait);
     if (event.wait) {
@@ -282,9 +286,7 @@ bool EventPlayer::playNext() {
     } else if (event.pause > 0) {
         (void)followWallClock(event.pause, {});
     } else if (!event.until.empty()) {
-        // Lines played inside the wait (a modal screen's loop plays them) move the mark on: the
-        // line counts from the press before it.
-        const size_t mark = _mark;
+        const size_t mark = untilMark;
         auto came = [&] { return _harness.notificationCount(event.until, mark) >= size_t(event.untilCount); };
         double waited = followWallClock(_longestUntil, came);
         if (!came() && !(_shouldStop && _shouldStop())) {

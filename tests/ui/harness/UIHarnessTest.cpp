@@ -420,29 +420,40 @@ TEST_F(UIHarnessScreens, AnUntilLineWaitsForPostingsSinceTheLastPressAndTheLines
 
 // A modal screen that comes up while an until line waits plays the lines after it in its own
 // loop (a dialog the answer puts up, whose OK the next line presses): the until still counts the
-// postings since the press before it, not since the presses played inside its wait.
+// postings since the press before it, not since the presses played inside its wait. So too when
+// the answer comes, and its dialog plays the lines after, while the clock still moves to the
+// until line's own time.
 TEST_F(UIHarnessScreens, AnUntilLineWhoseWaitPlaysTheNextPressesStillSeesItsNotification) {
-    RowScreen screen;
-    ui().pushController(screen.controller);
-    auto events = vimmera::parseEventScript("1 Right\n1 until EventScriptModalAnswer\n1.5 Right\n", nullptr);
-    ASSERT_TRUE(events);
-    vimmera::EventPlayer player(ui(), *events);
-    player.setLongestUntil(2);
-    pf::Ref<pf::Timer> later;
-    screen.tiles[1]->whenFocused = [&] {
-        later = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(0.3, false, [&](pf::Timer*) {
-            pf::NotificationCenter::defaultCenter()->postNotificationNameObject("EventScriptModalAnswer", nullptr);
-            while (player.playNext()) {
-            }
-        });
+    struct Case {
+        const char* script;
+        double answerAfter;  // seconds after the first press
     };
+    const Case cases[] = {{"1 Right\n1 until EventScriptModalAnswer\n1.5 Right\n", 0.3},
+                          {"1 Right\n1.5 until EventScriptModalAnswer\n2 Right\n", 0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        RowScreen screen;
+        ui().pushController(screen.controller);
+        auto events = vimmera::parseEventScript(c.script, nullptr);
+        ASSERT_TRUE(events);
+        vimmera::EventPlayer player(ui(), *events);
+        player.setLongestUntil(2);
+        pf::Ref<pf::Timer> later;
+        screen.tiles[1]->whenFocused = [&] {
+            later = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(c.answerAfter, false, [&](pf::Timer*) {
+                pf::NotificationCenter::defaultCenter()->postNotificationNameObject("EventScriptModalAnswer", nullptr);
+                while (player.playNext()) {
+                }
+            });
+        };
 
-    while (player.playNext()) {
+        while (player.playNext()) {
+        }
+
+        EXPECT_EQ(player.failure(), "");
+        EXPECT_EQ(player.played(), 3u);
+        EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
     }
-
-    EXPECT_EQ(player.failure(), "");
-    EXPECT_EQ(player.played(), 3u);
-    EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
 }
 
 // An answer that never comes stops the play at the until line, named, after the bound.
