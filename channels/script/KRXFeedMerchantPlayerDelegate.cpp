@@ -47,10 +47,15 @@ TrackDescription describeTrack(const pf::Object* option) {
         track.sdh = rendition->hasMediaCharacteristic(PFMediaCharacteristicTranscribesSpokenDialogForAccessibility) &&
                     rendition->hasMediaCharacteristic(PFMediaCharacteristicDescribesMusicAndSoundForAccessibility);
     } else if (auto* audio = dynamic_cast<const KRXAudioOption*>(option)) {
-        track.bcp47 = audio->languageCodeFromLocale().value_or("");
+        // The player's options wrap the renditions they play: the script learns the rendition's
+        // whole language tag, the one its subtitle filter is given back, under the option's text.
+        if (const auto& rendition = audio->mediaSelectionOption()) track = describeTrack(rendition.get());
+        else track.bcp47 = audio->languageCodeFromLocale().value_or("");
         track.title = audio->localizedDisplayString();
     } else if (auto* subtitle = dynamic_cast<const KRXSubtitleOption*>(option)) {
-        track.bcp47 = subtitle->languageCodeFromLocale().value_or("");
+        const auto& rendition = subtitle->mediaSelectionOption();
+        if (rendition && !subtitle->isOff()) track = describeTrack(rendition.get());
+        else track.bcp47 = subtitle->languageCodeBCP().value_or("");
         track.title = subtitle->localizedDisplayString();
     }
     return track;

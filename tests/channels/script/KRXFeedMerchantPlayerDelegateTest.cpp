@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMediaSelectionGroup.h"
+#include "platform/services/KRXAudioOption.h"
 #include "platform/services/KRXSubtitleOption.h"
 #include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/channels/script/ScriptTestSupport.h"
@@ -272,6 +273,39 @@ TEST_F(KRXFeedMerchantPlayerDelegateTest, PickedTracksAreToldToTheScript) {
               R"([{"bcp47":"en-US","forced":false,"name":"English SDH","sdh":1},)"
               R"({"bcp47":"","forced":true,"name":"Forced","sdh":0},)"
               R"({"bcp47":"","forced":false,"name":"","sdh":0}])");
+}
+
+// The player hands out its own options, which wrap the renditions they play.
+TEST_F(KRXFeedMerchantPlayerDelegateTest, ThePlayersOwnOptionsAreToldWithTheirWholeLanguageTag) {
+    auto m = channel(kScript);
+    auto delegate = answeredDelegate(m);
+    auto player = pf::make<TrackPlayer>();
+    auto audio = pf::make<KRXAudioOption>(
+        pf::make<PFMediaSelectionOption>(PFMediaTypeAudio, "pt-BR", "Brasileiro", std::vector<std::string>{}, 1));
+    player->audio = audio;
+    post(GXMediaPlayerSelectedAudioOptionChanged, player);
+    player->audio = pf::make<KRXAudioOption>("Français", "fr_CA", false);
+    post(GXMediaPlayerSelectedAudioOptionChanged, player);
+
+    player->subtitle = pf::make<KRXSubtitleOption>(pf::make<PFMediaSelectionOption>(
+        PFMediaTypeSubtitle, "pt-BR", "Brasileiro SDH",
+        std::vector<std::string>{PFMediaCharacteristicTranscribesSpokenDialogForAccessibility,
+                                 PFMediaCharacteristicDescribesMusicAndSoundForAccessibility},
+        2));
+    post(GXMediaPlayerSelectedSubtitleOptionChanged, player);
+    player->subtitle = pf::make<KRXSubtitleOption>("Français", "fr_CA");
+    post(GXMediaPlayerSelectedSubtitleOptionChanged, player);
+    player->subtitle = KRXSubtitleOption::offSubtitleOptionWithForcedOption(pf::make<PFMediaSelectionOption>(
+        PFMediaTypeSubtitle, "pt-BR", "Forçadas", std::vector<std::string>{PFMediaCharacteristicContainsOnlyForcedSubtitles}, 3));
+    post(GXMediaPlayerSelectedSubtitleOptionChanged, player);
+    drain(m);
+
+    EXPECT_EQ(js(m, "audio"), R"([["pt-BR","Brasileiro"],["fr","Français"]])");
+    // What the script is told is what it can hand its subtitle filter: the Brazilian track's "pt-BR".
+    EXPECT_EQ(js(m, "subtitles"),
+              R"([{"bcp47":"pt-BR","forced":false,"name":"Brasileiro SDH","sdh":1},)"
+              R"({"bcp47":"fr-CA","forced":false,"name":"","sdh":0},)"
+              R"({"bcp47":"pt-BR","forced":false,"name":"","sdh":0}])");
 }
 
 TEST_F(KRXFeedMerchantPlayerDelegateTest, TheTransportReadsTheActivePlayerInNetTime) {
