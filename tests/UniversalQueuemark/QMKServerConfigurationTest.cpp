@@ -193,8 +193,10 @@ TEST_F(QMKServerConfigurationTest, AFetchAfterTheAnswerIsNotJoinedToTheRequestTh
     completions.waitFor(1);
     ASSERT_TRUE(completions.responses[0]);
     {
-        std::lock_guard lock(gate->mutex);
-        ASSERT_TRUE(gate->held) << "the answered request is still in its queue";
+        // The answer reaches its caller on other queues, so the request may get to its hook after.
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->held; }))
+            << "the answered request is still in its queue";
     }
     auto decisions = [&] {
         size_t count = 0;
