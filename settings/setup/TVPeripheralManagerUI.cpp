@@ -12,6 +12,7 @@
 
 #include <sys/random.h>
 
+#include <exception>
 #include <mutex>
 #include <random>
 
@@ -35,16 +36,20 @@ TVPeripheralManagerUI::RandomSource& randomSlot() {
     return source;
 }
 
-uint32_t systemRandomValue() {
+std::optional<uint32_t> systemRandomValue() {
     uint32_t value = 0;
     if (getrandom(&value, sizeof value, 0) == ssize_t(sizeof value)) return value;
     // getrandom only fails before the kernel's pool is ready or when interrupted; the device the
-    // standard library reads then is the same pool.
-    std::random_device device;
-    return uint32_t(device());
+    // standard library reads then is the same pool. When that fails too there is no PIN.
+    try {
+        std::random_device device;
+        return uint32_t(device());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
-uint32_t randomValue() {
+std::optional<uint32_t> randomValue() {
     std::lock_guard lock(randomLock());
     return randomSlot() ? randomSlot()() : systemRandomValue();
 }
@@ -178,7 +183,17 @@ void TVPeripheralManagerUI::deviceRemoved(pf::Notification* notification) {
 void TVPeripheralManagerUI::generatedPinPairRequestWithBluetoothDevice(const pf::BluetoothDevice& device) {
     pf::Ref<TVPeripheralManagerUI> protectedThis(this);
     pf::Ref<GXViewController> earlier = _activePINRequestDeviceIdentifier ? _pairingController : nullptr;
-    std::string pin = pinForRandomValue(randomValue());
+    std::optional<uint32_t> drawn = randomValue();
+    if (!drawn) {
+        // No code to show: the pairing fails as a wrong code's does; the keyboard's request is
+        // refused when the service ends the pairing.
+        _KRXLog(3, kKRXSystemLog, "Bluetooth: no PIN could be drawn for a pairing");
+        _bluetoothDevicesActivelySeekingPINs.erase(device.address);
+        removePINScreen();
+        showFailureDialog(device);
+        return;
+    }
+    std::string pin = pinForRandomValue(*drawn);
     pf::BluetoothService::shared().setPINForDevice(device.address, pin);
 
     auto* screens = KRXPINScreenInterface::shared();

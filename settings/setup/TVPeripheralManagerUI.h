@@ -33,8 +33,9 @@ protected:
 // and one failure dialog at most are ever on the stack. Main thread.
 class TVPeripheralManagerUI final : public pf::Object {
 public:
-    // Where PINs come from: a uniformly random 32-bit value.
-    using RandomSource = std::function<uint32_t()>;
+    // Where PINs come from: a uniformly random 32-bit value, or nullopt when none can be had (the
+    // pairing then fails with the failure dialog).
+    using RandomSource = std::function<std::optional<uint32_t>()>;
 
     explicit TVPeripheralManagerUI(pf::Ref<GXControllerStack> controllerStack);
 

@@ -204,6 +204,28 @@ TEST_F(TVPeripheralManagerUITest, FailuresShowOneDialogWhichOKOrASuccessRemoves)
     EXPECT_TRUE(pinScreens().empty());
 }
 
+// Without a random value there is no PIN to show: the pairing fails with the failure dialog, as a
+// wrong code's does, and a PIN screen shown for an earlier request goes with it.
+TEST_F(TVPeripheralManagerUITest, APairingWithoutARandomValueShowsTheFailureDialog) {
+    powerOn();
+    bluetooth.addNearbyDevice(keyboard);
+    manager->generatedPinPairRequestWithBluetoothDevice(keyboard);
+    ui().runUntilIdle();
+    ASSERT_EQ(pinScreens().size(), 1u);
+    TVPeripheralManagerUI::setRandomSourceForTesting([]() -> std::optional<uint32_t> { return std::nullopt; });
+    manager->generatedPinPairRequestWithBluetoothDevice(keyboard);
+    ui().runUntilIdle();
+    EXPECT_TRUE(pinScreens().empty());
+    EXPECT_FALSE(manager->activePINRequestDeviceIdentifier());
+    auto dialogs = failureDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0]->title(), "WQUSettingsBluetoothPairingFailedTitle");
+    EXPECT_EQ(dialogs[0]->primaryInfoTextControl()->text(), "WQUSettingsBluetoothPairingFailedInstructions");
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().runUntilIdle();
+    EXPECT_TRUE(failureDialogs().empty());
+}
+
 TEST_F(TVPeripheralManagerUITest, ScanningAskedWhileOffStartsOnceWhenPowerIsOn) {
     manager->startScanningForBluetoothDevices();
     EXPECT_TRUE(manager->wantsToStartScanning());
