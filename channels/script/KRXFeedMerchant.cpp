@@ -432,8 +432,9 @@ void KRXFeedMerchant::_tearDownApp() {
 // MARK: requests
 
 pf::URLRequest KRXFeedMerchant::builtRequest(const std::string& url, const pf::Value& headers,
-                                             const std::optional<std::string>& method, const std::optional<pf::Bytes>& body) {
-    pf::URLRequest request(pf::URL::URLWithString(url), pf::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 60.0);
+                                             const std::optional<std::string>& method, const std::optional<pf::Bytes>& body,
+                                             double timeout) {
+    pf::URLRequest request(pf::URL::URLWithString(url), pf::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, timeout);
     request.setHTTPMethod(method.value_or("GET"));
     // Identity headers belong to store operations; a channel's requests carry only the neutral ones.
     pf::HTTPHeaderFields fields = pf::HTTPHeaderFields::fromDictionary(krxHeaders(*KRXStoreFront::sharedInstance()));
@@ -461,8 +462,8 @@ bool KRXFeedMerchant::maySynchronouslyCall(const pf::Ref<KRXJSContext>& context)
 
 pf::URLRequest KRXFeedMerchant::generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
                                                                              const std::optional<std::string>& method,
-                                                                             const std::optional<pf::Bytes>& body, double) {
-    pf::URLRequest request = builtRequest(url, headers, method, body);
+                                                                             const std::optional<pf::Bytes>& body, double timeout) {
+    pf::URLRequest request = builtRequest(url, headers, method, body, timeout);
     pf::Ref<KRXJSContext> context = javaScriptContext();
     if (!context || request.url().isNull() || !maySynchronouslyCall(context)) return request;
     auto work = std::make_shared<pf::URLRequest>(request);
@@ -477,7 +478,7 @@ void KRXFeedMerchant::generateRequestForURLHeadersMethodBodyCompletion(const std
                                                                        const std::optional<pf::Bytes>& body,
                                                                        GeneratedRequestCompletion completion) {
     if (!completion) completion = [](pf::URLRequest) {};
-    pf::URLRequest request = builtRequest(url, headers, method, body);
+    pf::URLRequest request = builtRequest(url, headers, method, body, requestTimeoutInterval());
     pf::Ref<KRXJSContext> context = javaScriptContext();
     if (!context || request.url().isNull()) {
         onMain([completion, request] { completion(request); });

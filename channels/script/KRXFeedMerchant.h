@@ -49,8 +49,8 @@ public:
     // own resources; the text found takes the menu title for its first "%@", as plain text.
     std::string localizedStringForKey(const std::string& key) override;
 
-    // Requests start from the box's neutral headers, wait 60 s and skip every cache; then the
-    // script's "krx.onGenerateRequest" may change them. The synchronous forms wait for the script
+    // Requests start from the box's neutral headers, wait 60 s unless the caller names its wait,
+    // and skip every cache; then the script's "krx.onGenerateRequest" may change them. The synchronous forms wait for the script
     // on request-building threads; on the main thread and the context's own they cannot, and give
     // the request as built.
     void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
@@ -59,6 +59,7 @@ public:
                                                                  const std::optional<std::string>& method,
                                                                  const std::optional<pf::Bytes>& body,
                                                                  double timeout) override;
+    double requestTimeoutInterval() const override { return 60.0; }
     void generateRequestForURLHeadersMethodBodyCompletion(const std::string& url, const pf::Value& headers,
                                                           const std::optional<std::string>& method,
                                                           const std::optional<pf::Bytes>& body,
@@ -93,7 +94,7 @@ private:
                             std::function<void(bool success, bool called)> completion);
 
     pf::URLRequest builtRequest(const std::string& url, const pf::Value& headers, const std::optional<std::string>& method,
-                                const std::optional<pf::Bytes>& body);
+                                const std::optional<pf::Bytes>& body, double timeout);
     // Whether a synchronous call may wait for the context here; logs the refusal when not.
     bool maySynchronouslyCall(const pf::Ref<KRXJSContext>& context);
 

@@ -17,9 +17,9 @@ pf::URLRequest KRXLumoraFeedMerchant::generateRequestForURLHeadersMethodBodyTime
                                                                                     const pf::Value& headers,
                                                                                     const std::optional<std::string>& method,
                                                                                     const std::optional<pf::Bytes>& body,
-                                                                                    double) {
+                                                                                    double timeout) {
     const pf::URL target = pf::URL::URLWithString(url);
-    pf::URLRequest request(target, pf::URLRequestCachePolicy::UseProtocolCachePolicy, 60.0);
+    pf::URLRequest request(target, pf::URLRequestCachePolicy::UseProtocolCachePolicy, timeout);
     request.setHTTPMethod(method.value_or("GET"));
     request.setAllHTTPHeaderFields(KRXMerchant_LMRS::storeHeaderFieldsForURL(target, headers));
     if (body) request.setHTTPBody(*body);

@@ -10,7 +10,8 @@ public:
     using KRXFeedMerchant::KRXFeedMerchant;
 
     void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
-    // 60 s, the default cache policy, "GET" without a method.
+    // The channel's wait (60 s unless the caller names one), the default cache policy, "GET"
+    // without a method.
     using GXMerchant::generateRequestForURLHeadersMethodBodyTimeout;
     pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
                                                                  const std::optional<std::string>& method,

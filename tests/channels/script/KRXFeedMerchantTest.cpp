@@ -1,5 +1,6 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
+#include "channels/script/KRXLumoraFeedMerchant.h"
 
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
@@ -492,6 +493,34 @@ TEST_F(KRXFeedMerchantTest, TheScriptDecoratesRequestsWhereItCanBeWaitedFor) {
         without = !r.valueForHTTPHeaderField("X-A");
     });
     EXPECT_TRUE(runMainUntil([&] { return without; })) << "without a context the request is as built";
+}
+
+// Pages, actions and scripts hold a channel as a GXMerchant: what the channel says its requests
+// wait is what they wait, and a caller that names its own wait gets it.
+TEST_F(KRXFeedMerchantTest, AChannelsRequestsWaitWhatItSaysWhoeverAsks) {
+    auto bag = [](const char* identifier) {
+        return GXMerchantInfo::infoWithVendorBag(pf::make<KRXVendorBag>(
+            pf::Value::dictionary({{"merchant", identifier}, {"menu-title", "Demo"}}), false));
+    };
+    const pf::Ref<KRXFeedMerchant> channels[] = {merchant(pf::Value::dictionary()),
+                                                 pf::make<KRXLumoraFeedMerchant>(bag("lumora-demo"))};
+    for (const pf::Ref<KRXFeedMerchant>& channel : channels) {
+        SCOPED_TRACE(channel->description());
+        GXMerchant& asked = *channel;
+        EXPECT_DOUBLE_EQ(asked.requestTimeoutInterval(), 60.0);
+        EXPECT_DOUBLE_EQ(asked.generateRequestForURLHeadersMethodBodyTimeout("https://channel.test/a", pf::Value(), "GET")
+                             .timeoutInterval(),
+                         60.0);
+        EXPECT_DOUBLE_EQ(asked.generateRequestForURLHeadersMethodBodyTimeout("https://channel.test/a", pf::Value(), "GET",
+                                                                             std::nullopt, 5.0)
+                             .timeoutInterval(),
+                         5.0);
+        std::optional<pf::URLRequest> built;
+        channel->generateRequestForURLHeadersMethodBodyCompletion("https://channel.test/a", pf::Value(), std::nullopt,
+                                                                  std::nullopt, [&](pf::URLRequest r) { built = r; });
+        ASSERT_TRUE(runMainUntil([&] { return built.has_value(); }));
+        EXPECT_DOUBLE_EQ(built->timeoutInterval(), 60.0);
+    }
 }
 
 TEST_F(KRXFeedMerchantTest, ARemovedAccountOfTheChannelReachesAScriptThatSignsIn) {
