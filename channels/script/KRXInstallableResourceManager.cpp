@@ -134,15 +134,16 @@ void KRXInstallableResourceManager::setExtraTrustAnchorFile(std::string path) {
 namespace {
 
 // A merchant folder belongs to an enabled merchant of the coordinator whose folder name it is.
-KRXInstallableResourceManager::FolderOwnership ownershipOf(pf::Ref<KRXMerchantCoordinator> coordinator) {
-    return [coordinator = std::move(coordinator)](const std::string& folder) {
-        for (const pf::Ref<KRXMerchant>& merchant : coordinator->allMerchants()) {
-            pf::Ref<GXMerchantInfo> info = merchant->info();
-            std::optional<std::string> identifier = merchant->identifier();
-            if (info && identifier && info->enabled() && merchantFolderNameForIdentifier(*identifier) == folder) return true;
-        }
-        return false;
-    };
+// The folder names are read now, not when the queue gets to them: an update begun since then
+// disables every merchant until its sources have answered again.
+KRXInstallableResourceManager::FolderOwnership ownershipOf(const KRXMerchantCoordinator& coordinator) {
+    std::set<std::string> owned;
+    for (const pf::Ref<KRXMerchant>& merchant : coordinator.allMerchants()) {
+        pf::Ref<GXMerchantInfo> info = merchant->info();
+        std::optional<std::string> identifier = merchant->identifier();
+        if (info && identifier && info->enabled()) owned.insert(merchantFolderNameForIdentifier(*identifier));
+    }
+    return [owned = std::move(owned)](const std::string& folder) { return owned.count(folder) > 0; };
 }
 
 }  // namespace
@@ -262,7 +263,7 @@ void KRXInstallableResourceManager::merchantsLoaded(pf::Notification* notificati
 void KRXInstallableResourceManager::decideOwnershipOver(const pf::Ref<KRXMerchantCoordinator>& coordinator) {
     pf::Ref<KRXInstallableResourceManager> self(this);
     // On the queue: an install under way finishes first, and none starts while folders go.
-    _queue->async([self, owned = ownershipOf(coordinator)] {
+    _queue->async([self, owned = ownershipOf(*coordinator)] {
         if (self->_ownershipDecided) return;
         self->_ownershipDecided = true;
         self->removeFoldersNotOwned(owned);

@@ -7,16 +7,28 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXLog.h"
 #include "merchants/GXFeatureManager.h"
+#include "merchants/KRXAddSiteServiceInterface.h"
+#include "merchants/KRXMerchant.h"
 #include "merchants/KRXMerchantCoordinator.h"
+#include "merchants/KRXTrustMaterial.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreFront.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/shell/CoordinatorScope.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/TrustFixtures.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 
 using namespace vtest;
 
@@ -379,4 +391,142 @@ TEST_F(ResourcesAcrossARestartTest, InstalledResourcesWaitForTheCoordinatorsVerd
     EXPECT_TRUE(pf::fileExists(folderOf("demo") + "/a.txt"));
     EXPECT_FALSE(install(m, "demo").changed);
     EXPECT_EQ(servers.httpsRequests(), downloads);
+}
+
+namespace {
+
+// The user's sites, as the add-site service lists them.
+class SiteList final : public KRXAddSiteServiceInterface {
+public:
+    std::vector<std::string> extraInternetSites() override { return urls; }
+    std::vector<std::string> urls;
+};
+
+// A door the server's answers wait at while it is shut.
+struct Door {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool shut = false;
+    void pass() {
+        std::unique_lock guard(lock);
+        opened.wait(guard, [&] { return !shut; });
+    }
+    void setShut(bool value) {
+        {
+            std::lock_guard guard(lock);
+            shut = value;
+        }
+        opened.notify_all();
+    }
+};
+
+}  // namespace
+
+// The verdict is the coordinator's when it has heard from every source, even when the queue gets
+// to it only after another update has begun: until that update's sites answer, it holds them
+// disabled, and their resources must not go for it. A channel the store lists as disabled loses
+// its resources.
+TEST_F(ResourcesAcrossARestartTest, TheVerdictIsTheCoordinatorsWhenItHadItsMerchants) {
+    servers.serve("/boot.tgz", 200, makeArchive(root, "boot.tgz", {"dir boot", "file boot/a.txt hello"}));
+    archive = servers.https("/boot.tgz");
+    {
+        auto first = KRXInstallableResourceManager::initWithPathFolderOwnership(base, [](const std::string&) { return true; });
+        ASSERT_TRUE(first);
+        for (const char* merchant : {"demo", "site", "off"}) ASSERT_TRUE(install(first, merchant).installed) << merchant;
+        first->waitUntilIdle();
+    }
+
+    // This box may add the site "site", which its server serves while its door is open.
+    static TrustFixtures* keys = new TrustFixtures;
+    KRXTrustMaterial::setTrustMaterialForTesting(keys->vendorBagPublicKey(), std::nullopt);
+    std::filesystem::create_directories(root.path() + "/etc/vimmera");
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"UniqueIdentifier", "BOX-1"}}),
+                                            root.path() + "/etc/vimmera/device.plist", pf::PropertyListFormat::XML));
+    const char* settingsKey = "7A0D93E5-2B1F-4CE9-A714-90E6FD3B15C2";
+    sharedDorvanePreferences()->setObjectForKey(
+        pf::Value::dictionary({{"EnableAddSite", true},
+                               {"DeviceAuthorizations", pf::Value::array({keys->signWithVendorBagKey("siteBOX-1")})}}),
+        settingsKey);
+    Door archiveDoor, siteDoor;
+    std::atomic<bool> archiveAsked{false};
+    const auto siteBag = pf::dataWithPropertyList(pf::Value::dictionary({{"merchant", "site"}, {"enabled", true}}),
+                                                  pf::PropertyListFormat::XML);
+    ASSERT_TRUE(siteBag);
+    LoopbackHTTPServer held(
+        [&](const HTTPRequestRecord& request) {
+            if (request.target == "/site.plist") {
+                siteDoor.pass();
+                HTTPReply reply;
+                reply.body = std::string(siteBag->begin(), siteBag->end());
+                return reply;
+            }
+            archiveAsked = true;
+            archiveDoor.pass();
+            HTTPReply missing;
+            missing.status = 404;
+            return missing;
+        },
+        root.pathFor("script-ca.pem"), root.pathFor("script-key.pem"));
+    // No answer may still wait when the server stops.
+    struct OpenOnLeaving {
+        Door& archive;
+        Door& site;
+        ~OpenOnLeaving() {
+            archive.setShut(false);
+            site.setShut(false);
+        }
+    } openOnLeaving{archiveDoor, siteDoor};
+    SiteList sites;
+    sites.urls = {held.url("/site.plist")};
+    KRXAddSiteServiceInterface::setShared(&sites);
+    KRXMerchantCoordinator::setAddSiteTrustAnchorFile(root.pathFor("script-ca.pem"));
+    struct Restore {
+        const char* key;
+        ~Restore() {
+            KRXAddSiteServiceInterface::setShared(nullptr);
+            KRXMerchantCoordinator::setAddSiteTrustAnchorFile("");
+            KRXTrustMaterial::setTrustMaterialForTesting(std::nullopt, std::nullopt);
+            sharedDorvanePreferences()->setObjectForKey(pf::Value(), key);
+        }
+    } restore{settingsKey};
+
+    vtest::CoordinatorScope second;
+    auto m = KRXInstallableResourceManager::initWithPath(base);
+    ASSERT_TRUE(m);
+    // The queue is busy with a download when the coordinator has its merchants.
+    archiveDoor.setShut(true);
+    bool heldDone = false;
+    m->installResourceNamedVersionURLMerchant("held", "1", held.url("/held.tgz"), "demo",
+                                              [&](bool, bool) { heldDone = true; }, std::nullopt);
+    ASSERT_TRUE(spinMainUntil([&] { return archiveAsked.load(); }));
+    store.setScript(pf::Value::dictionary(
+        {{"vendorBags", pf::Value::array({pf::Value::dictionary({{"merchant", "demo"}, {"enabled", true}}),
+                                          pf::Value::dictionary({{"merchant", "off"}, {"enabled", false}})})}}));
+    bool connected = false;
+    KRXStoreFront::sharedInstance()->connect([&](bool, pf::Ref<pf::Error>) { connected = true; });
+    ASSERT_TRUE(spinMainUntil([&] { return connected && second.coordinator()->hasLoadedMerchants(); }));
+    pf::Ref<KRXMerchant> site = second.coordinator()->merchantWithIdentifier("site");
+    ASSERT_TRUE(site && site->info()->enabled()) << "the user's site is among the merchants";
+
+    // Another update begins; its site has not answered yet when the queue gets to the verdict.
+    siteDoor.setShut(true);
+    bool updated = false;
+    second.coordinator()->_updateMerchants([&] { updated = true; });
+    EXPECT_FALSE(site->info()->enabled());
+    archiveDoor.setShut(false);
+    ASSERT_TRUE(spinMainUntil([&] { return heldDone; }));
+    m->waitUntilIdle();
+    EXPECT_TRUE(pf::fileExists(folderOf("site") + "/a.txt")) << "the site's resources outlive the update under way";
+    EXPECT_TRUE(pf::fileExists(folderOf("demo") + "/a.txt"));
+    EXPECT_FALSE(pf::fileExists(base + "/off")) << "a disabled channel's resources go";
+
+    siteDoor.setShut(false);
+    ASSERT_TRUE(spinMainUntil([&] { return updated; }));
+    EXPECT_TRUE(site->info()->enabled());
+    m->waitUntilIdle();
+    EXPECT_TRUE(pf::fileExists(folderOf("site") + "/a.txt"));
+    std::vector<std::string> kept;
+    for (const auto& record : m->resources()) kept.push_back(record->path());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{folderOf("demo"), folderOf("site")}));
 }
