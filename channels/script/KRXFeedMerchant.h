@@ -50,9 +50,9 @@ public:
     std::string localizedStringForKey(const std::string& key) override;
 
     // Requests start from the box's neutral headers, wait 60 s unless the caller names its wait,
-    // and skip every cache; then the script's "krx.onGenerateRequest" may change them. The synchronous forms wait for the script
-    // on request-building threads; on the main thread and the context's own they cannot, and give
-    // the request as built.
+    // and skip every cache; then the script's "krx.onGenerateRequest" may change them. The
+    // synchronous forms wait for the script on request-building threads; on the main thread and
+    // the context's own they cannot, and give the request as built.
     void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
     using GXMerchant::generateRequestForURLHeadersMethodBodyTimeout;
     pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
