@@ -348,8 +348,8 @@ std::optional<std::vector<std::string>> HNTivorelServices::_collectMediaserverLo
 }
 
 std::optional<std::vector<std::string>> HNTivorelServices::_collectPlaybackLogPaths() {
-    // The playback monitor's reports lie in the cache folder itself; each goes as a copy, and the
-    // monitor starts its reports afresh once they are taken.
+    // The playback monitor keeps its reports in a folder of the cache; each goes as a copy beside
+    // the other logs' copies, and the monitor starts its reports afresh once they are taken.
     std::vector<std::string> copies;
     const std::string root = pf::boxRoot() + "/";
     for (const auto& report : KRXPlaybackProgressMonitor::availableLogs()) {
