@@ -189,10 +189,13 @@ void TVPeripheralManagerUI::generatedPinPairRequestWithBluetoothDevice(const pf:
         // refused when the service ends the pairing.
         _KRXLog(3, kKRXSystemLog, "Bluetooth: no PIN could be drawn for a pairing");
         _bluetoothDevicesActivelySeekingPINs.erase(device.address);
+        _failedForWantOfAPIN.insert(device.address);
         removePINScreen();
         showFailureDialog(device);
         return;
     }
+    // A pairing with a PIN shown ends as that pairing does.
+    _failedForWantOfAPIN.erase(device.address);
     std::string pin = pinForRandomValue(*drawn);
     pf::BluetoothService::shared().setPINForDevice(device.address, pin);
 
@@ -217,9 +220,16 @@ void TVPeripheralManagerUI::generatedPinPairRequestWithBluetoothDevice(const pf:
     removeFailureDialog();
 }
 
-void TVPeripheralManagerUI::pinPairingSucceeded(pf::Notification*) { removeAllUI(); }
+void TVPeripheralManagerUI::pinPairingSucceeded(pf::Notification* notification) {
+    if (auto device = deviceOf(notification)) _failedForWantOfAPIN.erase(device->address);
+    removeAllUI();
+}
 
-void TVPeripheralManagerUI::pinPairingFailed(pf::Notification* notification) { showFailureDialog(deviceOf(notification)); }
+void TVPeripheralManagerUI::pinPairingFailed(pf::Notification* notification) {
+    auto device = deviceOf(notification);
+    if (device && _failedForWantOfAPIN.erase(device->address)) return;
+    showFailureDialog(device);
+}
 
 void TVPeripheralManagerUI::showFailureDialog(const std::optional<pf::BluetoothDevice>& device) {
     pf::Ref<TVPeripheralManagerUI> protectedThis(this);

@@ -83,5 +83,8 @@ private:
     std::optional<std::string> _activePINRequestDeviceIdentifier;
     pf::Ref<GXViewController> _pairingController;
     pf::Ref<GXOptionDialog> _errorController;
+    // Keyboards whose pairing failed here for want of a PIN: their request, left unanswered, ends
+    // at the service later as a failed pairing, which the user has been told of already.
+    std::set<std::string> _failedForWantOfAPIN;
     pf::IWeak<TVPeripheralManagerUIBluetoothDelegate> _bluetoothDelegate;
 };

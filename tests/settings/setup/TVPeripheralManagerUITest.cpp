@@ -226,6 +226,48 @@ TEST_F(TVPeripheralManagerUITest, APairingWithoutARandomValueShowsTheFailureDial
     EXPECT_TRUE(failureDialogs().empty());
 }
 
+// The keyboard's request, left unanswered for want of a PIN, ends at the service later as a failed
+// pairing: the user, who saw the failure and answered it, is not told a second time, whether that
+// end comes after OK or while the dialog is still up. A later pairing that fails is told again.
+TEST_F(TVPeripheralManagerUITest, APairingThatFailedForWantOfAPINIsToldOnce) {
+    powerOn();
+    delegate->pairsWhatItHears = true;
+    bluetooth.addNearbyDevice(keyboard);
+    bluetooth.setExpectedPIN(kKeyboard, "0042");
+    for (bool okFirst : {true, false}) {
+        SCOPED_TRACE(okFirst ? "OK, then the service's end" : "the service's end while the dialog is up");
+        TVPeripheralManagerUI::setRandomSourceForTesting([]() -> std::optional<uint32_t> { return std::nullopt; });
+        manager->triggerPinPairingSequenceIfNeededWithBluetoothDevice(keyboard);
+        ui().runUntilIdle();
+        ASSERT_EQ(failureDialogs().size(), 1u);
+        pf::Ref<GXOptionDialog> shown(failureDialogs()[0]);
+        if (okFirst) {
+            ui().press(kGXRemotePlayPauseSelectButton);
+            ui().runUntilIdle();
+            ASSERT_TRUE(failureDialogs().empty());
+        }
+        ASSERT_TRUE(bluetooth.typeOnDevice(kKeyboard, "1111"));  // ends the held request as a failure
+        ui().runUntilIdle();
+        if (okFirst) {
+            EXPECT_TRUE(failureDialogs().empty());
+        } else {
+            ASSERT_EQ(failureDialogs().size(), 1u);
+            EXPECT_EQ(failureDialogs()[0], shown.get()) << "the dialog shown stays, not a second one";
+            ui().press(kGXRemotePlayPauseSelectButton);
+            ui().runUntilIdle();
+        }
+        EXPECT_TRUE(pinScreens().empty());
+    }
+
+    TVPeripheralManagerUI::setRandomSourceForTesting([] { return std::optional<uint32_t>(42); });
+    manager->triggerPinPairingSequenceIfNeededWithBluetoothDevice(keyboard);
+    ui().runUntilIdle();
+    ASSERT_EQ(pinScreens().size(), 1u);
+    ASSERT_TRUE(bluetooth.typeOnDevice(kKeyboard, "1111"));
+    ui().runUntilIdle();
+    EXPECT_EQ(failureDialogs().size(), 1u) << "a wrong code typed later fails that pairing";
+}
+
 TEST_F(TVPeripheralManagerUITest, ScanningAskedWhileOffStartsOnceWhenPowerIsOn) {
     manager->startScanningForBluetoothDevices();
     EXPECT_TRUE(manager->wantsToStartScanning());
