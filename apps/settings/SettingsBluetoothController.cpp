@@ -82,7 +82,7 @@ bool contains(const std::vector<pf::BluetoothDevice>& devices, const std::string
 }
 
 // A random source that keeps failing (a kernel without getrandom, a sandbox refusing it) would
-// otherwise hold the main thread for ever; one that works needs a second draw about once in 2^29.
+// otherwise hold the main thread for ever; one that works needs a second draw about once in 2^30.
 constexpr int kMostRandomDraws = 8;
 
 SettingsBluetoothController::RandomSource& randomSlot() {

@@ -358,6 +358,29 @@ TEST_F(SettingsBluetoothTest, ChoosingAKeyboardWhileNoPINCanBeDrawnShowsThePairi
     EXPECT_EQ(pin->pinView()->initialPINCode().size(), 4u);
 }
 
+// The service ends the keyboard's unanswered request later than the user answers the dialog, as a
+// failed pairing: that end shows no second dialog.
+TEST_F(SettingsBluetoothTest, AKeyboardPairingWithoutAPINEndedByTheServiceAfterOKShowsNoSecondDialog) {
+    powerOn();
+    bluetooth.addNearbyDevice(keyboard(kKB3, "Desk"));
+    bluetooth.setExpectedPIN(kKB3, "0000");
+    open();
+    SettingsBluetoothController::setRandomSourceForTesting([](void*, size_t) -> ssize_t {
+        errno = ENOSYS;
+        return -1;
+    });
+    select(1, rowOf("Desk"));
+    SettingsBluetoothController::setRandomSourceForTesting(nullptr);
+    ASSERT_NE(top<GXOptionDialog>(), nullptr);
+    chooseOption(0);
+    ASSERT_EQ(top<SettingsBluetoothController>(), screen.get());
+    const size_t depth = ui().stack().controllers().size();
+    EXPECT_TRUE(bluetooth.typeOnDevice(kKB3, "1111"));
+    ui().settle();
+    EXPECT_EQ(top<SettingsBluetoothController>(), screen.get());
+    EXPECT_EQ(ui().stack().controllers().size(), depth);
+}
+
 TEST_F(SettingsBluetoothTest, APasskeyIsShownOnSixPlacesAndConfirmingAcceptsIt) {
     powerOn();
     bluetooth.addNearbyDevice(keyboard(kKB3, "Desk"));
