@@ -57,6 +57,16 @@ struct SetUpRoot : vtest::TestRoot {
         if (!pf::writePropertyListToFile(values, folder + "/com.zelto.dorvane.plist", pf::PropertyListFormat::XML))
             ADD_FAILURE() << "the shell's preferences could not be written in " << folder;
     }
+
+    // The store demo access sequence a shop provisions in the box's device file: Right, Right,
+    // Left, Right.
+    void provisionStoreDemoSequence() {
+        const std::string folder = pathFor("etc/vimmera");
+        std::filesystem::create_directories(folder);
+        auto device = pf::Value::dictionary({{"StoreDemoAccessSequence", pf::Value::array({7, 7, 6, 7})}});
+        if (!pf::writePropertyListToFile(device, folder + "/device.plist", pf::PropertyListFormat::XML))
+            ADD_FAILURE() << "the device file could not be written in " << folder;
+    }
 };
 
 pid_t startVimmera(const std::string& root) {
@@ -538,14 +548,15 @@ TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
 // the dump. Settings is four entries right of the focused Movies.
 TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
     const std::string toTheAlert = "10.5 Right\n10.8 Right\n11.1 Right\n11.4 Right\n11.7 Select\n12.7 Select\n"
-                                   "13.7 Right\n14.2 Right\n14.7 Left\n15.2 Select\n";
+                                   "13.7 Right\n14.2 Right\n14.7 Left\n15.2 Right\n15.7 Select\n";
     struct Case {
         const char* tail;
         bool alertShown;
-    } cases[] = {{"16.7 wait\n", true}, {"15.7 Select\n16.7 Down\n17.7 wait\n", false}};
+    } cases[] = {{"17.2 wait\n", true}, {"16.2 Select\n17.2 Down\n18.2 wait\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
         SetUpRoot root;
+        root.provisionStoreDemoSequence();
         std::string events = root.pathFor("alert.events"), dump = root.pathFor("screen.txt");
         ASSERT_TRUE(pf::writeFileAtomically(events, toTheAlert + c.tail));
         ProgramRun run = runProgram({"--root", root.path(), "--headless", "--events", events, "--dump", dump});
@@ -562,6 +573,7 @@ TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
 // dialog's loop, and a bad line is reported and skipped while the run goes on.
 TEST(VimmeraProgram, AnEventsRunFromStandardInputAnswersEachDumpOnceItIsWritten) {
     SetUpRoot root;
+    root.provisionStoreDemoSequence();
     int input[2], output[2];
     ASSERT_EQ(pipe(input), 0);
     ASSERT_EQ(pipe(output), 0);
@@ -592,7 +604,7 @@ TEST(VimmeraProgram, AnEventsRunFromStandardInputAnswersEachDumpOnceItIsWritten)
     };
     const std::string atTheAlert = root.pathFor("alert.txt"), after = root.pathFor("after.txt");
     // Settings, General, its store demo row: the alert asks; each time counts from the line before.
-    send("10.5 Right\n0.3 Right\n0.3 Right\n0.3 Right\n0.3 Select\n1 Select\n1 Right\n0.5 Right\n0.5 Left\n0.5 Select\n"
+    send("10.5 Right\n0.3 Right\n0.3 Right\n0.3 Right\n0.3 Select\n1 Select\n1 Right\n0.5 Right\n0.5 Left\n0.5 Right\n0.5 Select\n"
          "1 wait\n0 dump " + atTheAlert + "\n");
     ASSERT_TRUE(await("vimmera: wrote " + atTheAlert)) << said;
     auto text = pf::readTextFile(atTheAlert);
@@ -607,13 +619,13 @@ TEST(VimmeraProgram, AnEventsRunFromStandardInputAnswersEachDumpOnceItIsWritten)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->find("Switch this box to store demo mode?"), std::string::npos) << *text;
     close(input[1]);
-    EXPECT_TRUE(await("vimmera: played 16 events")) << said;
+    EXPECT_TRUE(await("vimmera: played 17 events")) << said;
     fclose(answers);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << said;
-    EXPECT_NE(said.find("vimmera: standard input: line 13: unknown button \"Jump\""), std::string::npos) << said;
+    EXPECT_NE(said.find("vimmera: standard input: line 14: unknown button \"Jump\""), std::string::npos) << said;
 }
 
 TEST(VimmeraProgram, ATerminationSignalEndsAnEventsRunAtOnceAndWritesNothing) {
