@@ -6,6 +6,7 @@
 #include "media/player/KRXMelviraManagerInterface.h"
 #include "media/player/GXMusicPlayersService.h"
 #include "media/player/KRXMelviraProvider.h"
+#include "music/MusicLibraryQueriesInterface.h"
 #include "music/MusicAlbumsController.h"
 #include "music/MusicController.h"
 #include "music/MusicItemsController.h"
@@ -369,9 +370,13 @@ TEST_F(MusicMenusTest, AWishListChangeTheServiceRefusesIsPutBack) {
 TEST_F(MusicMenusTest, EverySearchResultOffersTheMusicMenuAndAnAlbumsEntryQueuesItsSongs) {
     MusicController::installLibraryQueries();
     GXMusicPlayersServiceInstall();
+    // The vocabulary and the players' service are the process's: the next test finds neither.
     struct RestoreDouble {
         musictest::Players& players;
-        ~RestoreDouble() { MusicPlayersInterface::setShared(&players); }
+        ~RestoreDouble() {
+            MusicPlayersInterface::setShared(&players);
+            MusicLibraryQueriesInterface::setShared(nullptr);
+        }
     } restore{players};
 
     auto songs = pf::make<KRXDataLibrary>();
