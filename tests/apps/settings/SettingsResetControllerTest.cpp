@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -312,14 +313,14 @@ namespace {
 // and says so as a finished check with nothing available. The restore screen stays up and the
 // erase flag with it, so that the restore that goes on still erases the box.
 TEST_F(SettingsResetControllerTest, ABackgroundCheckDuringARestoreLeavesTheRestoreAndItsEraseFlag) {
-    vtest::SilentListener catalogue;  // the restore's own check waits on it
+    auto catalogue = std::make_unique<vtest::SilentListener>();  // the restore's own check waits on it
     ASSERT_TRUE(pf::createDirectory(root().path() + "/etc/vimmera", true));
     ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"SystemVersion", "7.0"},
                                                                    {"SystemBuildVersion", "12A100"},
                                                                    {"ProductType", "Box4,1"}}),
                                             root().path() + "/etc/vimmera/device.plist", pf::PropertyListFormat::XML));
     KRXDevice::reloadForTesting();
-    ASSetAssetServerURLForAssetType(catalogue.url("catalogue.xml"), kASAssetTypeSoftwareUpdate);
+    ASSetAssetServerURLForAssetType(catalogue->url("catalogue.xml"), kASAssetTypeSoftwareUpdate);
     engine = pf::make<KRXSWUpdateEngine>();
     ASSERT_TRUE(vtest::runHarnessUntil(ui(), [&] { return engine->currentState() == "idle"; }));
 
@@ -339,6 +340,18 @@ TEST_F(SettingsResetControllerTest, ABackgroundCheckDuringARestoreLeavesTheResto
     EXPECT_TRUE(sharedDorvanePreferences()->boolForKeyDefaultValue("ObliterateOnLaunch", false));
     EXPECT_FALSE(logged("RESTORE: Clearing obliterate flag"));
     EXPECT_EQ(events, std::vector<std::string>{"restore-request"});
+
+    // The restore's own check failing (its catalogue server gone) still ends it: the error is
+    // shown, the screen leaves and the flag goes with it.
+    onceModalWhen([] { return GXDialog::isDialogPostedWithIdentifier("UpdateCheckErrorModalIdentifier"); },
+                  [this] { ui().press(kGXRemoteSelectButton); });
+    catalogue = nullptr;
+    ASSERT_TRUE(vtest::runHarnessUntil(ui(), [&] { return engine->currentState() == "idle" && top() != restore; }));
+    ui().settle();
+    EXPECT_EQ(top(), reset.get());
+    EXPECT_TRUE(logged("Posting check error"));
+    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
+    EXPECT_TRUE(sharedDorvanePreferences()->objectForKey("ObliterateOnLaunch").isNull());
 
     engine = nullptr;
     ASSetAssetServerURLForAssetType("", kASAssetTypeSoftwareUpdate);
