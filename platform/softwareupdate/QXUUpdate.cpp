@@ -202,7 +202,8 @@ bool QXUApplyUpdate(const pf::Ref<QXUUpdateHandle>& handle, const pf::Value& opt
     device.setObjectForKey(handle->attributes()["OSVersion"].stringValue(), KRXDevice::kKRXDeviceSystemVersionKey);
     device.setObjectForKey(handle->attributes()["Build"].stringValue(), KRXDevice::kKRXDeviceSystemBuildVersionKey);
     if (!pf::createDirectory(devicePath.substr(0, devicePath.rfind('/')), true, error) ||
-        !pf::writePropertyListToFile(device, devicePath, pf::PropertyListFormat::XML, error)) {
+        // The device file holds the store demo access sequence: the box's user reads it alone.
+        !pf::writePropertyListToFile(device, devicePath, pf::PropertyListFormat::XML, error, 0600)) {
         return false;
     }
     callback(status("Applied", 100), context);

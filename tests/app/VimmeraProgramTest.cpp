@@ -58,12 +58,11 @@ struct SetUpRoot : vtest::TestRoot {
             ADD_FAILURE() << "the shell's preferences could not be written in " << folder;
     }
 
-    // The store demo access sequence a shop provisions in the box's device file: Right, Right,
-    // Left, Right.
+    // A store demo access sequence, as a shop provisions one in the box's device file.
     void provisionStoreDemoSequence() {
         const std::string folder = pathFor("etc/vimmera");
         std::filesystem::create_directories(folder);
-        auto device = pf::Value::dictionary({{"StoreDemoAccessSequence", pf::Value::array({7, 7, 6, 7})}});
+        auto device = pf::Value::dictionary({{"StoreDemoAccessSequence", pf::Value::array({7, 6, 7, 7})}});
         if (!pf::writePropertyListToFile(device, folder + "/device.plist", pf::PropertyListFormat::XML))
             ADD_FAILURE() << "the device file could not be written in " << folder;
     }
@@ -548,7 +547,7 @@ TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
 // the dump. Settings is four entries right of the focused Movies.
 TEST(VimmeraProgram, AnEventsRunAnswersAModalAlertOrEndsWithItUp) {
     const std::string toTheAlert = "10.5 Right\n10.8 Right\n11.1 Right\n11.4 Right\n11.7 Select\n12.7 Select\n"
-                                   "13.7 Right\n14.2 Right\n14.7 Left\n15.2 Right\n15.7 Select\n";
+                                   "13.7 Right\n14.2 Left\n14.7 Right\n15.2 Right\n15.7 Select\n";
     struct Case {
         const char* tail;
         bool alertShown;
@@ -604,7 +603,7 @@ TEST(VimmeraProgram, AnEventsRunFromStandardInputAnswersEachDumpOnceItIsWritten)
     };
     const std::string atTheAlert = root.pathFor("alert.txt"), after = root.pathFor("after.txt");
     // Settings, General, its store demo row: the alert asks; each time counts from the line before.
-    send("10.5 Right\n0.3 Right\n0.3 Right\n0.3 Right\n0.3 Select\n1 Select\n1 Right\n0.5 Right\n0.5 Left\n0.5 Right\n0.5 Select\n"
+    send("10.5 Right\n0.3 Right\n0.3 Right\n0.3 Right\n0.3 Select\n1 Select\n1 Right\n0.5 Left\n0.5 Right\n0.5 Right\n0.5 Select\n"
          "1 wait\n0 dump " + atTheAlert + "\n");
     ASSERT_TRUE(await("vimmera: wrote " + atTheAlert)) << said;
     auto text = pf::readTextFile(atTheAlert);
