@@ -217,19 +217,27 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
             event.pause = seconds;
         } else if (what.rfind("until", 0) == 0 && (what.size() == 5 || std::isspace(uint8_t(what[5])))) {
             std::istringstream fields(what.substr(0, what.find('#')).substr(5));
-            std::string count, extra;
-            fields >> event.until >> count >> extra;
-            const std::string usage = "until takes a notification's name and a count of its postings from 1 to " +
-                                      std::to_string(kMostUntilCount);
-            if (event.until.empty() || !extra.empty()) return fail(message, number, usage), std::nullopt;
-            event.untilCount = 1;
-            if (!count.empty()) {
-                errno = 0;
-                char* countEnd = nullptr;
-                long value = std::strtol(count.c_str(), &countEnd, 10);
-                if (*countEnd || errno == ERANGE || value < 1 || value > kMostUntilCount)
-                    return fail(message, number, usage), std::nullopt;
-                event.untilCount = int(value);
+            std::string name, count, extra;
+            fields >> name >> count >> extra;
+            if (name == "screen") {
+                // A screen's class, not a notification: no notification goes by that name.
+                if (count.empty() || !extra.empty())
+                    return fail(message, number, "until screen takes the class name of a screen"), std::nullopt;
+                event.untilScreen = count;
+            } else {
+                const std::string usage = "until takes a notification's name and a count of its postings from 1 to " +
+                                          std::to_string(kMostUntilCount);
+                if (name.empty() || !extra.empty()) return fail(message, number, usage), std::nullopt;
+                event.until = name;
+                event.untilCount = 1;
+                if (!count.empty()) {
+                    errno = 0;
+                    char* countEnd = nullptr;
+                    long value = std::strtol(count.c_str(), &countEnd, 10);
+                    if (*countEnd || errno == ERANGE || value < 1 || value > kMostUntilCount)
+                        return fail(message, number, usage), std::nullopt;
+                    event.untilCount = int(value);
+                }
             }
         } else {
             what = trimmed(what.substr(0, what.find('#')));
@@ -285,19 +293,28 @@ bool EventPlayer::playNext() {
         }
     } else if (event.pause > 0) {
         (void)followWallClock(event.pause, {});
-    } else if (!event.until.empty()) {
+    } else if (!event.until.empty() || !event.untilScreen.empty()) {
         const size_t mark = untilMark;
-        auto came = [&] { return _harness.notificationCount(event.until, mark) >= size_t(event.untilCount); };
+        auto topScreen = [&] {
+            std::vector<ControllerInfo> stack = _harness.controllerStack();
+            return stack.empty() ? std::string("none") : stack.front().className;
+        };
+        std::function<bool()> came = [&] { return topScreen() == event.untilScreen; };
+        if (!event.until.empty())
+            came = [&] { return _harness.notificationCount(event.until, mark) >= size_t(event.untilCount); };
         double waited = followWallClock(_longestUntil, came);
         if (!came() && !(_shouldStop && _shouldStop())) {
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", _longestUntil);
-            _failure = "line " + std::to_string(event.line) + ": until " + event.until + ": posted " +
-                       std::to_string(_harness.notificationCount(event.until, mark)) + " of " +
-                       std::to_string(event.untilCount) + " times in " + limit + " s";
+            _failure = "line " + std::to_string(event.line) + ": until ";
+            if (!event.until.empty())
+                _failure += event.until + ": posted " + std::to_string(_harness.notificationCount(event.until, mark)) +
+                            " of " + std::to_string(event.untilCount) + " times in " + limit + " s";
+            else
+                _failure += "screen " + event.untilScreen + ": the top screen is " + topScreen() + " after " + limit + " s";
             return false;
         }
-        // The lines after it were written as if the notification came at the line's time.
+        // The lines after it were written as if what it waited for came at the line's time.
         *_start += waited;
     } else if (event.action) {
         _mark = _harness.notificationsRecorded();

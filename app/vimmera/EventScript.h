@@ -21,6 +21,7 @@ struct ScriptedEvent {
     double pause = 0;    // "<seconds> pause <real seconds>": the clock follows the wall clock
     std::string until;   // "<seconds> until <notification> [count]": real time passes until it came
     int untilCount = 0;  // how many postings of it
+    std::string untilScreen;  // "<seconds> until screen <class>": real time passes until it is on top
     std::string dumpPath;        // "<seconds> dump <file>": the screen as it stands, written there
     std::string screenshotPath;  // "<seconds> screenshot <file>": the frame as it stands (PNG)
     int line = 0;
@@ -35,6 +36,10 @@ struct ScriptedEvent {
 // last button, text: or hid: line, or since the start before the first; at most kLongestUntil
 // seconds, then the play stops naming the line; the lines after it keep their distance from it:
 // what it waited is added to their times),
+// "<seconds> until screen <class>" (as an until line, but until the shown screen, the top of the
+// main controller stack, is of that class, at once if it already is: for an answer that changes
+// the screen and posts nothing of its own; after kLongestUntil seconds the play stops naming the
+// line and the screen on top),
 // "<seconds> hid:<line>" (the line, taken as text: is, goes to the receiver of the "fake" HID
 // back end, as a remote in front of the box would make it send: "hid:displayRecovery"),
 // "<seconds> dump <file>" and "<seconds> screenshot <file>" (the screen as it stands then, written
@@ -82,7 +87,8 @@ public:
     bool playNext();
     size_t played() const { return _next; }
     // Why the play stopped before its end (a hid: line without the fake receiver, or one it
-    // refused, an until line whose notification did not come), naming the line; empty otherwise.
+    // refused, an until line whose notification or screen did not come), naming the line; empty
+    // otherwise.
     const std::string& failure() const { return _failure; }
     // How long an until line waits (kLongestUntil unless set; tests make it short).
     void setLongestUntil(double seconds) { _longestUntil = seconds; }

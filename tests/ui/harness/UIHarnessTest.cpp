@@ -75,9 +75,9 @@ private:
     ~Tile() override = default;
 };
 
-// A screen with a row of three tiles, left to right.
+// A screen with a row of three tiles, left to right; in `screen` when one is given.
 struct RowScreen {
-    RowScreen() : row(GXControl::control()) {
+    explicit RowScreen(pf::Ref<GXController> screen = nullptr) : row(GXControl::control()) {
         row->setAcceptsFocus(true);
         row->setFrame({0, 0, 1280, 720});
         for (int i = 0; i < 3; ++i) {
@@ -87,11 +87,18 @@ struct RowScreen {
             row->addSubview(tile);
             tiles.push_back(tile);
         }
-        controller = GXController::controllerWithContentControl(row);
+        if (screen) screen->addSubview(row);
+        controller = screen ? screen : GXController::controllerWithContentControl(row);
     }
     pf::Ref<GXControl> row;
     std::vector<pf::Ref<Tile>> tiles;
     pf::Ref<GXController> controller;
+};
+
+// The screen a service's answer brings up, of a class of its own.
+class AnswerScreen final : public GXContentController {
+private:
+    ~AnswerScreen() override = default;
 };
 
 uint32_t pixelAtCenter(pf::Image& image, const pf::Rect& frame) {
@@ -340,6 +347,9 @@ TEST(EventScript, NamesTheFirstBadLine) {
         {"1 until Name two\n", "line 1: until takes a notification's name and a count of its postings from 1 to 1000"},
         {"1 until Name 2 3\n", "line 1: until takes a notification's name and a count of its postings from 1 to 1000"},
         {"1 untilName\n", "line 1: unknown button \"untilName\""},
+        {"1 until screen\n", "line 1: until screen takes the class name of a screen"},
+        {"1 until screen # no class\n", "line 1: until screen takes the class name of a screen"},
+        {"1 until screen AScreen 2\n", "line 1: until screen takes the class name of a screen"},
     };
     for (const auto& c : cases) {
         std::string message;
@@ -472,6 +482,77 @@ TEST_F(UIHarnessScreens, AnUntilLineWhoseNotificationNeverComesStopsThePlay) {
     EXPECT_EQ(player.failure(), "line 2: until EventScriptNeverAgain: posted 0 of 1 times in 0.2 s");
     EXPECT_EQ(player.played(), 2u);
     EXPECT_EQ(ui().focusedControl(), screen.tiles[1].get());
+}
+
+// An answer that brings up a screen and posts nothing of its own: an until screen line lets real
+// time pass, the clock following, until that screen is on top, and the lines after it play on it,
+// keeping their distance; one already on top ends the wait at once.
+TEST_F(UIHarnessScreens, AnUntilScreenLineWaitsForTheScreenOnTopAndTheLinesAfterItPlayOnIt) {
+    struct Case {
+        const char* name;
+        bool alreadyOnTop;
+    };
+    const Case cases[] = {{"the answer brings the screen up", false}, {"the screen is up already", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowScreen first;
+        ui().pushController(first.controller);
+        RowScreen answer(pf::make<AnswerScreen>());
+        if (c.alreadyOnTop) ui().pushController(answer.controller);
+        std::string message;
+        auto events = vimmera::parseEventScript(
+            c.alreadyOnTop ? "1 until screen AnswerScreen\n1.5 Right\n"
+                           : "1 Right\n1 until screen AnswerScreen # the answer's screen\n1.5 Right\n",
+            &message);
+        ASSERT_TRUE(events) << message;
+        const vimmera::ScriptedEvent& until = (*events)[c.alreadyOnTop ? 0 : 1];
+        EXPECT_EQ(until.untilScreen, "AnswerScreen");
+        EXPECT_EQ(until.until, "");
+        vimmera::EventPlayer player(ui(), *events);
+        player.setLongestUntil(5);
+        double answered = 0, pressedAgain = 0;
+        pf::Ref<pf::Timer> later;
+        first.tiles[1]->whenFocused = [&] {
+            later = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(0.3, false, [&](pf::Timer*) {
+                answered = ui().now();
+                ui().stack().pushController(answer.controller);
+            });
+        };
+        answer.tiles[1]->whenFocused = [&] { pressedAgain = ui().now(); };
+        const double start = ui().now();
+
+        while (player.playNext()) {
+        }
+
+        EXPECT_EQ(player.failure(), "");
+        EXPECT_EQ(ui().focusedControl(), answer.tiles[1].get());
+        if (c.alreadyOnTop) {
+            EXPECT_NEAR(pressedAgain - start, 1.5, 1e-6);
+        } else {
+            ASSERT_GT(answered, 0);
+            EXPECT_GE(pressedAgain - answered, 0.5 - 1e-9);
+        }
+    }
+}
+
+// A screen that never comes on top stops the play at the line, naming the screen on top; the
+// same class lower in the stack is not shown.
+TEST_F(UIHarnessScreens, AnUntilScreenLineWhoseScreenNeverComesOnTopStopsThePlay) {
+    RowScreen answer(pf::make<AnswerScreen>());
+    ui().pushController(answer.controller);
+    RowScreen cover;
+    ui().pushController(cover.controller);
+    auto events = vimmera::parseEventScript("1 Right\n2 until screen AnswerScreen\n3 Right\n", nullptr);
+    ASSERT_TRUE(events);
+    vimmera::EventPlayer player(ui(), *events);
+    player.setLongestUntil(0.2);
+
+    while (player.playNext()) {
+    }
+
+    EXPECT_EQ(player.failure(), "line 2: until screen AnswerScreen: the top screen is GXContentController after 0.2 s");
+    EXPECT_EQ(player.played(), 2u);
+    EXPECT_EQ(ui().focusedControl(), cover.tiles[1].get());
 }
 
 }  // namespace
