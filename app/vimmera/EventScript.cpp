@@ -270,8 +270,20 @@ double EventPlayer::followWallClock(double limit, const std::function<bool()>& d
 
 double EventPlayer::scriptTime() const { return _start ? _harness.now() - *_start : 0; }
 
+std::string EventPlayer::topScreen() const {
+    std::vector<ControllerInfo> stack = _harness.controllerStack();
+    return stack.empty() ? std::string("none") : stack.front().className;
+}
+
 bool EventPlayer::playNext() {
     if (_shouldStop && _shouldStop()) return false;
+    // A line played inside an until screen line's wait may take that screen away: whether it
+    // came is noted before.
+    if (!_screenWaits.empty()) {
+        const std::string top = topScreen();
+        for (ScreenWait* screenWait : _screenWaits)
+            if (top == screenWait->screen) screenWait->seen = true;
+    }
     if (_next >= _events.size() && !(_supply && _supply() && _next < _events.size())) return false;
     if (!_start) _start = _harness.now();
     // Taken before it is played: a step nested in its handling plays the one after (and a
@@ -281,6 +293,15 @@ bool EventPlayer::playNext() {
     // loop plays while the clock moves to its time (an answer that came early put the dialog up)
     // or while it waits move the player's mark on, not this one.
     const size_t untilMark = _mark;
+    // So too for an until screen line's screen: noted by the lines played from here on.
+    ScreenWait screenWait{event.untilScreen};
+    struct Listing {
+        std::vector<ScreenWait*>* waits;
+        ~Listing() {
+            if (waits) waits->pop_back();
+        }
+    } listing{event.untilScreen.empty() ? nullptr : &_screenWaits};
+    if (listing.waits) _screenWaits.push_back(&screenWait);
     double wait = *_start + event.time - _harness.now();
     if (wait > 0) _harness.advance(wait);
     if (event.wait) {
@@ -295,11 +316,7 @@ bool EventPlayer::playNext() {
         (void)followWallClock(event.pause, {});
     } else if (!event.until.empty() || !event.untilScreen.empty()) {
         const size_t mark = untilMark;
-        auto topScreen = [&] {
-            std::vector<ControllerInfo> stack = _harness.controllerStack();
-            return stack.empty() ? std::string("none") : stack.front().className;
-        };
-        std::function<bool()> came = [&] { return topScreen() == event.untilScreen; };
+        std::function<bool()> came = [&] { return screenWait.seen || topScreen() == event.untilScreen; };
         if (!event.until.empty())
             came = [&] { return _harness.notificationCount(event.until, mark) >= size_t(event.untilCount); };
         double waited = followWallClock(_longestUntil, came);

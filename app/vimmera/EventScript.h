@@ -115,6 +115,17 @@ private:
     std::string _failure;
     OutputWriter _writeOutput;
     std::function<bool()> _supply;
+    // The until screen lines being waited for, innermost last, each with whether its screen has
+    // been on top: a modal screen's loop inside the wait plays the lines after it, and one of
+    // those may take the screen away again before the wait looks.
+    struct ScreenWait {
+        const std::string& screen;
+        bool seen = false;
+    };
+    std::vector<ScreenWait*> _screenWaits;
+
+    // The class of the main stack's top screen, "none" without one.
+    std::string topScreen() const;
 
     // Lets real time pass, with the clock following, for at most `limit` seconds or until
     // `done` answers true (asked first); answers the seconds that passed.

@@ -535,6 +535,48 @@ TEST_F(UIHarnessScreens, AnUntilScreenLineWaitsForTheScreenOnTopAndTheLinesAfter
     }
 }
 
+// A modal screen's loop that plays the lines after an until screen line inside its wait (a dialog
+// the answer's screen puts up, whose OK the next line presses and which takes that screen away
+// with it): the screen came, though it is gone by the time the wait looks again. So too when it
+// comes, and the dialog plays on, while the clock still moves to the line's own time.
+TEST_F(UIHarnessScreens, AnUntilScreenLineWhoseWaitPlaysTheLinesThatTakeItAwayStillSeesIt) {
+    struct Case {
+        const char* script;
+        double answerAfter;  // seconds after the first press
+    };
+    const Case cases[] = {{"1 Right\n1 until screen AnswerScreen\n1.5 Right\n", 0.3},
+                          {"1 Right\n1.5 until screen AnswerScreen\n2 Right\n", 0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        RowScreen first;
+        ui().pushController(first.controller);
+        RowScreen answer(pf::make<AnswerScreen>());
+        answer.tiles[1]->whenFocused = [&] { ui().stack().removeController(answer.controller); };
+        auto events = vimmera::parseEventScript(c.script, nullptr);
+        ASSERT_TRUE(events);
+        vimmera::EventPlayer player(ui(), *events);
+        player.setLongestUntil(2);
+        pf::Ref<pf::Timer> later;
+        // Once: the first screen is focused again when the answer's screen goes.
+        first.tiles[1]->whenFocused = [&] {
+            if (later) return;
+            later = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(c.answerAfter, false, [&](pf::Timer*) {
+                ui().stack().pushController(answer.controller);
+                while (player.playNext()) {
+                }
+            });
+        };
+
+        while (player.playNext()) {
+        }
+
+        EXPECT_EQ(player.failure(), "");
+        EXPECT_EQ(player.played(), 3u);
+        EXPECT_EQ(ui().stack().peekController(), first.controller.get());
+        EXPECT_EQ(ui().focusedControl(), first.tiles[1].get());
+    }
+}
+
 // A screen that never comes on top stops the play at the line, naming the screen on top; the
 // same class lower in the stack is not shown.
 TEST_F(UIHarnessScreens, AnUntilScreenLineWhoseScreenNeverComesOnTopStopsThePlay) {
