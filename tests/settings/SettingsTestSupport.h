@@ -244,6 +244,10 @@ protected:
     }
 
     ~SettingsTest() override {
+        // What the test left queued on the main loop runs now, on this test's root: the shared
+        // facade, made once per process by whichever test asks first, queues its first-run
+        // subtitle mode and the push that follows, which would otherwise land in a later test.
+        turnMainLoop();
         pf::NotificationCenter::defaultCenter()->removeObserver(_token.get());
         GXAudioDeviceManagerInterface::setShared(nullptr);
         KRXCloudMediaClientInterface::setShared(nullptr);
