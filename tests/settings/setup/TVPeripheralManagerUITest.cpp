@@ -52,6 +52,9 @@ protected:
         manager->setBluetoothDelegate(pf::IWeak<TVPeripheralManagerUIBluetoothDelegate>(delegate));
     }
     void TearDown() override {
+        // As the language chooser does when it goes: a failure dialog left up holds the manager
+        // as its target, and the manager would go on answering the service's news in later tests.
+        manager->removeAllUI();
         manager = nullptr;
         TVPeripheralManagerUI::setRandomSourceForTesting(nullptr);
         pf::BluetoothService::setShared(nullptr);
