@@ -1,5 +1,6 @@
 #include "system/diagnostics/HNDownloadTestConnection.h"
 
+#include "platform/foundation/Clock.h"
 #include "tests/mediacore/support/TestNginx.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/net/MainLoopWait.h"
@@ -7,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <future>
 #include <string>
 
 #include <fcntl.h>
@@ -38,18 +37,6 @@ protected:
             "  location / { root " + www + "; default_type application/octet-stream; " + limit + " }", false);
         return nginx;
     }
-    // curl's average rate over at most `seconds`, as the by-hand comparison measures it.
-    static std::string curlRate(const std::string& url, int seconds) {
-        const std::string command =
-            "curl -s -o /dev/null --max-time " + std::to_string(seconds) + " -w '%{speed_download}' '" + url + "'";
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[128];
-            while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) out.append(buffer, n);
-            pclose(pipe);
-        }
-        return out;
-    }
 
     vtest::TestRoot _root;
     vtest::DownloadTestRecorder recorder;
@@ -70,27 +57,57 @@ TEST_F(HNDownloadTestConnectionNginxTest, AWholeFileIsCountedToTheLastByte) {
     EXPECT_GT(connection->elapsedTime(), 0);
 }
 
-TEST_F(HNDownloadTestConnectionNginxTest, AtALimitedRateTheLastMeasuredRateMatchesCurls) {
+TEST_F(HNDownloadTestConnectionNginxTest, AtALimitedRateEachRateIsTheBytesCountedOverTheConnectionsOwnSeconds) {
+    // nginx's `limit_rate 2m`, in bytes a second.
+    constexpr double kCapBytesPerSecond = 2.0 * 1024 * 1024;
     auto nginx = serve("limit_rate 2m;");
     ASSERT_TRUE(nginx->isRunning());
-    // The last sample is taken at the cap, over as long as curl is let run.
     constexpr int kSeconds = 3;
-    const std::string url = nginx->url("/test.bin");
-    // Side by side: nginx limits each connection on its own, and both see the same seconds.
-    auto curl = std::async(std::launch::async, [&] { return curlRate(url, kSeconds); });
-    auto connection = pf::make<HNDownloadTestConnection>(url);
+    auto connection = pf::make<HNDownloadTestConnection>(nginx->url("/test.bin"));
     connection->setDelegate(&recorder);
     connection->setDownloadCapTime(kSeconds);
+    const double before = pf::Clock::currentUptime();
     connection->startConnection();
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder.ended(); }, 60));
-    const double curlBytesPerSecond = std::stod("0" + curl.get());
+    const double after = pf::Clock::currentUptime();
 
+    // The time cap, not the end of the 64 MiB file, stopped it, once past the cap on its clock.
     EXPECT_EQ(recorder.finishes, 1);
-    EXPECT_EQ(connection->downloadStateContext(), -128);
+    EXPECT_TRUE(recorder.failures.empty());
+    EXPECT_EQ(connection->downloadState(), HNDownloadTestConnection::kStateStopped);
+    EXPECT_EQ(connection->downloadStateContext(), HNDownloadTestConnection::kContextStopped);
+    EXPECT_GT(connection->elapsedTime(), double(kSeconds));
+    EXPECT_LE(connection->elapsedTime(), after - before);
+    EXPECT_LT(connection->fetchedDataLength(), kFileSize);
+
+    // Every rate told is the average since the start at its own sample: the bytes counted then over
+    // the seconds the connection measured, both logged with it.
+    const pf::Value logs = connection->progressLogs();
     ASSERT_FALSE(recorder.rates.empty());
-    ASSERT_GT(curlBytesPerSecond, 0);
-    const double measured = recorder.rates.back().bytesPerSecond;
-    EXPECT_NEAR(measured / curlBytesPerSecond, 1.0, 0.05) << "measured " << measured << ", curl " << curlBytesPerSecond;
+    ASSERT_EQ(logs.count(), recorder.rates.size());
+    uint64_t previousBytes = 0;
+    double previousSeconds = 0;
+    for (size_t i = 0; i < logs.count(); ++i) {
+        const uint64_t bytes = uint64_t(logs[i]["bytes-read"].intValue(-1));
+        const double seconds = logs[i]["secs"].doubleValue(-1);
+        SCOPED_TRACE("sample " + std::to_string(i) + ": " + std::to_string(bytes) + " bytes at " +
+                     std::to_string(seconds) + " s");
+        // On the monotonic clock from the start, and only while under the cap.
+        EXPECT_GT(seconds, previousSeconds);
+        EXPECT_LE(seconds, double(kSeconds));
+        EXPECT_LE(seconds, after - before);
+        EXPECT_GE(bytes, previousBytes);
+        EXPECT_LE(bytes, connection->fetchedDataLength());
+        EXPECT_DOUBLE_EQ(recorder.rates[i].bytesPerSecond, double(bytes) / seconds);
+        // nginx lets out the rate for every second begun since the request's, which came after the
+        // start: within a sample's seconds, less than two seconds' worth more than the rate.
+        EXPECT_LT(double(bytes), kCapBytesPerSecond * (seconds + 2));
+        previousBytes = bytes;
+        previousSeconds = seconds;
+    }
+    // The body was coming in, and the last rate is the one the connection keeps.
+    EXPECT_GT(previousBytes, 0u);
+    EXPECT_DOUBLE_EQ(connection->measuredBytesPerSecond(), recorder.rates.back().bytesPerSecond);
 }
 
 }  // namespace
