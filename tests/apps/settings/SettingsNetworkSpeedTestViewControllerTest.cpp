@@ -16,6 +16,7 @@
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "settings/network/KRXHXNetworkScreensInterface.h"
 #include "settings/network/KRXLumoraMetricsUploader.h"
 #include "settings/store/GXFeatureManagerInterface.h"
 #include "tests/apps/settings/SettingsScreenTestSupport.h"
@@ -447,6 +448,14 @@ TEST_F(SpeedTestScreenTest, StartUpRegistersTheScreensByName) {
     EXPECT_TRUE(pf::dynamicCast<Screen>(SettingsScreens::makeScreen("SettingsNetworkSpeedTestViewController")));
     EXPECT_TRUE(SettingsScreens::hasScreen("SettingsTroubleshootingController"));
     EXPECT_TRUE(SettingsScreens::hasScreen("SettingsLegalController"));
+    EXPECT_NE(KRXHXNetworkScreensInterface::shared(), nullptr);
+
+    // Taken away again: a network chooser in a later test would otherwise open the real advanced
+    // screen where it finds none installed.
+    KRXHXNetworkScreensInterface::setShared(nullptr);
+    for (const char* name : {"SettingsNetworkViewController", "SettingsNetworkSpeedTestViewController",
+                             "SettingsTroubleshootingController", "SettingsLegalController"})
+        SettingsScreens::registerScreen(name, nullptr);
 }
 
 }  // namespace
