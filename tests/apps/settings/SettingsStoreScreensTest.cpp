@@ -404,7 +404,7 @@ TEST_F(SettingsStoreOptionsTest, ARentalCheckShowsTheSpinnerAndEndsWithItsNotice
     cloud->finishRentalsUpdates();
     ui().runUntilIdle();
     EXPECT_EQ(help(screen->previewView()), "");
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_EQ(sounds, std::vector<int32_t>{});
     cloud->setRentalsAnswerAutomatically(true);
 }
 
