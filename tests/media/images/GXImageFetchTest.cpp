@@ -23,6 +23,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/LogCapture.h"
 
@@ -37,9 +38,9 @@
 
 namespace {
 
-void runUntil(const std::function<bool()>& done) {
-    for (int pass = 0; pass < 2000 && !done(); ++pass) pf::RunLoop::main()->runOnce(0.005);
-}
+// A fetch from the loopback server can take seconds on a busy machine: the bound is real time,
+// generous, never a count of loop passes, which events coming fast use up in no time.
+void runUntil(const std::function<bool()>& done) { (void)vtest::runMainLoopUntil(done); }
 
 // What observers of one notification saw, and whether it came on the main thread.
 class Recorder {

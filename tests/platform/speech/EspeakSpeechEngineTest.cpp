@@ -53,7 +53,7 @@ WAVInfo readWAV(const std::string& path) {
 class WatchedWAVSink final : public pf::SpeechAudioSink {
 public:
     explicit WatchedWAVSink(std::string path) : _wav(pf::make<pf::WAVSpeechSink>(std::move(path))) {}
-    bool waitForSamples(double seconds = 10) {
+    bool waitForSamples(double seconds = 120) {
         std::unique_lock lock(_mutex);
         return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _written > 0; });
     }

@@ -34,7 +34,9 @@ public:
         _changed.notify_all();
     }
     // Waits for the count of finishes (a guard against a hang, not a measure).
-    bool waitFor(size_t count, double seconds = 10) {
+    // Speaking a long text through takes seconds of processor time: the bound is generous for a
+    // busy machine and only stops a broken test from hanging.
+    bool waitFor(size_t count, double seconds = 120) {
         std::unique_lock lock(_mutex);
         return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _finishes.size() >= count; });
     }
