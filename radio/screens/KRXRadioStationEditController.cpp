@@ -438,8 +438,12 @@ void KRXRadioStationEditController::_executeQuery() {
 }
 
 void KRXRadioStationEditController::_updateMixType() {
-    pf::Value current = _station ? _station->valueForProperty(kKRXDataPropertyStationMixType) : pf::Value();
+    // Compared with what the service was last asked for: the station learns its new mix only when
+    // it is loaded again, and leaving before then would ask for the same mix twice.
+    pf::Value current = !_requestedMixType.isNull() ? _requestedMixType
+                        : _station ? _station->valueForProperty(kKRXDataPropertyStationMixType) : pf::Value();
     if (_stationMixType == current || (_stationMixType.isNull() && current.isNull())) return;
+    _requestedMixType = _stationMixType;
     auto query = updateQuery({{kKRXDataPropertyStation, pf::Value(_station)}, {kKRXDataPropertyStationMixType, _stationMixType}});
     std::string name = _station ? _station->valueForProperty(kKRXDataPropertyName).stringValue() : std::string();
     _KRXLog(5, kLog, "Requesting to update mix type to [%@] for statopn [%@].", _stationMixType.stringValue(), name);

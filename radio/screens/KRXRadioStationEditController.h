@@ -100,6 +100,7 @@ private:
     pf::Ref<KRXRadioStationsDataSource> _stationsDataSource;
     std::string _stationName;
     pf::Value _stationMixType;
+    pf::Value _requestedMixType;  // the last mix asked of the service, null before any
     bool _canEditName = false;
     bool _canEditMixType = false;
     bool _canLikeOrBanItems = false;

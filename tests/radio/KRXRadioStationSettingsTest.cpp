@@ -289,6 +289,10 @@ TEST_F(KRXRadioStationSettings, TheMixStepsAndIsSentOnlyWhenItDiffersAfterFiftee
         }
         EXPECT_EQ(other->radioStation()->trackPlaybackDescriptorQueue().size(), 1u) << "only the edited station's tracks go";
         if (!c.leave) ui().stack().popController();
+        ui().runUntilIdle();
+        if (c.sentMix && !c.leave) {
+            EXPECT_EQ(sent("RadioUpdateStationRequest").size(), 1u) << "leaving after the mix was sent asks for it again";
+        }
         ui().settle();
     }
 }
