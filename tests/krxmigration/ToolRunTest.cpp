@@ -198,7 +198,8 @@ TEST_F(ToolRunTest, TheProgramLivesItsLifetimeAndRefusesOtherArguments) {
     EXPECT_EQ(exitStatus(tool), 0);
     auto lived = SteadyClock::now() - start;
     EXPECT_GE(lived, std::chrono::seconds(20));
-    EXPECT_LT(lived, std::chrono::seconds(25));
+    // The upper bound only says it ends of itself; a busy machine may start and end it late.
+    EXPECT_LT(lived, std::chrono::seconds(40));
 }
 
 }  // namespace

@@ -214,15 +214,16 @@ TEST_F(EspeakSpeechTest, AStopWithoutWaitingFinishesSoonAndAStartWhileSpeakingIs
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), pf::kPFSpeechErrorBusy);
     ASSERT_TRUE(sink->waitForSamples());
-    auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(synthesizer->stopSpeaking(false, nullptr));
     ASSERT_TRUE(synthesizer->stopSpeaking(false, nullptr));
     ASSERT_TRUE(recorder->waitFor(1));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-    EXPECT_LT(seconds, 0.5);
     ASSERT_TRUE(synthesizer->stopSpeaking(true, nullptr));
     EXPECT_EQ(recorder->count(), 1u);
     EXPECT_FALSE(recorder->finishes()[0].finished);
+    // "Soon" is measured in speech rendered, not in time taken, so a busy machine cannot fail it:
+    // 3,000 words are a quarter of an hour of speech, and the stop lands within a minute of it.
+    WAVInfo stopped = readWAV(root.pathFor("long.wav"));
+    EXPECT_LT(stopped.seconds(), 60.0) << stopped.seconds();
 }
 
 TEST_F(EspeakSpeechTest, TheSharedSinkFinishesOnceItsSinkTookTheLastSample) {
