@@ -407,8 +407,13 @@ TEST_F(KRXHalvernDataClientTest, AtMostThreeQueriesRunAtOnceBesidesArtwork) {
     }
     int most = 0;
     ASSERT_TRUE(vtest::spinUntil([&] {
+        // A pass reads one status at a time, so it is no snapshot: read in the order the queries
+        // start, it can see one running, then, held up, later ones started in its slot. Read from
+        // the last submitted back, a query seen running had each earlier one holding a slot already
+        // (equal priorities take slots in the order they came), so four counted were four at once.
         int running = 0;
-        for (const auto& q : queries) running += q->status() == kKRXDataQueryStatusRunning;
+        for (auto q = queries.rbegin(); q != queries.rend(); ++q)
+            running += (*q)->status() == kKRXDataQueryStatusRunning;
         most = std::max(most, running);
         return runs.load() == 20;
     }));
