@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -92,6 +93,31 @@ Ref<Error> errorFromMessage(GstMessage* message) {
     }
     if (error) g_error_free(error);
     return Error::withDescription(PFMediaErrorDomain, code, "The media cannot be played: " + why);
+}
+
+// Set on a sink pad of an element that buffers when its stream's end arrives there, before the
+// element itself takes the end in; cleared when a new stream starts on the pad or it is flushed.
+constexpr const char* kInputEnded = "pf-input-ended";
+
+// Whether every input of an element has ended. Such an element fills no further, so a level
+// under full it reports then is no refill to wait for: the multiqueue, set to buffer just as the
+// last of its inputs ends, can report a level it left behind (0 %) and then none again, and a
+// hold on that report never ends.
+bool inputsEnded(GstObject* object) {
+    if (!object || !GST_IS_ELEMENT(object)) return false;
+    struct Count {
+        int pads = 0, ended = 0;
+    } count;
+    gst_element_foreach_sink_pad(
+        GST_ELEMENT(object),
+        [](GstElement*, GstPad* pad, gpointer data) -> gboolean {
+            auto* c = static_cast<Count*>(data);
+            ++c->pads;
+            c->ended += g_object_get_data(G_OBJECT(pad), kInputEnded) != nullptr;
+            return TRUE;
+        },
+        &count);
+    return count.pads > 0 && count.ended == count.pads;
 }
 
 }  // namespace
@@ -184,6 +210,13 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
     _playbin = gst_element_factory_make("playbin", nullptr);
     if (!_playbin) return;
     gst_object_ref_sink(_playbin);
+    g_signal_connect_data(
+        _playbin, "deep-element-added",
+        G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer data) {
+            watchInputs(element, *static_cast<Weak<GstMediaPipeline>*>(data));
+        }),
+        new Weak<GstMediaPipeline>(this), [](gpointer data, GClosure*) { delete static_cast<Weak<GstMediaPipeline>*>(data); },
+        GConnectFlags(0));
     _uri = asset->URL().absoluteString();
     g_object_set(_playbin, "uri", _uri.c_str(), nullptr);
     if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
@@ -209,6 +242,7 @@ GstMediaPipeline::~GstMediaPipeline() { detach(); }
 
 void GstMediaPipeline::detach() {
     _client = nullptr;
+    setBufferingSource(nullptr);
     if (_loadContext) {
         _loadContext->setChangeObserver(nullptr);
         MediaLoadContext::unregisterContext(_loadContext.get());
@@ -258,11 +292,16 @@ int GstMediaPipeline::onBusMessage(void*, GstMessage* message, void* data) {
     int percent = 0;
     Ref<Error> error;
     bool lost = false;
+    std::shared_ptr<GstObject> source;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_DURATION_CHANGED: break;
-    case GST_MESSAGE_BUFFERING: gst_message_parse_buffering(message, &percent); break;
+    case GST_MESSAGE_BUFFERING:
+        gst_message_parse_buffering(message, &percent);
+        if (GstObject* from = GST_MESSAGE_SRC(message))
+            source = std::shared_ptr<GstObject>(GST_OBJECT(gst_object_ref(from)), gst_object_unref);
+        break;
     case GST_MESSAGE_ERROR: {
         error = errorFromMessage(message);
         // A failure of the audio output (the sound server went, the device was unplugged) is
@@ -306,13 +345,13 @@ int GstMediaPipeline::onBusMessage(void*, GstMessage* message, void* data) {
     }
     default: return G_SOURCE_CONTINUE;
     }
-    RunLoop::performOnMainThread([weak = context->pipeline, type, percent, error, lost] {
-        if (auto self = weak.strongRef()) self->handleMessage(type, percent, error, lost);
+    RunLoop::performOnMainThread([weak = context->pipeline, type, percent, error, lost, source] {
+        if (auto self = weak.strongRef()) self->handleMessage(type, percent, error, lost, source.get());
     });
     return G_SOURCE_CONTINUE;
 }
 
-void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error, bool outputLost) {
+void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error, bool outputLost, GstObject* source) {
     if (!_client || !_playbin) return;
     Ref<GstMediaPipeline> protectedThis(this);
     switch (type) {
@@ -350,18 +389,77 @@ void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error, bo
             _client->pipelineDurationChanged(fromClockTime(duration));
         break;
     }
-    case GST_MESSAGE_BUFFERING: {
-        // Standard GStreamer practice for streams: hold still while the buffer refills.
-        bool starved = percent < 100;
-        if (starved != _buffering) {
-            _buffering = starved;
-            applyState();
-        }
-        if (_ready) _client->pipelineBufferingChanged(percent);
+    case GST_MESSAGE_BUFFERING:
+        if (percent < 100 && inputsEnded(source)) percent = 100;
+        setBufferingSource(percent < 100 ? source : nullptr);
+        takeBufferingLevel(percent);
         break;
-    }
     default: break;
     }
+}
+
+void GstMediaPipeline::takeBufferingLevel(int percent) {
+    // Standard GStreamer practice for streams: hold still while the buffer refills.
+    bool starved = percent < 100;
+    if (starved != _buffering) {
+        _buffering = starved;
+        applyState();
+    }
+    if (_ready && _client) _client->pipelineBufferingChanged(percent);
+}
+
+void GstMediaPipeline::setBufferingSource(GstObject* source) {
+    if (source == _bufferingSource) return;
+    if (_bufferingSource) gst_object_unref(_bufferingSource);
+    _bufferingSource = source ? GST_OBJECT(gst_object_ref(source)) : nullptr;
+}
+
+void GstMediaPipeline::inputsMayHaveEnded() {
+    if (!_client || !_buffering || !inputsEnded(_bufferingSource)) return;
+    setBufferingSource(nullptr);
+    takeBufferingLevel(100);
+}
+
+void GstMediaPipeline::watchInputPad(GstPad* pad, const Weak<GstMediaPipeline>& pipeline) {
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SINK) return;
+    gst_pad_add_probe(
+        pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+        [](GstPad* pad, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+            switch (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info))) {
+            case GST_EVENT_EOS:
+                g_object_set_data(G_OBJECT(pad), kInputEnded, GINT_TO_POINTER(1));
+                RunLoop::performOnMainThread([weak = *static_cast<Weak<GstMediaPipeline>*>(data)] {
+                    if (auto self = weak.strongRef()) self->inputsMayHaveEnded();
+                });
+                break;
+            case GST_EVENT_STREAM_START:
+            case GST_EVENT_FLUSH_STOP: g_object_set_data(G_OBJECT(pad), kInputEnded, nullptr); break;
+            default: break;
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new Weak<GstMediaPipeline>(pipeline), [](gpointer data) { delete static_cast<Weak<GstMediaPipeline>*>(data); });
+}
+
+void GstMediaPipeline::watchInputs(GstElement* element, const Weak<GstMediaPipeline>& pipeline) {
+    // The elements that report buffering levels; a bin passes on what its children report.
+    if (GST_IS_BIN(element) || !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "use-buffering")) return;
+    // Pads it makes later (a multiqueue's, one for each stream) first, then the ones it has; a
+    // pad made in between is watched twice, which marks it the same.
+    g_signal_connect_data(
+        element, "pad-added",
+        G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
+            watchInputPad(pad, *static_cast<Weak<GstMediaPipeline>*>(data));
+        }),
+        new Weak<GstMediaPipeline>(pipeline), [](gpointer data, GClosure*) { delete static_cast<Weak<GstMediaPipeline>*>(data); },
+        GConnectFlags(0));
+    gst_element_foreach_sink_pad(
+        element,
+        [](GstElement*, GstPad* pad, gpointer data) -> gboolean {
+            watchInputPad(pad, *static_cast<const Weak<GstMediaPipeline>*>(data));
+            return TRUE;
+        },
+        const_cast<Weak<GstMediaPipeline>*>(&pipeline));
 }
 
 void GstMediaPipeline::becomeReady() {

@@ -10,6 +10,8 @@
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
+typedef struct _GstObject GstObject;
+typedef struct _GstPad GstPad;
 typedef struct _GstSample GstSample;
 typedef struct _GSource GSource;
 
@@ -53,7 +55,13 @@ private:
     GstElement* makeFrameSink();
     static void takeFrame(FrameSlot* slot, GstSample* sample);
     static int onBusMessage(void* bus, GstMessage* message, void* data);
-    void handleMessage(int type, int percent, Ref<Error> error, bool outputLost);
+    void handleMessage(int type, int percent, Ref<Error> error, bool outputLost, GstObject* source);
+    // Marks the inputs of each element that buffers as their streams end (see inputsEnded).
+    static void watchInputs(GstElement* element, const Weak<GstMediaPipeline>& pipeline);
+    static void watchInputPad(GstPad* pad, const Weak<GstMediaPipeline>& pipeline);
+    void inputsMayHaveEnded();
+    void takeBufferingLevel(int percent);
+    void setBufferingSource(GstObject* source);
     void becomeReady();
     void applyState();
 
@@ -63,6 +71,7 @@ private:
     GSource* _watch = nullptr;
     bool _ready = false;
     bool _buffering = false;  // held paused until the buffer refills
+    GstObject* _bufferingSource = nullptr;  // the element whose refill the hold waits for
     double _rate = 0;
     double _segmentRate = 1;
     bool _seeking = false;

@@ -481,6 +481,57 @@ TEST_F(StreamingTest, TheAccessLogCountsTheVideoFramesLeftOutForLateness) {
     }
 }
 
+// A buffer reports a level under full (as the multiqueue can once the last of its inputs has
+// ended: a level it left behind, and then nothing again). Playback holds while a buffer refills,
+// and goes on once the buffer's inputs have ended, as nothing more can come in. The buffer here
+// is the audio output's, in a stream of sound alone, so that its input's end reaches it while
+// playback holds.
+TEST_F(StreamingTest, ABufferThatReportsARefillGoesOnPlayingOnceItsInputsHaveEnded) {
+    ASSERT_FALSE(vtest::hlsWithTimedID3(folder, 2, {}).empty());
+    vtest::MediaFileServer server(folder);
+    struct Case {
+        const char* name;
+        GstPadProbeType when;  // what on the buffer's input brings the report
+    };
+    const Case cases[] = {
+        {"reported at the first sound, before the input ends", GST_PAD_PROBE_TYPE_BUFFER},
+        {"reported as the input ends", GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GstPadProbeType when = c.when;
+        pf::MediaPipeline::setFactory([when](PFPlayerItem* item, pf::MediaPipelineClient* client) {
+            auto pipeline = pf::make<pf::GstMediaPipeline>(item, client);
+            // Without limits, the whole stream reaches the buffer while playback holds.
+            GstElement* sink = gst_parse_bin_from_description(
+                "queue2 name=buffer max-size-buffers=0 max-size-bytes=0 max-size-time=0 ! fakesink sync=true", TRUE,
+                nullptr);
+            GstElement* buffer = gst_bin_get_by_name(GST_BIN(sink), "buffer");
+            GstPad* input = gst_element_get_static_pad(buffer, "sink");
+            gst_pad_add_probe(
+                input, when,
+                [](GstPad* pad, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
+                    if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) &&
+                        GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
+                        return GST_PAD_PROBE_OK;
+                    GstElement* element = gst_pad_get_parent_element(pad);
+                    gst_element_post_message(element, gst_message_new_buffering(GST_OBJECT(element), 0));
+                    gst_object_unref(element);
+                    return GST_PAD_PROBE_REMOVE;
+                },
+                nullptr, nullptr);
+            gst_object_unref(input);
+            gst_object_unref(buffer);
+            pipeline->setAudioSink(sink);
+            return pf::Ref<pf::MediaPipeline>(pipeline);
+        });
+        auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/media.m3u8"))));
+        bool played = playToEnd(item);
+        pf::MediaPipeline::setFactory({});
+        EXPECT_TRUE(played) << (item->error() ? item->error()->description() : "held for ever");
+    }
+}
+
 TEST_F(StreamingTest, AMoveToAnotherVariantStartsAnAccessLogEventOfItsOwnAndChangesTheTracks) {
     std::string playlist = vtest::TestMedia::hls(folder, 4);
     ASSERT_FALSE(playlist.empty());
