@@ -98,6 +98,7 @@ Ref<Error> errorFromMessage(GstMessage* message) {
 // Set on a sink pad of an element that buffers when its stream's end arrives there, before the
 // element itself takes the end in; cleared when a new stream starts on the pad or it is flushed.
 constexpr const char* kInputEnded = "pf-input-ended";
+constexpr const char* kWatched = "pf-input-watched";  // on the elements and pads so marked
 
 // Whether every input of an element has ended. Such an element fills no further, so a level
 // under full it reports then is no refill to wait for: the multiqueue, set to buffer just as the
@@ -390,7 +391,11 @@ void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error, bo
         break;
     }
     case GST_MESSAGE_BUFFERING:
-        if (percent < 100 && inputsEnded(source)) percent = 100;
+        if (percent < 100 && inputsEnded(source)) {
+            // Its buffer fills no further: no refill to wait for, and no news of another's.
+            if (_buffering && source != _bufferingSource) break;
+            percent = 100;
+        }
         setBufferingSource(percent < 100 ? source : nullptr);
         takeBufferingLevel(percent);
         break;
@@ -421,7 +426,8 @@ void GstMediaPipeline::inputsMayHaveEnded() {
 }
 
 void GstMediaPipeline::watchInputPad(GstPad* pad, const Weak<GstMediaPipeline>& pipeline) {
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SINK) return;
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SINK || g_object_get_data(G_OBJECT(pad), kWatched)) return;
+    g_object_set_data(G_OBJECT(pad), kWatched, GINT_TO_POINTER(1));
     gst_pad_add_probe(
         pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
         [](GstPad* pad, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
@@ -444,8 +450,11 @@ void GstMediaPipeline::watchInputPad(GstPad* pad, const Weak<GstMediaPipeline>& 
 void GstMediaPipeline::watchInputs(GstElement* element, const Weak<GstMediaPipeline>& pipeline) {
     // The elements that report buffering levels; a bin passes on what its children report.
     if (GST_IS_BIN(element) || !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "use-buffering")) return;
-    // Pads it makes later (a multiqueue's, one for each stream) first, then the ones it has; a
-    // pad made in between is watched twice, which marks it the same.
+    // An element is told of again when the bin it is in is put back (the output's, as a stream
+    // opens anew).
+    if (g_object_get_data(G_OBJECT(element), kWatched)) return;
+    g_object_set_data(G_OBJECT(element), kWatched, GINT_TO_POINTER(1));
+    // Pads it makes later (a multiqueue's, one for each stream) first, then the ones it has.
     g_signal_connect_data(
         element, "pad-added",
         G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {

@@ -28,17 +28,27 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 
 namespace {
 
-bool playToEnd(const pf::Ref<PFPlayerItem>& item, double seconds = 90) {
+// `whenReady`, if given, runs once the item is ready to play.
+bool playToEnd(const pf::Ref<PFPlayerItem>& item, double seconds = 90, const std::function<void()>& whenReady = nullptr) {
     auto recorder = pf::make<MediaRecorder>();
     recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, item.get());
     auto player = PFQueuePlayer::queuePlayerWithItems({item});
     player->setActionAtItemEnd(PFPlayerActionAtItemEndPause);
     player->play();
+    if (whenReady) {
+        if (!vtest::runMainLoopUntil([&] { return item->status() != PFPlayerItemStatusUnknown; }, seconds)) return false;
+        if (item->status() != PFPlayerItemStatusReadyToPlay) return false;
+        whenReady();
+    }
     bool ended = vtest::runMainLoopUntil(
         [&] { return recorder->count(PFPlayerItemDidPlayToEndTimeNotification) > 0 || item->status() == PFPlayerItemStatusFailed; },
         seconds);
@@ -483,52 +493,69 @@ TEST_F(StreamingTest, TheAccessLogCountsTheVideoFramesLeftOutForLateness) {
 
 // A buffer reports a level under full (as the multiqueue can once the last of its inputs has
 // ended: a level it left behind, and then nothing again). Playback holds while a buffer refills,
-// and goes on once the buffer's inputs have ended, as nothing more can come in. The buffer here
-// is the audio output's, in a stream of sound alone, so that its input's end reaches it while
-// playback holds.
+// and goes on once the buffer's inputs have ended, as nothing more can come in. The buffer is the
+// audio output's, playing a file of sound alone, which reports no level of its own.
 TEST_F(StreamingTest, ABufferThatReportsARefillGoesOnPlayingOnceItsInputsHaveEnded) {
-    ASSERT_FALSE(vtest::hlsWithTimedID3(folder, 2, {}).empty());
-    vtest::MediaFileServer server(folder);
-    struct Case {
-        const char* name;
-        GstPadProbeType when;  // what on the buffer's input brings the report
+    std::string clip = vtest::TestMedia::m4a(folder, "sound.m4a", 2, "Sound");
+    ASSERT_FALSE(clip.empty());
+    // The end of the buffer's input, held back until the test lets it through.
+    struct Input {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        bool reportAtEnd = false;
+        GstElement* buffer = nullptr;
+        void letThrough() {
+            std::lock_guard lock(mutex);
+            open = true;
+            changed.notify_all();
+        }
     };
-    const Case cases[] = {
-        {"reported at the first sound, before the input ends", GST_PAD_PROBE_TYPE_BUFFER},
-        {"reported as the input ends", GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        GstPadProbeType when = c.when;
-        pf::MediaPipeline::setFactory([when](PFPlayerItem* item, pf::MediaPipelineClient* client) {
+    for (bool reportAtEnd : {false, true}) {
+        SCOPED_TRACE(reportAtEnd ? "reported as the input ends" : "reported while playback holds the input's end back");
+        auto input = std::make_shared<Input>();
+        input->reportAtEnd = reportAtEnd;
+        pf::MediaPipeline::setFactory([input](PFPlayerItem* item, pf::MediaPipelineClient* client) {
             auto pipeline = pf::make<pf::GstMediaPipeline>(item, client);
-            // Without limits, the whole stream reaches the buffer while playback holds.
+            // Without limits, the whole file reaches the buffer while playback holds.
             GstElement* sink = gst_parse_bin_from_description(
                 "queue2 name=buffer max-size-buffers=0 max-size-bytes=0 max-size-time=0 ! fakesink sync=true", TRUE,
                 nullptr);
-            GstElement* buffer = gst_bin_get_by_name(GST_BIN(sink), "buffer");
-            GstPad* input = gst_element_get_static_pad(buffer, "sink");
+            input->buffer = gst_bin_get_by_name(GST_BIN(sink), "buffer");
+            GstPad* pad = gst_element_get_static_pad(input->buffer, "sink");
             gst_pad_add_probe(
-                input, when,
-                [](GstPad* pad, GstPadProbeInfo* info, gpointer) -> GstPadProbeReturn {
-                    if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) &&
-                        GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
-                        return GST_PAD_PROBE_OK;
-                    GstElement* element = gst_pad_get_parent_element(pad);
-                    gst_element_post_message(element, gst_message_new_buffering(GST_OBJECT(element), 0));
-                    gst_object_unref(element);
+                pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+                [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS) return GST_PAD_PROBE_OK;
+                    auto& in = **static_cast<std::shared_ptr<Input>*>(data);
+                    if (in.reportAtEnd) {
+                        gst_element_post_message(in.buffer, gst_message_new_buffering(GST_OBJECT(in.buffer), 0));
+                    } else {
+                        std::unique_lock lock(in.mutex);
+                        in.changed.wait(lock, [&] { return in.open; });
+                    }
                     return GST_PAD_PROBE_REMOVE;
                 },
-                nullptr, nullptr);
-            gst_object_unref(input);
-            gst_object_unref(buffer);
+                new std::shared_ptr<Input>(input), [](gpointer data) { delete static_cast<std::shared_ptr<Input>*>(data); });
+            gst_object_unref(pad);
             pipeline->setAudioSink(sink);
             return pf::Ref<pf::MediaPipeline>(pipeline);
         });
-        auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/media.m3u8"))));
-        bool played = playToEnd(item);
+        auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(clip)));
+        bool held = false;
+        bool played = playToEnd(item, 90, [&] {
+            if (reportAtEnd) return;
+            gst_element_post_message(input->buffer, gst_message_new_buffering(GST_OBJECT(input->buffer), 0));
+            held = vtest::runMainLoopUntil([&] { return !item->isPlaybackLikelyToKeepUp(); }, 90);
+            input->letThrough();
+        });
+        input->letThrough();
         pf::MediaPipeline::setFactory({});
+        if (!reportAtEnd) {
+            EXPECT_TRUE(held) << "the report did not hold playback";
+        }
         EXPECT_TRUE(played) << (item->error() ? item->error()->description() : "held for ever");
+        if (input->buffer) gst_object_unref(input->buffer);
     }
 }
 
