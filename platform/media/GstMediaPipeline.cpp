@@ -426,8 +426,10 @@ void GstMediaPipeline::inputsMayHaveEnded() {
 }
 
 void GstMediaPipeline::watchInputPad(GstPad* pad, const Weak<GstMediaPipeline>& pipeline) {
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SINK || g_object_get_data(G_OBJECT(pad), kWatched)) return;
-    g_object_set_data(G_OBJECT(pad), kWatched, GINT_TO_POINTER(1));
+    // Told of from the thread that adds the pad and from the one that lists its element's pads.
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SINK ||
+        !g_object_replace_data(G_OBJECT(pad), kWatched, nullptr, GINT_TO_POINTER(1), nullptr, nullptr))
+        return;
     gst_pad_add_probe(
         pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
         [](GstPad* pad, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
@@ -452,8 +454,7 @@ void GstMediaPipeline::watchInputs(GstElement* element, const Weak<GstMediaPipel
     if (GST_IS_BIN(element) || !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "use-buffering")) return;
     // An element is told of again when the bin it is in is put back (the output's, as a stream
     // opens anew).
-    if (g_object_get_data(G_OBJECT(element), kWatched)) return;
-    g_object_set_data(G_OBJECT(element), kWatched, GINT_TO_POINTER(1));
+    if (!g_object_replace_data(G_OBJECT(element), kWatched, nullptr, GINT_TO_POINTER(1), nullptr, nullptr)) return;
     // Pads it makes later (a multiqueue's, one for each stream) first, then the ones it has.
     g_signal_connect_data(
         element, "pad-added",

@@ -37,17 +37,20 @@
 
 namespace {
 
-// `whenReady`, if given, runs once the item is ready to play.
-bool playToEnd(const pf::Ref<PFPlayerItem>& item, double seconds = 90, const std::function<void()>& whenReady = nullptr) {
+// `whenReady`, if given, runs once the item is ready to play or has failed (or the wait ran out),
+// told which.
+bool playToEnd(const pf::Ref<PFPlayerItem>& item, double seconds = 90,
+               const std::function<void(bool ready)>& whenReady = nullptr) {
     auto recorder = pf::make<MediaRecorder>();
     recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, item.get());
     auto player = PFQueuePlayer::queuePlayerWithItems({item});
     player->setActionAtItemEnd(PFPlayerActionAtItemEndPause);
     player->play();
     if (whenReady) {
-        if (!vtest::runMainLoopUntil([&] { return item->status() != PFPlayerItemStatusUnknown; }, seconds)) return false;
-        if (item->status() != PFPlayerItemStatusReadyToPlay) return false;
-        whenReady();
+        vtest::runMainLoopUntil([&] { return item->status() != PFPlayerItemStatusUnknown; }, seconds);
+        bool ready = item->status() == PFPlayerItemStatusReadyToPlay;
+        whenReady(ready);
+        if (!ready) return false;
     }
     bool ended = vtest::runMainLoopUntil(
         [&] { return recorder->count(PFPlayerItemDidPlayToEndTimeNotification) > 0 || item->status() == PFPlayerItemStatusFailed; },
@@ -543,13 +546,15 @@ TEST_F(StreamingTest, ABufferThatReportsARefillGoesOnPlayingOnceItsInputsHaveEnd
         });
         auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(clip)));
         bool held = false;
-        bool played = playToEnd(item, 90, [&] {
-            if (reportAtEnd) return;
-            gst_element_post_message(input->buffer, gst_message_new_buffering(GST_OBJECT(input->buffer), 0));
-            held = vtest::runMainLoopUntil([&] { return !item->isPlaybackLikelyToKeepUp(); }, 90);
+        // The input's end is let through whatever comes, so that no streaming thread is left
+        // waiting when the player stops.
+        bool played = playToEnd(item, 90, [&](bool ready) {
+            if (ready && !reportAtEnd) {
+                gst_element_post_message(input->buffer, gst_message_new_buffering(GST_OBJECT(input->buffer), 0));
+                held = vtest::runMainLoopUntil([&] { return !item->isPlaybackLikelyToKeepUp(); }, 90);
+            }
             input->letThrough();
         });
-        input->letThrough();
         pf::MediaPipeline::setFactory({});
         if (!reportAtEnd) {
             EXPECT_TRUE(held) << "the report did not hold playback";
