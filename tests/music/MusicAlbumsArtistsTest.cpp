@@ -371,7 +371,13 @@ TEST_F(MusicAlbumsArtistsTest, ACloudAlbumsDetailsAreFetchedOnceWhenFocused) {
     GXListView& list = listOf(*albums);
     auto night = pf::IndexPath::make(0, 6);
     ASSERT_EQ(rowTexts(*albums)[6], "Night");
-    size_t before = cloud->askedOfType(kKRXDataQueryTypeCollections);
+    // The fetches of Night's details a client was asked. The screen's other queries are left out:
+    // the preview of the row focused first may reach the client's thread at any time.
+    auto fetchesOfNight = [](const RecordingLibraryClient& client) {
+        size_t fetches = 0;
+        for (const auto& query : client.asked()) fetches += describe(query).starts_with("type 2: ID=10 ");
+        return fetches;
+    };
     EXPECT_TRUE(albums->listDidFocusItemAtIndexPath(list, night.get()));
     ASSERT_TRUE(albums->focusedItemQuery());
     EXPECT_EQ(describe(pf::Ref<KRXDataQuery>(albums->focusedItemQuery())), "type 2: ID=10 [7 properties]");
@@ -379,7 +385,7 @@ TEST_F(MusicAlbumsArtistsTest, ACloudAlbumsDetailsAreFetchedOnceWhenFocused) {
     auto preview = pf::dynamicCast<GXMetadataPreviewControl>(pf::Ref<GXControl>(albums->mediaMenuView()->preview()));
     ASSERT_TRUE(preview) << "the album's preview once its details came";
     EXPECT_EQ(albums->albumAtIndexPath(*night)->valueForProperty(kKRXDataPropertyGenre).stringValue(), "Rock");
-    EXPECT_EQ(cloud->askedOfType(kKRXDataQueryTypeCollections), before + 1);
+    EXPECT_EQ(fetchesOfNight(*cloud), 1u);
 
     // Again: the details are there; a focus moving on cancels the fetch under way (held on the
     // client's thread until then).
@@ -398,11 +404,10 @@ TEST_F(MusicAlbumsArtistsTest, ACloudAlbumsDetailsAreFetchedOnceWhenFocused) {
 
     // A shared library's albums carry their details: no fetch.
     auto sharedAlbums = push(MusicAlbumsController::allAlbumsControllerWithDataClient(shared, 2));
-    size_t sharedBefore = shared->askedOfType(kKRXDataQueryTypeCollections);
     EXPECT_TRUE(sharedAlbums->listDidFocusItemAtIndexPath(listOf(*sharedAlbums), night.get()));
     EXPECT_FALSE(sharedAlbums->focusedItemQuery());
     EXPECT_TRUE(pf::dynamicCast<GXMetadataPreviewControl>(pf::Ref<GXControl>(sharedAlbums->mediaMenuView()->preview())));
-    EXPECT_EQ(shared->askedOfType(kKRXDataQueryTypeCollections), sharedBefore);
+    EXPECT_EQ(fetchesOfNight(*shared), 0u);
 }
 
 TEST_F(MusicAlbumsArtistsTest, AlbumRowsOpenTheirSongsAndTheFirstRowAllSongs) {
