@@ -50,6 +50,9 @@ WAVInfo readWAV(const std::string& path) {
 }
 
 // Writes into a WAV file and tells when the first samples have arrived.
+// A WAV sink that holds the engine at its first block of samples until a stop interrupts it, so
+// that what reaches the file after a stop depends on the engine alone, not on how soon the
+// stopping thread was scheduled: the engine renders many times faster than speech plays.
 class WatchedWAVSink final : public pf::SpeechAudioSink {
 public:
     explicit WatchedWAVSink(std::string path) : _wav(pf::make<pf::WAVSpeechSink>(std::move(path))) {}
@@ -57,14 +60,20 @@ public:
         std::unique_lock lock(_mutex);
         return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _written > 0; });
     }
+    void interrupt() override {
+        std::lock_guard lock(_mutex);
+        _interrupted = true;
+        _changed.notify_all();
+    }
 
 private:
     bool doBegin(int rate, pf::Ref<pf::Error>* error) override { return _wav->beginUtterance(rate, error); }
     bool doWrite(const int16_t* samples, size_t count, pf::Ref<pf::Error>* error) override {
         if (!_wav->writeSamples(samples, count, error)) return false;
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
         _written += count;
         _changed.notify_all();
+        _changed.wait(lock, [&] { return _interrupted; });
         return true;
     }
     bool doFinish(pf::Ref<pf::Error>* error) override { return _wav->finishUtterance(error); }
@@ -74,6 +83,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _changed;
     size_t _written = 0;
+    bool _interrupted = false;
 };
 
 std::string manyWords() {
@@ -221,7 +231,8 @@ TEST_F(EspeakSpeechTest, AStopWithoutWaitingFinishesSoonAndAStartWhileSpeakingIs
     EXPECT_EQ(recorder->count(), 1u);
     EXPECT_FALSE(recorder->finishes()[0].finished);
     // "Soon" is measured in speech rendered, not in time taken, so a busy machine cannot fail it:
-    // 3,000 words are a quarter of an hour of speech, and the stop lands within a minute of it.
+    // 3,000 words are a quarter of an hour of speech, and the engine, held at its first block
+    // until the stop, renders no more than a block or two after it.
     WAVInfo stopped = readWAV(root.pathFor("long.wav"));
     EXPECT_LT(stopped.seconds(), 60.0) << stopped.seconds();
 }
