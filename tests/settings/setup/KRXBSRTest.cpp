@@ -182,6 +182,10 @@ TEST_F(KRXBSRTest, RecoveryTriesTheCurrentModeFirstAndTheOthers23SecondsApart) {
     EXPECT_TRUE(logged("BSR: No display modes selected, start again"));
     EXPECT_EQ(screen->numberOfBSRAttempts(), 1);
     EXPECT_FALSE(outcome);
+    // The failure's second sound comes half a second after its first, while the next mode shows.
+    size_t sounded = soundCount(kModeChangeSound);
+    ui().advance(0.6);
+    EXPECT_EQ(soundCount(kModeChangeSound), sounded + 1);
 }
 
 TEST_F(KRXBSRTest, TenPassesEndTheRecoveryWithTheStartingModeBack) {
@@ -198,6 +202,10 @@ TEST_F(KRXBSRTest, TenPassesEndTheRecoveryWithTheStartingModeBack) {
     EXPECT_EQ(shownMode(), "720x576");
     EXPECT_FALSE(manager()->currentModeIsAuto());
     EXPECT_EQ(screen->numberOfBSRAttempts(), 9);
+    // The failure sounds a second time after the screen has gone.
+    size_t sounded = soundCount(kModeChangeSound);
+    ui().advance(0.6);
+    EXPECT_EQ(soundCount(kModeChangeSound), sounded + 1);
 }
 
 TEST_F(KRXBSRTest, ChoosingRowsAcceptsOrMovesToTheChosenMode) {
