@@ -49,10 +49,10 @@ WAVInfo readWAV(const std::string& path) {
     return info;
 }
 
-// Writes into a WAV file and tells when the first samples have arrived.
-// A WAV sink that holds the engine at its first block of samples until a stop interrupts it, so
-// that what reaches the file after a stop depends on the engine alone, not on how soon the
-// stopping thread was scheduled: the engine renders many times faster than speech plays.
+// Writes into a WAV file, tells when the first samples have arrived and holds the engine at them
+// until a stop interrupts it, so that what reaches the file after a stop depends on the engine
+// alone, not on how soon the stopping thread was scheduled: the engine renders many times faster
+// than speech plays.
 class WatchedWAVSink final : public pf::SpeechAudioSink {
 public:
     explicit WatchedWAVSink(std::string path) : _wav(pf::make<pf::WAVSpeechSink>(std::move(path))) {}
