@@ -175,15 +175,23 @@ TEST_F(GXImageFetchTest, FetchesThatFindNoPictureSaySoAndKeepWhatWasCached) {
 
     // A forced fetch that fails leaves the old file serving and the counts as they were.
     std::optional<std::string> id = manager->writeImageFromURLHeaderFields(art.url("/old.jpg"), pf::Value());
-    runUntil([&] { return manager->isImageWritten(*id); });
+    // The finished fetch leaves the job table only after it has reported; until then a forced
+    // fetch of the same id would be served by it, so it is let go first.
+    runUntil([&] { return manager->isImageWritten(*id) && manager->loadJobCount() == 0; });
     ASSERT_TRUE(manager->isImageWritten(*id));
+    ASSERT_EQ(manager->loadJobCount(), 0u);
     const uint64_t count = manager->cacheCount();
     const float size = manager->cacheSize();
     art.remove("/old.jpg");
+    // Held until the stale state is seen: a 404 on loopback can otherwise come back first.
+    art.hold("/old.jpg");
     size_t before = unavailable.count();
     manager->reallyWriteImageFromURLImageID(art.url("/old.jpg"), *id);
+    runUntil([&] { return art.requestsFor("/old.jpg") == 2; });
+    ASSERT_EQ(art.requestsFor("/old.jpg"), 2u);
     EXPECT_FALSE(manager->isImageWritten(*id));  // stale while it is fetched again
     EXPECT_TRUE(manager->isImageAvailable(*id));
+    art.release("/old.jpg");
     runUntil([&] { return unavailable.count() > before; });
     EXPECT_EQ(unavailable.count(), before + 1);
     EXPECT_TRUE(manager->isImageWritten(*id));
