@@ -176,7 +176,7 @@ TEST_F(GXImageFetchTest, FetchesThatFindNoPictureSaySoAndKeepWhatWasCached) {
     // A forced fetch that fails leaves the old file serving and the counts as they were.
     std::optional<std::string> id = manager->writeImageFromURLHeaderFields(art.url("/old.jpg"), pf::Value());
     // The finished fetch leaves the job table only after it has reported; until then a forced
-    // fetch of the same id would be served by it, so it is let go first.
+    // fetch of the same id is dropped as already running and never answers, so it is let go first.
     runUntil([&] { return manager->isImageWritten(*id) && manager->loadJobCount() == 0; });
     ASSERT_TRUE(manager->isImageWritten(*id));
     ASSERT_EQ(manager->loadJobCount(), 0u);
