@@ -34,6 +34,9 @@ protected:
         PodcastScreensTest::SetUp();
         signIn();
         startFavorites();
+        // The manager reads the service once as it starts, on a connection of its own that a
+        // busy machine can hold back past a test's first count of reads.
+        ASSERT_TRUE(spin([this] { return !store.requestsTo("/kvs-getall").empty(); }));
         KRXSettingsFacade::sharedInstance()->setFavoritesSortMode(0);
     }
     void TearDown() override {
