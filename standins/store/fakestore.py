@@ -14,7 +14,8 @@ read at each request; "{base}" in their strings is the service's own https addre
 demo's movie (/us/r1000/000/RetailLoop/NAME.mov, a clip made at the first request) and the podcast
 and TV-show charts of its menus (/charts/) are its own, as are the Music top shelf's presents
 (/music/presents.plist, from music/presents.json beside this script) and their covers. Other paths are files of FOLDER/www. Each
-request is appended to FOLDER/requests.log as one JSON line.
+request is appended to FOLDER/requests.log as one JSON line, and each answer, once sent, to
+FOLDER/answers.log.
 Nothing outside FOLDER is read or written.
 """
 
@@ -595,6 +596,10 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
+        # Once sent, so that a test can wait until a request has been dealt with.
+        with LOG_LOCK:
+            with open(path("answers.log"), "a") as f:
+                f.write(json.dumps({"path": self.path, "status": status}) + "\n")
 
     # The message list: storefront.json's "messages" is the document itself; a script's
     # "messages" of {"status": HTTP status, "body": the document (an object, or text sent as it

@@ -34,9 +34,11 @@ protected:
         PodcastScreensTest::SetUp();
         signIn();
         startFavorites();
-        // The manager reads the service once as it starts, on a connection of its own that a
-        // busy machine can hold back past a test's first count of reads.
-        ASSERT_TRUE(spin([this] { return !store.requestsTo("/kvs-getall").empty(); }));
+        // The manager reads the service once as it starts. Until the service has answered it, a
+        // busy machine can count that read after a test's first count of reads, or bring back a
+        // list older than one saved since and write it over the box's copy. Answered now, by a
+        // service that holds nothing yet, it brings back nothing.
+        ASSERT_TRUE(spin([this] { return store.answersTo("/kvs-getall") > 0; }));
         KRXSettingsFacade::sharedInstance()->setFavoritesSortMode(0);
     }
     void TearDown() override {

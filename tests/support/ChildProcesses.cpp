@@ -94,9 +94,9 @@ std::vector<int> waitForStandInPorts(pid_t& pid, const std::string& folder) {
     return {};
 }
 
-std::vector<pf::Value> standInJournal(const std::string& folder) {
+std::vector<pf::Value> standInJournal(const std::string& folder, const std::string& journal) {
     std::vector<pf::Value> entries;
-    std::ifstream in(folder + "/requests.log");
+    std::ifstream in(folder + "/" + journal);
     std::string line;
     while (std::getline(in, line))
         if (auto entry = pf::JSONObjectWithData(line)) entries.push_back(*entry);

@@ -31,8 +31,8 @@ pid_t startStandIn(const std::string& script, const std::string& folder, const s
 // Waits for the stand-in to write FOLDER/port (for up to a minute: making certificates takes a
 // moment) and answers the ports it holds; none when the service ended first (`pid` becomes -1).
 std::vector<int> waitForStandInPorts(pid_t& pid, const std::string& folder);
-// The requests a stand-in wrote to FOLDER/requests.log, one JSON object a line, in order; lines
-// that do not read as JSON are skipped.
-std::vector<pf::Value> standInJournal(const std::string& folder);
+// The requests a stand-in wrote to FOLDER/requests.log (or another journal of FOLDER), one JSON
+// object a line, in order; lines that do not read as JSON are skipped.
+std::vector<pf::Value> standInJournal(const std::string& folder, const std::string& journal = "requests.log");
 
 }  // namespace vtest

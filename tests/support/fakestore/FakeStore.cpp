@@ -101,6 +101,13 @@ std::vector<FakeStore::Request> FakeStore::requestsTo(const std::string& pathPre
     return result;
 }
 
+size_t FakeStore::answersTo(const std::string& pathPrefix) const {
+    size_t count = 0;
+    for (const pf::Value& entry : standInJournal(_folder, "answers.log"))
+        count += entry["path"].stringValue().rfind(pathPrefix, 0) == 0;
+    return count;
+}
+
 pf::Value TestBagVerifier::urlBagFromStoreBag(const pf::Value& signedBag) {
     ++calls;
     const pf::Bytes& bag = signedBag["bag"].dataValue();

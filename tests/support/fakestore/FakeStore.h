@@ -42,6 +42,8 @@ public:
     };
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string& pathPrefix) const;
+    // How many answers the store has sent to requests whose path starts with `pathPrefix`.
+    size_t answersTo(const std::string& pathPrefix) const;
 
 private:
     std::string _folder;
