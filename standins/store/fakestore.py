@@ -570,6 +570,13 @@ def make_live_hls():
         time.sleep(0.1)
 
 
+def journal(name, entry):
+    """Appends one JSON line to FOLDER/name."""
+    with LOG_LOCK:
+        with open(path(name), "a") as f:
+            f.write(json.dumps(entry) + "\n")
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -581,11 +588,8 @@ class Handler(BaseHTTPRequestHandler):
         return self.rfile.read(length) if length else b""
 
     def record(self, body):
-        entry = {"method": self.command, "path": self.path, "headers": dict(self.headers.items()),
-                 "body": base64.b64encode(body).decode(), "time": time.time()}
-        with LOG_LOCK:
-            with open(path("requests.log"), "a") as f:
-                f.write(json.dumps(entry) + "\n")
+        journal("requests.log", {"method": self.command, "path": self.path, "headers": dict(self.headers.items()),
+                                 "body": base64.b64encode(body).decode(), "time": time.time()})
 
     def answer(self, value, status=200, content_type="application/x-plist", headers=None):
         data = value if isinstance(value, bytes) else plist_xml(value)
@@ -597,9 +601,7 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
         # Once sent, so that a test can wait until a request has been dealt with.
-        with LOG_LOCK:
-            with open(path("answers.log"), "a") as f:
-                f.write(json.dumps({"path": self.path, "status": status}) + "\n")
+        journal("answers.log", {"path": self.path})
 
     # The message list: storefront.json's "messages" is the document itself; a script's
     # "messages" of {"status": HTTP status, "body": the document (an object, or text sent as it
