@@ -154,5 +154,123 @@ class CheckSeamsTest(SourceTreeTestCase):
         self.assertIn('check-seams-pending.txt:1: a line needs Class::function and its reason', output)
 
 
+# A service the display layer installs, a delegate a control calls, and the box's implementations.
+SERVICES = """\
+    #pragma once
+    class GXPowerServices {
+    public:
+        virtual ~GXPowerServices() = default;
+        virtual void wake() = 0;
+        virtual bool consented() = 0;
+        virtual int level() { return 0; }
+        static void setShared(GXPowerServices* services);
+    };
+    class GXListDelegate {
+    public:
+        virtual ~GXListDelegate() = default;
+        virtual void listDidScroll() {}
+        virtual bool listShouldWrap() = 0;
+    };
+    """
+
+
+class CheckSeamBodiesTest(SourceTreeTestCase):
+    def check(self, implementation, header=SERVICES):
+        self.write('lib/Seams.h', SEAMS)
+        self.write('lib/Power.h', header)
+        self.write('lib/Pictures.cpp', '#include "lib/Seams.h"\nvoid Pictures::installMaker() { setMaker(nullptr); }\n')
+        self.write('shell/Shell.cpp', SHELL % (FILL_ALL + ' GXPowerServices::setShared(nullptr);', ''))
+        self.write('app/box/main.cpp', MAIN)
+        self.write('app/startup/Power.cpp', '#include "lib/Power.h"\n' + implementation)
+        run = subprocess.run([sys.executable, SCRIPT, self.root], capture_output=True, text=True)
+        faults = sorted(line.split(': ')[1].split(' ')[0] for line in run.stdout.splitlines()
+                        if not line.startswith(('check-seams:', 'note:')))
+        return run.returncode, faults, run.stdout + run.stderr
+
+    def test_bodies_that_do_nothing_are_reported_unless_they_say_why(self):
+        working_level = 'int level() override { return _level * 2; }\n'
+        cases = [
+            # (the box's power services' bodies, faults)
+            ('void wake() override { pf::wakeUp(); }\nbool consented() override { return _store->consent(); }\n'
+             + working_level, []),
+            ('void wake() override {}\nbool consented() override { return _store->consent(); }\n' + working_level,
+             ['Power::wake']),
+            ('void wake() override { (void)this; }\nbool consented() override { return true; }\n' + working_level,
+             ['Power::consented', 'Power::wake']),
+            # Only logging, or an error that says the call is not built, is no body either.
+            ('void wake() override { KRXLog(kPower, "wake asked"); }\n'
+             'bool consented() override { KRXLog(kPower, "no store"); return false; }\n' + working_level,
+             ['Power::consented', 'Power::wake']),
+            ('void wake() override { if (_asleep) pf::wakeUp(); }\n'
+             'bool consented() override { return makeError(kErrNotImplemented); }\n' + working_level,
+             ['Power::consented']),
+            # A constant text, or a value of the state, is an answer; an empty value is not.
+            ('void wake() override { pf::wakeUp(); }\nbool consented() override { return _consented; }\n'
+             'int level() override { return pf::Value(); }\n', ['Power::level']),
+            # The level is left to the interface's default, which answers a constant.
+            ('void wake() override { pf::wakeUp(); }\nbool consented() override { return _consented; }\n',
+             ['Power::level']),
+            # The reason, directly above the body.
+            ('// Left empty on the box: nothing here sleeps but the display.\nvoid wake() override {}\n'
+             'bool consented() override { return _consented; }\n' + working_level, []),
+            ('// Left empty on the box:\nvoid wake() override {}\n'
+             'bool consented() override { return _consented; }\n' + working_level, ['Power::wake']),
+        ]
+        for bodies, expected in cases:
+            with self.subTest(bodies=bodies):
+                self.tearDown()
+                self.setUp()
+                code, faults, output = self.check('class Power final : public GXPowerServices {\npublic:\n'
+                                                  + bodies + '\n    int _level = 1;\n};\n')
+                self.assertEqual(faults, expected, output)
+                self.assertEqual(code, 1 if expected else 0, output)
+
+    def test_out_of_line_bodies_defaults_and_delegates(self):
+        cases = [
+            # A body in the source, its reason above its declaration in the class.
+            ('class Power : public GXPowerServices {\npublic:\n    void wake() override;\n'
+             '    bool consented() override;\n    int level() override { return 3 + _n; }\n    int _n;\n};\n'
+             'void Power::wake() {}\nbool Power::consented() { return false; }\n',
+             ['Power::consented', 'Power::wake']),
+            ('class Power : public GXPowerServices {\npublic:\n'
+             '    // Left empty on the box: the box has no standby of its own.\n    void wake() override;\n'
+             '    bool consented() override;\n    int level() override { return 3 + _n; }\n    int _n;\n};\n'
+             'void Power::wake() {}\nbool Power::consented() { return _n > 0; }\n', []),
+            # A delegate's callback left empty, or answering a constant, is reported as written out;
+            # one left to the delegate's own default is the control's behaviour and is not.
+            ('class Rows : public GXListDelegate {\npublic:\n    bool listShouldWrap() override { return true; }\n};\n',
+             ['Rows::listShouldWrap']),
+            ('class Rows : public GXListDelegate {\npublic:\n    bool listShouldWrap() override { return _wrap; }\n'
+             '    bool _wrap;\n};\n', []),
+            ('class Rows : public GXListDelegate {\npublic:\n    void listDidScroll() override {}\n'
+             '    bool listShouldWrap() override { return _wrap; }\n    bool _wrap;\n};\n', ['Rows::listDidScroll']),
+        ]
+        for source, expected in cases:
+            with self.subTest(source=source):
+                self.tearDown()
+                self.setUp()
+                code, faults, output = self.check(source)
+                self.assertEqual(faults, expected, output)
+                self.assertEqual(code, 1 if expected else 0, output)
+        # A default that carries the reason holds for every class that leaves the call to it.
+        self.tearDown()
+        self.setUp()
+        marked = SERVICES.replace('        virtual int level()', '        // Left empty on the box: no battery.\n'
+                                  '        virtual int level()')
+        code, faults, output = self.check('class Power : public GXPowerServices {\npublic:\n'
+                                          '    void wake() override { pf::wakeUp(); }\n'
+                                          '    bool consented() override { return _c; }\n    bool _c;\n};\n', marked)
+        self.assertEqual((code, faults), (0, []), output)
+
+    def test_tests_implementations_are_not_read(self):
+        self.write('tests/lib/PowerTest.cpp', '#include "lib/Power.h"\nclass Fake : public GXPowerServices {\n'
+                   'public:\n    void wake() override {}\n    bool consented() override { return true; }\n};\n')
+        code, faults, output = self.check('class Power : public GXPowerServices {\npublic:\n'
+                                          '    void wake() override { pf::wakeUp(); }\n'
+                                          '    bool consented() override { return _c; }\n'
+                                          '    int level() override { return _c ? 2 : 1; }\n    bool _c;\n};\n')
+        self.assertEqual((code, faults), (0, []), output)
+
+
 if __name__ == '__main__':
     unittest.main()
