@@ -206,7 +206,9 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
              ['Power::consented']),
             # A constant text, or a value of the state, is an answer; an empty value is not.
             ('void wake() override { pf::wakeUp(); }\nbool consented() override { return _consented; }\n'
-             'int level() override { return pf::Value(); }\n', ['Power::level']),
+             'int level() override { return std::optional<int>(); }\n', ['Power::level']),
+            ('void wake() override { (void)pf::wakeUp(); }\nbool consented() override { return _consented(); }\n'
+             'int level() override { return 2; }\n', []),
             # The level is left to the interface's default, which answers a constant.
             ('void wake() override { pf::wakeUp(); }\nbool consented() override { return _consented; }\n',
              ['Power::level']),
