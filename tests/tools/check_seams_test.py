@@ -238,6 +238,10 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
              '    // Left empty on the box: the box has no standby of its own.\n    void wake() override;\n'
              '    bool consented() override;\n    int level() override { return 3 + _n; }\n    int _n;\n};\n'
              'void Power::wake() {}\nbool Power::consented() { return _n > 0; }\n', []),
+            # A default argument's braces are no body.
+            ('class Power : public GXPowerServices {\npublic:\n    void wake(int times = {}) override;\n'
+             '    bool consented() override { return _n > 0; }\n    int level() override { return _n; }\n'
+             '    int _n;\n};\nvoid Power::wake(int times) { pf::wakeUp(times); }\n', []),
             # A delegate's callback left empty, or answering a constant, is reported as written out;
             # one left to the delegate's own default is the control's behaviour and is not.
             ('class Rows : public GXListDelegate {\npublic:\n    bool listShouldWrap() override { return true; }\n};\n',
