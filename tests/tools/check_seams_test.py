@@ -267,6 +267,14 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
                                           '    void wake() override { pf::wakeUp(); }\n'
                                           '    bool consented() override { return _c; }\n    bool _c;\n};\n', marked)
         self.assertEqual((code, faults), (0, []), output)
+        # So does one above a class, for the defaults it keeps; its own bodies still need theirs.
+        self.tearDown()
+        self.setUp()
+        code, faults, output = self.check('// Left empty on the box: a stand-in until the shell has its own.\n'
+                                          'class Power : public GXPowerServices {\npublic:\n'
+                                          '    void wake() override {}\n'
+                                          '    bool consented() override { return _c; }\n    bool _c;\n};\n')
+        self.assertEqual((code, faults), (1, ['Power::wake']), output)
 
     def test_tests_implementations_are_not_read(self):
         self.write('tests/lib/PowerTest.cpp', '#include "lib/Power.h"\nclass Fake : public GXPowerServices {\n'
