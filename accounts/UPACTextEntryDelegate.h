@@ -14,6 +14,7 @@ public:
 
     UPACTextEntryDelegate() = default;
 
+    // Left empty on the box: the code is read once editing ends, so a keystroke asks nothing.
     void textDidChange(GXTextFieldControl& field) override { (void)field; }
     void textDidEndEditing(GXTextFieldControl& field) override;
 

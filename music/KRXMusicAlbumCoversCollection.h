@@ -25,7 +25,7 @@ public:
     pf::Ref<KRXDataClient> dataClient() const override { return _dataClient; }
     pf::Ref<KRXDataQuery> newAlbumsQuery() const override;
     void setAlbums(const pf::Value& albums) override;
-    // Nothing to keep: the collection is made again from its library's albums.
+    // Left empty on the box: nothing to keep: the collection is made again from its library's albums.
     pf::Value archivableCollectionInfo() const override { return {}; }
 
     // GXPhotoMediaCollection

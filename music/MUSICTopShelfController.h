@@ -73,6 +73,7 @@ public:
     std::optional<pf::Ref<GXControl>> mediaShelfTitleForSectionAtIndex(GXMediaShelfView&, int32_t section) override;
     std::optional<bool> mediaShelfDidSelectItemAtIndexPath(GXMediaShelfView&, const pf::IndexPath& path) override;
     std::optional<bool> mediaShelfDidPlayItemAtIndexPath(GXMediaShelfView&, const pf::IndexPath& path) override;
+    // Left empty on the box: the shelf draws its own focus, and the row shows nothing more for it.
     void mediaShelfDidFocusItemAtIndexPath(GXMediaShelfView&, const pf::IndexPath&) override {}
 
 protected:

@@ -37,6 +37,7 @@ public:
     pf::Ref<GXControl> errorControlForQuery(KRXDataQuery& query) override;
     pf::Ref<pf::IndexPath> indexPathForDataItem(KRXDataItem& item) override;
     pf::Ref<KRXDataItem> dataItemAtIndexPath(const pf::IndexPath& path) override;
+    // Left empty on the box: the Merrow list has no search.
     bool shouldShowSearch() const override { return false; }
 
     std::optional<int32_t> numberOfSectionsInList(GXListView&) override { return 1; }

@@ -238,6 +238,7 @@ std::optional<float> GXSlideshowSettingsController::listHeightForItemAtIndexPath
     return GXScaleHeightToScreen(kRowHeight);
 }
 
+// Left empty on the box: the theme's divider height is the list's own default.
 std::optional<float> GXSlideshowSettingsController::listHeightForSectionHeader(GXListView&, int32_t) {
     return std::nullopt;  // the theme's divider row height, which is also the list's default
 }

@@ -55,6 +55,7 @@ public:
     bool gxEventAction(GXEvent& event) override;
     void controlWasActivated() override;
 
+    // Left empty on the box: the search runs once editing ends, so a keystroke asks nothing.
     void textDidChange(GXTextFieldControl&) override {}
     void textDidEndEditing(GXTextFieldControl& field) override;
 

@@ -25,8 +25,11 @@ public:
     pf::IRef<GXControlFactory> controlFactory() const override { return KRXFlickrProvider::controlFactory(); }
 
     pf::Ref<pf::Object> collection() const override;
+    // Left empty on the box: a cloud set can come back empty from the service.
     bool canHaveZeroData() const override { return true; }
+    // Left empty on the box: a cloud set is always shown as photos alone.
     bool vendPhotoDataOnly() const override { return true; }
+    // Left empty on the box: a cloud set is always shown as photos alone, whatever the caller asks.
     void setVendPhotoDataOnly(bool) override {}
 
 protected:

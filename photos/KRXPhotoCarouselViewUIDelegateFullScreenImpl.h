@@ -23,6 +23,7 @@ public:
 
     KRXCarouselViewItemsConfig carouselViewItemsConfigForContext(KRXCarouselView& carousel,
                                                                  KRXCarouselViewUIOpContext& context) override;
+    // Left empty on the box: a full-screen photo lies flat on the screen.
     void carouselViewConfigurePerspectiveForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {}
     pf::Ref<pf::Animation> carouselViewSetPositionOfItemToPositionAtIndexContext(
         KRXCarouselView& carousel, GXControl& item, uint32_t position, KRXCarouselViewUIOpContext& context) override;

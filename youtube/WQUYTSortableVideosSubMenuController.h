@@ -40,6 +40,7 @@ public:
 
     void tabControlWillSelectTabItem(GXTabControl& tabControl, GXTabControlItem& item) override;
     void tabControlDidSelectTabItem(GXTabControl& tabControl, GXTabControlItem& item) override;
+    // Left empty on the box: the sort tabs are made once with the screen and never change.
     void tabControlDidChangeNumberOfTabItems(GXTabControl&) override {}
 
 protected:

@@ -29,6 +29,7 @@ public:
     std::optional<pf::Ref<GXControl>> listMenuItemForRowAtIndexPath(GXListView& list, const pf::IndexPath& path) override;
     bool listDidSelectItemAtIndexPath(GXListView& list, const pf::IndexPath* path) override;
 
+    // Left empty on the box: the style name is read once editing ends, so a keystroke asks nothing.
     void textDidChange(GXTextFieldControl& field) override { (void)field; }
     void textDidEndEditing(GXTextFieldControl& field) override;
 

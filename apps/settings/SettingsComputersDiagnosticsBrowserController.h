@@ -47,6 +47,7 @@ public:
 
     std::optional<int32_t> listNumberOfRowsInSection(GXListView& list, int32_t section) override;
     std::optional<pf::Ref<GXControl>> listMenuItemForRowAtIndexPath(GXListView& list, const pf::IndexPath& path) override;
+    // Left empty on the box: the rows only show what was found; a select is taken and does nothing more.
     bool listDidSelectItemAtIndexPath(GXListView& list, const pf::IndexPath* path) override { return true; }
     std::string accessibilityLabel() const override;
 

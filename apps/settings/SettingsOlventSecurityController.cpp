@@ -198,6 +198,7 @@ pf::Ref<GXTextEntryController> SettingsOlventSecurityController::_localPasswordE
     return entry;
 }
 
+// Left empty on the box: the password is read once editing ends, so a keystroke asks nothing.
 void SettingsOlventSecurityController::textDidChange(GXTextFieldControl&) {}
 
 void SettingsOlventSecurityController::textDidEndEditing(GXTextFieldControl& field) {

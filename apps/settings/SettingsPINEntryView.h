@@ -45,6 +45,7 @@ public:
 
     // GXPasscodeEntryControlDelegate
     void textDidEndEditing(GXPasscodeEntryControl& control) override;
+    // Left empty on the box: the PIN is read once all its digits are in, so a digit alone asks nothing.
     void textDidChange(GXPasscodeEntryControl& control) override { (void)control; }
 
     bool gxEventAction(GXEvent& event) override;

@@ -29,7 +29,7 @@ public:
     bool dispatchAppEventWithControl(int64_t type, GXControl& control);
 
     bool gxEventActionWithControl(GXEvent& event, GXControl& control) override;
-    // Keyboard keys never go to the script.
+    // Left empty on the box: keyboard keys never go to the script.
     bool gxKeyEventWithControl(GXEvent&, GXControl&) override { return false; }
 
     // Hooks of derived screens: asked first for every remote event, and during the walk for

@@ -8,7 +8,7 @@ class KRXAppMerchant final : public KRXMerchant {
 public:
     using KRXMerchant::KRXMerchant;
 
-    // A markup application has no account of its own.
+    // Left empty on the box: a markup application has no account of its own.
     GXAccountType* accountType() const override { return nullptr; }
     // A new application controller for a new description of this merchant's application.
     pf::Ref<GXController> rootController() override;

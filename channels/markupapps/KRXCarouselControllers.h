@@ -67,6 +67,7 @@ public:
     pf::Ref<GXControl> carouselViewItemAtIndex(KRXCarouselView& carousel, uint32_t index) override;
     KRXCarouselViewItemsConfig carouselViewItemsConfigForContext(KRXCarouselView& carousel,
                                                                  KRXCarouselViewUIOpContext& context) override;
+    // Left empty on the box: the coverflow turns each item itself, with no perspective of the whole.
     void carouselViewConfigurePerspectiveForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {}
     pf::Ref<pf::Animation> carouselViewSetPositionOfItemToPositionAtIndexContext(
         KRXCarouselView& carousel, GXControl& item, uint32_t position, KRXCarouselViewUIOpContext& context) override;
@@ -104,6 +105,7 @@ public:
     pf::Ref<GXControl> carouselViewItemAtIndex(KRXCarouselView& carousel, uint32_t index) override;
     KRXCarouselViewItemsConfig carouselViewItemsConfigForContext(KRXCarouselView& carousel,
                                                                  KRXCarouselViewUIOpContext& context) override;
+    // Left empty on the box: one item at a time fills the carousel, flat.
     void carouselViewConfigurePerspectiveForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {}
     pf::Ref<pf::Animation> carouselViewSetPositionOfItemToPositionAtIndexContext(
         KRXCarouselView& carousel, GXControl& item, uint32_t position, KRXCarouselViewUIOpContext& context) override;

@@ -30,6 +30,7 @@ public:
     uint32_t numberOfItemsForCarouselView(KRXCarouselView& carousel) override;
     // What the factory makes of the item; null when it makes nothing.
     pf::Ref<GXControl> carouselViewItemAtIndex(KRXCarouselView& carousel, uint32_t index) override;
+    // Left empty on the box: the feed always wants to hear of a focus: its own callback below answers it.
     bool answersDidFocusItemAtIndex() const override { return true; }
     void carouselViewDidFocusItemAtIndex(KRXCarouselView& carousel, int32_t index) override;
 

@@ -19,7 +19,7 @@ public:
 
     KRXCarouselViewItemsConfig carouselViewItemsConfigForContext(KRXCarouselView& carousel,
                                                                  KRXCarouselViewUIOpContext& context) override;
-    // The carousel keeps its own flat perspective.
+    // Left empty on the box: the carousel keeps its own flat perspective.
     void carouselViewConfigurePerspectiveForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {}
     pf::Ref<pf::Animation> carouselViewSetPositionOfItemToPositionAtIndexContext(
         KRXCarouselView& carousel, GXControl& item, uint32_t position, KRXCarouselViewUIOpContext& context) override;

@@ -46,6 +46,7 @@ public:
     // GXTabControlDelegate
     void tabControlWillSelectTabItem(GXTabControl& tabControl, GXTabControlItem& item) override;
     void tabControlDidSelectTabItem(GXTabControl& tabControl, GXTabControlItem& item) override;
+    // Left empty on the box: the tabs come with the page and change only with a new page.
     void tabControlDidChangeNumberOfTabItems(GXTabControl&) override {}
 
     void _didNavigateToIndex(int64_t index);

@@ -428,6 +428,7 @@ bool KRXListPreviewController::listDidFocusItemAtIndexPath(GXListView&, const pf
     return true;
 }
 
+// Left empty on the box: a select goes to the list's own item, never to the preview.
 bool KRXListPreviewController::listDidSelectItemAtIndexPath(GXListView&, const pf::IndexPath*) { return false; }
 
 bool KRXListPreviewController::listDidPlayItemAtIndexPath(GXListView& list, const pf::IndexPath* path) {

@@ -65,6 +65,7 @@ void VQInternetTextEntryDialog::setUp() {
     _showNextPrompt();
 }
 
+// Left empty on the box: the script is given the text once editing ends, so a keystroke asks nothing.
 void VQInternetTextEntryDialog::textDidChange(GXTextFieldControl& field) { (void)field; }
 
 void VQInternetTextEntryDialog::textDidEndEditing(GXTextFieldControl& field) {

@@ -20,6 +20,7 @@ public:
 
     const pf::Ref<GXPhotoMediaCollection>& photoCollection() const { return _collection; }
     pf::Ref<pf::Object> collection() const override;
+    // Left empty on the box: a local photo collection always has its photos.
     bool canHaveZeroData() const override { return false; }
     bool vendPhotoDataOnly() const override { return _vendPhotoDataOnly; }
     void setVendPhotoDataOnly(bool photosOnly) override { _vendPhotoDataOnly = photosOnly; }

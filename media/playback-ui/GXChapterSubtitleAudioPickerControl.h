@@ -56,8 +56,10 @@ public:
     void layoutSubcontrols() override;
 
     // GXTabControlDelegate
+    // Left empty on the box: the picker changes its list only once a tab is selected.
     void tabControlWillSelectTabItem(GXTabControl&, GXTabControlItem&) override {}
     void tabControlDidSelectTabItem(GXTabControl& tabControl, GXTabControlItem& item) override;
+    // Left empty on the box: the picker makes its tabs once and never changes them.
     void tabControlDidChangeNumberOfTabItems(GXTabControl&) override {}
 
 protected:

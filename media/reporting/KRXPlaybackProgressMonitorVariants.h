@@ -106,6 +106,7 @@ public:
     pf::Value metrics() const override;
     void playerItemMonitoringStarted() override { _playabilityMetricsAreViable = true; }
     void playerDeactivated() override;
+    // Left empty on the box: this is the monitor of that kind.
     bool isQUILSMonitor() const override { return true; }
 
 protected:

@@ -68,6 +68,7 @@ public:
 
     void tabControlWillSelectTabItem(GXTabControl& tabControl, GXTabControlItem& item) override;
     void tabControlDidSelectTabItem(GXTabControl& tabControl, GXTabControlItem& item) override;
+    // Left empty on the box: the tabs are made once with the screen and never change.
     void tabControlDidChangeNumberOfTabItems(GXTabControl&) override {}
 
     std::optional<int32_t> numberOfSectionsInList(GXListView& list) override;

@@ -51,6 +51,7 @@ public:
     pf::Ref<GXControl> carouselViewItemAtIndex(KRXCarouselView& carousel, uint32_t index) override;
     KRXCarouselViewItemsConfig carouselViewItemsConfigForContext(KRXCarouselView& carousel,
                                                                  KRXCarouselViewUIOpContext& context) override;
+    // Left empty on the box: the pages slide flat across the screen.
     void carouselViewConfigurePerspectiveForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {}
     pf::Ref<pf::Animation> carouselViewSetPositionOfItemToPositionAtIndexContext(
         KRXCarouselView& carousel, GXControl& item, uint32_t position, KRXCarouselViewUIOpContext& context) override;

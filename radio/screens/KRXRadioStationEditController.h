@@ -67,6 +67,7 @@ public:
     bool listDidSelectItemAtIndexPath(GXListView& list, const pf::IndexPath* path) override;
     bool listDidPlayItemAtIndexPath(GXListView& list, const pf::IndexPath* path) override;
 
+    // Left empty on the box: the station name is sent once editing ends, so a keystroke asks nothing.
     void textDidChange(GXTextFieldControl&) override {}
     void textDidEndEditing(GXTextFieldControl& field) override;
 

@@ -69,7 +69,9 @@ public:
         if (index == 0) return localizedStoreString("Submit");
         return std::nullopt;
     }
+    // Left empty on the box: its one button, Submit, closes the prompt.
     bool textEntryShouldDismissOnButton(int64_t) override { return true; }
+    // Left empty on the box: the code is taken as the prompt closes, not at the button.
     void textEntryDidSelectButton(int64_t) override {}
 };
 

@@ -76,6 +76,7 @@ std::optional<pf::Ref<pf::IndexPath>> KRXAppLaunchController::listIndexPathForIt
     return pf::IndexPath::make(0, int32_t(found - _installedBundleIDs.begin()));
 }
 
+// Left empty on the box: activating the list opens nothing of its own; a row answers its select.
 bool KRXAppLaunchController::listWasActivated(GXListView&) { return false; }
 
 bool KRXAppLaunchController::listDidSelectItemAtIndexPath(GXListView&, const pf::IndexPath* path) {

@@ -88,6 +88,7 @@ public:
     void wasPushed() override;
     bool canBeRemovedFromStack() override { return false; }
     bool gxEventActionWithControl(GXEvent& event, GXControl& control) override;
+    // Left empty on the box: the main menu answers the remote's actions, never the keyboard's keys.
     bool gxKeyEventWithControl(GXEvent&, GXControl&) override { return false; }
     bool _handleRemoteEvent(GXEvent& event);
     bool _handleTouchEvent(GXEvent& event);

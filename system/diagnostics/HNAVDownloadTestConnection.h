@@ -25,7 +25,9 @@ public:
     // Stops sampling, drops the cached data and tells the delegate the test finished.
     void downloadFinished();
 
+    // Left empty on the box: a movie's length is unknown until its player has it, and the test counts what it loads.
     uint64_t expectedContentLength() const override { return 0; }
+    // Left empty on the box: this connection plays a movie.
     bool isMovieConnection() const override { return true; }
 
 private:

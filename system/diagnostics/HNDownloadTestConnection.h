@@ -67,6 +67,7 @@ public:
     std::optional<Response> response() const override;
     pf::Value options() const override { return _options; }
     std::string originalURLString() const override { return _urlString; }
+    // Left empty on the box: this connection downloads a file, not a movie.
     bool isMovieConnection() const override { return false; }
     // The latest rate in bytes per second, 0 until measured.
     double measuredBytesPerSecond() const { return _cachedMeasuredBandwidth; }

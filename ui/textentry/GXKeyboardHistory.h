@@ -65,7 +65,9 @@ public:
     std::optional<pf::Ref<GXControl>> listSectionHeaderForSection(GXListView&, int32_t) override { return pf::Ref<GXControl>(); }
     std::optional<pf::Ref<GXControl>> listMenuItemForRowAtIndexPath(GXListView&, const pf::IndexPath& path) override;
     std::optional<float> listHeightForItemAtIndexPath(GXListView&, const pf::IndexPath&) override;
+    // Left empty on the box: the history has no section headers.
     std::optional<float> listHeightForSectionHeader(GXListView&, int32_t) override { return 0.0f; }
+    // Left empty on the box: a focus in the history changes nothing in the text until it is selected.
     bool listDidFocusItemAtIndexPath(GXListView&, const pf::IndexPath*) override { return false; }
     bool listDidSelectItemAtIndexPath(GXListView&, const pf::IndexPath* path) override;
 

@@ -702,7 +702,9 @@ std::string GXTextEntryControl::accessibilityScreenContent() const {
 
 // MARK: Tabs
 
+// Left empty on the box: the keyboard changes only once a tab is selected.
 void GXTextEntryControl::tabControlWillSelectTabItem(GXTabControl&, GXTabControlItem&) {}
+// Left empty on the box: the keyboard makes its tabs once and never changes them.
 void GXTextEntryControl::tabControlDidChangeNumberOfTabItems(GXTabControl&) {}
 
 void GXTextEntryControl::tabControlDidSelectTabItem(GXTabControl& tabControl, GXTabControlItem& item) {

@@ -31,6 +31,7 @@ public:
 
     bool autoDismiss() override;
     bool gxEventAction(GXEvent& event) override;
+    // Left empty on the box: the dialog hands on the text once editing ends, so a keystroke asks nothing.
     void textDidChange(GXTextFieldControl&) override {}
     void textDidEndEditing(GXTextFieldControl& field) override;
 
