@@ -170,6 +170,7 @@ public:
     bool done = false;
     bool failed = false;
 
+    // Left empty on the box: the dump runs the script with the engine's own device defaults.
     pf::IRef<LKAppDeviceConfig> deviceConfigForContext(LKAppContext*) override { return nullptr; }
     pf::IRef<LKAppNavigationController> navigationControllerForContext(LKAppContext*) override {
         return pf::IRef<LKAppNavigationController>(pf::Ref<PrintingShell>(this));

@@ -27,8 +27,9 @@ namespace {
 // Bounds the draining, so that work that keeps making work cannot hold the caller for ever.
 constexpr int kMaximumBatches = 100000;
 
-// Stands in for the application object until the shell has one: its event queue, drained on
-// the main thread one event at a time into the window's dispatch.
+// Left empty on the box: this stands in for the application object only until the shell
+// installs its own, so it keeps nothing but the event queue, drained on the main thread one event
+// at a time into the window's dispatch.
 class QueueApplication final : public GXApplicationInterface {
 public:
     void postEvent(pf::Ref<GXEvent> event) override {
