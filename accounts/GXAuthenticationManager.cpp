@@ -28,8 +28,11 @@ Registry& registry() {
 }
 
 // What start-up registers the managers' classes with.
+// Left empty on the box: the registrar only takes the managers' classes; every account call goes
+// to the manager of the account's type, found through the lookup below.
 class StartupRegistrar final : public GXAuthenticationManagerInterface {
 public:
+    // Left empty on the box: as above, the manager of the account's type answers this.
     pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override { return nullptr; }
 
     void registerManager(const std::string& className) override {

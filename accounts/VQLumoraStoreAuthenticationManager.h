@@ -16,8 +16,10 @@ protected:
     ~VQLumoraStoreAuthenticationManager() override;
 
     pf::Ref<GXAccount> _currentAccount() override;
+    // Left empty on the box: which store account is current is the platform's decision.
     void _setCurrentAccount(GXAccount* account) override { (void)account; }
     pf::Ref<GXAccount> _basicAccount() override;
+    // Left empty on the box: the platform's store keeps its accounts; none is removed from here.
     void _accountRemoved(GXAccount* account) override { (void)account; }
 
 private:

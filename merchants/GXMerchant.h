@@ -55,6 +55,7 @@ public:
     void setInfo(pf::Ref<GXMerchantInfo> info);
 
     std::optional<std::string> identifier() const override;
+    // Left empty on the box: a merchant needs no account unless its kind names one.
     GXAccountType* accountType() const override { return nullptr; }
     pf::Value infoMetadataValue(const std::string& key) const override;
     bool isLumoraFeedMerchant() const override;

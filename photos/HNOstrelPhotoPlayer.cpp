@@ -825,6 +825,8 @@ std::string HNOstrelPhotoPlayer::absolutePathForAssetKeyAndSize(const std::strin
     return absolutePathForAssetKey(key);
 }
 
+// Left empty on the box: the slideshow's themes name every picture by its key, never by a still's
+// own path.
 std::string HNOstrelPhotoPlayer::absolutePathForStillAssetAtPathAndSize(const std::string&, pf::Size) { return {}; }
 
 pf::Ref<pf::Image> HNOstrelPhotoPlayer::retainedCGImageForAssetKeyAndSize(const std::string& key, pf::Size) {

@@ -9,6 +9,8 @@
 #include "apps/computers/ShowsController.h"
 #include "apps/computers/RentalsController.h"
 
+// Left empty on the box: the music screens stand above this appliance; the browsers start-up
+// installs derive from these and give them.
 pf::Ref<GXController> ComputersBrowsers::musicMainControllerWithDataClient(const pf::Ref<KRXDataClient>&, uint32_t,
                                                                            const std::string&, const std::string&) {
     return nullptr;
@@ -39,11 +41,13 @@ pf::Ref<GXController> ComputersBrowsers::showsControllerForShowWithID(const pf::
     return ShowsController::showsControllerForShowWithID(albumID, name, unwatched, mediaType, client, dataClientType);
 }
 
+// Left empty on the box: as the music main screen above.
 pf::Ref<GXController> ComputersBrowsers::songsControllerForAlbumWithID(const pf::Value&, const pf::Ref<KRXDataClient>&,
                                                                        uint32_t) {
     return nullptr;
 }
 
+// Left empty on the box: as the music main screen above.
 void ComputersBrowsers::playObject(const pf::Value&) {}
 
 pf::Ref<GXController> ComputersBrowsers::photoQueryControllerWithModeDataServerID(int32_t mode,

@@ -87,6 +87,8 @@ void KRXVideoStoreScreens::playStoreItem(const pf::Value& item) {
     (void)KRXPlayStoreTitlePreview(KRXApplianceOnScreen(), titles.front());
 }
 
+// Left empty on the box: the store has no item pages on this box, so an item's extras have none
+// to open; the caller pushes nothing.
 pf::Ref<GXController> KRXVideoStoreScreens::extrasPageForStoreItemIgnoreParentalControls(const pf::Value&, bool) {
     return nullptr;
 }

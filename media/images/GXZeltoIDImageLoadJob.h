@@ -19,6 +19,7 @@ public:
     bool writeImage() const override { return _writeImage; }
     pf::Value output() const override;
     void runForManager(const pf::Ref<GXImageManager>& manager) override;
+    // Left empty on the box: a running fetch cannot be stopped; its result still reaches the manager.
     void cancel() override {}
 
 private:

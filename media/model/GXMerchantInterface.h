@@ -19,6 +19,8 @@ public:
     // channel needs no account.
     virtual GXAccountType* accountType() const = 0;
     // The delegate a player of this channel's items gets when it has none; null for none.
+    // Left empty on the box: only a channel with scripts of its own around playback gives one; the
+    // others' items play as the player alone plays them.
     virtual pf::IRef<GXPlayerDelegate> playerDelegate() const { return nullptr; }
     // The channel's own text for a key of its string table; empty when it has none.
     virtual std::string localizedStringForKey(const std::string& key) {

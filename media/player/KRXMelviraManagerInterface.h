@@ -26,6 +26,7 @@ public:
     virtual ~KRXMelviraManagerInterface() = default;
 
     // Called by the start-up step once the shared instance exists.
+    // Left empty on the box: making the manager starts it, so the step has nothing more to ask.
     virtual void start() {}
     // The identifier the box announces itself by to the speakers' service; "" while unknown.
     virtual std::string lintroDeviceID() { return ""; }

@@ -19,6 +19,7 @@ public:
     void parserDidEndElement(pf::XMLParser& parser, const std::string& elementName, const std::string& namespaceURI,
                              const std::string& qualifiedName) override;
     void parserFoundCharacters(pf::XMLParser& parser, const std::string& characters) override;
+    // Left empty on the box: the parser's own answer and error tell the caller that a parse failed.
     void parserParseErrorOccurred(pf::XMLParser&, const pf::Ref<pf::Error>&) override {}
 
     static std::string startSelectorForElementNameNamespaceURI(const std::string& elementName, const std::string& namespaceURI);

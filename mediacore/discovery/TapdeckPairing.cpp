@@ -356,6 +356,7 @@ public:
             return;
         }
     }
+    // Left empty on the box: a pairing is judged once all its attempts are in, in connectFinished.
     void serviceConnected(uint32_t, void*, uint32_t) override {}
     void connectFinished(uint32_t serviceId, void* userContext, int32_t status, uint32_t) override {
         std::shared_ptr<PairingJob> job = takeJob(userContext);

@@ -22,9 +22,11 @@ public:
     // The name of the store's session cookie, which cached responses remember.
     virtual std::string sessionCookieName();
     // The store client singleton (MusicStore::sharedStore); none until a client starts.
+    // Left empty on the box: the runtime reaches the client through MusicStore::sharedStore().
     virtual MusicStore* sharedStore();
     // Whether a store client may be made now; false makes MusicStoreCreate fail as it does
     // without memory.
+    // Left empty on the box: the box's store client needs nothing that could be missing.
     virtual bool storeClientAvailable();
     // The store's site mode: 100 normal, 101 and 102 the two education settings. Built-in: 100.
     virtual int32_t siteMode(AppContext* context);

@@ -164,4 +164,5 @@ void KRXRemoteSet::matcherButtonDown(KRXRCPatternMatcher& matcher) {
         if (other.get() != &matcher) other->forceReleaseState();
 }
 
+// Left empty on the box: a set only keeps its presses apart; a release asks nothing of the others.
 void KRXRemoteSet::matcherButtonRelease(KRXRCPatternMatcher&) {}

@@ -63,6 +63,7 @@ public:
     // The kind that downloads through the video cache.
     virtual bool isMovieConnection() const = 0;
 
+    // Left empty on the box: what a download test fetches is always test content.
     bool testContent() const override { return true; }
 
     // Makes a connection for the URL with its options (header fields), of the movie kind or not.
