@@ -100,8 +100,10 @@ void connectAndReport(const pf::Ref<KRXDataClient>& client, const std::string& n
 // The start-up calls these only with the internet up and a store account signed in.
 class CloudClients final : public KRXCloudClientsInterface {
 public:
-    // The cloud library's stand-in plays every item in the one resolution it has.
-    void updateCloudClientPlaybackResolution() override {}
+    // The stored choice goes to the cloud media client once one has installed itself.
+    void updateCloudClientPlaybackResolution() override {
+        KRXSettingsFacade::sharedInstance()->updateCloudClientPlaybackResolution();
+    }
     void connectCloudDataClient() override { connectAndReport(KRXCloudDataClient::cloudDataClient(), "cloud library"); }
     void connectRadioDataClient() override { connectAndReport(KRXRadioDataClient::radioDataClient(), "radio"); }
 };

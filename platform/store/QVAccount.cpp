@@ -54,6 +54,19 @@ void QVAccount::setProfile(Profile profile) {
     _profile = std::move(profile);
 }
 
+bool QVAccount::isPrivacyAcknowledgedForIdentifier(const std::string& identifier) const {
+    std::lock_guard lock(_mutex);
+    return _privacyAcknowledged.count(identifier) > 0;
+}
+
+void QVAccount::setPrivacyAcknowledgedForIdentifier(bool acknowledged, const std::string& identifier) {
+    std::lock_guard lock(_mutex);
+    if (acknowledged)
+        _privacyAcknowledged.insert(identifier);
+    else
+        _privacyAcknowledged.erase(identifier);
+}
+
 pf::Value QVAccount::valueForKey(const std::string& key) const {
     if (key == "accountName") return pf::Value(_accountName);
     return pf::KeyValueObserving::valueForKey(key);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 // A store account record. The password is never kept in the record itself: it lives in a keychain
@@ -58,6 +59,11 @@ public:
     Profile profile() const;
     void setProfile(Profile profile);
 
+    // The privacy notices the holder acknowledged, by the identifier of what showed them: the
+    // record that goes with the account from box to box.
+    bool isPrivacyAcknowledgedForIdentifier(const std::string& identifier) const;
+    void setPrivacyAcknowledgedForIdentifier(bool acknowledged, const std::string& identifier);
+
     pf::Value valueForKey(const std::string& key) const override;
 
     bool isEqual(const pf::Object& other) const override;
@@ -78,4 +84,5 @@ private:
     pf::Date _lastAuthentication;
     std::optional<std::string> _storeFrontIdentifier;
     Profile _profile;
+    std::set<std::string> _privacyAcknowledged;
 };

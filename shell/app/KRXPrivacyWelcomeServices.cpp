@@ -1,5 +1,7 @@
 #include "shell/app/KRXPrivacyWelcomeServices.h"
 
+#include "platform/services/KRXStoreAccountManager.h"
+#include "platform/store/QVAccount.h"
 #include "shell/app/KRXPrivacyWelcomeManager.h"
 #include "system/setup/KRXPrivacyWelcomeController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
@@ -26,12 +28,12 @@ void KRXPrivacyWelcomeServices::setDismissalHandlerForWelcomeController(GXContro
 }
 
 bool KRXPrivacyWelcomeServices::accountAcknowledgedPrivacyForIdentifier(const std::string& identifier) {
-    (void)identifier;
-    return false;
+    pf::Ref<QVAccount> account = KRXStoreAccountManager::sharedInstance()->activeAccount();
+    return account && account->isPrivacyAcknowledgedForIdentifier(identifier);
 }
 
 void KRXPrivacyWelcomeServices::setAccountPrivacyAcknowledgementForIdentifier(bool acknowledged,
                                                                               const std::string& identifier) {
-    (void)acknowledged;
-    (void)identifier;
+    if (pf::Ref<QVAccount> account = KRXStoreAccountManager::sharedInstance()->activeAccount())
+        account->setPrivacyAcknowledgedForIdentifier(acknowledged, identifier);
 }

@@ -17,6 +17,7 @@
 #include "platform/foundation/URLCache.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXCloudDataClient.h"
+#include "platform/services/KRXCloudMediaClientInterface.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXDiskSpaceUtility.h"
 #include "platform/services/KRXLog.h"
@@ -223,6 +224,21 @@ TEST_F(ServiceStartup, WithNothingReachableTheMenuComesUpAndEachServiceSaysOneLi
     // Without the internet nothing connects.
     EXPECT_TRUE(lines("radio: ").empty());
     EXPECT_EQ(KRXRadioDataClient::radioDataClient()->status(), 0);
+}
+
+TEST_F(ServiceStartup, TheStoredPlaybackResolutionReachesTheCloudMediaClient) {
+    // The platform's cloud media client, which the box does not have.
+    struct Client final : KRXCloudMediaClientInterface {
+        void setPreferredPlaybackResolution(int64_t resolution) override { told.push_back(resolution); }
+        std::vector<int64_t> told;
+    } client;
+    KRXSettingsFacade::sharedInstance()->setPlaybackResolution(1);  // standard definition
+    KRXCloudMediaClientInterface::setShared(&client);
+    pf::NetworkUtilities::setAvailabilityForTesting(false, false);
+    launch();
+    KRXCloudMediaClientInterface::setShared(nullptr);
+    ASSERT_FALSE(client.told.empty());
+    EXPECT_EQ(client.told.back(), 3);  // the client's own scale
 }
 
 TEST_F(ServiceStartup, ThePushServerRunsFromTheSecondPhaseUntilTheDelegateGoes) {

@@ -3,6 +3,9 @@
 #include "merchants/KRXMerchantCoordinator.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/store/QVAccount.h"
+#include "platform/store/QVAccountStore.h"
+#include "shell/app/KRXPrivacyWelcomeServices.h"
 #include "shell/services/KRXPrivacyWelcomeServicesInterface.h"
 #include "tests/support/TestRoot.h"
 #include "ui/controllers/GXController.h"
@@ -104,6 +107,39 @@ TEST_F(KRXPrivacyWelcomeManagerTest, EntriesOfAnotherTypeReadAsNotAcknowledged) 
     EXPECT_FALSE(KRXPrivacyWelcomeManager::_deviceFlagForApplianceID(std::string("text")));
     EXPECT_TRUE(KRXPrivacyWelcomeManager::_deviceFlagForApplianceID(std::string("number")));
     EXPECT_FALSE(KRXPrivacyWelcomeManager::_deviceFlagForApplianceID(std::nullopt));
+}
+
+// The box's own services: the record goes with the active store account.
+TEST(KRXPrivacyWelcomeBoxServicesTest, TheActiveStoreAccountKeepsTheAcknowledgementAndTheBoxCopiesItThere) {
+    vtest::TestRoot root;
+    KRXMerchantCoordinator::setSingleton(pf::make<KRXMerchantCoordinator>());
+    KRXPrivacyWelcomeServices::installStartupService();
+    auto store = QVAccountStore::defaultStore();
+    auto alice = pf::make<QVAccount>("alice", 1);
+    auto bob = pf::make<QVAccount>("bob", 2);
+
+    // Without an account the flag on the box alone keeps it.
+    KRXPrivacyWelcomeManager::setPrivacyAcknowledgementForAppliance(true, appliance("a", "channel"));
+    // Signed in, the box's flag is copied to the account once asked.
+    store->setActiveAccount(alice);
+    EXPECT_FALSE(alice->isPrivacyAcknowledgedForIdentifier("channel"));
+    EXPECT_TRUE(KRXPrivacyWelcomeManager::privacyAcknowledgementForAppliance(appliance("a", "channel")));
+    EXPECT_TRUE(alice->isPrivacyAcknowledgedForIdentifier("channel"));
+
+    // Without the box's flag, the account's record answers for its holder alone.
+    ASSERT_EQ(::unlink(KRXPrivacyWelcomeManager::_devicePrivacyFlagFilePath().c_str()), 0);
+    EXPECT_TRUE(KRXPrivacyWelcomeManager::privacyAcknowledgementForAppliance(appliance("b", "channel")));
+    store->setActiveAccount(bob);
+    EXPECT_FALSE(KRXPrivacyWelcomeManager::privacyAcknowledgementForAppliance(appliance("a", "channel")));
+    KRXPrivacyWelcomeManager::setPrivacyAcknowledgementForAppliance(true, appliance("movies", "lmrs"));
+    EXPECT_TRUE(bob->isPrivacyAcknowledgedForIdentifier("movies"));
+    KRXPrivacyWelcomeManager::setPrivacyAcknowledgementForAppliance(false, appliance("movies", "lmrs"));
+    EXPECT_FALSE(bob->isPrivacyAcknowledgedForIdentifier("movies"));
+    EXPECT_FALSE(alice->isPrivacyAcknowledgedForIdentifier("movies"));
+
+    KRXPrivacyWelcomeServicesInterface::setShared(nullptr);
+    store->resetForTesting();
+    KRXMerchantCoordinator::setSingleton(nullptr);
 }
 
 }  // namespace
