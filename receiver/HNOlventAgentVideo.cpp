@@ -4,6 +4,7 @@
 #include "receiver/HNOlventPresentationController.h"
 
 #include "media/engine/KRXVideoCacheManager.h"
+#include "platform/foundation/Clock.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
 #include "media/model/GXMediaPlayer.h"
@@ -56,7 +57,8 @@ int32_t statusOf(const pf::Ref<pf::Error>& error) {
     return error && error->code() ? int32_t(error->code()) : kOlventStatusFailed;
 }
 
-double now() { return pf::Date::now().timeIntervalSinceReferenceDate(); }
+// The start-up times are only ever taken apart, so a date set meanwhile must not reach them.
+double now() { return pf::Clock::currentUptime(); }
 
 void post(const char* event, const pf::Value& payload = {}) { OlventReceiverUIXPCServer_PostEvent(event, payload); }
 

@@ -16,6 +16,7 @@
 #include "platform/media/PFMetadataItem.h"
 #include "platform/foundation/Notification.h"
 #include "tests/receiver/OlventAgentFixture.h"
+#include "tests/support/JumpingClock.h"
 
 #include <thread>
 #include "ui/controllers/GXContentController.h"
@@ -316,13 +317,16 @@ TEST_F(HNOlventVideo, ResourceRequestsWaitForTheSendersAnswer) {
     EXPECT_TRUE(dropped->isCancelled()) << "pending requests end with the session";
 }
 
-TEST_F(HNOlventVideo, StartUpTimesBecomeDurationsOnceTheBufferSuffices) {
-    clock.advance(10);
+TEST_F(HNOlventVideo, StartUpTimesBecomeDurationsOnceTheBufferSufficesWhateverTheDateDoes) {
+    auto jumping = JumpingClock::continuingCurrent();
+    jumping->advance(10);
     ASSERT_EQ(startAudio(), 0);
     auto center = pf::NotificationCenter::defaultCenter();
-    clock.advance(2);
+    jumping->advance(2);
     center->postNotificationNameObject(GXMediaPlayerMediaCued, player.get());
-    clock.advance(3);
+    // The box sets its date from the network while the buffer fills.
+    jumping->jumpWallDate(-3600);
+    jumping->advance(3);
     center->postNotificationNameObject(GXMediaPlayerBufferSufficientToPlay, player.get());
     ASSERT_TRUE(agent->sessionStartupMetricsAvailable());
 
