@@ -751,21 +751,41 @@ void GXImageManager::cancelWriteForImageWithURLImageID(const std::optional<pf::U
 
 void GXImageManager::addLoadJobToQueue(const pf::IRef<GXImageLoadJobInterface>& job) {
     std::unique_lock lock(_loadJobLock);
-    if (_loadJobs.count(job->name())) return;  // the running fetch serves every caller
-    _loadJobs.emplace(job->name(), job);
+    auto it = _loadJobs.find(job->name());
+    if (it != _loadJobs.end()) {
+        // A running fetch serves every caller; one that has reported answers no one new.
+        std::lock_guard reported(_reportedLoadJobsLock);
+        if (!_reportedLoadJobs.count(it->second.get())) return;
+        it->second = job;
+    } else {
+        _loadJobs.emplace(job->name(), job);
+    }
     job->runForManager(pf::Ref<GXImageManager>(this));
 }
 
-void GXImageManager::removeLoadJobFromQueue(const std::string& imageID) {
+void GXImageManager::markLoadJobReported(GXImageLoadJobInterface& job) {
+    std::lock_guard lock(_reportedLoadJobsLock);
+    _reportedLoadJobs.emplace(&job, pf::Ref<pf::Object>(dynamic_cast<pf::Object*>(&job)));
+}
+
+void GXImageManager::removeLoadJobFromQueue(const std::string& imageID, GXImageLoadJobInterface* reported) {
     pf::Weak<GXImageManager> weak(this);
-    _loadJobRemovalQueue->async([weak, imageID] {
+    _loadJobRemovalQueue->async([weak, imageID, reported] {
         pf::Ref<GXImageManager> manager = weak.strongRef();
         if (!manager) return;
         pf::IRef<GXImageLoadJobInterface> job;
+        pf::Ref<pf::Object> held;
         {
             std::unique_lock lock(manager->_loadJobLock);
+            if (reported) {
+                std::lock_guard guard(manager->_reportedLoadJobsLock);
+                if (auto found = manager->_reportedLoadJobs.find(reported); found != manager->_reportedLoadJobs.end()) {
+                    held = std::move(found->second);  // let go of outside the locks
+                    manager->_reportedLoadJobs.erase(found);
+                }
+            }
             auto it = manager->_loadJobs.find(imageID);
-            if (it == manager->_loadJobs.end()) return;
+            if (it == manager->_loadJobs.end() || (reported && it->second.get() != reported)) return;
             job = it->second;
             manager->_loadJobs.erase(it);
         }
@@ -788,6 +808,7 @@ void GXImageManager::restoreStaleRecord(const std::string& imageID) {
 
 void GXImageManager::imageLoadSucceeded(GXImageLoadJobInterface& job) {
     pf::Ref<GXImageManager> protectedThis(this);
+    markLoadJobReported(job);
     const std::string name = job.name();
     pf::Value output = job.output();
     pf::Ref<KRXImage> image;
@@ -808,15 +829,16 @@ void GXImageManager::imageLoadSucceeded(GXImageLoadJobInterface& job) {
         restoreStaleRecord(name);
         postOnMainThreadWaiting(unavailableNotification(name));
     }
-    removeLoadJobFromQueue(name);
+    removeLoadJobFromQueue(name, &job);
 }
 
 void GXImageManager::imageLoadFailed(GXImageLoadJobInterface& job) {
     pf::Ref<GXImageManager> protectedThis(this);
+    markLoadJobReported(job);
     const std::string name = job.name();
     restoreStaleRecord(name);
     postOnMainThreadWaiting(unavailableNotification(name));
-    removeLoadJobFromQueue(name);
+    removeLoadJobFromQueue(name, &job);
 }
 
 // Images from elsewhere.
