@@ -41,6 +41,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreAccountManager.h"
+#include "platform/services/KRXTimeProfiler.h"
 #include "platform/services/NetworkUtilities.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXKeyValueObservingRegistry.h"
@@ -265,7 +266,7 @@ void KRXVideoCacheManager::evictURL(const pf::URL& url) {
 // MARK: Caching
 
 void KRXVideoCacheManager::startCachingItemWithElapsedTime(const pf::Ref<KRXDataItem>& item, double elapsedTime) {
-    _KRXLog(6, kPlaybackTimingLogs, "Start caching...");
+    KRXTimeProfiler::logActivity(kPlaybackTimingLogs, "Start caching...");
     _startCaching(nullptr, item, elapsedTime);
 }
 
@@ -434,14 +435,14 @@ void KRXVideoCacheManager::_preparingEnded() {
 
 void KRXVideoCacheManager::_playbackLikelyToKeepUpChanged() {
     if (!_playerItem || !_playerItem->isPlaybackLikelyToKeepUp()) return;
-    _KRXLog(6, kPlaybackTimingLogs, "Playback is likely to keep up.");
+    KRXTimeProfiler::logActivity(kPlaybackTimingLogs, "Playback is likely to keep up.");
     _isItemLikelyToKeepUp = true;
     _finishCaching(true);
 }
 
 void KRXVideoCacheManager::_playbackBufferFullChanged() {
     if (!_playerItem || !_playerItem->isPlaybackBufferFull()) return;
-    _KRXLog(6, kPlaybackTimingLogs, "Playback buffer is full.");
+    KRXTimeProfiler::logActivity(kPlaybackTimingLogs, "Playback buffer is full.");
     _finishCaching(true);
 }
 
@@ -474,7 +475,8 @@ void KRXVideoCacheManager::_bufferProgressTimerFired() {
 }
 
 void KRXVideoCacheManager::_finishCaching(bool success) {
-    _KRXLog(6, kPlaybackTimingLogs, "Caching completed %@", success ? "successfully." : "with failure.");
+    KRXTimeProfiler::logActivity(kPlaybackTimingLogs,
+                                 success ? "Caching completed successfully." : "Caching completed with failure.");
     if (_bufferProgressTimer) _bufferProgressTimer->invalidate();
     _bufferProgressTimer = nullptr;
     _computedReadyToPlayTime = -1;

@@ -14,6 +14,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -99,11 +101,27 @@ std::string derivedKey(const std::string& imageID, const char* kind, float width
                       static_cast<int>(height));
 }
 
-// Moved-away cache folders are deleted here, one at a time, at background priority, so a purge
-// does not wait for thousands of file deletions.
+// Moved-away cache folders are deleted here, one at a time, so a purge does not wait for thousands
+// of file deletions. The deletions run on a thread of their own at background priority: on the
+// shared workers they would compete with the box's other work at its priority.
 struct PurgeQueue {
     std::once_flag once;
-    pf::Ref<pf::DispatchQueue> queue;
+    pf::Ref<pf::Thread> thread;  // runs its own loop; null until made
+
+    void async(std::function<void()> block) const { thread->runLoop()->perform(std::move(block)); }
+    // Waits until every block handed over before has run.
+    void drain() const {
+        std::mutex mutex;
+        std::condition_variable ran;
+        bool done = false;
+        async([&] {
+            std::lock_guard lock(mutex);
+            done = true;
+            ran.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        ran.wait(lock, [&] { return done; });
+    }
 };
 
 PurgeQueue& purgeQueue() {
@@ -112,7 +130,7 @@ PurgeQueue& purgeQueue() {
 }
 
 void queuePurgeForPath(const std::string& path) {
-    purgeQueue().queue->async([path] {
+    purgeQueue().async([path] {
         pf::Ref<pf::Error> error;
         if (!pf::removeItem(path, &error)) {
             _KRXLog(3, kLogComponent, "Couldn't purge async purge path: %@ error: %@", path,
@@ -139,7 +157,9 @@ void initSerialAsyncPurgeQueue() {
                     error);
             return;
         }
-        purge.queue = pf::DispatchQueue::serial("SerialAsyncPurgeQueue");
+        purge.thread = pf::Thread::runLoopThreadWithName("SerialAsyncPurgeQueue");
+        // A refusal is not fatal: the deletions then run at the normal priority.
+        purge.async([] { (void)pf::Thread::setThreadPriority(0.0); });
         if (auto leftovers = pf::contentsOfDirectory(folder)) {
             for (const auto& name : *leftovers) queuePurgeForPath(folder + "/" + name);
         }
@@ -148,7 +168,7 @@ void initSerialAsyncPurgeQueue() {
 
 bool removeCachPath(const std::string& path, pf::Ref<pf::Error>* error) {
     PurgeQueue& purge = purgeQueue();
-    if (!purge.queue) {
+    if (!purge.thread) {
         _KRXLog(5, kLogComponent,
                 "Purging cache synchronously because serial purge queue is not initialized");
         return pf::removeItem(path, error);
@@ -267,7 +287,7 @@ pf::Ref<GXImageManager> GXImageManager::trickPlayManager() {
 std::string GXImageManager::purgeFolderPath() { return ::cachePath() + "/PurgeImageCaches"; }
 
 void GXImageManager::waitForPendingPurges() {
-    if (pf::Ref<pf::DispatchQueue> queue = purgeQueue().queue) queue->sync([] {});
+    if (const PurgeQueue& purge = purgeQueue(); purge.thread) purge.drain();
 }
 
 pf::Ref<GXImageManager> GXImageManager::create(const std::string& cachePath,
@@ -751,21 +771,41 @@ void GXImageManager::cancelWriteForImageWithURLImageID(const std::optional<pf::U
 
 void GXImageManager::addLoadJobToQueue(const pf::IRef<GXImageLoadJobInterface>& job) {
     std::unique_lock lock(_loadJobLock);
-    if (_loadJobs.count(job->name())) return;  // the running fetch serves every caller
-    _loadJobs.emplace(job->name(), job);
+    auto it = _loadJobs.find(job->name());
+    if (it != _loadJobs.end()) {
+        // A running fetch serves every caller; one that has reported answers no one new.
+        std::lock_guard reported(_reportedLoadJobsLock);
+        if (!_reportedLoadJobs.count(it->second.get())) return;
+        it->second = job;
+    } else {
+        _loadJobs.emplace(job->name(), job);
+    }
     job->runForManager(pf::Ref<GXImageManager>(this));
 }
 
-void GXImageManager::removeLoadJobFromQueue(const std::string& imageID) {
+void GXImageManager::markLoadJobReported(GXImageLoadJobInterface& job) {
+    std::lock_guard lock(_reportedLoadJobsLock);
+    _reportedLoadJobs.emplace(&job, pf::Ref<pf::Object>(dynamic_cast<pf::Object*>(&job)));
+}
+
+void GXImageManager::removeLoadJobFromQueue(const std::string& imageID, GXImageLoadJobInterface* reported) {
     pf::Weak<GXImageManager> weak(this);
-    _loadJobRemovalQueue->async([weak, imageID] {
+    _loadJobRemovalQueue->async([weak, imageID, reported] {
         pf::Ref<GXImageManager> manager = weak.strongRef();
         if (!manager) return;
         pf::IRef<GXImageLoadJobInterface> job;
+        pf::Ref<pf::Object> held;
         {
             std::unique_lock lock(manager->_loadJobLock);
+            if (reported) {
+                std::lock_guard guard(manager->_reportedLoadJobsLock);
+                if (auto found = manager->_reportedLoadJobs.find(reported); found != manager->_reportedLoadJobs.end()) {
+                    held = std::move(found->second);  // let go of outside the locks
+                    manager->_reportedLoadJobs.erase(found);
+                }
+            }
             auto it = manager->_loadJobs.find(imageID);
-            if (it == manager->_loadJobs.end()) return;
+            if (it == manager->_loadJobs.end() || (reported && it->second.get() != reported)) return;
             job = it->second;
             manager->_loadJobs.erase(it);
         }
@@ -788,6 +828,7 @@ void GXImageManager::restoreStaleRecord(const std::string& imageID) {
 
 void GXImageManager::imageLoadSucceeded(GXImageLoadJobInterface& job) {
     pf::Ref<GXImageManager> protectedThis(this);
+    markLoadJobReported(job);
     const std::string name = job.name();
     pf::Value output = job.output();
     pf::Ref<KRXImage> image;
@@ -808,15 +849,16 @@ void GXImageManager::imageLoadSucceeded(GXImageLoadJobInterface& job) {
         restoreStaleRecord(name);
         postOnMainThreadWaiting(unavailableNotification(name));
     }
-    removeLoadJobFromQueue(name);
+    removeLoadJobFromQueue(name, &job);
 }
 
 void GXImageManager::imageLoadFailed(GXImageLoadJobInterface& job) {
     pf::Ref<GXImageManager> protectedThis(this);
+    markLoadJobReported(job);
     const std::string name = job.name();
     restoreStaleRecord(name);
     postOnMainThreadWaiting(unavailableNotification(name));
-    removeLoadJobFromQueue(name);
+    removeLoadJobFromQueue(name, &job);
 }
 
 // Images from elsewhere.

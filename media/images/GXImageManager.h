@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -189,7 +190,11 @@ private:
     void lowMemoryNotification(pf::Notification* notification);
     void KRXDataImageAvailable(pf::Notification* notification);
     void addLoadJobToQueue(const pf::IRef<GXImageLoadJobInterface>& job);
-    void removeLoadJobFromQueue(const std::string& imageID);
+    // Takes the id's job out of the table and cancels it; with `reported`, only that job, which
+    // has reported (a newer one may stand in its place by then).
+    void removeLoadJobFromQueue(const std::string& imageID, GXImageLoadJobInterface* reported = nullptr);
+    // From a job's report on: a new fetch of its id replaces it rather than waits for it.
+    void markLoadJobReported(GXImageLoadJobInterface& job);
     void removeWriteJobFromQueue(const std::string& imageID);
     // Counts a record that was being fetched again back in: its old file serves again.
     void restoreStaleRecord(const std::string& imageID);
@@ -224,6 +229,10 @@ private:
     std::map<std::string, pf::IRef<GXImageLoadJobInterface>> _loadJobs;
     // Removals of finished jobs run here, so a job may report from inside its own start.
     pf::Ref<pf::DispatchQueue> _loadJobRemovalQueue;
+    // Jobs that have reported and whose removal is still queued, each held until it is removed.
+    // Its own lock, taken inside the load-job lock or alone: a report never waits for a start.
+    std::mutex _reportedLoadJobsLock;
+    std::map<const GXImageLoadJobInterface*, pf::Ref<pf::Object>> _reportedLoadJobs;
     mutable std::shared_mutex _pendingWriteLock;
     std::map<std::string, pf::Ref<KRXImage>> _pendingCachedImagesToFlush;
     mutable std::shared_mutex _imagesLock;

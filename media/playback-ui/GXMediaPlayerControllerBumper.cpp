@@ -106,8 +106,9 @@ void GXMediaPlayerController::_enterWaitingForBumperVideoToLoadState() {
         this, &GXMediaPlayerController::_bumperPlayerStateDidChange, pf::kLightweightPlayerPlaybackStateDidChangeNotification,
         _bumperPlayer.get());
     _bumperPlayer->setCurrentMediaItem(pf::make<pf::URLMediaItem>(pf::URL::URLWithString(*_bumperConfig()->videoURL())));
-    // Loads without playing; the pause is announced once the clip has loaded.
-    _bumperPlayer->pause();
+    // Loads without playing; the pause is announced once the clip has loaded, a stop if it
+    // cannot load (which may already have taken the player away).
+    if (_bumperPlayer) _bumperPlayer->pause();
 }
 
 void GXMediaPlayerController::_bumperPlayerStateDidChange(pf::Notification*) {

@@ -116,6 +116,10 @@ public:
     void showVolumeControlWithVolume(float volume) override {
         if (auto manager = _manager.strongRef()) manager->showVolumeControlWithVolume(volume);
     }
+    void clearStoreApplicationContext() override {
+        if (GXStoreApplicationContextInterface* context = GXStoreApplicationContextInterface::shared())
+            context->clearApplicationContext();
+    }
 
 private:
     pf::Weak<GXMediaPlayerManager> _manager;

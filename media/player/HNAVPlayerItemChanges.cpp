@@ -41,6 +41,10 @@ constexpr int32_t kGXErrorRemoteMediaLoading = 361;
 constexpr int32_t kGXErrorOffline = 505;
 constexpr const char* kTrackChangeReason = "GXMediaPlayerStateChangeReasonTrackChange";
 
+// The player's duration is NaN for a live item and 0 while the item's length is not known (not
+// ready yet, or invalid): neither is a length to stop a seek short of or to move freely within.
+bool isKnownLength(double duration) { return !std::isnan(duration) && duration != 0; }
+
 std::vector<pf::Ref<GXFPRange>> unskippableRanges(const pf::IRef<GXMediaAsset>& asset) {
     std::vector<pf::Ref<GXFPRange>> ranges;
     if (!asset) return ranges;
@@ -86,7 +90,7 @@ void HNAVPlayer::_setElapsedTime(const pf::MediaTime& requested) {
     pf::MediaTime time = requested;
     double requestedSeconds = requested.seconds();
     double itemDuration = duration();
-    if (time.isNumeric() && !std::isnan(itemDuration) && requestedSeconds >= itemDuration)
+    if (time.isNumeric() && isKnownLength(itemDuration) && requestedSeconds >= itemDuration)
         time = _endSeekTimeFromDurationUseBounceBack(itemDuration, true);
     if (requested.isNumeric())
         if (std::optional<double> answer = delegateSeekTime(requestedSeconds); answer && *answer != requestedSeconds)
@@ -186,7 +190,7 @@ bool HNAVPlayer::_allowedToBeginFastForwardFromTime(const pf::MediaTime& time) {
         if (range->rangeIncludesLocation(float(seconds))) return false;
     if (pf::IRef<GXPlayerDelegate> delegate = playerDelegate())
         if (!delegate->playerShouldHandleEvent(pf::Ref<pf::Object>(this), "FFwd", seconds)) return false;
-    if (!std::isnan(duration())) return true;
+    if (isKnownLength(duration())) return true;
     GXTimeRange range = bufferedRange();
     return KRXPlayerItemHasVideoTrack(_currentItemRef.get()) && range.duration > 0 && seconds < range.start + range.duration;
 }
@@ -195,7 +199,7 @@ bool HNAVPlayer::_allowedToBeginRewindFromTime(const pf::MediaTime& time) {
     double seconds = time.seconds();
     if (pf::IRef<GXPlayerDelegate> delegate = playerDelegate())
         if (!delegate->playerShouldHandleEvent(pf::Ref<pf::Object>(this), "Rew", seconds)) return false;
-    if (!std::isnan(duration())) return true;
+    if (isKnownLength(duration())) return true;
     GXTimeRange range = bufferedRange();
     return KRXPlayerItemHasVideoTrack(_currentItemRef.get()) && range.duration > 0 && seconds > range.start;
 }

@@ -1,14 +1,23 @@
 #include "platform/accounts/ProfilePictureStore.h"
 
+#include "platform/accounts/SystemAccountStore.h"
 #include "platform/base/Error.h"
-#include "platform/foundation/DispatchQueue.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Value.h"
 #include "platform/graphics/Image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace pf {
 
 namespace {
+
+// The account service's answer to it: {"picture": the picture's file, base64}.
+constexpr const char* kPicturePath = "/account/picture";
 
 std::mutex& factoryLock() {
     static std::mutex lock;
@@ -37,13 +46,29 @@ void ProfilePictureStore::setShared(Factory factory) {
     installedFactory() = std::move(factory);
 }
 
-void ProfilePictureStore::fetchProfilePictureForFamilyMember(const FamilyMember&, double, int,
+void ProfilePictureStore::fetchProfilePictureForFamilyMember(const FamilyMember& member, double diameter, int,
                                                              Completion completion) {
     if (!completion) return;
-    DispatchQueue::global()->async([completion = std::move(completion)] {
-        completion(nullptr, Error::withDescription("PFAccountsErrorDomain", 1,
-                                                   "No profile picture source is available."));
-    });
+    Value body = Value::dictionary({{"accountIdentifier", member.accountIdentifier},
+                                    {"firstName", member.firstName},
+                                    {"lastName", member.lastName},
+                                    {"diameter", diameter}});
+    if (member.personID) body.setObjectForKey(std::to_string(member.personID), "personID");
+    const int side = diameter > 0 ? int(std::lround(std::min(diameter, double(Image::kMaximumSide)))) : 0;
+    SystemAccountStore::sharedInstance()->postJSON(
+        kPicturePath, body, [completion = std::move(completion), side](const SystemAccountAnswer& answer) {
+            if (!answer.success) return completion(nullptr, answer.error);
+            const Value& encoded = answer.body["picture"];
+            std::optional<std::vector<uint8_t>> bytes =
+                encoded.isString() ? base64Decode(encoded.stringValue(), true) : std::nullopt;
+            Ref<Error> error;
+            Ref<Image> picture = bytes ? Image::imageWithDataFittingSize(bytes->data(), bytes->size(), side, &error) : nullptr;
+            if (!picture)
+                return completion(nullptr, error ? error
+                                                 : Error::withDescription(kSystemAccountErrorDomain, kSystemAccountErrorBadAnswer,
+                                                                          "The account service sent no picture."));
+            completion(picture, nullptr);
+        });
 }
 
 }  // namespace pf

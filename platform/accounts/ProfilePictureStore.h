@@ -19,8 +19,10 @@ struct FamilyMember {
     int64_t personID = 0;
 };
 
-// The accounts framework's store of family members' pictures. The box has no picture source, so
-// the store made by default fails every request; tests install one of their own.
+// The accounts framework's store of family members' pictures. The store made by default asks the
+// cloud account service (SystemAccountStore's, which the box names at start-up) for a member's
+// picture and decodes it to fit the diameter; it fails when no service is named, the service has
+// none for the member, or what it sends is no picture.
 class ProfilePictureStore : public Object {
 public:
     // Called once, off the main thread, with a picture or an error.
@@ -29,7 +31,8 @@ public:
 
     // A store from the installed factory, or null when it cannot be made.
     static Ref<ProfilePictureStore> create();
-    // Left empty on the box: a test's factory stands in here. Installs the factory create() uses; an empty one goes back to the default store.
+    // Left empty on the box: the default store is the box's; a test's factory stands in here.
+    // Installs the factory create() uses; an empty one goes back to the default store.
     static void setShared(Factory factory);
 
     virtual void fetchProfilePictureForFamilyMember(const FamilyMember& member, double diameter,

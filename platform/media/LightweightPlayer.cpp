@@ -1,5 +1,6 @@
 #include "platform/media/LightweightPlayer.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/PFPlayerItem.h"
@@ -36,6 +37,11 @@ void LightweightPlayer::setCurrentMediaItem(Ref<URLMediaItem> item) {
     _playerItem = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(_item->url()));
     if (!_playerItem) {
         replaceQueuePlayer(nullptr);
+        // Told on the next turn: the caller is still setting the item up.
+        Weak<LightweightPlayer> weak(this);
+        DispatchQueue::main()->async([weak, item = _item] {
+            if (Ref<LightweightPlayer> self = weak.strongRef(); self && self->_item == item) self->announceFailure();
+        });
         return;
     }
     _playerItem->addObserverForKeyPathOptionsContext(IWeak<KeyValueObserver>(this), "status", 0, nullptr);
@@ -89,16 +95,24 @@ void LightweightPlayer::observeValueForKeyPathOfObjectChangeContext(const std::s
                                                                     const Value&, void*) {
     if (object != _playerItem.get()) return;
     if (_playerItem->status() == PFPlayerItemStatusFailed) {
-        _wanted = Stopped;
-        setState(Stopped);
+        announceFailure();
     } else if (_playerItem->status() == PFPlayerItemStatusReadyToPlay && _wanted != Stopped) {
         setState(_wanted);
     }
 }
 
-void LightweightPlayer::itemDidEnd(Notification*) {
+void LightweightPlayer::itemDidEnd(Notification* notification) {
+    if (notification && notification->name() == PFPlayerItemFailedToPlayToEndTimeNotification) return announceFailure();
     _wanted = Stopped;
     setState(Stopped);
+}
+
+void LightweightPlayer::announceFailure() {
+    _wanted = Stopped;
+    // An item that fails while it loads leaves the state stopped; whoever waits for the load
+    // hears of the failure all the same.
+    if (_state != Stopped) return setState(Stopped);
+    NotificationCenter::defaultCenter()->postNotificationNameObject(kLightweightPlayerPlaybackStateDidChangeNotification, this);
 }
 
 void LightweightPlayer::setState(PlaybackState state) {

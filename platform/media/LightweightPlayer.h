@@ -31,7 +31,10 @@ inline constexpr const char* kLightweightPlayerPlaybackStateDidChangeNotificatio
 // A named player of one media item at a time, over a queue player of its own, with three
 // states. Loading a new item is "stopped" until it is ready; a pause asked while loading takes
 // effect then and is announced as "paused" (the item has loaded). Reaching the end, failing,
-// stop() and invalidate() give "stopped". Observable key: "PFQueuePlayer" (the queue player,
+// stop() and invalidate() give "stopped". A failure is announced as "stopped" also when the
+// state was stopped already, as while the item loads (an item that cannot even be made is told
+// on the next turn of the main loop), so a caller waiting for the load is never left waiting.
+// Observable key: "PFQueuePlayer" (the queue player,
 // which changes with every new item and goes with invalidate()). Main-thread object.
 class LightweightPlayer final : public Object, public KeyValueObserving, public KeyValueObserver {
 public:
@@ -60,6 +63,7 @@ private:
     void setState(PlaybackState state);
     void replaceQueuePlayer(Ref<PFQueuePlayer> player);
     void itemDidEnd(Notification* notification);
+    void announceFailure();
 
     std::string _name;
     Ref<URLMediaItem> _item;

@@ -3,6 +3,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/Digest.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -121,10 +123,11 @@ std::string loopStatus(const Value& info) {
     }
 }
 
-int64_t positionMicroseconds(const Value& info) {
+// `stampUptime`: the uptime the elapsed time was taken at, NaN without a stamp.
+int64_t positionMicroseconds(const Value& info, double stampUptime) {
     double elapsed = info[kNowPlayingInfoElapsedTime].doubleValue();
-    if (info[kNowPlayingInfoTimestamp].isDate()) {
-        double since = Date::now().timeIntervalSinceDate(info[kNowPlayingInfoTimestamp].dateValue());
+    if (std::isfinite(stampUptime)) {
+        double since = Clock::currentUptime() - stampUptime;
         elapsed += since * info[kNowPlayingInfoPlaybackRate].doubleValue();
     }
     if (!std::isfinite(elapsed) || elapsed < 0) elapsed = 0;
@@ -293,7 +296,7 @@ GVariant* NowPlayingInfoCenter::Bus::property(const std::string& name) {
     if (name == "LoopStatus") return g_variant_new_string(loopStatus(info).c_str());
     if (name == "Shuffle") return g_variant_new_boolean(info[kNowPlayingInfoShuffleMode].intValue() == 3);
     if (name == "Metadata") return metadata(info);
-    if (name == "Position") return g_variant_new_int64(positionMicroseconds(info));
+    if (name == "Position") return g_variant_new_int64(positionMicroseconds(info, center->_stampUptime));
     if (name == "Rate") return g_variant_new_double(info[kNowPlayingInfoPlaybackRate].doubleValue());
     if (name == "Volume" || name == "MinimumRate" || name == "MaximumRate") return g_variant_new_double(1.0);
     if (name == "CanGoNext" || name == "CanGoPrevious" || name == "CanPlay" || name == "CanPause" ||
@@ -438,9 +441,18 @@ NowPlayingInfoCenter::~NowPlayingInfoCenter() {
 void NowPlayingInfoCenter::setNowPlayingInfo(const Value& info, int mergePolicy) {
     {
         std::lock_guard lock(_lock);
-        if (mergePolicy == kNowPlayingInfoMergePolicyReplace || !_info.isDictionary()) _info = Value::dictionary();
+        if (mergePolicy == kNowPlayingInfoMergePolicyReplace || !_info.isDictionary()) {
+            _info = Value::dictionary();
+            _stampUptime = NAN;
+        }
         if (info.isDictionary()) {
             for (const auto& key : info.allKeys()) _info.setObjectForKey(info[key], key);
+            // The stamp is a wall date; how long ago it was is counted from here on the monotonic
+            // clock, so a step of the date moves no position. A stamp ahead of now (the date
+            // stepped back since it was taken) counts as taken now.
+            if (const Value& stamp = info[kNowPlayingInfoTimestamp]; stamp.isDate())
+                _stampUptime = Clock::currentUptime() -
+                               std::max(0.0, Clock::currentDate().timeIntervalSinceDate(stamp.dateValue()));
         }
         if (_bus) _bus->publishArtwork(_info);
     }

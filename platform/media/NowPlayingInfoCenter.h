@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,7 @@ private:
     const std::string _busAddress;
     mutable std::mutex _lock;
     Value _info = Value::dictionary();
+    double _stampUptime = NAN;  // the uptime of the info's timestamp, NaN without one
     bool _canBeNowPlaying = false;
     CommandHandler _handler;
     std::unique_ptr<Bus> _bus;

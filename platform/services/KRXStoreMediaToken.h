@@ -7,6 +7,11 @@
 
 // A token that lets a client play store media until it expires. A credential: the text is never
 // part of the description.
+//
+// The expiration date is the server's calendar time, kept for whoever shows it. What is left of
+// the token is counted on the boot-time clock from when it was made: a step of the box's date
+// neither ends it early nor keeps it past its time, and a box that sleeps counts the sleep. A
+// token lives in memory only, so nothing of it has to outlast a restart.
 class KRXStoreMediaToken final : public pf::Object {
 public:
     KRXStoreMediaToken(std::string string, pf::Date expirationDate, double lifetime);
@@ -30,5 +35,7 @@ private:
     const std::string _string;
     const pf::Date _expiration;
     const double _lifetime;
+    double _expiresAtBootTime;
     bool _valid = true;
+    double secondsRemaining() const;
 };

@@ -39,12 +39,15 @@ POST /terms -> {"text", "agreementURL"}; /terms/agree -> {} (the terms count as 
 /devices -> {"devices", "strings"}; /devices/send {"device"} -> {"success": true};
 /devices/verify {"device", "code"} -> {"success": true, "twoStepToken"} or 400 {"errorCode": 1,
 "title", "message"}. FOLDER/script.json "account" overrides an answer per route name ("register",
-"update", "terms", "agree", "devices", "send", "verify"): {"status": N, "body": {...}}, or a list
-of them used one per request (the last one then stays). The account's state is kept in
-FOLDER/account-state.json.
+"update", "terms", "agree", "devices", "send", "verify", "picture"): {"status": N, "body": {...}}, or
+a list of them used one per request (the last one then stays). The account's state is kept in
+FOLDER/account-state.json. Family members' pictures: POST /account/picture {"accountIdentifier",
+"personID"?, "diameter"} -> {"picture": the file, base64} from the account's "pictures" {e-mail or
+person id: file}, 404 for a member without one.
 """
 
 import argparse
+import base64
 import json
 import os
 import sys
@@ -145,7 +148,7 @@ def find_file(hash_hex):
 
 ACCOUNT_ROUTES = {"/account/register": "register", "/account/update": "update", "/terms": "terms",
                   "/terms/agree": "agree", "/devices": "devices", "/devices/send": "send",
-                  "/devices/verify": "verify"}
+                  "/devices/verify": "verify", "/account/picture": "picture"}
 
 
 def account_state():
@@ -211,8 +214,19 @@ def account_answer(route, request, account, state, base):
     return 404, {}
 
 
+def picture_answer(request, account, folder):
+    """(status, body): the member's picture file, base64, from the account's "pictures"."""
+    pictures = account.get("pictures", {})
+    name = pictures.get(request.get("accountIdentifier", "")) or pictures.get(str(request.get("personID", "")))
+    path = standin.file_inside(folder, name) if name else None
+    if not path:
+        return 404, {}
+    with open(path, "rb") as f:
+        return 200, {"picture": base64.b64encode(f.read()).decode()}
+
+
 def answer_account(handler, route, body):
-    data, _ = fixture()
+    data, folder = fixture()
     state = account_state()
     try:
         request = json.loads(body or b"{}")
@@ -221,6 +235,8 @@ def answer_account(handler, route, body):
     rule = scripted_account_answer(route, state)
     if rule:
         status, answer = int(rule.get("status", 200)), rule.get("body", {})
+    elif route == "picture":
+        status, answer = picture_answer(request if isinstance(request, dict) else {}, data.get("account", {}), folder)
     else:
         base = "http://127.0.0.1:%d" % handler.server.server_address[1]
         status, answer = account_answer(route, request, data.get("account", {}), state, base)

@@ -9,6 +9,7 @@
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "media/playback-ui/GXDescriptionOverlayControl.h"
+#include "media/player/GXMediaPlayerManagerHooks.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -333,6 +334,12 @@ void KRXMusicStoreCatalogAgent::installStartupService() {
     };
     static Offers offers;
     KRXStoreOfferSelectionInterface::setShared(&offers);
+    // Leaving the player after an album offer was chosen there ends that offer's store flow.
+    struct Context final : GXStoreApplicationContextInterface {
+        void clearApplicationContext() override { KRXMusicStoreCatalogAgent::catalogHandler()->setApplicationContext(pf::Value()); }
+    };
+    static Context context;
+    GXStoreApplicationContextInterface::setShared(&context);
     // The player's wait screen describes a store offer with the offer's own artwork.
     GXDescriptionOverlayControl::setOfferImageProxyMaker([](const pf::Value& offer) -> pf::IRef<GXImageProxy> {
         pf::Ref<KRXMusicStoreCatalogItemProviderFactory> factory =

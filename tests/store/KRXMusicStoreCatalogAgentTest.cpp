@@ -5,6 +5,9 @@
 #include "media/model/GXMediaType.h"
 #include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "media/playback-ui/GXMediaPlayerWaitControl.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "media/player/GXMusicContextMenuUtility.h"
+#include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVDevice.h"
@@ -18,10 +21,13 @@
 #include "store/catalog/KRXMusicStoreCatalogRefreshTask.h"
 #include "store/catalog/KRXMusicStoreCatalogScreens.h"
 #include "merchants/KRXStoreFrontStoreAdditions.h"
+#include "tests/media/doubles/PlayableAssets.h"
+#include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ArtServer.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/ui/doubles/MainStackScope.h"
 #include "ui/controllers/GXController.h"
 #include "ui/core/controls/GXControl.h"
 
@@ -396,4 +402,59 @@ TEST_F(KRXStoreOfferArtworkTest, TheWaitScreenOfAStoreOfferShowsTheOffersArtwork
         }));
     }
     EXPECT_EQ(art.requestsFor("/offer.png"), 1u);
+}
+
+namespace {
+
+class KRXStoreFlowPlayerTest : public vtest::UIHarnessTest {
+protected:
+    void SetUp() override {
+        ui();
+        pf::NowPlayingInfoCenter::setDefaultCenter(pf::make<pf::NowPlayingInfoCenter>("unix:path=" + root().path() + "/no-bus"));
+    }
+    void TearDown() override {
+        scope.manager->_waitForNowPlayingQueueForTesting();
+        pf::NowPlayingInfoCenter::setDefaultCenter(nullptr);
+        GXStoreApplicationContextInterface::setShared(nullptr);
+        KRXCatalogAgent::setStoreAgent(nullptr);
+        GXDescriptionOverlayControl::setOfferImageProxyMaker(nullptr);
+    }
+
+    MainStackScope mainStack;
+    MusicSettings settings;
+    ManagerScope scope;
+};
+
+struct VideoTag {
+    static std::vector<pf::Ref<GXMediaType>> types() { return {GXMediaType::musicVideo()}; }
+    static constexpr bool multiple = false, video = true;
+};
+
+}  // namespace
+
+// The store and the player manager as start-up makes them: the manager's own hooks reach the
+// store's catalog handler.
+TEST_F(KRXStoreFlowPlayerTest, LeavingThePlayerAfterAnAlbumOfferEndsThatStoreFlowsContext) {
+    KRXMusicStoreCatalogAgent::installStartupService();
+    GXMediaPlayerManager& manager = *scope.manager;
+    manager.startNowPlaying();
+    manager.registerPlayerClass<TaggedPlayer<VideoTag>>();
+    auto handler = KRXMusicStoreCatalogAgent::catalogHandler();
+    for (bool offerChosen : {false, true}) {
+        SCOPED_TRACE(offerChosen ? "an album offer chosen" : "no offer chosen");
+        handler->setApplicationContext(pf::Value::dictionary({{KRXCatalogApplicationContextApplication, "music"}}));
+        ui().stack().pushController(pf::make<GXController>());
+        auto item = pf::make<PlayableAsset>(GXMediaType::musicVideo());
+        item->video = true;
+        pf::Ref<GXMediaPlayer> player = manager.playerForMediaAsset(pf::IRef<GXMediaAsset>(item), nullptr);
+        ASSERT_TRUE(player);
+        manager.presentPlayer(player, pf::Value::dictionary({{"nonWindowedMode", true}}));
+        ui().runUntilIdle();
+        GXMusicContextMenuUtility::setHasSelectedAdditionalAlbumOfferItem(offerChosen);
+        ui().stack().popController();
+        ui().settle();
+        EXPECT_FALSE(GXMusicContextMenuUtility::hasSelectedAdditionalAlbumOfferItem());
+        EXPECT_EQ(handler->applicationContext().isNull(), offerChosen);
+    }
+    handler->setApplicationContext(pf::Value());
 }

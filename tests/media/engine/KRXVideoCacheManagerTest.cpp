@@ -26,6 +26,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreAccountManager.h"
+#include "platform/services/KRXTimeProfiler.h"
 #include "platform/services/NetworkUtilities.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
@@ -410,11 +411,20 @@ TEST_F(KRXVideoCacheManagerCachingTest, AnHLSVideoIsPreparedUntilItKeepsUpAndOff
             if (found != monitors.end()) return found->second;
             return create ? (monitors[item] = pf::make<RecordingMonitor>()) : nullptr;
         });
+    LogCapture log({"PlaybackTimingLogs"});
+    KRXTimeProfiler::stopProfilingActivity("PlaybackTimingLogs");  // what another test left running
     cache->startCachingItemWithElapsedTime(video, 42.9);
     EXPECT_TRUE(cache->isItemLoading(video.get()));
     EXPECT_EQ(cache->currentlyCachingItem(), video);
     EXPECT_EQ(cache->videoStartTime(), 42.9);
     ASSERT_TRUE(waitThenTurn([&] { return !delegate->ready.empty(); })) << "never ready";
+    // The playback's timing starts with the caching; each step says how long after it came.
+    std::vector<std::string> timing = log.linesOf("PlaybackTimingLogs");
+    ASSERT_GE(timing.size(), 3u);
+    EXPECT_EQ(timing.front(), "Start caching... (+0.000 s)");
+    EXPECT_TRUE(timing[1].starts_with("Playback is likely to keep up. (+") ||
+                timing[1].starts_with("Playback buffer is full. (+")) << timing[1];
+    EXPECT_TRUE(timing.back().starts_with("Caching completed successfully. (+")) << timing.back();
 
     EXPECT_EQ(prepared.count(), 1u);
     EXPECT_EQ(playable.count(), 1u);

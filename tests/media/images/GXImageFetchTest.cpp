@@ -104,6 +104,8 @@ TEST_F(GXImageFetchTest, ProxiesOfOneURLShareOneFetchAndItsAnnouncement) {
     ArtServer art;
     const pf::Bytes jpeg = vtest::markedJPEG(120, 80);
     art.serve("/art/a.jpg", jpeg);
+    // Held until none of the proxies has the picture yet: a loopback answer can come first.
+    art.hold("/art/a.jpg");
     Recorder updated(GXImageUpdated);
     Recorder complete(GXImageWriteCompleteNotification);
     pf::Ref<GXImageManager> manager = GXImageManager::generalPurposeManager();
@@ -118,6 +120,7 @@ TEST_F(GXImageFetchTest, ProxiesOfOneURLShareOneFetchAndItsAnnouncement) {
     EXPECT_EQ(first->imageForImageSize(GXImageSizeThumbnail), nullptr);
     EXPECT_EQ(second->imageForImageSize(GXImageSizeLarge), nullptr);
     first->cancelImageRequestsForImageSizes(GXImageSizeThumbnail | GXImageSizeLarge);
+    art.release("/art/a.jpg");
 
     runUntil([&] { return updated.count() >= 1 && complete.count() >= 1; });
     ASSERT_EQ(updated.count(), 1u);
@@ -175,20 +178,28 @@ TEST_F(GXImageFetchTest, FetchesThatFindNoPictureSaySoAndKeepWhatWasCached) {
 
     // A forced fetch that fails leaves the old file serving and the counts as they were.
     std::optional<std::string> id = manager->writeImageFromURLHeaderFields(art.url("/old.jpg"), pf::Value());
-    // The finished fetch leaves the job table only after it has reported; until then a forced
-    // fetch of the same id is dropped as already running and never answers, so it is let go first.
     runUntil([&] { return manager->isImageWritten(*id) && manager->loadJobCount() == 0; });
     ASSERT_TRUE(manager->isImageWritten(*id));
-    ASSERT_EQ(manager->loadJobCount(), 0u);
     const uint64_t count = manager->cacheCount();
     const float size = manager->cacheSize();
-    art.remove("/old.jpg");
-    // Held until the stale state is seen: a 404 on loopback can otherwise come back first.
-    art.hold("/old.jpg");
+    // Forced while the announcement of another fetch of the id is being delivered: that fetch has
+    // reported but is still in the job table, and the forced one must not wait for it.
     size_t before = unavailable.count();
-    manager->reallyWriteImageFromURLImageID(art.url("/old.jpg"), *id);
-    runUntil([&] { return art.requestsFor("/old.jpg") == 2; });
-    ASSERT_EQ(art.requestsFor("/old.jpg"), 2u);
+    bool forced = false;
+    pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXImageUpdated, nullptr, nullptr, [&](pf::Notification*) {
+            if (forced) return;
+            forced = true;
+            art.remove("/old.jpg");
+            // Held until the stale state is seen: a 404 on loopback can otherwise come back first.
+            art.hold("/old.jpg");
+            manager->reallyWriteImageFromURLImageID(art.url("/old.jpg"), *id);
+        });
+    EXPECT_EQ(manager->loadImageFromURLHeaderFields(art.url("/old.jpg"), pf::Value()), id);
+    runUntil([&] { return art.requestsFor("/old.jpg") == 3; });
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    ASSERT_TRUE(forced);
+    ASSERT_EQ(art.requestsFor("/old.jpg"), 3u) << "the forced fetch was taken for the one that had answered";
     EXPECT_FALSE(manager->isImageWritten(*id));  // stale while it is fetched again
     EXPECT_TRUE(manager->isImageAvailable(*id));
     art.release("/old.jpg");
@@ -198,7 +209,9 @@ TEST_F(GXImageFetchTest, FetchesThatFindNoPictureSaySoAndKeepWhatWasCached) {
     EXPECT_EQ(manager->cacheCount(), count);
     EXPECT_EQ(manager->cacheSize(), size);
     EXPECT_TRUE(manager->imageNamed(*id));
-    EXPECT_EQ(updated.count(), 1u);
+    EXPECT_EQ(updated.count(), 2u);
+    runUntil([&] { return manager->loadJobCount() == 0; });
+    EXPECT_EQ(manager->loadJobCount(), 0u);
 }
 
 TEST_F(GXImageFetchTest, FetchingWithoutWritingAnnouncesButStoresNothing) {

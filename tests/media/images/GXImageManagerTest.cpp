@@ -20,8 +20,12 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -217,6 +221,22 @@ TEST_F(GXImageManagerTest, PurgeMovesTheFolderAsideAndEmptiesTheCache) {
     EXPECT_TRUE(left->empty());
     auto mode = pf::attributesOfItem(GXImageManager::purgeFolderPath())->permissions & 0777;
     EXPECT_EQ(mode, 0700u);
+
+    // The deletions ran on a thread of their own, at the lowest priority (nice 19).
+    std::vector<int> nices;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != std::string("SerialAsyncPurgeQueue").substr(0, 15)) continue;
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // The fields after the name, which is in brackets: state is the 3rd field, nice the 19th.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+        ASSERT_GT(values.size(), 16u);
+        nices.push_back(std::stoi(values[16]));
+    }
+    EXPECT_EQ(nices, std::vector<int>{19});
 }
 
 TEST_F(GXImageManagerTest, PurgeOnLoadFoldersStartEmptyAndGoAtTermination) {

@@ -3,6 +3,8 @@
 #include "media/images/GXInitialImage.h"
 #include "media/images/KRXImageTinting.h"
 #include "platform/accounts/ProfilePictureStore.h"
+#include "platform/accounts/SystemAccountStore.h"
+#include "platform/foundation/JSON.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
@@ -18,6 +20,8 @@
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
 #include "tests/support/TestImages.h"
+#include "tests/support/cloudphotos/FakeCloud.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/LogCapture.h"
@@ -240,6 +244,55 @@ TEST_F(GXImageVariantsTest, ProfilePicturesAreAskedOfTheAccountsStore) {
     runUntil([&] { return unavailable.size() == 2; });
     EXPECT_EQ(unavailable.size(), 2u);
     pf::ProfilePictureStore::setShared(nullptr);
+    center->removeObserver(t1.get());
+    center->removeObserver(t2.get());
+}
+
+TEST_F(GXImageVariantsTest, TheBoxsPictureStoreAsksTheAccountService) {
+    FakeSettingsFacade settings;
+    settings.displayHeight = "1080";
+    vtest::FakeCloud cloud(pf::Value::dictionary(
+        {{"account", pf::Value::dictionary({{"pictures", pf::Value::dictionary({{"a@b.c", "face.png"}})}})}}));
+    ASSERT_TRUE(cloud.isRunning());
+    cloud.writeFile("face.png", vtest::markedPNG(400, 300));
+    pf::SystemAccountStore::sharedInstance()->setServiceURL(cloud.url(""));
+    struct ServiceBack {
+        ~ServiceBack() { pf::SystemAccountStore::sharedInstance()->setServiceURL(""); }
+    } back;
+    pf::Ref<GXImageManager> manager = privateManager("Faces");
+    std::vector<pf::Value> updated;
+    std::vector<std::string> unavailable;
+    auto* center = pf::NotificationCenter::defaultCenter().get();
+    auto t1 = center->addObserverForNameObjectQueueUsingBlock(GXImageUpdated, nullptr, nullptr,
+                                                              [&](pf::Notification* n) { updated.push_back(n->userInfo()); });
+    auto t2 = center->addObserverForNameObjectQueueUsingBlock(GXImageNotAvailable, nullptr, nullptr, [&](pf::Notification* n) {
+        unavailable.push_back(n->userInfo().objectForKey(GXImageIDKey).stringValue());
+    });
+
+    // A member the service has a picture of gets it, fitted to the diameter.
+    std::optional<std::string> id = manager->writeImageFromURLHeaderFields(
+        pf::URL::URLWithString("x-zelto-identity-image:?firstName=A&lastName=B&email=a%40b.c&dsid=42"), pf::Value());
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !updated.empty() || !unavailable.empty(); }));
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated[0].objectForKey(GXImageIDKey).stringValue(), *id);
+    pf::Ref<KRXImage> picture = updated[0].objectForKey(GXImageKey).objectValueAs<KRXImage>();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelBounds().size.width, 178);
+    EXPECT_EQ(picture->pixelBounds().size.height, 134);
+    std::vector<vtest::FakeCloud::Request> asked = cloud.requestsEndingWith("/account/picture");
+    ASSERT_EQ(asked.size(), 1u);
+    std::optional<pf::Value> body = pf::JSONObjectWithData(pf::Bytes(asked[0].body.begin(), asked[0].body.end()));
+    ASSERT_TRUE(body);
+    EXPECT_EQ((*body)["accountIdentifier"].stringValue(), "a@b.c");
+    EXPECT_EQ((*body)["personID"].stringValue(), "42");
+    EXPECT_EQ((*body)["diameter"].doubleValue(), 178);
+
+    // One it has none of is told there is no picture.
+    std::optional<std::string> other = manager->writeImageFromURLHeaderFields(
+        pf::URL::URLWithString("x-zelto-identity-image:?email=nobody%40b.c"), pf::Value());
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !unavailable.empty(); }));
+    EXPECT_EQ(unavailable, std::vector<std::string>{*other});
+    EXPECT_EQ(updated.size(), 1u);
     center->removeObserver(t1.get());
     center->removeObserver(t2.get());
 }

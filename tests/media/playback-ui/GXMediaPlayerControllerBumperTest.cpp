@@ -168,6 +168,29 @@ TEST_F(GXMediaPlayerControllerBumperTest, ASkipWhileAClipWithoutTextPlaysEndsThe
     EXPECT_EQ(cache.started, std::vector<double>({0})) << "the download wait is entered once";
 }
 
+TEST_F(GXMediaPlayerControllerBumperTest, AClipThatCannotLoadGoesOnToTheTextOrTheDownloadWait) {
+    // A file that is no video, served as the clip.
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/broken.mp4", pf::Bytes(8192, 0x5a)));
+    vtest::MediaFileServer server(folder);
+    struct Case {
+        const char* warning;
+        State after;
+    };
+    for (const Case& c : {Case{"Rentals may not be copied.", State::ShowingBumperText}, Case{"", State::DownloadWait}}) {
+        SCOPED_TRACE(c.warning);
+        player = pf::make<ScriptedPlayer>();
+        cache.started.clear();
+        present(config(server.url("/broken.mp4"), c.warning));
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return screen->state() != State::WaitingForBumperVideoToLoad; }, 30));
+        EXPECT_EQ(screen->state(), c.after);
+        EXPECT_FALSE(screen->bumperPlayer());
+        EXPECT_FALSE(screen->bumperVideoViewControl());
+        EXPECT_EQ(cache.started, c.after == State::DownloadWait ? std::vector<double>({0}) : std::vector<double>());
+        screen->stack()->removeController(screen);
+        ui().settle();
+    }
+}
+
 TEST_F(GXMediaPlayerControllerBumperTest, TheTextDwellsByTheReadersSpeedAndFadesIntoTheDownloadWait) {
     auto reader = pf::make<GXSayline>();
     GXSayline::setShared(reader);

@@ -293,6 +293,11 @@ TEST_F(HNAVPlayerEngineTest, SeekTargetsNearTheEndAndSkipRules) {
     auto asset = song();
     asset->metadata = pf::Value::dictionary({{"UnskippableRanges", pf::Value::array({pf::Value(pf::Ref<pf::Object>(ranges[1]))})}});
     setMedia(0, {asset});
+    auto playing = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m4a")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({playing});
+    fakes.made().back()->becomeReady(pf::MediaTime::makeWithSeconds(90));
+    player->_setPlayerItem(playing);
     EXPECT_FALSE(player->_allowedToBeginFastForwardFromTime(pf::MediaTime::makeWithSeconds(45)));
     EXPECT_TRUE(player->_allowedToBeginFastForwardFromTime(pf::MediaTime::makeWithSeconds(25)));
     EXPECT_TRUE(player->_allowedToBeginRewindFromTime(pf::MediaTime::makeWithSeconds(45)));
@@ -1052,6 +1057,25 @@ TEST_F(HNAVPlayerEngineTest, ADurationChangeWithoutANewValueForgetsTheCachedDura
     changeDuration(pf::Value::dictionary());
     EXPECT_EQ(player->_cachedDuration, pf::MediaTime::zero());
     EXPECT_EQ(player->duration(), 2) << "asked of the item again";
+}
+
+TEST_F(HNAVPlayerEngineTest, AnItemOfUnknownLengthIsNeitherStoppedShortNorFreeToMoveThrough) {
+    setMedia(0, {song()});
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/unknown.m4a")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    fakes.made().back()->becomeReady(pf::MediaTime::positiveInfinity());
+    player->_setPlayerItem(item);
+    ASSERT_EQ(player->duration(), 0);
+    // A seek goes where it was asked, not to the end of a length of 0.
+    player->_setElapsedTime(pf::MediaTime::makeWithSeconds(30));
+    EXPECT_DOUBLE_EQ(player->_timeBeingSeekedTo().seconds(), 30);
+    // Without a length, moving is allowed only within buffered pictures, as for a live item;
+    // this one has no video.
+    pf::MediaTime at = pf::MediaTime::makeWithSeconds(5);
+    EXPECT_FALSE(player->_allowedToBeginFastForwardFromTime(at));
+    EXPECT_FALSE(player->_allowedToBeginRewindFromTime(at));
+    EXPECT_TRUE(player->_allowedToPauseAtTime(at));
 }
 
 TEST_F(HNAVPlayerEngineTest, ALiveAudioStreamAndARefusingDelegateStopTrickPlay) {

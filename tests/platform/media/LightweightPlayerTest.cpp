@@ -1,3 +1,4 @@
+#include "platform/foundation/FileSystem.h"
 #include "platform/media/LightweightPlayer.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "tests/platform/media/MediaRecorder.h"
@@ -29,17 +30,23 @@ TEST(LightweightPlayer, LoadsPausedPlaysAndStopsAtTheEndAnnouncingEachState) {
     EXPECT_EQ(states, (std::vector<int>{pf::LightweightPlayer::Paused, pf::LightweightPlayer::Playing,
                                         pf::LightweightPlayer::Stopped}));
 
-    // A video that cannot load stops the player without ever pausing it.
-    states.clear();
-    player->setCurrentMediaItem(pf::make<pf::URLMediaItem>(pf::URL::fileURLWithPath(root.path() + "/missing.mp4")));
-    player->pause();
-    vtest::runMainLoopUntil([&] { return false; }, 1.0);
-    EXPECT_TRUE(states.empty());
-    EXPECT_EQ(player->playbackState(), pf::LightweightPlayer::Stopped);
+    // A video that cannot load is announced as a stop, though the player was stopped while it
+    // loaded, and never pauses it: a file that is missing, one that is no video, and no URL at
+    // all (no item can be made of it).
+    const std::string broken = root.path() + "/broken.mp4";
+    ASSERT_TRUE(pf::writeFileAtomically(broken, pf::Bytes(4096, 0x5a)));
+    for (const pf::URL& url : {pf::URL::fileURLWithPath(root.path() + "/missing.mp4"), pf::URL::fileURLWithPath(broken), pf::URL()}) {
+        states.clear();
+        player->setCurrentMediaItem(pf::make<pf::URLMediaItem>(url));
+        player->pause();
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !states.empty(); })) << url.description();
+        EXPECT_EQ(states, std::vector<int>{pf::LightweightPlayer::Stopped}) << url.description();
+        EXPECT_EQ(player->playbackState(), pf::LightweightPlayer::Stopped);
+    }
 
     player->invalidate();
     EXPECT_EQ(player->queuePlayer(), nullptr);
-    EXPECT_EQ(recorder->count("PFQueuePlayer"), 3u);  // first item, second item, invalidated
+    EXPECT_EQ(recorder->count("PFQueuePlayer"), 4u);  // one for each item; the last, of which none is made, takes it away
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
     recorder->stop();
 }

@@ -2,6 +2,7 @@
 #include "platform/base/Digest.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/services/KRXLog.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/PrivateSessionDaemons.h"
 
@@ -99,6 +100,27 @@ TEST_F(NowPlayingInfoCenterBus, PublishesTheSongAndItsPlaybackStatus) {
     EXPECT_FALSE(_center->nowPlayingInfo().containsKey(pf::kNowPlayingInfoArtist));
     _center->setNowPlayingInfo(pf::Value::dictionary(), pf::kNowPlayingInfoMergePolicyReplace);
     EXPECT_EQ(playerctl({"status"}), "Stopped");
+}
+
+TEST_F(NowPlayingInfoCenterBus, APlayingPositionMovesWithTheMonotonicClockNotTheDate) {
+    SystemClockBack back;
+    std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+    // The stamp goes through the info as a date, to the microsecond.
+    auto position = [this] { return std::stod(playerctl({"position"})); };
+    publishSong(1.0);
+    for (double jump : {3600.0, -7200.0}) {  // the box's date set from the network, either way
+        clock->jumpWallDate(jump);
+        EXPECT_NEAR(position(), 10, 1e-3) << jump;
+    }
+    clock->advance(5);
+    EXPECT_NEAR(position(), 15, 1e-3);
+    // A stamp taken before the date stepped back counts as taken when it came.
+    _center->setNowPlayingInfo(pf::Value::dictionary({{pf::kNowPlayingInfoElapsedTime, 20.0},
+                                                      {pf::kNowPlayingInfoTimestamp, pf::Date::now().dateByAddingTimeInterval(600)}}),
+                               pf::kNowPlayingInfoMergePolicyMerge);
+    EXPECT_NEAR(position(), 20, 1e-3);
+    clock->advance(2);
+    EXPECT_NEAR(position(), 22, 1e-3);
 }
 
 TEST_F(NowPlayingInfoCenterBus, ShowsShuffleAndLoopModes) {
