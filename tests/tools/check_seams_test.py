@@ -276,6 +276,79 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
                                           '    bool consented() override { return _c; }\n    bool _c;\n};\n')
         self.assertEqual((code, faults), (1, ['Power::wake']), output)
 
+    def test_shapes_of_work_and_of_idleness(self):
+        power = ('class Power final : public GXPowerServices {\npublic:\n    void wake() override { pf::wakeUp(); }\n'
+                 '    bool consented() override { %s }\n    int level() override { return _n; }\n    int _n;\n};\n')
+        cases = [
+            # (the body of consented, faults)
+            # A standard call that makes or reads something is work; a standard type made empty is not.
+            ('return std::chrono::steady_clock::now() > _since;', []),
+            ('return std::make_shared<Consent>() != nullptr;', []),
+            ('return std::chrono::steady_clock::now();', []),
+            ('return std::make_shared<Consent>();', []),
+            ('return std::string();', ['Power::consented']),
+            # A name that merely holds the words asks something; the error itself answers nothing.
+            ('return _unsupported.count(_n) == 0;', []),
+            ('return isUnsupported(_n);', []),
+            ('return makeError(kErrNotImplemented);', ['Power::consented']),
+            ('return Status::Unimplemented();', ['Power::consented']),
+            ('return makeError(kErrService, "not implemented");', ['Power::consented']),
+            ('throw std::logic_error("not implemented: the box has no consent");', ['Power::consented']),
+            ('throw std::logic_error("the store is gone");', []),
+            # A text is an answer, unless it is empty.
+            ('return "unsupported";', []),
+            ('return "";', ['Power::consented']),
+            # The tree's log calls.
+            ('_KRXLog(3, kKRXSystemLog, "no consent store"); return false;', ['Power::consented']),
+            ('Log::error(TRACE_POWER, "no consent store"); return false;', ['Power::consented']),
+            ('_KRXLog(3, kKRXSystemLog, "asked"); return _n > 0;', []),
+        ]
+        for body, expected in cases:
+            with self.subTest(body=body):
+                self.tearDown()
+                self.setUp()
+                code, faults, output = self.check(power % body)
+                self.assertEqual(faults, expected, output)
+                self.assertEqual(code, 1 if expected else 0, output)
+
+    def test_classes_are_told_apart(self):
+        power = ('namespace {\nclass Power final : public GXPowerServices {\npublic:\n'
+                 '    void wake() override { pf::wakeUp(); }\n    bool consented() override { return _c; }\n'
+                 '    int level() override { return _n; }\n    int _n;\n    bool _c;\n    class Job;\n};\n}\n')
+        cases = [
+            # (another source, faults)
+            # A nested class defined outside its class is a class of its own, not its outer one.
+            ('class Power::Job final : public pf::Object {\npublic:\n    bool consented() { return true; }\n};\n', []),
+            # A class another source keeps to itself under the same name is another class: its helper
+            # is no seam's body, and what it leaves to a default is its own.
+            ('namespace {\nclass Power final : public pf::Object {\npublic:\n    bool consented() { return true; }\n};\n}\n',
+             []),
+            ('namespace {\nclass Power final : public GXPowerServices {\npublic:\n'
+             '    void wake() override { pf::wakeUp(); }\n    bool consented() override { return _c; }\n    bool _c;\n};\n}\n',
+             ['Power::level']),
+        ]
+        for other, expected in cases:
+            with self.subTest(other=other):
+                self.tearDown()
+                self.setUp()
+                self.write('app/startup/Other.cpp', '#include "lib/Power.h"\n' + other)
+                code, faults, output = self.check(power)
+                self.assertEqual(faults, expected, output)
+                self.assertEqual(code, 1 if expected else 0, output)
+
+    def test_a_class_installed_through_a_slot_of_another_name(self):
+        host = SERVICES + ('    class Host {\n    public:\n        virtual ~Host() = default;\n'
+                           '        virtual int checkPin(int pin) { return kErrNotImplemented; }\n'
+                           '        virtual void dropCookies() {}\n'
+                           '        static void setSharedInstance(Host* host);\n'
+                           '        static void setSharedInstanceForTesting(Host* host);\n    };\n')
+        box = ('class BoxHost final : public Host {\npublic:\n    void dropCookies() override { pf::dropCookies(); }\n};\n'
+               'class Power final : public GXPowerServices {\npublic:\n    void wake() override { pf::wakeUp(); }\n'
+               '    bool consented() override { return _c; }\n    int level() override { return _n; }\n'
+               '    int _n;\n    bool _c;\n};\n')
+        code, faults, output = self.check(box, host)
+        self.assertEqual((code, faults), (1, ['BoxHost::checkPin']), output)
+
     def test_tests_implementations_are_not_read(self):
         self.write('tests/lib/PowerTest.cpp', '#include "lib/Power.h"\nclass Fake : public GXPowerServices {\n'
                    'public:\n    void wake() override {}\n    bool consented() override { return true; }\n};\n')
