@@ -2,6 +2,7 @@
 
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeAPI.h"
+#include "Duzuraz/HttpCookieManager.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +14,8 @@ std::string DuzurazFacadeHost::dataDirectory() const { return Duzuraz::sharedIns
 std::string DuzurazFacadeHost::esn() const { return Duzuraz::sharedInstance()->esn().value_or(""); }
 
 bool DuzurazFacadeHost::vimmera() const { return Duzuraz::sharedInstance()->vimmera(); }
+
+void DuzurazFacadeHost::deleteAllCookies() { HttpCookieManager::sharedInstance()->deleteAllCookies(); }
 
 std::optional<std::string> DuzurazFacadeHost::deviceLanguage() const {
     return Duzuraz::sharedInstance()->deviceLanguage();

@@ -31,6 +31,8 @@ public:
     void updateStaleCredentials() override;
     void forceLogoutUser(bool notify) override;
     void postLoginFailure() override;
+    // The service's cookies in the box's shared store, dropped with the device's authentication.
+    void deleteAllCookies() override;
 
     std::string zadoServerUrl() const override;
     std::optional<std::string> userAgentApplicationVersion() const override;

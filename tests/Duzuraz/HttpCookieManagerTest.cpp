@@ -1,6 +1,7 @@
 #include "Duzuraz/HttpCookieManager.h"
 
 #include "Duzuraz/Duzuraz.h"
+#include "Duzuraz/DuzurazFacadeHost.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URL.h"
 
@@ -200,6 +201,17 @@ TEST_F(HttpCookieManagerTest, DeleteAllCookiesTakesOnlyTheServicesCookies) {
     std::vector<std::string> left;
     for (const Ref<HTTPCookie>& cookie : store->cookies()) left.push_back(cookie->name());
     EXPECT_EQ(left, (std::vector<std::string>{"other", "lookalike"}));
+}
+
+// The client library drops the cookies through its host when the authentication goes; the box's
+// host is the one that reaches the shared store.
+TEST_F(HttpCookieManagerTest, TheBoxsHostDeletesTheServicesCookies) {
+    serverSets("a=1", "https://api.duzuraz.com/");
+    serverSets("other=1", "https://www.example.com/");
+    DuzurazFacadeHost().deleteAllCookies();
+    std::vector<std::string> left;
+    for (const Ref<HTTPCookie>& cookie : store->cookies()) left.push_back(cookie->name());
+    EXPECT_EQ(left, (std::vector<std::string>{"other"}));
 }
 
 TEST_F(HttpCookieManagerTest, EachChangeOfTheSharedStoreMarksTheFacadesCookies) {
