@@ -311,6 +311,29 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
                 self.assertEqual(faults, expected, output)
                 self.assertEqual(code, 1 if expected else 0, output)
 
+    def test_shapes_of_a_class(self):
+        rest = ('    bool consented() override { return _c; }\n    int level() override { return _n; }\n'
+                '    int _n;\n    bool _c;\n};\n')
+        cases = [
+            # (what comes before the other overrides, faults)
+            # An operator's signs are no initialiser: the members after it are read.
+            ('    bool operator==(const Power&) const { return true; }\n    void wake() override { pf::wakeUp(); }\n', []),
+            ('    Power& operator=(const Power&) = delete;\n    void wake() override { pf::wakeUp(); }\n', []),
+            # So are those after a function's try block; the try block is the body.
+            ('    void wake() override try { pf::wakeUp(); } catch (...) { _n = 0; }\n', []),
+            ('    void wake() override try { } catch (...) { _n = 0; }\n', ['Power::wake']),
+            # An overload with other parameters is not the virtual's body.
+            ('    void wake() override { pf::wakeUp(); }\n    void wake(int) {}\n', []),
+            ('    void wake() override {}\n    void wake(int times) { pf::wakeUp(times); }\n', ['Power::wake']),
+        ]
+        for head, expected in cases:
+            with self.subTest(head=head):
+                self.tearDown()
+                self.setUp()
+                code, faults, output = self.check('class Power final : public GXPowerServices {\npublic:\n' + head + rest)
+                self.assertEqual(faults, expected, output)
+                self.assertEqual(code, 1 if expected else 0, output)
+
     def test_classes_are_told_apart(self):
         power = ('namespace {\nclass Power final : public GXPowerServices {\npublic:\n'
                  '    void wake() override { pf::wakeUp(); }\n    bool consented() override { return _c; }\n'
