@@ -187,6 +187,16 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
                         if not line.startswith(('check-seams:', 'note:')))
         return run.returncode, faults, run.stdout + run.stderr
 
+    def check_cases(self, cases, source_of):
+        """Each case's faults, for the box's implementation that source_of makes of its first part."""
+        for part, expected in cases:
+            with self.subTest(part=part):
+                self.tearDown()
+                self.setUp()
+                code, faults, output = self.check(source_of(part))
+                self.assertEqual(faults, expected, output)
+                self.assertEqual(code, 1 if expected else 0, output)
+
     def test_bodies_that_do_nothing_are_reported_unless_they_say_why(self):
         working_level = 'int level() override { return _level * 2; }\n'
         cases = [
@@ -303,13 +313,7 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
             ('Log::error(TRACE_POWER, "no consent store"); return false;', ['Power::consented']),
             ('_KRXLog(3, kKRXSystemLog, "asked"); return _n > 0;', []),
         ]
-        for body, expected in cases:
-            with self.subTest(body=body):
-                self.tearDown()
-                self.setUp()
-                code, faults, output = self.check(power % body)
-                self.assertEqual(faults, expected, output)
-                self.assertEqual(code, 1 if expected else 0, output)
+        self.check_cases(cases, lambda body: power % body)
 
     def test_shapes_of_a_class(self):
         rest = ('    bool consented() override { return _c; }\n    int level() override { return _n; }\n'
@@ -326,13 +330,7 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
             ('    void wake() override { pf::wakeUp(); }\n    void wake(int) {}\n', []),
             ('    void wake() override {}\n    void wake(int times) { pf::wakeUp(times); }\n', ['Power::wake']),
         ]
-        for head, expected in cases:
-            with self.subTest(head=head):
-                self.tearDown()
-                self.setUp()
-                code, faults, output = self.check('class Power final : public GXPowerServices {\npublic:\n' + head + rest)
-                self.assertEqual(faults, expected, output)
-                self.assertEqual(code, 1 if expected else 0, output)
+        self.check_cases(cases, lambda head: 'class Power final : public GXPowerServices {\npublic:\n' + head + rest)
 
     def test_classes_are_told_apart(self):
         power = ('namespace {\nclass Power final : public GXPowerServices {\npublic:\n'
@@ -350,14 +348,11 @@ class CheckSeamBodiesTest(SourceTreeTestCase):
              '    void wake() override { pf::wakeUp(); }\n    bool consented() override { return _c; }\n    bool _c;\n};\n}\n',
              ['Power::level']),
         ]
-        for other, expected in cases:
-            with self.subTest(other=other):
-                self.tearDown()
-                self.setUp()
-                self.write('app/startup/Other.cpp', '#include "lib/Power.h"\n' + other)
-                code, faults, output = self.check(power)
-                self.assertEqual(faults, expected, output)
-                self.assertEqual(code, 1 if expected else 0, output)
+        def with_other(other):
+            self.write('app/startup/Other.cpp', '#include "lib/Power.h"\n' + other)
+            return power
+
+        self.check_cases(cases, with_other)
 
     def test_a_class_installed_through_a_slot_of_another_name(self):
         host = SERVICES + ('    class Host {\n    public:\n        virtual ~Host() = default;\n'
