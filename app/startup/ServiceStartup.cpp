@@ -97,7 +97,8 @@ void connectAndReport(const pf::Ref<KRXDataClient>& client, const std::string& n
     client->connect();
 }
 
-// The start-up calls these only with the internet up and a store account signed in.
+// The start-up hands on the playback resolution on every start, and connects the clients only with
+// the internet up and a store account signed in.
 class CloudClients final : public KRXCloudClientsInterface {
 public:
     // The stored choice goes to the cloud media client once one has installed itself.
