@@ -108,6 +108,17 @@ protected:
             pf::RunLoop::main()->runOnce(0);
         }
     }
+    // The store takes the logs of an account through `logStore`, with diagnostics allowed for the
+    // playback logs: one log waits, and each clearing of them counts in `resets`.
+    static void storePlaybackLogs(vtest::CountingLogStore& logStore, int& resets) {
+        KRXDiagnosticLogStoreInterface::setShared(&logStore);
+        ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
+            true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
+        KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
+        KRXPlaybackProgressMonitor::setLogSlots(
+            [] { return V::array({V::dictionary({{"logType", "playbackLog"}, {"bitrate", 4000}})}); },
+            [&resets] { ++resets; });
+    }
     std::vector<V> postedOf(const std::string& name) const {
         std::vector<V> infos;
         for (const auto& p : posted)
@@ -338,16 +349,9 @@ TEST_F(HNLumoraDownloadTestManagerTest, WithoutConnectionsEveryTestFailsToStart)
 }
 
 TEST_F(HNLumoraDownloadTestManagerTest, TheRecordsAndPlaybackLogsReachTheStoreThenTheEndIsAnnounced) {
-    // The store takes the logs of an account, with diagnostics allowed for the playback logs.
     vtest::CountingLogStore logStore;
-    KRXDiagnosticLogStoreInterface::setShared(&logStore);
-    ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
-        true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
-    KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
     int resets = 0;
-    KRXPlaybackProgressMonitor::setLogSlots(
-        [] { return V::array({V::dictionary({{"logType", "playbackLog"}, {"bitrate", 4000}})}); },
-        [&resets] { ++resets; });
+    storePlaybackLogs(logStore, resets);
     store.setScript(V::dictionary(
         {{"bag", V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a", "http://127.0.0.1/b"})}})},
          {"kvs-putall",
@@ -383,14 +387,8 @@ TEST_F(HNLumoraDownloadTestManagerTest, TheRecordsAndPlaybackLogsReachTheStoreTh
 // same, and not sent again.
 TEST_F(HNLumoraDownloadTestManagerTest, PlaybackLogsAreClearedOnceTheStoreHasAnsweredTheirPuts) {
     vtest::CountingLogStore logStore;
-    KRXDiagnosticLogStoreInterface::setShared(&logStore);
-    ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
-        true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
-    KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
     int resets = 0;
-    KRXPlaybackProgressMonitor::setLogSlots(
-        [] { return V::array({V::dictionary({{"logType", "playbackLog"}, {"bitrate", 4000}})}); },
-        [&resets] { ++resets; });
+    storePlaybackLogs(logStore, resets);
     const V bag = V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a", "http://127.0.0.1/b"})}});
     const struct {
         const char* name;
