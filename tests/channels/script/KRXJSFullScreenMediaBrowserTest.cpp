@@ -48,13 +48,18 @@ TEST_F(KRXJSFullScreenMediaBrowserTest, ArgumentErrorsRaiseTheirTexts) {
         {"b.updateMetadataLiked('a', undefined)", "updateMetadataLiked expects metadata-liked"},
         {"b.hide(1)", "hide expects 0 arguments"},
         {"b.selectedItemID = 'zz'", "selectedItemID property set with invalid ID"},
-        // A context without the application's screens could never show the browser.
-        {"b.show([photo('a')])", "show has no screen stack to show on"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(run(context, "b = new krx.FullScreenMediaBrowser();"));
         EXPECT_EQ(raised(context, c.script), c.message) << c.script;
     }
+}
+
+// A context without the application's screens could never show the browser, nor tell the
+// script it went.
+TEST_F(KRXJSFullScreenMediaBrowserTest, WithoutTheApplicationsScreensShowRaises) {
+    context->forgetApplicationStackForTesting();
+    EXPECT_EQ(raised(context, "b.show([photo('a')])"), "show has no screen stack to show on");
 }
 
 TEST_F(KRXJSFullScreenMediaBrowserTest, MetadataIsCheckedByTheItemValidators) {
