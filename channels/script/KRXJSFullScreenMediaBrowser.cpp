@@ -4,6 +4,8 @@
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSItemValidation.h"
 #include "channels/script/KRXJSSelectionCoupling.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXJavaScriptValue.h"
@@ -122,17 +124,43 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, co
         initialSelection = int32_t(JSValueToNumber(js, arguments[1], nullptr));
     }
 
-    JSValueProtect(js, self);
+    pf::Ref<KRXJSContext> context = browser->context();
+    // Nothing could ever show the browser, nor tell the script it went.
+    if (!context->applicationStack()) {
+        raise(exception, KRXJSExceptionFromString(js, "show has no screen stack to show on"));
+        return JSValueMakeUndefined(js);
+    }
+
+    // Kept from the collector while shown, once however often it is shown; the browser's end
+    // lets it go.
+    if (!browser->isShown()) JSValueProtect(js, self);
+    browser->setShown(true);
     pf::Value jsInfo = pf::Value::dictionary({{"ItemIDs", *ids}, {"Properties", pf::Value::dictionary()}});
     if (!isAbsent(js, likeImageUrls)) jsInfo.setObjectForKey(KRXYXObjectFromJSValue(js, likeImageUrls, nullptr), "LikeImageUrls");
     browser->setJsInfo(jsInfo);
 
-    pf::Ref<KRXJSContext> context = browser->context();
     pf::Weak<KRXJSContext> weakContext = context;
     pf::IWeak<KRXSelectionCoupling> coupling = KRXJSSelectionCouplingOfContext(*context);
     context->addPostEvaluateBlock([browser, weakContext, self, coupling, type = *type, items, initialSelection, jsInfo] {
+        // The browser's screen keeps this: a strong hold would keep the browser's own half alive.
+        pf::Weak<KRXJSFullScreenMediaBrowser> weakBrowser(browser.get());
+        auto completion = [weakContext, self, weakBrowser] {
+            if (pf::Ref<KRXJSContext> context = weakContext.strongRef())
+                context->evaluate([self, weakBrowser](JSContextRef js) {
+                    pf::Ref<KRXJSFullScreenMediaBrowser> browser = weakBrowser.strongRef();
+                    if (!browser || !browser->isShown()) return;
+                    browser->setShown(false);
+                    invoke(js, self, "onHide", pf::Value::array());
+                    JSValueUnprotect(js, self);
+                });
+        };
         const auto& control = browser->control();
-        if (!control) return;
+        pf::Ref<KRXJSContext> context = weakContext.strongRef();
+        // The stack went while the script ran, or no browser can be made: it ends at once.
+        if (!control || !context || !context->applicationStack()) {
+            completion();
+            return;
+        }
         control->setJsInfo(jsInfo);
         auto callback = [weakContext, self](const std::string& name, const pf::Value& arguments) {
             if (pf::Ref<KRXJSContext> context = weakContext.strongRef())
@@ -145,13 +173,6 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, co
                 if (!browser->recordPropertyValue(name, value)) return;
                 (void)KRXJSSetYXProperty(js, self, name, value, kJSPropertyAttributeDontDelete, nullptr);
             });
-        };
-        auto completion = [weakContext, self] {
-            if (pf::Ref<KRXJSContext> context = weakContext.strongRef())
-                context->evaluate([self](JSContextRef js) {
-                    invoke(js, self, "onHide", pf::Value::array());
-                    JSValueUnprotect(js, self);
-                });
         };
         control->showWithTypeCouplingObjectCallbackPropertyCallbackCompletionCallback(type, coupling, callback, propertyCallback,
                                                                                     completion);

@@ -55,6 +55,13 @@ TEST_F(KRXJSFullScreenMediaBrowserTest, ArgumentErrorsRaiseTheirTexts) {
     }
 }
 
+// A context without the application's screens could never show the browser, nor tell the
+// script it went.
+TEST_F(KRXJSFullScreenMediaBrowserTest, WithoutTheApplicationsScreensShowRaises) {
+    context->forgetApplicationStackForTesting();
+    EXPECT_EQ(raised(context, "b.show([photo('a')])"), "show has no screen stack to show on");
+}
+
 TEST_F(KRXJSFullScreenMediaBrowserTest, MetadataIsCheckedByTheItemValidators) {
     EXPECT_EQ(raised(context, "b.updateMetadata('a', {liked: 'yes'})").rfind("updateMetadata has invalid metdata: ", 0), 0u)
         << raised(context, "b.updateMetadata('a', {liked: 'yes'})");
@@ -63,15 +70,34 @@ TEST_F(KRXJSFullScreenMediaBrowserTest, MetadataIsCheckedByTheItemValidators) {
     EXPECT_EQ(raised(context, "b.updateMetadataLiked('a', {liked: 1})"), "");
 }
 
-TEST_F(KRXJSFullScreenMediaBrowserTest, SelectedIDsAreTheShownItems) {
-    ASSERT_TRUE(run(context, "b.show([photo('a'), photo('b')], 1);"));
-    EXPECT_EQ(raised(context, "b.selectedItemID = 'b'"), "");
-    EXPECT_EQ(raised(context, "b.selectedItemID = 'zz'"), "selectedItemID property set with invalid ID");
-    EXPECT_EQ(raised(context, "b.selectedItemID = null"), "selectedItemID property set with invalid ID");
+// Over the application's screens, with no browser to show (the photo feature makes it): the
+// script's calls are checked all the same, and the script hears at once that it has gone.
+class KRXJSFullScreenMediaBrowserOnScreenTest : public ScriptScreenTest {
+protected:
+    void SetUp() override {
+        ScriptScreenTest::SetUp();
+        ASSERT_TRUE(run(std::string(kItems) + "var hides = 0; b.onHide = function() { hides++; };"));
+    }
+};
+
+TEST_F(KRXJSFullScreenMediaBrowserOnScreenTest, SelectedIDsAreTheShownItems) {
+    ASSERT_TRUE(run("b.show([photo('a'), photo('b')], 1);"));
+    EXPECT_EQ(raised("b.selectedItemID = 'b'"), "");
+    EXPECT_EQ(raised("b.selectedItemID = 'zz'"), "selectedItemID property set with invalid ID");
+    EXPECT_EQ(raised("b.selectedItemID = null"), "selectedItemID property set with invalid ID");
     // The same value again is no change at all.
-    EXPECT_EQ(raised(context, "b.selectedItemID = 'b'"), "");
-    EXPECT_EQ(json(context, "b.selectedItemID"), R"("b")");
-    EXPECT_EQ(json(context, "'FullScreenMediaBrowser' in krx"), "true");
+    EXPECT_EQ(raised("b.selectedItemID = 'b'"), "");
+    EXPECT_EQ(json("b.selectedItemID"), R"("b")");
+    EXPECT_EQ(json("'FullScreenMediaBrowser' in krx"), "true");
+}
+
+TEST_F(KRXJSFullScreenMediaBrowserOnScreenTest, ABrowserThatCannotBeMadeEndsAtOnceAndOnce) {
+    ASSERT_TRUE(run("b.show([photo('a')]); b.show([photo('a'), photo('b')]);"));
+    ASSERT_TRUE(until([&] { return json("hides") != "0"; }));
+    ui().settle();
+    EXPECT_EQ(json("hides"), "1");
+    ASSERT_TRUE(run("b.show([photo('c')]);"));
+    ASSERT_TRUE(until([&] { return json("hides") == "2"; }));
 }
 
 }  // namespace
