@@ -2,6 +2,9 @@
 
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeAPI.h"
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Thread.h"
 
 #include <algorithm>
 #include <climits>
@@ -126,3 +129,16 @@ void DuzurazFacadeHost::updateStaleCredentials() { (void)Duzuraz::sharedInstance
 void DuzurazFacadeHost::forceLogoutUser(bool notify) { Duzuraz::sharedInstance()->forceLogoutUser(notify); }
 
 void DuzurazFacadeHost::postLoginFailure() { Duzuraz::sharedInstance()->postLoginFailure(); }
+
+// The bridge asks on its own thread; the parental manager keeps its count and lock-out on the
+// main thread, where the passcode screens ask it too.
+duzuraz::DZErrors DuzurazFacadeHost::checkParentalControlPIN(const std::string& pin) {
+    GXPasscodeCheck check;
+    auto verify = [&] {
+        if (GXParentalControlManagerInterface* parental = GXParentalControlManagerInterface::shared())
+            check = parental->verifyPasscode(pin);
+    };
+    if (pf::Thread::isMainThread()) verify();
+    else pf::DispatchQueue::main()->sync(verify);
+    return check.result == GXPasscodeCheck::Result::Accepted ? duzuraz::DZErr_OK : duzuraz::DZErr_Bad;
+}
