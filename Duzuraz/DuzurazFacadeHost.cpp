@@ -2,10 +2,18 @@
 
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeAPI.h"
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 // The library resolves this under the box root itself, so it gets the box path.
 std::string DuzurazFacadeHost::dataDirectory() const { return Duzuraz::sharedInstance()->dataDirectory().value_or(""); }
@@ -126,3 +134,50 @@ void DuzurazFacadeHost::updateStaleCredentials() { (void)Duzuraz::sharedInstance
 void DuzurazFacadeHost::forceLogoutUser(bool notify) { Duzuraz::sharedInstance()->forceLogoutUser(notify); }
 
 void DuzurazFacadeHost::postLoginFailure() { Duzuraz::sharedInstance()->postLoginFailure(); }
+
+namespace {
+
+// How long the bridge's check waits for the main thread. At the program's end the main loop has
+// stopped, and a check still under way must be answered all the same (refused).
+constexpr auto kPINCheckWait = std::chrono::seconds(10);
+
+GXPasscodeCheck verifyPIN(const std::string& pin) {
+    GXParentalControlManagerInterface* parental = GXParentalControlManagerInterface::shared();
+    return parental ? parental->verifyPasscode(pin) : GXPasscodeCheck{};
+}
+
+}  // namespace
+
+// The bridge asks on its own thread; the parental manager keeps its count and lock-out on the
+// main thread, where the passcode screens ask it too.
+duzuraz::DZErrors DuzurazFacadeHost::checkParentalControlPIN(const std::string& pin) {
+    std::optional<GXPasscodeCheck> check;
+    if (pf::Thread::isMainThread()) {
+        check = verifyPIN(pin);
+    } else {
+        struct Pending {
+            std::mutex lock;
+            std::condition_variable answered;
+            std::optional<GXPasscodeCheck> check;
+            bool abandoned = false;
+        };
+        auto pending = std::make_shared<Pending>();
+        pf::DispatchQueue::main()->async([pending, entry = pin]() mutable {
+            {
+                std::lock_guard guard(pending->lock);
+                if (pending->abandoned) return;
+            }
+            const GXPasscodeCheck result = verifyPIN(entry);
+            std::fill(entry.begin(), entry.end(), '\0');
+            std::lock_guard guard(pending->lock);
+            pending->check = result;
+            pending->answered.notify_all();
+        });
+        std::unique_lock guard(pending->lock);
+        if (pending->answered.wait_for(guard, kPINCheckWait, [&] { return pending->check.has_value(); }))
+            check = pending->check;
+        else
+            pending->abandoned = true;
+    }
+    return check && check->result == GXPasscodeCheck::Result::Accepted ? duzuraz::DZErr_OK : duzuraz::DZErr_Bad;
+}

@@ -31,6 +31,10 @@ public:
     void updateStaleCredentials() override;
     void forceLogoutUser(bool notify) override;
     void postLoginFailure() override;
+    // The parental manager's check, which counts wrong entries and locks out after too many for
+    // every caller alike: DZErr_OK when accepted, DZErr_Bad when refused or locked out (also
+    // when the box has no parental manager).
+    duzuraz::DZErrors checkParentalControlPIN(const std::string& pin) override;
 
     std::string zadoServerUrl() const override;
     std::optional<std::string> userAgentApplicationVersion() const override;

@@ -89,6 +89,8 @@ private:
 
 // The posts of the state lock the calling thread holds; none when it holds none.
 thread_local std::vector<std::shared_ptr<ListenerEvent>>* heldPosts = nullptr;
+// True while this thread brings the player's own position report in.
+thread_local bool reportingPlayerPosition = false;
 
 // Codec and container types of the content profiles; -1 is unknown.
 int videoCodecType(int32_t profile) {
@@ -687,7 +689,20 @@ void MediaControlInternal::updatePTS(uint64_t ms, bool first, bool second) {
     currentPts_ = static_cast<int32_t>(ms);
     if (playbackReporter_) playbackReporter_->updatePlaybackPts(msStamp(ms), first, second);
     subtitleManager_->updatePTS(ms, static_cast<uint64_t>(std::max<int32_t>(reportPts_, 0)));
-    (void)postListenerEvent(std::make_shared<UpdatePtsEvent>(static_cast<uint32_t>(ms)));
+    auto event = std::make_shared<UpdatePtsEvent>(static_cast<uint32_t>(ms));
+    // The player's report comes on a thread that holds none of the engine's locks, and its
+    // listeners hear it there at once, not behind the queue; a position taken inside a state
+    // change (pause, unpause, stop: state or facade lock held) is posted with the change.
+    if (reportingPlayerPosition && !heldPosts) callListener(std::move(event));
+    else (void)postListenerEvent(std::move(event));
+}
+
+void MediaControlInternal::updatePTSFromPlayer(uint64_t ms, bool first) {
+    struct Reporting {
+        Reporting() { reportingPlayerPosition = true; }
+        ~Reporting() { reportingPlayerPosition = false; }
+    } reporting;
+    updatePTS(ms, first, false);
 }
 
 DZErrors MediaControlInternal::pause(const Ticks& position) {
