@@ -100,8 +100,7 @@ void KRXHalvernAccessObject::tearDown() {
     });
     for (const auto& record : removed)
         if (record->completionHandler()) record->completionHandler()(nullptr);
-    // A waiting fetch has no time-out of its own until it starts: the slots a cancel freed go to
-    // it now, not when another photo is asked for.
+    // Another object's waiting fetches take the slots these held (see the cancel below).
     if (!removed.empty()) _processNextFromFetchQueue();
 }
 

@@ -222,8 +222,12 @@ TEST_F(KRXFullScreenPhotoBrowserTest, SelectOnAPhotoEntersCommentsModeThroughThe
 // A step of the wall date (the box setting its clock) is no dwell, and does not undo one.
 TEST_F(KRXFullScreenPhotoBrowserTest, ADwellIsCountedOnTheMonotonicClock) {
     ASSERT_NO_FATAL_FAILURE(openCommentsOnPhotoOne());
-    const std::shared_ptr<pf::Clock> harnessClock = pf::Clock::current();
     {
+        // The harness's own clock comes back however the test ends.
+        struct HarnessClockBack {
+            std::shared_ptr<pf::Clock> clock = pf::Clock::current();
+            ~HarnessClockBack() { pf::Clock::setCurrent(clock); }
+        } back;
         std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
         clock->jumpWallDate(3600);
         press(kGXRemoteRightButton);
@@ -235,7 +239,6 @@ TEST_F(KRXFullScreenPhotoBrowserTest, ADwellIsCountedOnTheMonotonicClock) {
         EXPECT_EQ(3, browser->selectedIndex());
         EXPECT_NE(std::find(calls.begin(), calls.end(), "viewed 2"), calls.end()) << testing::PrintToString(calls);
     }
-    pf::Clock::setCurrent(harnessClock);
     ui().settle();
 }
 

@@ -227,22 +227,27 @@ TEST_F(KRXRadioNPHistoryViewTest, TheBanWindowIsCountedOnTheMonotonicClock) {
         double wallStep, seen;
         uint32_t selectedAfter;
     };
-    const std::shared_ptr<pf::Clock> harnessClock = pf::Clock::current();
     for (const auto& c : {Case{"the date set forward an hour at once", 3600, 0, 4},
                           Case{"the date set back an hour, the next track 2 s on", -3600, 2, 3}}) {
         SCOPED_TRACE(c.name);
         auto view = shown({named("a"), named("b"), named("c"), named("d")});
         view->setSelectedIndex(3);
-        std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
-        ASSERT_TRUE(KRXRadioUtilites::submitLikeQueryForTrackLikedState(history[3], -1));
-        clock->jumpWallDate(c.wallStep);
-        clock->advance(c.seen);
-        history.push_back(named("e"));
-        view->setHistory(history, KRXRadioNPHistoryEventTrackAdded);
-        clock->advance(0.6);
-        ui().runUntilIdle();
-        EXPECT_EQ(view->selectedIndex(), c.selectedAfter);
-        pf::Clock::setCurrent(harnessClock);
+        {
+            // The harness's own clock comes back however the case ends.
+            struct HarnessClockBack {
+                std::shared_ptr<pf::Clock> clock = pf::Clock::current();
+                ~HarnessClockBack() { pf::Clock::setCurrent(clock); }
+            } back;
+            std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+            ASSERT_TRUE(KRXRadioUtilites::submitLikeQueryForTrackLikedState(history[3], -1));
+            clock->jumpWallDate(c.wallStep);
+            clock->advance(c.seen);
+            history.push_back(named("e"));
+            view->setHistory(history, KRXRadioNPHistoryEventTrackAdded);
+            clock->advance(0.6);
+            ui().runUntilIdle();
+            EXPECT_EQ(view->selectedIndex(), c.selectedAfter);
+        }
         view->removeFromSuperview();
         ui().settle();
     }

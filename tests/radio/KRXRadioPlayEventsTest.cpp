@@ -220,7 +220,7 @@ TEST_F(KRXRadioPlayEventsTest, EveryRequestThatCarriedEventsPutsThemBackWhenItFa
         ASSERT_EQ(carriers.size(), carriedBefore + 1);
         std::vector<V> carried = carriers.back()["playEvents"]["stations"]["17"].arrayValue();
         ASSERT_EQ(carried.size(), 1u) << "the failed request carried the event";
-        EXPECT_EQ(client->jinglePlayEventsQueue(), std::vector<pf::Ref<KRXRadioPlayEvent>>{played});
+        ASSERT_EQ(client->jinglePlayEventsQueue(), std::vector<pf::Ref<KRXRadioPlayEvent>>{played});
 
         client->_reportJinglePlayEventsWithReason("Timer");
         ASSERT_TRUE(spinMainUntil([&] { return radiotest::requestsOf("RadioPlayEventsRequest").size() == sentBefore + 1; }));

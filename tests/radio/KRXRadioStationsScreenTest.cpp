@@ -607,8 +607,12 @@ TEST_F(KRXRadioScreensTest, ASponsoredTilesTimeOnScreenIsCountedOnTheMonotonicCl
         ui().settle();
         ASSERT_TRUE(tile->isMeasuringSponsoredImpression());
         const size_t before = reports();
-        const std::shared_ptr<pf::Clock> harnessClock = pf::Clock::current();
         {
+            // The harness's own clock comes back however the case ends.
+            struct HarnessClockBack {
+                std::shared_ptr<pf::Clock> clock = pf::Clock::current();
+                ~HarnessClockBack() { pf::Clock::setCurrent(clock); }
+            } back;
             std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
             const int64_t started = int64_t(clock->date().timeIntervalSinceReferenceDate());
             clock->jumpWallDate(c.wallStep);
@@ -623,7 +627,6 @@ TEST_F(KRXRadioScreensTest, ASponsoredTilesTimeOnScreenIsCountedOnTheMonotonicCl
                 EXPECT_NE(line.find(" " + std::to_string(started) + " blob"), std::string::npos) << "told when it came into view: " << line;
             }
         }
-        pf::Clock::setCurrent(harnessClock);
         ui().stack().removeController(screen);
         ui().settle();
     }
