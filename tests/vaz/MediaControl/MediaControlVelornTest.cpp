@@ -410,11 +410,17 @@ TEST_F(MediaControlVelornTest, ThePlayersPositionIsDeliveredAtOnceOnItsThread) {
         return std::find(heard.begin(), heard.end(), std::make_pair(line, std::this_thread::get_id())) != heard.end();
     };
     // A report that comes while the event thread is still delivering the play's events is handed
-    // to it; one that comes with no delivery under way is delivered by the reporting thread.
+    // to it; one that comes with no delivery under way is delivered by the reporting thread. A
+    // handed-over one is heard before the next try, so that the event thread has caught up, however
+    // long it was held off.
     bool deliveredHere = false;
     for (uint32_t ms = 1000; ms < 1100 && !deliveredHere; ++ms) {
         session->updatePts(ms, false);
-        deliveredHere = heardHere("updatePts " + std::to_string(ms) + "/1");
+        const std::string line = "updatePts " + std::to_string(ms) + "/1";
+        deliveredHere = heardHere(line);
+        if (!deliveredHere) {
+            ASSERT_TRUE(positions.waitFor(line));
+        }
     }
     EXPECT_TRUE(deliveredHere) << "the listeners heard the player's position before its report returned";
 
