@@ -11,8 +11,11 @@
 #include "vaz/app/zud/ZUD.h"
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace duzuraztest {
 namespace {
@@ -35,7 +38,12 @@ protected:
     std::optional<bool> check(const std::string& pin) {
         std::atomic<bool> done{false};
         std::optional<bool> answer;
-        DuzurazFacadeAPI::sharedInstance()->requestQueue()->async([&] {
+        askOnTheRequestQueue(pin, done, answer);
+        EXPECT_TRUE(runUntil([&] { return done.load(); }));
+        return answer;
+    }
+    void askOnTheRequestQueue(const std::string& pin, std::atomic<bool>& done, std::optional<bool>& answer) {
+        DuzurazFacadeAPI::sharedInstance()->requestQueue()->async([pin, &done, &answer] {
             duzuraz::zud::StringMap arguments;
             if (arguments.setQuery("object=vizo.device&method=checkParentalControlPIN&pin=" + pin, true))
                 if (duzuraz::zud::ZUD* core = duzuraz::zud::ZUD::instance()) {
@@ -44,8 +52,9 @@ protected:
                 }
             done = true;
         });
-        EXPECT_TRUE(runUntil([&] { return done.load(); }));
-        return answer;
+    }
+    std::shared_ptr<DuzurazFacadeHost> host() {
+        return std::dynamic_pointer_cast<DuzurazFacadeHost>(duzuraz::DuzurazHost::sharedInstance());
     }
 
     pf::Ref<GXParentalControlManager> manager =
@@ -75,6 +84,31 @@ TEST_F(ParentalPINThroughTheBridge, WithoutAParentalManagerEveryPINIsRefused) {
     GXParentalControlManagerInterface::setShared(nullptr);
     start();
     EXPECT_EQ(check("1234"), std::optional<bool>(false));
+}
+
+// The program's end brings the bridge down on the main thread, and the bridge's teardown waits for
+// its requests in flight: a check waiting for the main thread is answered (refused) at once, and
+// the main thread never asks the manager for it.
+TEST_F(ParentalPINThroughTheBridge, TheBridgesTeardownOnTheMainThreadAnswersACheckUnderWay) {
+    start();
+    ASSERT_TRUE(host());
+    // Only the teardown can answer it here.
+    host()->setPINCheckWaitForTesting(std::chrono::hours(1));
+    std::atomic<bool> done{false};
+    std::optional<bool> answer;
+    askOnTheRequestQueue("0000", done, answer);
+    // The main loop does not turn until the check waits for it.
+    while (host()->pinChecksWaitingForTesting() == 0 && !done) std::this_thread::yield();
+    ASSERT_FALSE(done.load()) << "the check came back without the main thread";
+    facade->stopToTerminate(false);
+    EXPECT_TRUE(runUntil([&] { return done.load(); }));
+    EXPECT_NE(answer, std::optional<bool>(true));
+    drainMainLoop();
+    EXPECT_EQ(host()->pinChecksWaitingForTesting(), 0u);
+    // Five wrong entries in a row lock checks out: the abandoned wrong one was never counted.
+    for (const char* wrong : {"1", "2", "3", "4"})
+        EXPECT_EQ(manager->verifyPasscode(wrong).result, GXPasscodeCheck::Result::Refused) << wrong;
+    EXPECT_EQ(manager->verifyPasscode("1234").result, GXPasscodeCheck::Result::Accepted);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -410,11 +411,17 @@ TEST_F(MediaControlVelornTest, ThePlayersPositionIsDeliveredAtOnceOnItsThread) {
         return std::find(heard.begin(), heard.end(), std::make_pair(line, std::this_thread::get_id())) != heard.end();
     };
     // A report that comes while the event thread is still delivering the play's events is handed
-    // to it; one that comes with no delivery under way is delivered by the reporting thread.
+    // to it; one that comes with no delivery under way is delivered by the reporting thread. A
+    // handed-over one is heard before the next try, so that the event thread has caught up, however
+    // long it was held off.
     bool deliveredHere = false;
     for (uint32_t ms = 1000; ms < 1100 && !deliveredHere; ++ms) {
         session->updatePts(ms, false);
-        deliveredHere = heardHere("updatePts " + std::to_string(ms) + "/1");
+        const std::string line = "updatePts " + std::to_string(ms) + "/1";
+        deliveredHere = heardHere(line);
+        if (!deliveredHere) {
+            ASSERT_TRUE(positions.waitFor(line));
+        }
     }
     EXPECT_TRUE(deliveredHere) << "the listeners heard the player's position before its report returned";
 
@@ -425,6 +432,38 @@ TEST_F(MediaControlVelornTest, ThePlayersPositionIsDeliveredAtOnceOnItsThread) {
         EXPECT_NE(heard.back().second, std::this_thread::get_id()) << "the pause's from the event thread";
     }
     session->removeListener(positions);
+}
+
+// A listener that stops the playback on hearing the player's position: the stop's own position is
+// posted with the stop, not delivered inside it, where the facade's lock is held and a listener
+// that stops again would wait for itself.
+TEST_F(MediaControlVelornTest, AStopAListenerAsksForPostsItsPosition) {
+    openAndPlay();
+    const std::thread::id reporter = std::this_thread::get_id();
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopAsked{false};
+    std::atomic<bool> heardInsideTheStop{false};
+    vaztest::RecordingListener stopper;
+    stopper.onCall = [&](const std::string& line) {
+        if (line == "updatePts 1500/1" && stopping) heardInsideTheStop = true;
+        // Only a position delivered by the reporting thread itself, at once.
+        if (line.rfind("updatePts 1", 0) != 0 || line == "updatePts 1500/1" || std::this_thread::get_id() != reporter ||
+            stopAsked.exchange(true))
+            return;
+        stopping = true;
+        EXPECT_EQ(session->stop(Ticks(true, 1500, Ticks::kUnitMilliseconds)), DZErr_OK);
+        stopping = false;
+    };
+    session->addListener(stopper);
+    // Tried again, each handed-over one heard first, until one is delivered by this thread.
+    for (uint32_t ms = 1000; ms < 1100 && !stopAsked; ++ms) {
+        session->updatePts(ms, false);
+        ASSERT_TRUE(stopper.waitFor("updatePts " + std::to_string(ms) + "/1"));
+    }
+    ASSERT_TRUE(stopAsked.load());
+    ASSERT_TRUE(stopper.waitFor("updatePts 1500/1"));
+    EXPECT_FALSE(heardInsideTheStop.load()) << "the stop's position was delivered inside the stop";
+    session->removeListener(stopper);
 }
 
 // The player's network goes into the system data and, when it names a type, into the playback log.

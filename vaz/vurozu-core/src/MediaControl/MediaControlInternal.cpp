@@ -33,6 +33,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace duzuraz::mediacontrol {
 
@@ -684,6 +685,9 @@ DZErrors MediaControlInternal::stop(const Ticks& position) {
 }
 
 void MediaControlInternal::updatePTS(uint64_t ms, bool first, bool second) {
+    // Only the report itself is delivered at once: a stop that a listener asks for on hearing it
+    // takes its position under the facade's lock, and posts it.
+    const bool fromThePlayer = std::exchange(reportingPlayerPosition, false);
     if ((state_ != PLAYING && state_ != PAUSED) || !manifest_) return;
     if (ms > static_cast<uint64_t>(static_cast<uint32_t>(playDuration_.load()))) ms = static_cast<uint32_t>(playDuration_.load());
     currentPts_ = static_cast<int32_t>(ms);
@@ -693,7 +697,7 @@ void MediaControlInternal::updatePTS(uint64_t ms, bool first, bool second) {
     // The player's report comes on a thread that holds none of the engine's locks, and its
     // listeners hear it there at once, not behind the queue; a position taken inside a state
     // change (pause, unpause, stop: state or facade lock held) is posted with the change.
-    if (reportingPlayerPosition && !heldPosts) callListener(std::move(event));
+    if (fromThePlayer && !heldPosts) callListener(std::move(event));
     else (void)postListenerEvent(std::move(event));
 }
 
