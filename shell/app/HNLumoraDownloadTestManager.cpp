@@ -109,6 +109,7 @@ void HNLumoraDownloadTestManager::startNetworkSpeedTestWithUserInputTestType(con
     }
     _networkMonitor->startRouteMonitoring();
     _networkTestInProgress = true;
+    ++_setNumber;
     _uploadLogData = pf::Value::array();
     _uploadUserInput = userInput;
 
@@ -336,9 +337,14 @@ void HNLumoraDownloadTestManager::_uploadNetworkSamplingData() {
     for (size_t i = 0; logs.isArray() && i < logs.count(); ++i)
         uploader->enqueueMetricsDictionaryWithDelegate(logs[i], delegate);
     pf::Ref<HNLumoraDownloadTestManager> protectedThis(this);
-    uploader->enqueueBlock([protectedThis] {
-        protectedThis->_resetManager();
-        post(GXNetworkLogUploadFinishedNotification);
+    const uint64_t set = _setNumber;
+    uploader->enqueueBlock([protectedThis, set] {
+        // The block waits for the store's answers: a set cancelled meanwhile has ended already,
+        // and the one running now, if any, is another's to end.
+        if (protectedThis->_setNumber == set) {
+            protectedThis->_resetManager();
+            post(GXNetworkLogUploadFinishedNotification);
+        }
         KRXPlaybackProgressMonitor::resetLogs();
     });
     uploader->uploadAvailableMetrics();
@@ -359,6 +365,7 @@ void HNLumoraDownloadTestManager::_resetManager() {
 }
 
 void HNLumoraDownloadTestManager::cancelNetworkSpeedTest() {
+    ++_setNumber;
     _uploadLogData = pf::Value::array();
     _uploadUserInput = pf::Value();
     for (const auto& download : downloads())
