@@ -427,6 +427,40 @@ TEST_F(HNLumoraDownloadTestManagerTest, PlaybackLogsAreClearedOnceTheStoreHasAns
     KRXDiagnosticLogStoreInterface::setShared(nullptr);
 }
 
+// Only the reports the upload took are cleared: one that a playback wrote while the store had not
+// yet answered stays for the next upload.
+TEST_F(HNLumoraDownloadTestManagerTest, AReportWrittenWhileTheUploadWaitsStaysForTheNext) {
+    vtest::CountingLogStore logStore;
+    KRXDiagnosticLogStoreInterface::setShared(&logStore);
+    ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
+        true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
+    KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
+    KRXPlaybackProgressMonitor::resetLogs();
+    auto writeReport = [] {
+        std::optional<std::string> path = KRXPlaybackProgressMonitor::nextLogPath();
+        EXPECT_TRUE(path && pf::writePropertyListToFile(V::dictionary({{"bitrate", 4000}}), *path, pf::PropertyListFormat::XML));
+        return path.value_or("");
+    };
+    (void)writeReport();
+    store.setScript(V::dictionary(
+        {{"bag", V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a"})}})},
+         {"kvs-putall",
+          V::array({V::dictionary({{"hold", "answers"}, {"values", V::array({V::dictionary({{"key", "k"}, {"version", "1"}})})}})})}}));
+    QVURLBag::URLBagForContext()->invalidate();
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+
+    manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+    runDownloads();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return store.requestsTo("/kvs-putall").size() >= 2; }, 30));
+    const std::string later = writeReport();
+    store.release("answers");
+    ASSERT_TRUE(vtest::runMainLoopUntil([this] { return !manager->networkTestInProgress(); }, 30));
+    EXPECT_EQ(KRXPlaybackProgressMonitor::availableLogs(), std::vector<std::string>{later});
+    KRXPlaybackProgressMonitor::resetLogs();
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return logStore.outstanding == 0; }, 30));
+    KRXDiagnosticLogStoreInterface::setShared(nullptr);
+}
+
 // A set cancelled while its logs wait for the store's answers is over: the answers, when they
 // come, clear the logs they answered but end nothing of a set started since, and announce nothing.
 TEST_F(HNLumoraDownloadTestManagerTest, AnswersToACancelledSetsUploadLeaveTheNextSetRunning) {
