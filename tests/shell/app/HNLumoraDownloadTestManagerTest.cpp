@@ -427,6 +427,81 @@ TEST_F(HNLumoraDownloadTestManagerTest, PlaybackLogsAreClearedOnceTheStoreHasAns
     KRXDiagnosticLogStoreInterface::setShared(nullptr);
 }
 
+// Only the reports the upload took are cleared: one that a playback wrote while the store had not
+// yet answered stays for the next upload.
+TEST_F(HNLumoraDownloadTestManagerTest, AReportWrittenWhileTheUploadWaitsStaysForTheNext) {
+    vtest::CountingLogStore logStore;
+    KRXDiagnosticLogStoreInterface::setShared(&logStore);
+    ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
+        true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
+    KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
+    KRXPlaybackProgressMonitor::resetLogs();
+    auto writeReport = [] {
+        std::optional<std::string> path = KRXPlaybackProgressMonitor::nextLogPath();
+        EXPECT_TRUE(path && pf::writePropertyListToFile(V::dictionary({{"bitrate", 4000}}), *path, pf::PropertyListFormat::XML));
+        return path.value_or("");
+    };
+    (void)writeReport();
+    store.setScript(V::dictionary(
+        {{"bag", V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a"})}})},
+         {"kvs-putall",
+          V::array({V::dictionary({{"hold", "answers"}, {"values", V::array({V::dictionary({{"key", "k"}, {"version", "1"}})})}})})}}));
+    QVURLBag::URLBagForContext()->invalidate();
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+
+    manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+    runDownloads();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return store.requestsTo("/kvs-putall").size() >= 2; }, 30));
+    const std::string later = writeReport();
+    store.release("answers");
+    ASSERT_TRUE(vtest::runMainLoopUntil([this] { return !manager->networkTestInProgress(); }, 30));
+    EXPECT_EQ(KRXPlaybackProgressMonitor::availableLogs(), std::vector<std::string>{later});
+    KRXPlaybackProgressMonitor::resetLogs();
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return logStore.outstanding == 0; }, 30));
+    KRXDiagnosticLogStoreInterface::setShared(nullptr);
+}
+
+// A set cancelled while its logs wait for the store's answers is over: the answers, when they
+// come, clear the logs they answered but end nothing of a set started since, and announce nothing.
+TEST_F(HNLumoraDownloadTestManagerTest, AnswersToACancelledSetsUploadLeaveTheNextSetRunning) {
+    vtest::CountingLogStore logStore;
+    int resets = 0;
+    storePlaybackLogs(logStore, resets);
+    const V bag = V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a", "http://127.0.0.1/b"})}});
+    const V taken = V::array({V::dictionary({{"key", "k"}, {"version", "1"}})});
+    store.setScript(V::dictionary({{"bag", bag}, {"kvs-putall", V::array({V::dictionary({{"hold", "first"}, {"values", taken}})})}}));
+    QVURLBag::URLBagForContext()->invalidate();
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+
+    manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+    runDownloads();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return store.requestsTo("/kvs-putall").size() >= 2; }, 30));
+    manager->cancelNetworkSpeedTest();
+    ASSERT_FALSE(manager->networkTestInProgress());
+
+    // The next set, beside a title downloading elsewhere, which it pauses.
+    store.setScript(V::dictionary({{"bag", bag}, {"kvs-putall", V::array({V::dictionary({{"values", taken}})})}}));
+    auto running = pf::make<OtherDownload>(true);
+    others->addDownload(pf::IRef<GXDownload>(running));
+    manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+    ASSERT_TRUE(manager->networkTestInProgress());
+    ASSERT_FALSE(running->running);
+
+    store.release("first");
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return resets == 1; }, 30)) << "the answered logs are cleared";
+    EXPECT_TRUE(manager->networkTestInProgress());
+    EXPECT_FALSE(running->running) << "the next set still holds the other downloads";
+    EXPECT_TRUE(postedOf(GXNetworkLogUploadFinishedNotification).empty());
+
+    ASSERT_TRUE(runSet());
+    EXPECT_EQ(postedOf(GXNetworkLogUploadFinishedNotification).size(), 1u);
+    EXPECT_TRUE(running->running);
+    EXPECT_EQ(resets, 2);
+    KRXPlaybackProgressMonitor::setLogSlots(nullptr, nullptr);
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return logStore.outstanding == 0; }, 30));
+    KRXDiagnosticLogStoreInterface::setShared(nullptr);
+}
+
 TEST_F(HNLumoraDownloadTestManagerTest, ACancelStopsTheTestQuietlyAndResumesTheOthers) {
     setBag(V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a", "http://127.0.0.1/b"})}}));
     auto running = pf::make<OtherDownload>(true);
