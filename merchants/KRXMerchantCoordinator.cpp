@@ -100,7 +100,8 @@ bool radioIsConfigured() {
 
 // The site's bag, or null when the site gives none (no message: a site may be down).
 // `*unanswered` is set when the site could not be asked or did not answer with its bag (a
-// network error, a status other than 200): the site may still be there.
+// network error, a status other than 200, a body that is no bag, such as a captive portal's
+// page): the site may still be there.
 pf::Value addSiteBag(const std::string& site, bool addingSitesIsOn, const std::string& anchors, bool* unanswered) {
     pf::URL url = pf::URL::URLWithString(site);
     if (url.isNull()) return pf::Value();
@@ -119,9 +120,11 @@ pf::Value addSiteBag(const std::string& site, bool addingSitesIsOn, const std::s
         *unanswered = true;
         return pf::Value();
     }
-    if (body->size() > kMaximumAddSiteBag) return pf::Value();
-    pf::Value bag = pf::propertyListWithData(*body);
-    if (!bag.isDictionary()) return pf::Value();
+    pf::Value bag = body->size() > kMaximumAddSiteBag ? pf::Value() : pf::propertyListWithData(*body);
+    if (!bag.isDictionary()) {
+        *unanswered = true;
+        return pf::Value();
+    }
     bag.setObjectForKey(true, "vendorBagLoadedByAddSite");
     return bag;
 }

@@ -131,10 +131,9 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, co
         return JSValueMakeUndefined(js);
     }
 
-    // Kept from the collector while shown, once however often it is shown; the browser's end
-    // lets it go.
-    if (!browser->isShown()) JSValueProtect(js, self);
-    browser->setShown(true);
+    // Kept from the collector once for every show: the browser's end, or the change of one
+    // already up, lets that hold go.
+    JSValueProtect(js, self);
     pf::Value jsInfo = pf::Value::dictionary({{"ItemIDs", *ids}, {"Properties", pf::Value::dictionary()}});
     if (!isAbsent(js, likeImageUrls)) jsInfo.setObjectForKey(KRXYXObjectFromJSValue(js, likeImageUrls, nullptr), "LikeImageUrls");
     browser->setJsInfo(jsInfo);
@@ -142,23 +141,36 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, co
     pf::Weak<KRXJSContext> weakContext = context;
     pf::IWeak<KRXSelectionCoupling> coupling = KRXJSSelectionCouplingOfContext(*context);
     context->addPostEvaluateBlock([browser, weakContext, self, coupling, type = *type, items, initialSelection, jsInfo] {
-        // The browser's screen keeps this: a strong hold would keep the browser's own half alive.
-        pf::Weak<KRXJSFullScreenMediaBrowser> weakBrowser(browser.get());
-        auto completion = [weakContext, self, weakBrowser] {
+        const auto& control = browser->control();
+        auto release = [weakContext, self](bool ended) {
             if (pf::Ref<KRXJSContext> context = weakContext.strongRef())
-                context->evaluate([self, weakBrowser](JSContextRef js) {
-                    pf::Ref<KRXJSFullScreenMediaBrowser> browser = weakBrowser.strongRef();
-                    if (!browser || !browser->isShown()) return;
-                    browser->setShown(false);
-                    invoke(js, self, "onHide", pf::Value::array());
+                context->evaluate([self, ended](JSContextRef js) {
+                    if (ended) invoke(js, self, "onHide", pf::Value::array());
                     JSValueUnprotect(js, self);
                 });
         };
-        const auto& control = browser->control();
+        // Already up: this show only changes its items, and the script hears of that browser's
+        // end alone.
+        if (browser->isUp()) {
+            if (control) {
+                control->setJsInfo(jsInfo);
+                control->updateItemsInitialSelection(items, initialSelection);
+            }
+            release(false);
+            return;
+        }
+        browser->setUp(true);
+        // The browser's screen keeps this: a strong hold would keep the browser's own half alive.
+        pf::Weak<KRXJSFullScreenMediaBrowser> weakBrowser(browser.get());
+        auto completion = [weakBrowser, release] {
+            if (pf::Ref<KRXJSFullScreenMediaBrowser> browser = weakBrowser.strongRef()) browser->setUp(false);
+            release(true);
+        };
         pf::Ref<KRXJSContext> context = weakContext.strongRef();
-        // The stack went while the script ran, or no browser can be made: it ends at once.
+        // The stack went while the script ran, or no browser can be made: it ends at once, yet
+        // after the other shows of the same run, which join it as they would a browser that is up.
         if (!control || !context || !context->applicationStack()) {
-            completion();
+            pf::DispatchQueue::main()->async(completion);
             return;
         }
         control->setJsInfo(jsInfo);

@@ -547,11 +547,13 @@ TEST_F(ResourcesAcrossARestartTest, TheVerdictIsTheCoordinatorsWhenItHadItsMerch
 TEST_F(ResourcesAcrossARestartTest, ASiteThatDoesNotAnswerKeepsItsResources) {
     ASSERT_NO_FATAL_FAILURE(installedBefore({"demo", "site", "gone"}));
     std::atomic<int> siteStatus{503};
+    // A captive portal answers every address with its own page.
+    std::atomic<bool> pageInstead{false};
     LoopbackHTTPServer siteServer(
         [&](const HTTPRequestRecord&) {
             HTTPReply reply;
             reply.status = siteStatus.load();
-            if (reply.status == 200) reply.body = siteBag();
+            if (reply.status == 200) reply.body = pageInstead ? "<html><body>Sign in to the network</body></html>" : siteBag();
             return reply;
         },
         root.pathFor("script-ca.pem"), root.pathFor("script-key.pem"));
@@ -571,20 +573,23 @@ TEST_F(ResourcesAcrossARestartTest, ASiteThatDoesNotAnswerKeepsItsResources) {
     const std::string unreachable = "https://127.0.0.1:1/site.plist";
     struct Case {
         int status;
+        bool page;
         std::vector<std::string> sites;
         bool loaded;
         bool siteKept;
         bool goneKept;
     };
     const Case cases[] = {
-        {503, {siteServer.url("/site.plist")}, false, true, true},
-        {200, {siteServer.url("/site.plist"), unreachable}, false, true, true},
+        {503, false, {siteServer.url("/site.plist")}, false, true, true},
+        {200, true, {siteServer.url("/site.plist")}, false, true, true},
+        {200, false, {siteServer.url("/site.plist"), unreachable}, false, true, true},
         // The user removed the site that never answers.
-        {200, {siteServer.url("/site.plist")}, true, true, false},
+        {200, false, {siteServer.url("/site.plist")}, true, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.sites));
+        SCOPED_TRACE(testing::PrintToString(c.sites) + (c.page ? " page" : ""));
         siteStatus = c.status;
+        pageInstead = c.page;
         sites.list.urls = c.sites;
         update();
         EXPECT_EQ(second.coordinator()->hasLoadedMerchants(), c.loaded);
