@@ -3,10 +3,27 @@
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeAPI.h"
 #include "Duzuraz/HttpCookieManager.h"
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// A check asked off the main thread: answered there, or abandoned (its wait over, or the bridge
+// coming down), when the main thread's block does nothing.
+struct DuzurazFacadeHost::PendingPINCheck {
+    std::mutex lock;
+    std::condition_variable answered;
+    std::optional<GXPasscodeCheck> check;
+    bool abandoned = false;
+};
 
 // The library resolves this under the box root itself, so it gets the box path.
 std::string DuzurazFacadeHost::dataDirectory() const { return Duzuraz::sharedInstance()->dataDirectory().value_or(""); }
@@ -59,11 +76,28 @@ bool DuzurazFacadeHost::tryLockPing() { return Duzuraz::sharedInstance()->tryLoc
 
 void DuzurazFacadeHost::unlockPing() { Duzuraz::sharedInstance()->unlockPing(); }
 
-void DuzurazFacadeHost::objectsync() { DuzurazFacadeAPI::sharedInstance()->objectsync(); }
+void DuzurazFacadeHost::objectsync() {
+    {
+        std::lock_guard guard(mPINChecksLock);
+        mBridgeClosing = false;
+    }
+    DuzurazFacadeAPI::sharedInstance()->objectsync();
+}
 
 void DuzurazFacadeHost::writeResponse(std::string json) { DuzurazFacadeAPI::sharedInstance()->writeResponse(json); }
 
-void DuzurazFacadeHost::cleanup() { DuzurazFacadeAPI::sharedInstance()->cleanup(); }
+void DuzurazFacadeHost::cleanup() {
+    {
+        std::lock_guard guard(mPINChecksLock);
+        mBridgeClosing = true;
+        for (const std::shared_ptr<PendingPINCheck>& pending : mPINChecks) {
+            std::lock_guard checkGuard(pending->lock);
+            pending->abandoned = true;
+            pending->answered.notify_all();
+        }
+    }
+    DuzurazFacadeAPI::sharedInstance()->cleanup();
+}
 
 namespace {
 
@@ -129,3 +163,56 @@ void DuzurazFacadeHost::updateStaleCredentials() { (void)Duzuraz::sharedInstance
 void DuzurazFacadeHost::forceLogoutUser(bool notify) { Duzuraz::sharedInstance()->forceLogoutUser(notify); }
 
 void DuzurazFacadeHost::postLoginFailure() { Duzuraz::sharedInstance()->postLoginFailure(); }
+
+namespace {
+
+GXPasscodeCheck verifyPIN(const std::string& pin) {
+    GXParentalControlManagerInterface* parental = GXParentalControlManagerInterface::shared();
+    return parental ? parental->verifyPasscode(pin) : GXPasscodeCheck{};
+}
+
+}  // namespace
+
+// The bridge asks on its own thread; the parental manager keeps its count and lock-out on the
+// main thread, where the passcode screens ask it too. The wait is bounded: at the program's end
+// the main loop may have stopped, and a check still under way must be answered all the same
+// (refused).
+duzuraz::DZErrors DuzurazFacadeHost::checkParentalControlPIN(const std::string& pin) {
+    std::optional<GXPasscodeCheck> check;
+    if (pf::Thread::isMainThread()) {
+        check = verifyPIN(pin);
+    } else {
+        auto pending = std::make_shared<PendingPINCheck>();
+        {
+            std::lock_guard guard(mPINChecksLock);
+            if (mBridgeClosing) return duzuraz::DZErr_Bad;
+            mPINChecks.push_back(pending);
+        }
+        pf::DispatchQueue::main()->async([pending, entry = pin]() mutable {
+            {
+                std::lock_guard guard(pending->lock);
+                if (pending->abandoned) return;
+            }
+            const GXPasscodeCheck result = verifyPIN(entry);
+            std::fill(entry.begin(), entry.end(), '\0');
+            std::lock_guard guard(pending->lock);
+            pending->check = result;
+            pending->answered.notify_all();
+        });
+        {
+            std::unique_lock guard(pending->lock);
+            (void)pending->answered.wait_for(guard, mPINCheckWait,
+                                             [&] { return pending->check.has_value() || pending->abandoned; });
+            if (pending->check) check = pending->check;
+            else pending->abandoned = true;
+        }
+        std::lock_guard guard(mPINChecksLock);
+        std::erase(mPINChecks, pending);
+    }
+    return check && check->result == GXPasscodeCheck::Result::Accepted ? duzuraz::DZErr_OK : duzuraz::DZErr_Bad;
+}
+
+size_t DuzurazFacadeHost::pinChecksWaitingForTesting() {
+    std::lock_guard guard(mPINChecksLock);
+    return mPINChecks.size();
+}

@@ -10,6 +10,7 @@
 #include "Duzuraz/URLEncode.h"
 #include "Duzuraz/VelornManifestUtilities.h"
 #include "platform/base/Strings.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -22,6 +23,7 @@
 #include "vaz/vurozu-core/src/MediaControl/IStreamingNotifiee.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
 #include "vaz/vurozu-core/src/VazLib.h"
+#include "vaz/vurozu-partners/src/Kernel/Clock.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -50,9 +52,9 @@ int64_t integerOf(const pf::Value& value) {
     return value.intValue();
 }
 
-double wallNow() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+// The wall date goes only into what the service is told as a date; durations count on the
+// monotonic clock.
+double wallNow() { return pf::Clock::currentDate().timeIntervalSince1970(); }
 
 void post(const std::string& name, const pf::Value& userInfo = pf::Value()) {
     Duzuraz::sharedInstance()->postNotificationNameObjectUserInfo(name, nullptr, userInfo);
@@ -243,12 +245,6 @@ int64_t DuzurazPlaybackManager::bytesForInterface() const {
 // --- Open -----------------------------------------------------------------------------------
 
 void DuzurazPlaybackManager::open(const pf::Value& params) {
-    {
-        std::lock_guard guard(mLock);
-        const pf::Value& encoding = params[DuzurazMediaOpenParamAudioEncoding];
-        const int64_t value = integerOf(encoding);
-        mIsAc3Enabled = !encoding.isNull() && value != 0 && value != 1;
-    }
     pf::Ref<DuzurazPlaybackManager> self(this);
     pf::Thread::detachNewThreadWithNameBlock("DuzurazPlaybackOpen", [self, params] { self->openAsync(params); });
 }
@@ -314,6 +310,11 @@ void DuzurazPlaybackManager::openAsync(const pf::Value& params) {
         }
         mState.store(1);
         serial = ++mOpenSerial;
+        // The title that plays keeps its audio choice through a refused open.
+        const pf::Value& encoding = params[DuzurazMediaOpenParamAudioEncoding];
+        const int64_t value = integerOf(encoding);
+        std::lock_guard guard(mLock);
+        mIsAc3Enabled = !encoding.isNull() && value != 0 && value != 1;
     }
     previousDownloads.reset();
 
@@ -737,7 +738,7 @@ std::optional<std::string> DuzurazPlaybackManager::playlistForRequestedM3u8(cons
             const pf::Value& text = mMovieDetails[*master];
             if (!text.isString()) return std::nullopt;
             if (auto downloads = duzuraz::mediacontrol::ContentHeaderDownloaderManager::sharedInstance())
-                downloads->setTimingReturnMasterPlaylist(static_cast<uint64_t>(wallNow() * 1000));
+                downloads->setTimingReturnMasterPlaylist(duzuraz::DURAdiroz::Clock::monoMs());
             return text.stringValue();
         }
         details = mPlaylistDetails;
@@ -801,7 +802,7 @@ double DuzurazPlaybackManager::monotonicNow() const {
         clock = mMonotonicClock;
     }
     if (clock) return clock();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return pf::Clock::currentUptime();
 }
 
 double DuzurazPlaybackManager::wallClockNow() const {
@@ -856,15 +857,18 @@ void DuzurazPlaybackManager::updatePts(double seconds) {
                 // A long gap is worth at most one span of samples.
                 windows = std::min<int64_t>(windows, static_cast<int64_t>(kTraceSpanSeconds / window) + 1);
                 const auto sample = static_cast<uint32_t>(static_cast<double>(delta) * (window / elapsed));
+                // The record's start and end are dates for the service; its span is measured on
+                // the monotonic clock, so that a step of the date neither ends it early nor holds it.
                 const auto nowUs = static_cast<int64_t>(wallClockNow() * 1000000);
-                if (mBwEntry->samples.empty()) mBwEntry->startUs = static_cast<uint64_t>(nowUs);
+                if (mBwEntry->samples.empty()) {
+                    mBwEntry->startUs = static_cast<uint64_t>(std::max<int64_t>(nowUs, 0));
+                    mBwEntryStartTime = now;
+                }
                 mBwEntry->samples.insert(mBwEntry->samples.end(), static_cast<size_t>(windows), sample);
                 mLastBwEntryTime += static_cast<double>(windows) * window;
                 mLastBwEntryBytes += windows * static_cast<int64_t>(sample);
-                const duzuraz::ase::AseTimeVal span = duzuraz::ase::AseTimeVal::elapsed(
-                    duzuraz::ase::AseTimeVal(nowUs), duzuraz::ase::AseTimeVal(static_cast<int64_t>(mBwEntry->startUs)));
-                if (!span.isInfinite() && span.us() >= static_cast<int64_t>(kTraceSpanSeconds * 1000000)) {
-                    mBwEntry->endUs = static_cast<uint64_t>(nowUs);
+                if (now - mBwEntryStartTime >= kTraceSpanSeconds) {
+                    mBwEntry->endUs = static_cast<uint64_t>(std::max<int64_t>(nowUs, 0));
                     finished = std::exchange(mBwEntry, newBwEntry());
                 }
             }

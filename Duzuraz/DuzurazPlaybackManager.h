@@ -346,6 +346,7 @@ private:
     double mObservedBitrate = 0;
     int64_t mPollBytesStart = 0;
     double mLastBwEntryTime = 0;
+    double mBwEntryStartTime = 0;  // monotonic, the record's first sample
     int64_t mLastBwEntryBytes = 0;
     int64_t mBufferingStartBytes = 0;
     double mBufferingStartTime = 0;

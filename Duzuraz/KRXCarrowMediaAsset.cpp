@@ -121,7 +121,9 @@ std::optional<double> KRXCarrowMediaAsset::durationFromDuzurazLibrary() const {
     return _durationFromDuzurazLibrary;
 }
 
-double KRXCarrowMediaAsset::now() { return pf::Clock::currentDate().timeIntervalSinceReferenceDate(); }
+// The sampling intervals count on the monotonic clock: a step of the wall date neither holds
+// the reports back nor sends them early.
+double KRXCarrowMediaAsset::now() { return pf::Clock::currentUptime(); }
 
 void KRXCarrowMediaAsset::setBookmarkTimeInSeconds(uint32_t seconds) { _position = double(seconds); }
 

@@ -25,6 +25,7 @@
 #include "UniversalQueuemark/QMUMessageHeaders.h"
 #include "UniversalQueuemark/QMUMessageWireEnvelope.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/OperationQueue.h"
@@ -58,7 +59,7 @@ pf::Ref<QMULiveActivityEvent> baseEvent(const QMKPlaybackSummary& summary, const
     auto event = pf::make<QMULiveActivityEvent>();
     event->setBundleId(summary.bundleID());
     event->setProfileId(summary.externalProfileID());
-    double age = summary.timestamp() ? pf::Date::now().timeIntervalSinceDate(*summary.timestamp()) : 0;
+    double age = summary.secondsSinceTimestamp();
     event->setMillisecondsSinceEvent(milliseconds(age));
     auto channel = pf::make<QMULiveActivityEventChannel>();
     channel->setChannelCanonicalId(schedule.serviceID());
@@ -226,7 +227,7 @@ void QMDLivePlaybackReporter::_doTuneCompletion(unsigned long input, pf::Ref<QMK
     pf::Date moment = pf::Date::now();
     if (input == ScheduleRefresh) {
         std::lock_guard lock(_lock);
-        _lastRefresh = moment;
+        _lastRefresh = pf::Clock::currentUptime();
     }
     pf::Weak<QMDLivePlaybackReporter> weakThis(this);
     decorateSummaryCompletion(summary, [weakThis, input, moment, summary, completion](pf::Ref<QMKSchedule> schedule) {
@@ -403,7 +404,7 @@ void QMDLivePlaybackReporter::_configureTimerForDateInput(std::optional<pf::Date
         delay = kMaximumTimerDelay;
     }
     if (input == ScheduleRefresh && _lastRefresh)
-        delay = std::max(delay, kMinimumRefreshInterval - now.timeIntervalSinceDate(*_lastRefresh));
+        delay = std::max(delay, kMinimumRefreshInterval - (pf::Clock::currentUptime() - *_lastRefresh));
     pf::Weak<QMDLivePlaybackReporter> weakThis(this);
     QMDDefaultWorkQueue()->after(std::max(delay, 0.0), [weakThis, generation, input] {
         if (auto strong = weakThis.strongRef()) strong->timerFired(generation, input);

@@ -90,5 +90,5 @@ private:
     // Counts timers set: a firing of an older one (cancelled or replaced) does nothing.
     uint64_t _timerGeneration = 0;
     std::optional<pf::Date> _timerDate;
-    std::optional<pf::Date> _lastRefresh;
+    std::optional<double> _lastRefresh;  // monotonic: the refreshes' hold-off
 };

@@ -124,7 +124,7 @@ void QMDPlaybackManager::report(pf::Ref<QMKPlaybackSummary> summary, bool serial
     }
     auto settings = QMKSettingsStore::sharedSettings();
     auto last = settings->lastSyncDate();
-    if (!last || pf::Date::now().timeIntervalSinceDate(*last) > QMKSettingsCloudUtilities::maximumSettingsAgeInBag()) {
+    if (!QMKSettingsCloudUtilities::isFreshSyncDate(last, QMKSettingsCloudUtilities::maximumSettingsAgeInBag())) {
         QMKLog("QMDPlaybackManager: Requesting settings sync");
         if (!settings->synchronize(QMKSettingsStore::SynchronizeDirection::FromCloud)) {
             QMKLog("QMDPlaybackManager: Mandatory settings sync failed");

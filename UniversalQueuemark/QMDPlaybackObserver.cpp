@@ -91,7 +91,7 @@ bool QMDPlaybackObserver::_isSummarySignifantChangeFromSummary(const QMKPlayback
     bool nominal = false;
     if (last && summary.isSameContent(last) && summary.playbackState() == QMKPlaybackSummary::Playing &&
         last->playbackState() == QMKPlaybackSummary::Playing && summary.completionState() == last->completionState()) {
-        double sinceLast = last->timestamp() ? pf::Date::now().timeIntervalSinceDate(*last->timestamp()) : 0;
+        double sinceLast = last->secondsSinceTimestamp();
         double expected = last->elapsedTime().value_or(0) + sinceLast;
         nominal = std::fabs(summary.elapsedTime().value_or(0) - expected) < 1;
     }
@@ -104,7 +104,7 @@ bool QMDPlaybackObserver::_isSummarySignifantChangeFromSummary(const QMKPlayback
 pf::Ref<QMKPlaybackSummary> QMDPlaybackObserver::_generateStoppedEventWithSummary(const QMKPlaybackSummary& last) {
     QMKLog("Generating stopped playback event");
     pf::Date now = pf::Date::now();
-    double sinceLast = last.timestamp() ? now.timeIntervalSinceDate(*last.timestamp()) : 0;
+    double sinceLast = last.secondsSinceTimestamp();
     double elapsed = std::min(last.elapsedTime().value_or(0) + sinceLast, last.duration().value_or(0));
     QMKPlaybackSummary::Fields fields = last.fields();
     fields.elapsedTime = elapsed;

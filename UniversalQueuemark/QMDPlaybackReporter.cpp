@@ -146,7 +146,7 @@ void QMDPlaybackReporter::reportPlaybackCompletion(const pf::Ref<QMKPlaybackSumm
         event->setMainContentPlayHeadInMilliseconds(milliseconds(*summary->featureElapsedTime()));
         event->setMainContentLengthInMilliseconds(milliseconds(*summary->featureDuration()));
     }
-    double age = summary->timestamp() ? pf::Date::now().timeIntervalSinceDate(*summary->timestamp()) : 0;
+    double age = summary->secondsSinceTimestamp();
     event->setMillisecondsSinceEvent(milliseconds(age));
     if (summary->completionState() == QMKPlaybackSummary::Done) event->setIsDone(true);
     if (summary->completionState() == QMKPlaybackSummary::InProgress) event->setIsDone(false);

@@ -3,8 +3,10 @@
 #include "UniversalQueuemark/QMKLog.h"
 #include "platform/base/Digest.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/Clock.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -132,7 +134,25 @@ uint32_t numberHash(const std::optional<double>& value) { return value ? doubleH
 
 }  // namespace
 
-QMKPlaybackSummary::QMKPlaybackSummary(Fields fields) : _fields(std::move(fields)) {}
+namespace {
+
+// The monotonic moment of a wall-date stamp, taken as the summary is made: a summary read back
+// after a restart has only its stored date, whose age then is at least 0 however the clock
+// stepped; from then on its age runs on the monotonic clock like any other's.
+std::optional<double> uptimeOfStamp(const std::optional<pf::Date>& stamp) {
+    if (!stamp) return std::nullopt;
+    auto clock = pf::Clock::current();
+    return clock->uptime() - std::max(clock->date().timeIntervalSinceDate(*stamp), 0.0);
+}
+
+}  // namespace
+
+QMKPlaybackSummary::QMKPlaybackSummary(Fields fields)
+    : _fields(std::move(fields)), _timestampUptime(uptimeOfStamp(_fields.timestamp)) {}
+
+double QMKPlaybackSummary::secondsSinceTimestamp() const {
+    return _timestampUptime ? pf::Clock::currentUptime() - *_timestampUptime : 0;
+}
 
 QMKPlaybackSummary::~QMKPlaybackSummary() = default;
 

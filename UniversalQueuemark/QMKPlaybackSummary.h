@@ -74,6 +74,9 @@ public:
     const std::optional<std::string>& channelID() const { return _fields.channelID; }
     const std::optional<pf::Date>& currentPlaybackDate() const { return _fields.currentPlaybackDate; }
     int32_t playbackType() const { return _fields.playbackType; }
+    // How long ago the timestamp was, on the monotonic clock (0 without one): a step of the wall
+    // date after the summary was made changes nothing.
+    double secondsSinceTimestamp() const;
     bool isLiveType() const { return _fields.playbackType == EBS || _fields.playbackType == Live; }
 
     bool isEqual(const pf::Object& other) const override;
@@ -112,4 +115,5 @@ private:
     bool equalFields(const QMKPlaybackSummary* other, Compare compare) const;
 
     const Fields _fields;
+    const std::optional<double> _timestampUptime;
 };

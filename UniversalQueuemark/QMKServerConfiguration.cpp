@@ -145,8 +145,7 @@ bool QMKServerConfiguration::_needCacheRefresh() const {
     pf::Ref<QMKServerConfigurationResponse> response = heldResponse();
     const uint32_t heldHash = response ? response->environmentHash() : 0;
     const bool cacheMiss = heldHash != QMKUserEnvironment::currentEnvironment()->stableHash();
-    const std::optional<pf::Date> expiration = response ? response->expirationDate() : std::nullopt;
-    const bool expired = expiration && *expiration < pf::Clock::currentDate();
+    const bool expired = response && response->isExpiredAt(pf::Clock::currentDate());
     QMKLog("QMKServerConfiguration - _needCacheRefresh - cacheMiss:%d expired:%d", cacheMiss ? 1 : 0, expired ? 1 : 0);
     return cacheMiss || expired;
 }

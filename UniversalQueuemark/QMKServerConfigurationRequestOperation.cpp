@@ -206,8 +206,7 @@ void QMKServerConfigurationRequestOperation::main() {
                                                           "QMKNetworkRequestOperation: the response could not be decoded."));
             return;
         }
-        const pf::Value& seconds = configuration["expirationInSeconds"];
-        double lifetime = seconds.isNumber() && seconds.intValue() > 0 ? double(seconds.intValue()) : 0;
+        const double lifetime = QMKServerConfigurationResponse::lifetimeOfConfiguration(configuration);
         auto response = pf::make<QMKServerConfigurationResponse>(
             configuration, pf::Clock::currentDate().dateByAddingTimeInterval(lifetime), _userEnvironment->stableHash());
         if (!isCancelled()) _finishWithResponse(response);

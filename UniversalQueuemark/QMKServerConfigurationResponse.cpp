@@ -97,8 +97,20 @@ bool QMKServerConfigurationResponse::isValidIgnoringExpiration() const {
     return !_responseDictionary.isNull() && _environmentHash == QMKUserEnvironment::currentEnvironment()->stableHash();
 }
 
+double QMKServerConfigurationResponse::lifetimeOfConfiguration(const pf::Value& configuration) {
+    const pf::Value& seconds = configuration["expirationInSeconds"];
+    return seconds.isNumber() && seconds.intValue() > 0 ? double(seconds.intValue()) : 0;
+}
+
+bool QMKServerConfigurationResponse::isExpiredAt(pf::Date now) const {
+    if (!_expirationDate) return false;
+    const double left = _expirationDate->timeIntervalSinceDate(now);
+    return left < 0 || left > lifetimeOfConfiguration(_responseDictionary);
+}
+
 bool QMKServerConfigurationResponse::isValid() const {
-    return _expirationDate && *_expirationDate > pf::Clock::currentDate() && isValidIgnoringExpiration();
+    const pf::Date now = pf::Clock::currentDate();
+    return _expirationDate && *_expirationDate > now && !isExpiredAt(now) && isValidIgnoringExpiration();
 }
 
 bool QMKServerConfigurationResponse::isEqual(const pf::Object& other) const {

@@ -46,6 +46,15 @@ public:
     pf::Value vppaSessionDurationInMillis() const;
     std::optional<std::string> utsc() const;
 
+    // The seconds a configuration lives from its fetch: its "expirationInSeconds" when positive,
+    // else 0.
+    static double lifetimeOfConfiguration(const pf::Value& configuration);
+    // The expiration is stored with the configuration and must outlive a restart, so it is a
+    // wall date. One further ahead of `now` than the configuration's lifetime means the clock
+    // was set back since the fetch: it counts as passed, so a step back cannot keep a
+    // configuration for good.
+    bool isExpiredAt(pf::Date now) const;
+
     // Not expired (strictly), fetched for the current user environment, and holding a dictionary.
     bool isValid() const;
     bool isValidIgnoringExpiration() const;

@@ -143,6 +143,12 @@ void QMKSettingsCloudUtilities::resetMaximumSettingsAgeForTesting() {
     cachedAge().reset();
 }
 
+bool QMKSettingsCloudUtilities::isFreshSyncDate(const std::optional<pf::Date>& lastSync, double maximumAge) {
+    if (!lastSync) return false;
+    const double age = pf::Date::now().timeIntervalSinceDate(*lastSync);
+    return age >= 0 && age <= maximumAge;
+}
+
 bool QMKSettingsCloudUtilities::synchronizeSettingsFromCloudIfNeeded() {
     if (!cloudSyncEnabled()) {
         QMKLog("QMKSettingsCloudUtilities: cannot synchronize from cloud. Cloud sync is disabled.");
@@ -156,8 +162,7 @@ bool QMKSettingsCloudUtilities::synchronizeSettingsFromCloudIfNeeded() {
     auto store = QMKSettingsStore::sharedSettings();
     store->refresh();
     auto last = store->lastSyncDate();
-    double maximum = maximumSettingsAge();
-    if (last && pf::Date::now().timeIntervalSinceDate(*last) <= maximum) return true;
+    if (isFreshSyncDate(last, maximumSettingsAge())) return true;
     QMKLog("QMKSettingsCloudUtilities: Requesting settings sync");
     bool success = store->synchronize(QMKSettingsStore::SynchronizeDirection::FromCloud);
     QMKLog("QMKSettingsCloudUtilities: settings sync from cloud success: %@", success ? "YES" : "NO");

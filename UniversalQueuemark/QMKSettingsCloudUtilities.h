@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/base/Date.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pf {
@@ -40,6 +42,11 @@ public:
     // The same, read from the bag now.
     static double maximumSettingsAgeInBag();
     static void resetMaximumSettingsAgeForTesting();
+    // Whether settings last synchronised at `lastSync` are still fresh after `maximumAge`
+    // seconds. The date is stored and must outlive a restart, so it is a wall date; one later
+    // than now (the clock was set back since) is not fresh, so a step back cannot keep old
+    // settings for good.
+    static bool isFreshSyncDate(const std::optional<pf::Date>& lastSync, double maximumAge);
 
     static pf::Ref<pf::DispatchQueue> _queue();
     static pf::Value _syncDictionaryForLocalStore();

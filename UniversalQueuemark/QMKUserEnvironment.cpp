@@ -3,6 +3,7 @@
 #include "platform/base/Digest.h"
 #include "platform/base/Format.h"
 #include "platform/base/Value.h"
+#include "platform/services/Internationalization.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVDevice.h"
@@ -11,18 +12,17 @@
 
 namespace {
 
-// Language and region of the current locale ("en-US"); the language alone when it has no region.
+// The box's language and region ("fr-FR"): the language code of the system language and the
+// system country code; the language alone when the box names no region.
 std::optional<std::string> currentLocaleIdentifier() {
-    const char* locale = uloc_getDefault();
+    const std::string systemLanguage = pf::systemLanguage();
     char language[ULOC_LANG_CAPACITY] = {};
-    char region[ULOC_COUNTRY_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
-    uloc_getLanguage(locale, language, sizeof language, &status);
-    if (U_FAILURE(status) || !language[0]) return std::nullopt;
-    status = U_ZERO_ERROR;
-    uloc_getCountry(locale, region, sizeof region, &status);
-    if (U_FAILURE(status) || !region[0]) return std::string(language);
-    return pf::format("%s-%s", language, region);
+    uloc_getLanguage(systemLanguage.c_str(), language, sizeof language, &status);
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || !language[0]) return std::nullopt;
+    const std::string region = pf::systemCountryCode();
+    if (region.empty()) return std::string(language);
+    return pf::format("%s-%s", language, region.c_str());
 }
 
 uint32_t stringHash(const std::optional<std::string>& text, std::string_view standIn) {

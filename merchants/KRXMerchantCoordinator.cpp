@@ -99,7 +99,10 @@ bool radioIsConfigured() {
 }
 
 // The site's bag, or null when the site gives none (no message: a site may be down).
-pf::Value addSiteBag(const std::string& site, bool addingSitesIsOn, const std::string& anchors) {
+// `*unanswered` is set when the site could not be asked or did not answer with its bag (a
+// network error, a status other than 200, a body that is no bag, such as a captive portal's
+// page): the site may still be there.
+pf::Value addSiteBag(const std::string& site, bool addingSitesIsOn, const std::string& anchors, bool* unanswered) {
     pf::URL url = pf::URL::URLWithString(site);
     if (url.isNull()) return pf::Value();
     if (url.scheme() != "https") {
@@ -113,9 +116,15 @@ pf::Value addSiteBag(const std::string& site, bool addingSitesIsOn, const std::s
     pf::Ref<pf::HTTPURLResponse> response;
     pf::Ref<pf::Error> error;
     std::optional<pf::Bytes> body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(request, &response, &error);
-    if (!body || !response || response->statusCode() != 200 || body->size() > kMaximumAddSiteBag) return pf::Value();
-    pf::Value bag = pf::propertyListWithData(*body);
-    if (!bag.isDictionary()) return pf::Value();
+    if (!body || !response || response->statusCode() != 200) {
+        *unanswered = true;
+        return pf::Value();
+    }
+    pf::Value bag = body->size() > kMaximumAddSiteBag ? pf::Value() : pf::propertyListWithData(*body);
+    if (!bag.isDictionary()) {
+        *unanswered = true;
+        return pf::Value();
+    }
     bag.setObjectForKey(true, "vendorBagLoadedByAddSite");
     return bag;
 }
@@ -304,14 +313,16 @@ void KRXMerchantCoordinator::_updateMerchants(std::function<void()> completion) 
                                                                       false);
     didChangeValueForKey("enabledMerchants");
     pf::Weak<KRXMerchantCoordinator> weak(this);
-    loadAddSiteBags([weak, completion, storeFrontAnswered] {
+    loadAddSiteBags([weak, completion, storeFrontAnswered](bool everySiteAnswered) {
         auto coordinator = weak.strongRef();
         if (!coordinator) return;
         coordinator->_updateMerchantServices();
         if (coordinator->_invalidationField.fetch_and(~uint32_t(kCheckRemoved)) & kCheckRemoved) {
             coordinator->cleanUpRemovedMerchants();
         }
-        if (storeFrontAnswered && !coordinator->_loadedMerchants.exchange(true)) {
+        // A site that did not answer is not gone: what it left behind waits for an update that
+        // hears from it.
+        if (storeFrontAnswered && everySiteAnswered && !coordinator->_loadedMerchants.exchange(true)) {
             pf::NotificationCenter::defaultCenter()->postNotificationNameObject(
                 KRXMerchantCoordinatorDidLoadMerchantsNotification, coordinator.get());
         }
@@ -336,7 +347,7 @@ pf::Value KRXMerchantCoordinator::localVendorBags() {
     return bags;
 }
 
-void KRXMerchantCoordinator::loadAddSiteBags(std::function<void()> completion) {
+void KRXMerchantCoordinator::loadAddSiteBags(std::function<void(bool everySiteAnswered)> completion) {
     std::vector<std::string> sites;
     if (auto* service = KRXAddSiteServiceInterface::shared()) sites = service->extraInternetSites();
     const bool addingSitesIsOn = KRXSettingsFacade::sharedInstance()->addSiteIsEnabled();
@@ -348,15 +359,16 @@ void KRXMerchantCoordinator::loadAddSiteBags(std::function<void()> completion) {
     pf::Weak<KRXMerchantCoordinator> weak(this);
     pf::DispatchQueue::global()->async([weak, sites, addingSitesIsOn, anchors, completion] {
         pf::Value bags = pf::Value::array();
+        bool unanswered = false;
         for (const auto& site : sites) {
-            pf::Value bag = addSiteBag(site, addingSitesIsOn, anchors);
+            pf::Value bag = addSiteBag(site, addingSitesIsOn, anchors, &unanswered);
             if (!bag.isNull()) bags.append(std::move(bag));
         }
-        KRXPerformBlockOnMainThread([weak, bags, completion] {
+        KRXPerformBlockOnMainThread([weak, bags, completion, unanswered] {
             auto coordinator = weak.strongRef();
             if (!coordinator) return;
             if (bags.count() > 0) coordinator->_updateMerchantsWithVendorBagsShouldNotifyEnabledMerchantObservers(bags, true);
-            completion();
+            completion(!unanswered);
         });
     });
 }

@@ -71,7 +71,8 @@ public:
     KRXMerchantCoordinator();
 
     pf::Ref<KRXMerchant> merchantWithIdentifier(const std::string& identifier) const;
-    // Whether an update has taken the store front's answer and the user-added sites. Before, a
+    // Whether an update has taken the store front's answer and the bag of every user-added site
+    // (a site that could not be reached or did not answer with its bag holds it back). Before, a
     // channel missing from the lists may only not have been heard of yet: what a missing channel
     // leaves behind is to be judged only after.
     bool hasLoadedMerchants() const { return _loadedMerchants.load(); }
@@ -122,7 +123,8 @@ private:
     enum : uint32_t { kUpdatePending = 1, kCheckRemoved = 2 };
 
     pf::Ref<KRXMerchant> _newMerchantWithMerchantInfo(const pf::Ref<GXMerchantInfo>& info, std::string* row);
-    void loadAddSiteBags(std::function<void()> completion);
+    // `completion` learns whether every site answered with its bag or was refused by the box.
+    void loadAddSiteBags(std::function<void(bool everySiteAnswered)> completion);
     // The account class of a merchant that signs in with a user name and password.
     void _registerAccountForMerchant(const pf::Ref<KRXMerchant>& merchant, const std::string& row);
     void cleanUpRemovedMerchants();

@@ -18,6 +18,7 @@
 #include "ui/core/foundation/GXAsyncTaskContext.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -34,8 +35,11 @@ std::mutex& singletonLock() {
     return *lock;
 }
 
+// The last check is stored with the account and outlives a restart, so it stays a wall date; one
+// the clock has since been set back behind does not read as recent.
 bool recentlyChecked(const std::optional<pf::Date>& lastChecked) {
-    return lastChecked && pf::Date::now().timeIntervalSinceDate(*lastChecked) <= KRXFlickrMonitor::kRecentlyCheckedInterval;
+    return lastChecked &&
+           std::abs(pf::Date::now().timeIntervalSinceDate(*lastChecked)) <= KRXFlickrMonitor::kRecentlyCheckedInterval;
 }
 
 pf::Value gone(const std::string& identifier) {

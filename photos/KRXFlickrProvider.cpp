@@ -9,6 +9,7 @@
 #include "photos/KRXFlickrCollection.h"
 #include "photos/KRXFlickrMonitor.h"
 #include "photos/KRXInternetPhotosAccount.h"
+#include "platform/foundation/Clock.h"
 #include "platform/base/Strings.h"
 #include "platform/base/UUID.h"
 #include "platform/foundation/Notification.h"
@@ -312,7 +313,9 @@ bool KRXFlickrProvider::applyImage(pf::Object* object, const pf::Value& update) 
 // Notices.
 
 void KRXFlickrProvider::processChangeForObject(pf::Object*) {
-    double now = pf::Date::now().timeIntervalSinceReferenceDate();
+    // The spacing of notices is counted on the monotonic clock: a step of the wall date neither
+    // holds them back nor lets a burst through.
+    double now = pf::Clock::currentUptime();
     {
         std::lock_guard lock(_lock);
         if (_lastNotification && now - *_lastNotification < kNotificationInterval) {
@@ -333,7 +336,7 @@ void KRXFlickrProvider::processChangeForObject(pf::Object*) {
 void KRXFlickrProvider::postDataSetChanged() {
     {
         std::lock_guard lock(_lock);
-        _lastNotification = pf::Date::now().timeIntervalSinceReferenceDate();
+        _lastNotification = pf::Clock::currentUptime();
         _updatePending = false;
     }
     auto notification = pf::make<pf::Notification>(GXProviderDataSetChangedNotification, pf::Ref<pf::Object>(this));

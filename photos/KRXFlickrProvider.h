@@ -72,7 +72,7 @@ private:
     const bool _persistent;
     mutable std::mutex _lock;
     std::vector<pf::Ref<KRXInternetPhotosAccount>> _persistentAccounts;
-    std::optional<double> _lastNotification;
+    std::optional<double> _lastNotification;  // monotonic seconds
     bool _updatePending = false;
     std::vector<pf::Ref<pf::Object>> _observers;
 };

@@ -62,7 +62,9 @@ constexpr double kRedisplayDelay = 0.25;
 // The screen reader hears of a new photo or like status once the screen has settled.
 constexpr double kFocusContextDelay = 1.0;
 
-double now() { return pf::Clock::currentDate().timeIntervalSinceReferenceDate(); }
+// Dwells and the spacing of redisplays are counted on the monotonic clock: a step of the wall date
+// neither makes a glance a dwell nor a dwell a glance.
+double now() { return pf::Clock::currentUptime(); }
 
 std::map<std::string, pf::IRef<GXImageProxy>> builtInLikeImages() {
     return {{kLikedKey, KRXResourceImageProxy::imageProxyWithImageNameImageType("smile-on", "png")},

@@ -29,7 +29,7 @@ inline constexpr int32_t KRXFullScreenPhotoBrowserTypeSwitchable = 0;
 inline constexpr int32_t KRXFullScreenPhotoBrowserTypeFullScreenOnly = 1;
 inline constexpr int32_t KRXFullScreenPhotoBrowserTypeCommentsOnly = 2;
 
-// When the current photo was selected (seconds since the reference date) and which it was.
+// When the current photo was selected (monotonic seconds) and which it was.
 struct KRXFullScreenPhotoSelectionMemento {
     static constexpr int32_t kNotFound = 2147483647;
     double timeStamp = 0;

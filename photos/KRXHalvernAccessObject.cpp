@@ -100,6 +100,8 @@ void KRXHalvernAccessObject::tearDown() {
     });
     for (const auto& record : removed)
         if (record->completionHandler()) record->completionHandler()(nullptr);
+    // Another object's waiting fetches take the slots these held (see the cancel below).
+    if (!removed.empty()) _processNextFromFetchQueue();
 }
 
 void KRXHalvernAccessObject::fetchImageForAssetIDCompletionHandler(const std::string& assetID, ImageHandler handler) {
@@ -225,6 +227,23 @@ void KRXHalvernAccessObject::_fetchImageForAccessObjectAssetIDPriorityCompletion
 
 void KRXHalvernAccessObject::_processNextFromFetchQueue() {
     std::lock_guard lock(fetchQueueMutex());
+    // A load may cancel fetches, and a cancel runs a pass: that pass waits for the one running
+    // here to end, which then looks at the queue again.
+    static bool passing = false;
+    static bool passAgain = false;
+    if (passing) {
+        passAgain = true;
+        return;
+    }
+    passing = true;
+    do {
+        passAgain = false;
+        _passOverFetchQueue();
+    } while (passAgain);
+    passing = false;
+}
+
+void KRXHalvernAccessObject::_passOverFetchQueue() {
     auto& queue = fetchQueue();
     // Waiting requests start as far as the room in flight allows, two at most per pass, whatever
     // is active ahead of them: a fetch that hangs until its time-out holds only its own slot, so
@@ -250,6 +269,8 @@ void KRXHalvernAccessObject::_processNextFromFetchQueue() {
         });
         std::vector<pf::Ref<KRXHalvernAsset>> tokens;
         for (const auto& record : batch) {
+            // An earlier batch's load may have cancelled it meanwhile.
+            if (std::find(queue.begin(), queue.end(), record) == queue.end()) continue;
             record->setActive(true);
             tokens.push_back(record->imageToken());
             // An answer that never comes must not hold the queue for ever.
@@ -259,7 +280,7 @@ void KRXHalvernAccessObject::_processNextFromFetchQueue() {
                 completeTimedOutFetch(weak, activation);
             });
         }
-        if (accessObject) accessObject->_loadImageForImageTokens(tokens);
+        if (accessObject && !tokens.empty()) accessObject->_loadImageForImageTokens(tokens);
     }
 }
 
@@ -303,6 +324,9 @@ void KRXHalvernAccessObject::_cancelFetchForAccessObjectAssetID(KRXHalvernAccess
     });
     for (const auto& record : removed)
         if (record->completionHandler()) record->completionHandler()(nullptr);
+    // A waiting fetch has no time-out of its own until it starts: the slots a cancel freed go to
+    // it now, not when another photo is asked for.
+    if (!removed.empty()) _processNextFromFetchQueue();
 }
 
 std::vector<pf::Ref<KRXHalvernImageFetchRecord>> KRXHalvernAccessObject::fetchQueueForTesting() {

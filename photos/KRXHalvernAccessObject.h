@@ -67,6 +67,7 @@ public:
                                                                      const pf::Ref<KRXHalvernAsset>& imageToken,
                                                                      const PostProcessHandler& handler);
     static void _cancelFetchForAccessObjectAssetID(KRXHalvernAccessObject* accessObject, const std::string& assetID);
+    // Starts waiting fetches as far as the room in flight allows; safe from a load it starts.
     static void _processNextFromFetchQueue();
     static pf::Ref<KRXHalvernImageFetchRecord> _imageFetchRecordForAccessObjectImageToken(
         const KRXHalvernAccessObject* accessObject, const pf::Ref<KRXHalvernAsset>& imageToken);
@@ -90,6 +91,7 @@ protected:
     ~KRXHalvernAccessObject() override;
 
 private:
+    static void _passOverFetchQueue();
     static void completeTimedOutFetch(const pf::Weak<KRXHalvernImageFetchRecord>& record, uint64_t activation);
 
     const pf::Ref<pf::SystemAccount> _zeltoAccount;

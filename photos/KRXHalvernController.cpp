@@ -521,7 +521,9 @@ bool KRXHalvernController::dataClientUpdated(pf::Notification* notification) {
         return false;
     }
     if (derived) return false;
-    if (!topOfStack()) return false;
+    // Only a root that shows: one covered by a window of its own (its slideshow) stays on top of
+    // its stack, and leaves the refresh to the base's list query.
+    if (!active()) return false;
     _reloadCollectionForCollectionID(id.stringValue());
     return true;
 }

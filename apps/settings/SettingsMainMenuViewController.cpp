@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kFotorillIdentifier = "fotorill";
 constexpr const char* kTrailersIdentifier = "movie-trailers";
 constexpr const char* kInternetRadioIdentifier = "internet-radio-stations";
 // The channels' generic settings screen, for a channel without a class of its own.
@@ -140,7 +139,7 @@ SettingsMainMenuViewController::SettingsScreen SettingsMainMenuViewController::_
     const std::string identifier = merchantIdentifierOf(*appliance);
     auto* source = SettingsMainMenuAppliancesInterface::shared();
     pf::Ref<GXMerchant> merchant = source && !identifier.empty() ? source->merchantWithIdentifier(identifier) : nullptr;
-    if (identifier == kFotorillIdentifier)
+    if (identifier == kSettingsFotorillIdentifier)
         return {true, pf::Ref<GXController>(pf::make<SettingsParentalFotorillController>(merchant))};
 
     pf::Ref<GXController> screen;

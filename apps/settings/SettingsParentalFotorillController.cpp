@@ -30,7 +30,10 @@ SettingsParentalFotorillController::~SettingsParentalFotorillController() {
 }
 
 std::string SettingsParentalFotorillController::channelCategory() const {
-    return _merchant ? _merchant->identifier().value_or("") : std::string();
+    // Without its channel (not installed, or gone) the modes still belong to the channel's
+    // categories, which the main menu reads, never to "" and ".invitation".
+    std::optional<std::string> identifier = _merchant ? _merchant->identifier() : std::nullopt;
+    return identifier && !identifier->empty() ? *identifier : std::string(kSettingsFotorillIdentifier);
 }
 
 std::string SettingsParentalFotorillController::_title() const {

@@ -11,6 +11,8 @@ class GXMerchant;
 
 // The appliance whose categories hold the shared-photo channel's two modes.
 inline constexpr const char* kSettingsInternetApplianceIdentifier = "com.zelto.dorvane.appliance.internet";
+// The shared-photo channel's merchant identifier.
+inline constexpr const char* kSettingsFotorillIdentifier = "fotorill";
 
 // The shared-photo channel's restrictions: whether the channel shows, asks or hides on the main
 // menu, and whether invitations to shared albums show. It asks for no passcode: the main-menu
@@ -23,7 +25,8 @@ public:
 
     GXMerchant* merchant() const { return _merchant.get(); }
     GXMediaMenuView* menuView() const { return _menuView.get(); }
-    // The category of the channel's own mode and of its invitations' mode.
+    // The category of the channel's own mode and of its invitations' mode: the channel's
+    // identifier, the shared-photo channel's own while the channel is not there.
     std::string channelCategory() const;
     std::string invitationCategory() const { return channelCategory() + ".invitation"; }
 

@@ -4,6 +4,8 @@
 #include "merchants/KRXMerchant.h"
 #include "merchants/KRXMerchantCoordinator.h"
 #include "merchants/KRXMerchantFolder.h"
+#include "platform/base/Format.h"
+#include "platform/base/Strings.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/markupkit/LKAppDataStorage.h"
 #include "platform/services/KRXLog.h"
@@ -19,8 +21,17 @@ pf::Ref<KRXAppInfo> KRXAppInfo::initWithExtrasLaunchURLLaunchParams(const pf::UR
     info->_rootURL = url;
     // Values share copy-on-write storage: the caller's later changes never reach this copy.
     info->_launchParams = launchParams;
-    info->_appIdentifier = kKRXAppExtrasIdentifier;
+    info->_appIdentifier = extrasIdentifierForURL(url);
     return info;
+}
+
+std::string KRXAppInfo::extrasIdentifierForURL(const pf::URL& url) {
+    const std::string scheme = pf::lowercase(url.scheme());
+    int port = url.port();
+    if (port < 0) port = scheme == "https" ? 443 : scheme == "http" ? 80 : 0;
+    // The folder is named from this through the merchants' path-safe names: a host of other
+    // characters (an IPv6 address) gets a digest for a folder.
+    return pf::format("%@.%@.%@.%d", kKRXAppExtrasIdentifier, scheme, pf::lowercase(url.host()), port);
 }
 
 pf::URL KRXAppInfo::appJSURL() const {

@@ -12,7 +12,8 @@
 class GXMerchantInfo;
 class LKAppDataStorage;
 
-// The identifier all applications launched from the store by URL share (and so their storage).
+// The stem of the identifiers of applications launched from the store by URL. Each launch
+// URL's origin has an identifier (and so a storage) of its own: see extrasIdentifierForURL.
 inline constexpr const char* kKRXAppExtrasIdentifier = "lmrs_extras";
 
 // A markup application as the kit sees it: a channel (its merchant's info) or an application
@@ -37,6 +38,12 @@ public:
     // There is no vendor identifier, so there is never a vendor storage.
     pf::Ref<LKAppDataStorage> vendorStorage() const override { return nullptr; }
     bool shouldIgnoreJSValidation() const override;
+
+    // The identifier of an application launched from the URL: the stem, the scheme and host in
+    // lower case and the port (the scheme's own when the URL names none, 0 when it has none),
+    // joined by ".", as in "lmrs_extras.https.store.example.com.443". Applications of one origin
+    // share it; no two origins do.
+    static std::string extrasIdentifierForURL(const pf::URL& url);
 
     // "<application support>/Merchants/<folder of the identifier>/preferences.plist"; the folder
     // is made when missing (a failure is logged, and the path answered all the same).

@@ -24,9 +24,10 @@ bool KRXAppStoreURLIsAllowed(const std::string& text) {
 }
 
 pf::Value KRXAppJSLumoraStore::callMethod(const std::string& name, const pf::Value::Array& arguments) {
-    if (name != "loadStoreURL" || arguments.size() < 2) return {};
+    if (name != "loadStoreURL" || arguments.empty()) return {};
     const std::string url = arguments[0].isString() ? arguments[0].stringValue() : std::string();
-    const bool autoPlay = arguments[1].boolValue();
+    // A flag left out opens the page without playing.
+    const bool autoPlay = arguments.size() > 1 && arguments[1].boolValue();
     if (url.empty()) return {};
     pf::RunLoop::performOnMainThread([url, autoPlay] { loadStoreURL(url, autoPlay); });
     return {};

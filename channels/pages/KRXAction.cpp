@@ -7,6 +7,7 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "merchants/GXMerchant.h"
+#include "merchants/KRXMerchant.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/URLConnection.h"
@@ -156,13 +157,23 @@ void KRXPingAction::invoke() {
         return;
     }
     pf::Ref<GXMerchant> channel = merchant();
+    pf::Ref<KRXMerchant> scripted = pf::dynamicCast<KRXMerchant>(channel);
+    // The answer is of no interest; the connection lives until it is done.
+    auto send = [](pf::URLRequest request) {
+        pf::make<pf::URLConnection>(std::move(request), pf::IWeak<pf::URLConnectionDelegate>());
+    };
     for (const pf::Value& ping : pings.arrayValue()) {
         if (!ping.isString()) continue;
         // The merchant gives trusted store hosts their headers and everyone else the neutral ones.
-        pf::URLRequest request = channel ? channel->generateRequestForURLHeadersMethodBodyTimeout(ping.stringValue(), pf::Value(), "GET")
-                                         : pf::URLRequest(pf::URL::URLWithString(ping.stringValue()));
-        // The answer is of no interest; the connection lives until it is done.
-        pf::make<pf::URLConnection>(std::move(request), pf::IWeak<pf::URLConnectionDelegate>());
+        // A channel's script decorates the request too: asked without waiting, since this runs
+        // on the main thread, where no script may be waited for.
+        if (scripted) {
+            scripted->generateRequestForURLHeadersMethodBodyCompletion(ping.stringValue(), pf::Value(), std::string("GET"),
+                                                                       std::nullopt, send);
+        } else {
+            send(channel ? channel->generateRequestForURLHeadersMethodBodyTimeout(ping.stringValue(), pf::Value(), "GET")
+                         : pf::URLRequest(pf::URL::URLWithString(ping.stringValue())));
+        }
     }
 }
 

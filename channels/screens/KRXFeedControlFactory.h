@@ -169,7 +169,6 @@ private:
     static pf::Ref<GXControl> _itemDetail(KRXFeedElement& element);
     static pf::Ref<GXControl> _itemDetail(const pf::Value& dictionary);
     static pf::Ref<GXControl> _itemDetailWithImageHeader(KRXFeedElement& element);
-    static pf::Ref<GXControl> _itemDetailWithImageHeader(const pf::Value& dictionary);
     static pf::Ref<GXControl> _dialog(KRXFeedElement& element);
     static pf::Ref<GXControl> _dialog(const pf::Value& dictionary);
     static pf::Ref<GXControl> _optionList(KRXFeedElement& element);
@@ -182,7 +181,6 @@ private:
     static pf::Ref<GXControl> _scriptView(const pf::Value& dictionary);
     static pf::Ref<GXControl> _videoPlayer(KRXFeedElement& element);
     static pf::Ref<GXControl> _audioPlayer(KRXFeedElement& element);
-    static pf::Ref<GXControl> _audioPlayer(const pf::Value& dictionary);
     static pf::Ref<GXControl> _shelfList(KRXFeedElement& element);
     static pf::Ref<GXControl> _shelfList(const pf::Value& dictionary);
     static pf::Ref<GXControl> _standings(KRXFeedElement& element);

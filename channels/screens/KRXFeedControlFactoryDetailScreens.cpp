@@ -19,13 +19,11 @@ pf::Ref<GXControl> KRXFeedControlFactory::_itemDetail(const pf::Value& dictionar
     return KRXFeedItemDetailController::initWithDictionary(dictionary);
 }
 
-// The image-header kind is built from page elements only: a page dictionary makes nothing.
+// The image-header kind is built from page elements only: it has no dictionary maker.
 pf::Ref<GXControl> KRXFeedControlFactory::_itemDetailWithImageHeader(KRXFeedElement& element) {
     return KRXFeedItemDetailWithImageHeaderController::initWithFeedElement(
         pf::Ref<KRXFeedRootElement>(dynamic_cast<KRXFeedRootElement*>(&element)));
 }
-
-pf::Ref<GXControl> KRXFeedControlFactory::_itemDetailWithImageHeader(const pf::Value&) { return nullptr; }
 
 // Scroller and collection screens
 

@@ -85,12 +85,11 @@ pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) {
 }
 pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return pf::make<KRXOptionListController>(dictionary); }
 
-// An audio page comes as a page element only; a dictionary of that type has nothing to play.
+// An audio page comes as a page element only: it has no dictionary maker.
 pf::Ref<GXControl> F::_audioPlayer(KRXFeedElement& element) {
     if (!dynamic_cast<KRXFeedAudioPlayerElement*>(&element)) return nullptr;
     return pf::make<KRXFeedAudioController>(rootOf(element));
 }
-pf::Ref<GXControl> F::_audioPlayer(const pf::Value&) { return nullptr; }
 
 pf::Ref<GXControl> F::_tabWithTitle(KRXFeedElement&) { return tabHeader(nullptr); }
 pf::Ref<GXControl> F::_tabWithTitle(const pf::Value&) { return tabHeader(nullptr); }

@@ -22,12 +22,14 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 constexpr double kMinimumRefreshInterval = 1.0;
 constexpr const char* kReshowScriptDocument = "if(document) { krx.loadAndSwapXML(document); }";
+constexpr const char* kLeftAloneLine = "onVolatileReload neither cancelled nor replaced the page; showing it again";
 
 std::optional<pf::URL> urlFromEntry(const pf::Value& entry) {
     if (!entry.isString() || entry.stringValue().empty()) return std::nullopt;
@@ -192,21 +194,26 @@ void KRXFeedController::_markAsDirtyAndReloadIfActive() {
 void KRXFeedController::_reloadPage() {
     if (isNetworkDependent() && !pf::NetworkUtilities::isInternetAvailable()) return;
     const std::optional<pf::URL> url = currentURL();
+    pf::Ref<KRXJSContext> context = pageContext();
     // Nothing is hidden that nothing could replace.
-    if (!_onReload && url && !KRXCatalogApplianceControllerInterface::maker()) return;
+    if (!_onReload && (url ? !KRXCatalogApplianceControllerInterface::maker() : !context)) return;
     _isDirty = false;
     setHidden(true);
-    pf::Ref<KRXJSContext> context = pageContext();
+    pf::Weak<KRXFeedController> weak(this);
     if (_onReload) {
         ++_reloadCount;
         runVolatileReloadScript(context);
     } else if (url) {
-        pf::Weak<KRXFeedController> weak(this);
         KRXPerformBlockOnMainThread([weak] {
             if (pf::Ref<KRXFeedController> controller = weak.strongRef()) controller->swapInCatalogScreen();
         });
-    } else if (context) {
-        context->evaluateScriptSourceURL(kReshowScriptDocument, "Internal");
+    } else {
+        // The page script's document may be gone: then nothing swaps in, and the page comes back.
+        const uint64_t reload = _reloadCount;
+        context->evaluateScriptSourceURLCompletionHandler(kReshowScriptDocument, "Internal", [weak, reload](bool) {
+            if (pf::Ref<KRXFeedController> controller = weak.strongRef())
+                controller->showAgainUnlessReplaced(reload, "The page's document did not replace it; showing it again");
+        });
     }
 }
 
@@ -214,10 +221,13 @@ void KRXFeedController::swapInCatalogScreen() {
     auto maker = KRXCatalogApplianceControllerInterface::maker();
     const std::optional<pf::URL> url = currentURL();
     GXControllerStack* controllers = stack();
-    if (!maker || !url || !controllers) return;
-    pf::Ref<GXController> replacement = maker();
+    pf::Ref<GXController> replacement = maker && url && controllers ? maker() : nullptr;
     auto* catalog = dynamic_cast<KRXCatalogApplianceControllerInterface*>(replacement.get());
-    if (!catalog) return;
+    // Nothing takes the page's place: it stays as it was.
+    if (!catalog) {
+        setHidden(false);
+        return;
+    }
     catalog->setStoreObjectFromMerchant(pf::make<QVURLRequestProperties>(*url), merchant());
     replacement->setDepthLimited(depthLimited());
     controllers->swapController(replacement);
@@ -230,14 +240,18 @@ void KRXFeedController::runVolatileReloadScript(const pf::Ref<KRXJSContext>& con
     pf::Weak<KRXFeedController> weak(this);
     const uint64_t reload = _reloadCount;
     if (!context) {
-        showAgainUnlessReplaced(reload);
+        showAgainUnlessReplaced(reload, kLeftAloneLine);
         return;
     }
     const std::string script = *_onReload;
     const std::string sourceURL = _inlineJavaScriptSourceURL().value_or("");
-    context->evaluate([weak, reload, script, sourceURL](JSContextRef js) {
+    // Set once the script has run: a context that never runs it, or cannot, leaves the page to
+    // the completion.
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    context->evaluateCompletionHandler([weak, reload, script, sourceURL, ran](JSContextRef js) {
         pf::Ref<KRXJavaScriptContext> page = KRXJavaScriptContext::contextFromJSContext(js);
         if (!page) return;
+        ran->store(true);
         auto cancelled = std::make_shared<bool>(false);
         JSObjectRef event = JSObjectMake(js, nullptr, nullptr);
         KRXJSSetYXBlockAsFunction(js, event, "cancel",
@@ -258,21 +272,23 @@ void KRXFeedController::runVolatileReloadScript(const pf::Ref<KRXJSContext>& con
         KRXJSDeleteProperty(js, global, "event", nullptr);
         if (!*cancelled)
             page->addPostEvaluateBlock([weak, reload] {
-                if (auto controller = weak.strongRef()) controller->showAgainUnlessReplaced(reload);
+                if (auto controller = weak.strongRef()) controller->showAgainUnlessReplaced(reload, kLeftAloneLine);
             });
+    }, [weak, reload, ran](bool) {
+        if (ran->load()) return;
+        if (auto controller = weak.strongRef()) controller->showAgainUnlessReplaced(reload, kLeftAloneLine);
     });
 }
 
-void KRXFeedController::showAgainUnlessReplaced(uint64_t reload) {
+void KRXFeedController::showAgainUnlessReplaced(uint64_t reload, const char* line) {
     if (_showAgainTimer) _showAgainTimer->invalidate();
     pf::Weak<KRXFeedController> weak(this);
     _showAgainTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
-        kVolatileReloadShowAgainDelay, false, [weak, reload](pf::Timer*) {
+        kVolatileReloadShowAgainDelay, false, [weak, reload, line](pf::Timer*) {
             pf::Ref<KRXFeedController> controller = weak.strongRef();
             if (!controller || controller->_reloadCount != reload || !controller->isHidden() || !controller->stack())
                 return;
-            _KRXLog(3, kKRXFeedParserLog,
-                    "onVolatileReload neither cancelled nor replaced the page; showing it again");
+            _KRXLog(3, kKRXFeedParserLog, "%@", line);
             controller->setHidden(false);
         });
 }

@@ -68,7 +68,7 @@ public:
     bool isNetworkDependent() override { return true; }
     void _handleWindowMaxBoundsChanged(pf::Notification* notification) override;
 
-    // Seconds a volatile page whose reload script neither cancelled nor replaced it stays hidden.
+    // Seconds a reloaded page that nothing cancelled or replaced stays hidden.
     static constexpr double kVolatileReloadShowAgainDelay = 10;
 
 protected:
@@ -90,7 +90,9 @@ private:
     pf::Ref<KRXJSContext> pageContext() const;
     void runVolatileReloadScript(const pf::Ref<KRXJSContext>& context);
     void swapInCatalogScreen();
-    void showAgainUnlessReplaced(uint64_t reload);
+    // Shows the hidden page again after a while, with the line, unless an update or a swap has
+    // replaced it meanwhile.
+    void showAgainUnlessReplaced(uint64_t reload, const char* line);
 
     mutable std::mutex _lock;  // the accessors are atomic
     pf::Ref<GXMerchant> _merchant;

@@ -469,6 +469,10 @@ void KRXListPreviewController::_updatePreviewForIndexPath(const pf::IndexPath& p
         _sharedPreviewControl = nullptr;
         _forcePreviewRefresh = false;
     }
+    // Any focus change ends the preview load under way, pending or sent: the row the focus has
+    // left would otherwise get its preview shown later, or made the shared one.
+    _cancelPreviousLoadPreviewPerformSelector();
+    _cancelDocumentRequest(_documentForPreviewChange);
     if (!key && _sharedPreviewControl) {
         _lastPreviewIndexPath = nullptr;
         _mediaMenuView->setPreview(_sharedPreviewControl);
@@ -476,9 +480,6 @@ void KRXListPreviewController::_updatePreviewForIndexPath(const pf::IndexPath& p
     }
     if (!(key && samePath(key.get(), _lastPreviewIndexPath.get()) && hasPreview)) _mediaMenuView->setPreview(nullptr);
     _lastPreviewIndexPath = key;
-    // Any focus change ends a pending load: a row without a preview would otherwise get the
-    // linked preview of the row the focus has left.
-    _cancelPreviousLoadPreviewPerformSelector();
     if (!hasPreview) return;
 
     std::optional<std::string> linkURL;

@@ -41,6 +41,8 @@ public:
     bool lmrsPurchasePageBlueDotsDoAnyItemsHaveBlueDots() const { return _lmrsPurchasePageBlueDots_doAnyItemsHaveBlueDots; }
     // The URL of the delayed preview load that is pending, if any.
     const std::optional<std::string>& previousLoadPreviewURL() const { return _previousLoadPreviewURL; }
+    // The linked preview's document while it loads.
+    const pf::Ref<KRXURLDocument>& documentForPreviewChange() const { return _documentForPreviewChange; }
 
     void wasPushed() override;
     void controlWasActivated() override;

@@ -329,6 +329,11 @@ pf::Ref<GXControllerStack> KRXJSContext::applicationStack() const {
     return _applicationStack.strongRef();
 }
 
+void KRXJSContext::forgetApplicationStackForTesting() {
+    std::lock_guard guard(_lock);
+    _applicationStack = nullptr;
+}
+
 pf::Ref<KRXJSRoot> KRXJSContext::root() const {
     std::lock_guard guard(_lock);
     return _root.strongRef();

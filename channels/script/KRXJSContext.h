@@ -67,6 +67,8 @@ public:
     void setConfiguration(int configuration) { _configuration = configuration; }
     // The application's stack when the context was made; null after destroy.
     pf::Ref<GXControllerStack> applicationStack() const;
+    // A context made before the application's screens, as a tool's is: it has no stack.
+    void forgetApplicationStackForTesting();
     // The root behind `krx`, while its script object lives.
     pf::Ref<KRXJSRoot> root() const;
 

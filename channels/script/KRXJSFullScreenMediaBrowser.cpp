@@ -4,6 +4,8 @@
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSItemValidation.h"
 #include "channels/script/KRXJSSelectionCoupling.h"
+#include "ui/controllers/GXController.h"
+#include "ui/controllers/GXControllerStack.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXJavaScriptValue.h"
@@ -122,17 +124,55 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, co
         initialSelection = int32_t(JSValueToNumber(js, arguments[1], nullptr));
     }
 
+    pf::Ref<KRXJSContext> context = browser->context();
+    // Nothing could ever show the browser, nor tell the script it went.
+    if (!context->applicationStack()) {
+        raise(exception, KRXJSExceptionFromString(js, "show has no screen stack to show on"));
+        return JSValueMakeUndefined(js);
+    }
+
+    // Kept from the collector once for every show: the browser's end, or the change of one
+    // already up, lets that hold go.
     JSValueProtect(js, self);
     pf::Value jsInfo = pf::Value::dictionary({{"ItemIDs", *ids}, {"Properties", pf::Value::dictionary()}});
     if (!isAbsent(js, likeImageUrls)) jsInfo.setObjectForKey(KRXYXObjectFromJSValue(js, likeImageUrls, nullptr), "LikeImageUrls");
     browser->setJsInfo(jsInfo);
 
-    pf::Ref<KRXJSContext> context = browser->context();
     pf::Weak<KRXJSContext> weakContext = context;
     pf::IWeak<KRXSelectionCoupling> coupling = KRXJSSelectionCouplingOfContext(*context);
     context->addPostEvaluateBlock([browser, weakContext, self, coupling, type = *type, items, initialSelection, jsInfo] {
         const auto& control = browser->control();
-        if (!control) return;
+        auto release = [weakContext, self](bool ended) {
+            if (pf::Ref<KRXJSContext> context = weakContext.strongRef())
+                context->evaluate([self, ended](JSContextRef js) {
+                    if (ended) invoke(js, self, "onHide", pf::Value::array());
+                    JSValueUnprotect(js, self);
+                });
+        };
+        // Already up: this show only changes its items, and the script hears of that browser's
+        // end alone.
+        if (browser->isUp()) {
+            if (control) {
+                control->setJsInfo(jsInfo);
+                control->updateItemsInitialSelection(items, initialSelection);
+            }
+            release(false);
+            return;
+        }
+        browser->setUp(true);
+        // The browser's screen keeps this: a strong hold would keep the browser's own half alive.
+        pf::Weak<KRXJSFullScreenMediaBrowser> weakBrowser(browser.get());
+        auto completion = [weakBrowser, release] {
+            if (pf::Ref<KRXJSFullScreenMediaBrowser> browser = weakBrowser.strongRef()) browser->setUp(false);
+            release(true);
+        };
+        pf::Ref<KRXJSContext> context = weakContext.strongRef();
+        // The stack went while the script ran, or no browser can be made: it ends at once, yet
+        // after the other shows of the same run, which join it as they would a browser that is up.
+        if (!control || !context || !context->applicationStack()) {
+            pf::DispatchQueue::main()->async(completion);
+            return;
+        }
         control->setJsInfo(jsInfo);
         auto callback = [weakContext, self](const std::string& name, const pf::Value& arguments) {
             if (pf::Ref<KRXJSContext> context = weakContext.strongRef())
@@ -145,13 +185,6 @@ JSValueRef show(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, co
                 if (!browser->recordPropertyValue(name, value)) return;
                 (void)KRXJSSetYXProperty(js, self, name, value, kJSPropertyAttributeDontDelete, nullptr);
             });
-        };
-        auto completion = [weakContext, self] {
-            if (pf::Ref<KRXJSContext> context = weakContext.strongRef())
-                context->evaluate([self](JSContextRef js) {
-                    invoke(js, self, "onHide", pf::Value::array());
-                    JSValueUnprotect(js, self);
-                });
         };
         control->showWithTypeCouplingObjectCallbackPropertyCallbackCompletionCallback(type, coupling, callback, propertyCallback,
                                                                                     completion);

@@ -27,6 +27,12 @@ public:
     const pf::IRef<KRXJSFullScreenMediaBrowserControlInterface>& control() const { return _control; }
     const pf::Ref<KRXJSContext>& context() const { return _context; }
 
+    // Main thread: between the `show` that put the browser up and its end. A `show` meanwhile
+    // only changes the items; each `show` keeps the script object from the collector until the
+    // browser it showed or changed has gone.
+    bool isUp() const { return _up; }
+    void setUp(bool up) { _up = up; }
+
     // Records the value under "Properties"; false when it equals the one recorded already.
     bool recordPropertyValue(const std::string& name, const pf::Value& value);
 
@@ -40,4 +46,5 @@ private:
     const pf::IRef<KRXJSFullScreenMediaBrowserControlInterface> _control;
     mutable std::mutex _lock;
     pf::Value _jsInfo;
+    bool _up = false;
 };

@@ -84,6 +84,7 @@ void KRXJSQVURLConnectionRequest::start(JSContextRef js) {
         JSValueProtect(js, _jsObject);
         _isJSObjectProtected = true;
     }
+    ++_requestsInFlight;
     pf::Ref<KRXJSQVURLConnectionRequest> self(this);
     KRXPerformBlockOnMainThread([self] {
         // The strong capture keeps the wrapper until its answer is in: the script object it
@@ -99,6 +100,7 @@ void KRXJSQVURLConnectionRequest::start(JSContextRef js) {
 }
 
 void KRXJSQVURLConnectionRequest::_requestDidFinish(JSContextRef js, const pf::Bytes& data, bool hasResponse, const pf::Ref<pf::Error>& error) {
+    if (_requestsInFlight > 0) --_requestsInFlight;
     if (!_jsObject) return;
     JSValueRef arguments[2] = {JSValueMakeUndefined(js), JSValueMakeUndefined(js)};
     if (hasResponse) {
@@ -114,7 +116,8 @@ void KRXJSQVURLConnectionRequest::_requestDidFinish(JSContextRef js, const pf::B
     JSValueRef exception = nullptr;
     if (!KRXInvokeFunctionOnJSObject(js, _jsObject, "onRequestDidFinish", 2, arguments, &exception) && exception)
         _krxContext->logException(js, exception);
-    if (_isJSObjectProtected && _jsObject) {
+    // A request started again while one was out keeps the object until its own answer is in.
+    if (_isJSObjectProtected && _jsObject && _requestsInFlight == 0) {
         _isJSObjectProtected = false;
         JSValueUnprotect(js, _jsObject);
     }

@@ -21,7 +21,7 @@ public:
     static KRXJSQVURLConnectionRequest* fromJSValue(JSContextRef js, JSValueRef value);
 
     // Inside the context: protects the script object once and starts the store request on the
-    // main thread.
+    // main thread. Each call sends the request again; the object is let go with the last answer.
     void start(JSContextRef js);
 
     const pf::Ref<QVURLConnectionRequest>& qvConnectionRequest() const { return _qvConnectionRequest; }
@@ -32,8 +32,8 @@ public:
 
     KRXJSQVURLConnectionRequest(pf::Ref<KRXJSContext> context, pf::Ref<QVURLConnectionRequest> request);
 
-    // Inside the context, with the store's answer: calls "onRequestDidFinish" and lets the
-    // script object go.
+    // Inside the context, with the store's answer: calls "onRequestDidFinish" and, with the last
+    // answer out, lets the script object go.
     void _requestDidFinish(JSContextRef js, const pf::Bytes& body, bool hasResponse, const pf::Ref<pf::Error>& error);
 
     JSObjectRef _jsObject = nullptr;
@@ -44,4 +44,6 @@ private:
     pf::Ref<QVURLConnectionRequest> _qvConnectionRequest;
     pf::Ref<KRXJSContext> _krxContext;
     bool _isJSObjectProtected = false;
+    // Inside the context only.
+    size_t _requestsInFlight = 0;
 };

@@ -26,6 +26,14 @@ pf::URLRequest KRXLumoraFeedMerchant::generateRequestForURLHeadersMethodBodyTime
     return request;
 }
 
+void KRXLumoraFeedMerchant::generateRequestForURLHeadersMethodBodyCompletion(const std::string& url,
+                                                                            const pf::Value& headers,
+                                                                            const std::optional<std::string>& method,
+                                                                            const std::optional<pf::Bytes>& body,
+                                                                            GeneratedRequestCompletion completion) {
+    KRXMerchant::generateRequestForURLHeadersMethodBodyCompletion(url, headers, method, body, std::move(completion));
+}
+
 void KRXLumoraFeedMerchant::startApplicationWithPreflightScriptCompletion(const std::optional<std::string>& preflight,
                                                                          StartCompletion completion) {
     pf::Ref<GXMerchantInfo> information = info();

@@ -17,6 +17,12 @@ public:
                                                                  const std::optional<std::string>& method,
                                                                  const std::optional<pf::Bytes>& body,
                                                                  double timeout) override;
+    // The same request as the synchronous form, handed over on the main queue: no script is
+    // asked, and pings and media pages keep the store's identity for the store's hosts.
+    void generateRequestForURLHeadersMethodBodyCompletion(const std::string& url, const pf::Value& headers,
+                                                          const std::optional<std::string>& method,
+                                                          const std::optional<pf::Bytes>& body,
+                                                          GeneratedRequestCompletion completion) override;
     void startApplicationWithPreflightScriptCompletion(const std::optional<std::string>& preflight,
                                                        StartCompletion completion) override;
 

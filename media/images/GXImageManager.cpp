@@ -765,7 +765,17 @@ void GXImageManager::cancelWriteForImageWithURLImageID(const std::optional<pf::U
     std::optional<std::string> name = imageID;
     if (!name && url) name = imageNameFromURL(*url);
     if (!name) return;
-    removeLoadJobFromQueue(*name);
+    // Taken out at once: a request made after the cancel starts a fetch of its own rather than
+    // share the one being cancelled, and a later removal cannot take that new one.
+    pf::IRef<GXImageLoadJobInterface> job;
+    {
+        std::unique_lock lock(_loadJobLock);
+        if (auto it = _loadJobs.find(*name); it != _loadJobs.end()) {
+            job = std::move(it->second);
+            _loadJobs.erase(it);
+        }
+    }
+    if (job) job->cancel();
     removeWriteJobFromQueue(*name);
 }
 
@@ -797,7 +807,7 @@ void GXImageManager::removeLoadJobFromQueue(const std::string& imageID, GXImageL
         pf::Ref<pf::Object> held;
         {
             std::unique_lock lock(manager->_loadJobLock);
-            if (reported) {
+            {
                 std::lock_guard guard(manager->_reportedLoadJobsLock);
                 if (auto found = manager->_reportedLoadJobs.find(reported); found != manager->_reportedLoadJobs.end()) {
                     held = std::move(found->second);  // let go of outside the locks
@@ -805,7 +815,7 @@ void GXImageManager::removeLoadJobFromQueue(const std::string& imageID, GXImageL
                 }
             }
             auto it = manager->_loadJobs.find(imageID);
-            if (it == manager->_loadJobs.end() || (reported && it->second.get() != reported)) return;
+            if (it == manager->_loadJobs.end() || it->second.get() != reported) return;
             job = it->second;
             manager->_loadJobs.erase(it);
         }

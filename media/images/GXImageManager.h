@@ -190,9 +190,9 @@ private:
     void lowMemoryNotification(pf::Notification* notification);
     void KRXDataImageAvailable(pf::Notification* notification);
     void addLoadJobToQueue(const pf::IRef<GXImageLoadJobInterface>& job);
-    // Takes the id's job out of the table and cancels it; with `reported`, only that job, which
-    // has reported (a newer one may stand in its place by then).
-    void removeLoadJobFromQueue(const std::string& imageID, GXImageLoadJobInterface* reported = nullptr);
+    // Takes `reported`, a job of the id that has reported, out of the table, and only it: a newer
+    // one may stand in its place by then.
+    void removeLoadJobFromQueue(const std::string& imageID, GXImageLoadJobInterface* reported);
     // From a job's report on: a new fetch of its id replaces it rather than waits for it.
     void markLoadJobReported(GXImageLoadJobInterface& job);
     void removeWriteJobFromQueue(const std::string& imageID);

@@ -46,6 +46,9 @@ public:
     static std::vector<std::string> availableLogs();
     static pf::Value loadLogsToBeUploaded();
     static void resetLogs();
+    // Removes the report files at `paths` (those an upload took) and keeps any written since; the
+    // ring restarts once none is left.
+    static void removeLogs(const std::vector<std::string>& paths);
     // Tests of the uploader put their own in place; empty functions go back to the files.
     static void setLogSlots(std::function<pf::Value()> load, std::function<void()> reset);
 

@@ -13,6 +13,7 @@
 #include "platform/services/KRXLog.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,6 +154,21 @@ void KRXPlaybackProgressMonitor::resetLogs() {
     if (std::optional<std::vector<std::string>> names = pf::contentsOfDirectory(directory))
         for (const std::string& name : *names) (void)pf::removeItem(directory + "/" + name);
     nextFileNumber() = 0;
+}
+
+void KRXPlaybackProgressMonitor::removeLogs(const std::vector<std::string>& paths) {
+    if (logSlots().reset) {
+        logSlots().reset();
+        return;
+    }
+    auto isFile = [](const std::string& path) {
+        bool isDirectory = false;
+        return pf::fileExists(path, &isDirectory) && !isDirectory;
+    };
+    for (const std::string& path : paths)
+        if (isFile(path)) (void)pf::removeItem(path);
+    const std::vector<std::string> left = availableLogs();
+    if (std::none_of(left.begin(), left.end(), isFile)) nextFileNumber() = 0;
 }
 
 void KRXPlaybackProgressMonitor::submitReportAndDisconnect(bool save) {

@@ -140,6 +140,8 @@ public:
     void closeConnection();
     void scheduleRestart(double delay);
     void restart();
+    // A reply read from the shared connection: the next failure starts a new series of restarts.
+    void noteGoodResultLocked() { restartCount = 0; }
 
     Browse* browseOfTypeLocked(const std::string& type);
     Instance* instanceLocked(const std::string& type, uint32_t id, Browse** owner = nullptr);
@@ -195,7 +197,8 @@ DNSServiceErrorType Manager::openConnection() {
         manager->source = nullptr;
         manager->scheduleRestart(kFirstRestartSeconds);
     });
-    restartCount = 0;
+    // The count stays: only a good result shows that the daemon works again (a daemon may take
+    // the connection and fail at once).
     return kDNSServiceErr_NoError;
 }
 
@@ -446,6 +449,7 @@ void addressReply(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex, DNSSe
                   uint16_t recordType, uint16_t, uint16_t length, const void* data, uint32_t, void* context) {
     if (!manager || !context) return;
     std::lock_guard<std::mutex> lock(manager->mutex);
+    if (error == kDNSServiceErr_NoError) manager->noteGoodResultLocked();
     std::shared_ptr<Connector> connector;
     Instance* instance = servedInstanceLocked(context, &connector);
     if (!instance) return;
@@ -490,6 +494,7 @@ void resolveReply(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex, DNSSe
                   const char* hostTarget, uint16_t port, uint16_t, const unsigned char*, void* context) {
     if (!manager || !context) return;
     std::lock_guard<std::mutex> lock(manager->mutex);
+    if (error == kDNSServiceErr_NoError) manager->noteGoodResultLocked();
     std::shared_ptr<Connector> connector;
     Instance* instance = servedInstanceLocked(context, &connector);
     if (!instance) return;
@@ -640,24 +645,21 @@ void Manager::scheduleRestart(double delay) {
 
 void Manager::restart() {
     restartsRun.fetch_add(1);
-    uint32_t count = restartCount;
     bool failed = openConnection() != kDNSServiceErr_NoError;
     if (!failed) {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto& b : browses)
             if (startBrowseLocked(*b) != kDNSServiceErr_NoError) failed = true;
     }
-    if (failed) {
-        // A failed rebuild is one more restart in a row, not a fresh start.
-        restartCount = count;
-        scheduleRestart(kLaterRestartSeconds);
-    }
+    // A failed rebuild is one more restart in a row, not a fresh start.
+    if (failed) scheduleRestart(kLaterRestartSeconds);
 }
 
 void browseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType error, const char* name,
                  const char* type, const char* domain, void*) {
     if (!manager || error != kDNSServiceErr_NoError || !name || !type) return;
     std::unique_lock<std::mutex> lock(manager->mutex);
+    manager->noteGoodResultLocked();
     Browse* browse = manager->browseOfTypeLocked(type);
     if (!browse) return;
     auto found = std::find_if(browse->instances.begin(), browse->instances.end(),
@@ -704,6 +706,7 @@ void txtReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorTyp
     if (!manager || !bytes || !context || error != kDNSServiceErr_NoError || !(flags & kDNSServiceFlagsAdd)) return;
     ReplyContext where = *static_cast<ReplyContext*>(context);
     std::unique_lock<std::mutex> lock(manager->mutex);
+    manager->noteGoodResultLocked();
     Browse* browse = nullptr;
     Instance* instance = manager->instanceLocked(where.type, where.serviceId, &browse);
     if (!instance) return;

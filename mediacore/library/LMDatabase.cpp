@@ -18,8 +18,10 @@
 #include "mediacore/runtime/LMSystemInfo.h"
 #include "mediacore/sharing/LMShRemoteLibraryInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -211,6 +213,20 @@ void disposeHalfMade(LMDatabase* database) {
     freeRecord(database);
 }
 
+// Every entry that shows the location's track, and the entry after each (the end of its list
+// has none), is told; the entries are gathered first, since a listener may change the chain.
+void notifyEntriesShowing(LMTrackLocation* location) {
+    std::vector<LMPlaylistEntry*> entries;
+    auto add = [&](LMPlaylistEntry* entry) {
+        if (entry && std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
+    };
+    for (LMPlaylistEntry* entry = location->track->entries; entry; entry = entry->nextOfTrack) {
+        add(entry);
+        add(entry->next);
+    }
+    for (LMPlaylistEntry* entry : entries) LMPlaylistEntryNotify(entry, reinterpret_cast<uintptr_t>(location));
+}
+
 }  // namespace
 
 bool LMDatabaseIsValid(const LMDatabase* database) { return database && database->tag == kLMDatabaseTag; }
@@ -378,10 +394,10 @@ OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, 
         return displayTextOf(location, reinterpret_cast<UniChar*>(words[1]));
     }
     case LMFourCC("tddf"): {
-        // Playlist entries showing the track are told by the playlist code; the use stamp is ours.
         auto* location = words ? reinterpret_cast<LMTrackLocation*>(words[1]) : nullptr;
         if (!location || !LMTrackIsValid(location->track)) return kLMParamErr;
-        location->useStamp = __atomic_add_fetch(&database->useSequence, 1, __ATOMIC_SEQ_CST) - 1;
+        notifyEntriesShowing(location);
+        LMTrackLocationStampUse(location, true);
         return kLMNoErr;
     }
     case LMFourCC("tdfl"): {

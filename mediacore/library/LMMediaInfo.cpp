@@ -537,9 +537,14 @@ bool isLibraryLocation(const LMTrackLocation* location) {
 
 }  // namespace
 
-OSStatus LMTrackLocationApplyMediaInfo(LMTrackLocation* location, const LMMediaInfoBasic* basic,
-                                       const LMMediaInfoExtended* extended, const LMMediaInfoTexts* texts,
-                                       uint32_t flags, uint32_t* changedA, uint32_t changedE[2], uint32_t* changedT) {
+namespace {
+
+// `merged` tells a merge that ran (its failure, if any, is a write-back's or a move's, and the
+// library keeps its changes) from one that was refused before anything changed.
+OSStatus applyToLocation(LMTrackLocation* location, const LMMediaInfoBasic* basic, const LMMediaInfoExtended* extended,
+                         const LMMediaInfoTexts* texts, uint32_t flags, uint32_t* changedA, uint32_t changedE[2],
+                         uint32_t* changedT, bool* merged) {
+    *merged = false;
     if (changedA) *changedA = 0;
     if (changedE) changedE[0] = changedE[1] = 0;
     if (changedT) *changedT = 0;
@@ -610,6 +615,7 @@ OSStatus LMTrackLocationApplyMediaInfo(LMTrackLocation* location, const LMMediaI
             if (status == kLMNoErr) status = moved;
         }
     }
+    *merged = true;
     const bool anyChanged = merge.changedA || merge.changedE0 || merge.changedE1;
     if (anyChanged || merge.auxiliaryChanged) {
         merge.note(76);
@@ -629,17 +635,29 @@ OSStatus LMTrackLocationApplyMediaInfo(LMTrackLocation* location, const LMMediaI
     return status;
 }
 
+}  // namespace
+
+OSStatus LMTrackLocationApplyMediaInfo(LMTrackLocation* location, const LMMediaInfoBasic* basic,
+                                       const LMMediaInfoExtended* extended, const LMMediaInfoTexts* texts,
+                                       uint32_t flags, uint32_t* changedA, uint32_t changedE[2], uint32_t* changedT) {
+    bool merged = false;
+    return applyToLocation(location, basic, extended, texts, flags, changedA, changedE, changedT, &merged);
+}
+
 OSStatus LMTrackLocationApplyMediaInfoAll(LMTrackLocation* location, const LMMediaInfoBasic* basic,
                                           const LMMediaInfoExtended* extended, const LMMediaInfoTexts* texts,
                                           uint32_t flags, uint32_t* changedA, uint32_t changedE[2],
                                           uint32_t* changedT) {
-    OSStatus status = LMTrackLocationApplyMediaInfo(location, basic, extended, texts, flags, changedA, changedE,
-                                                    changedT);
-    if (status != kLMNoErr || !(flags & kLMMediaInfoAllLocations) || location->track->locations != location)
-        return status;
-    for (LMTrackLocation* further = location->next; further; further = further->next)
-        (void)LMTrackLocationApplyMediaInfo(further, basic, extended, texts, flags | kLMMediaInfoFurtherLocation,
-                                            nullptr, nullptr, nullptr);
+    bool merged = false;
+    OSStatus status = applyToLocation(location, basic, extended, texts, flags, changedA, changedE, changedT, &merged);
+    if (!merged || !(flags & kLMMediaInfoAllLocations) || location->track->locations != location) return status;
+    // A file that could not take its tags does not keep the other locations from theirs; the
+    // answer is the first failure.
+    for (LMTrackLocation* further = location->next; further; further = further->next) {
+        OSStatus written = applyToLocation(further, basic, extended, texts, flags | kLMMediaInfoFurtherLocation,
+                                           nullptr, nullptr, nullptr, &merged);
+        if (status == kLMNoErr) status = written;
+    }
     return status;
 }
 

@@ -175,7 +175,8 @@ OSStatus LMTrackLocationCopyURLString(LMTrackLocation* location, pf::Value* stri
     int32_t length = 0;
     if (OSStatus status = locationStringBytes(location, &bytes, &length)) return status;
     *string = LMPFStringCreateWithBytes(bytes, length, kLMTextEncodingUTF8, false);
-    return string->isNull() ? kLMMemFullErr : kLMNoErr;
+    // Only bytes that are not UTF-8 make no string: a bad location, not a shortage of memory.
+    return string->isNull() ? kLMParamErr : kLMNoErr;
 }
 
 OSStatus LMTrackLocationGetURLUStr(LMTrackLocation* location, UniChar* ustr) {

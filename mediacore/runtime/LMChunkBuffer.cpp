@@ -37,11 +37,11 @@ OSStatus growTo(LMChunkBuffer* buffer, uint64_t target) {
     uint64_t step = buffer->growthStep == 0 ? kFirstStep : std::min(buffer->growthStep * 8, kMaxStep);
     uint64_t size = std::max(step, target - buffer->capacity);
     auto* chunk = static_cast<Chunk*>(LMMemAllocClear(sizeof(Chunk)));
-    if (!chunk) return kLMParamErr;
+    if (!chunk) return kLMMemFullErr;
     chunk->data = static_cast<uint8_t*>(LMMemAlloc(size));
     if (!chunk->data) {
         LMMemFree(chunk);
-        return kLMParamErr;
+        return kLMMemFullErr;
     }
     chunk->size = size;
     LMDListAppend(&buffer->chunks, chunk);

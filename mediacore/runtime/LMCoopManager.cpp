@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -144,6 +145,38 @@ thread_local uint64_t tlsGeneration = 0;
 
 void logFailure(const char* what) { _KRXLog(1, "LMCoop", "Cooperative threads: %s", what); }
 
+// A scheduler that has lost its run token cannot go on: two threads would run media-core code at
+// once, or none ever again. Written whatever the log settings, then the process stops.
+[[noreturn]] void fail(const char* what) {
+    _KRXForceLog(1, "LMCoop", "Cooperative threads: %s", what);
+    std::abort();
+}
+
+// A thread whose manager ended while it waited for its turn: no token will come, and running on
+// would run media-core code beside the thread that ended the manager. It never runs again.
+[[noreturn]] void parkForever() {
+    _KRXForceLog(1, "LMCoop", "Cooperative threads: a thread waiting when the manager ended stays parked");
+    std::mutex mutex;
+    std::condition_variable never;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) never.wait(lock);
+}
+
+// Whether the manager that was `generation` has ended. The end closes the ports under the mutex,
+// so a port found closed is explained once the mutex is taken.
+bool managerEnded(uint64_t generation) {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    return !m.initialized || m.generation != generation;
+}
+
+// The token was not handed over or did not come back. Only the end of the manager explains that,
+// and only for a thread other than the main one, which must go on to finish the clean-up.
+[[noreturn]] void tokenLost(const char* what, bool isMain, uint64_t generation) {
+    if (!isMain && managerEnded(generation)) parkForever();
+    fail(what);
+}
+
 void append(CoopQueue& queue, CoopThread* thread) {
     thread->queue = &queue;
     thread->next = nullptr;
@@ -261,8 +294,8 @@ void makeRunning(Manager& m, CoopThread* next) {
 }
 
 // The switch. The caller holds the mutex and is the running thread; it returns holding the
-// mutex, or without it (and without touching the manager again) when its hand-over failed.
-OSStatus scheduleNext(std::unique_lock<std::mutex>& lock, double now) {
+// mutex, and only once it holds the token again.
+void scheduleNext(std::unique_lock<std::mutex>& lock, double now) {
     Manager& m = manager();
     for (;;) {
         if (now == 0) now = LMUpTimeSeconds();
@@ -273,40 +306,18 @@ OSStatus scheduleNext(std::unique_lock<std::mutex>& lock, double now) {
         }
         promote(m, now);
         CoopThread* next = choose(m);
-        if (!next) {
-            // Nobody can take the token: keep it rather than lose it.
-            logFailure("no main thread to hand the run token to");
-            if (self) {
-                unlink(self);
-                self->state = kRunning;
-            }
-            return kLMNotOpenErr;
-        }
+        if (!next) fail("no main thread to hand the run token to");
         bool keepStart = next->id == std::exchange(m.performedFor, 0);
         makeRunning(m, next);
         if (next != self) {
             if (!keepStart) next->startTime = now;
             std::shared_ptr<Port> theirs = next->port;
             std::shared_ptr<Port> mine = self ? self->port : nullptr;
+            const bool isMain = self == m.main;
+            const uint64_t generation = m.generation;
             lock.unlock();
-            bool handedOver = theirs->send();
-            bool back = handedOver && mine && mine->wait();
-            if (!back) {
-                logFailure(handedOver ? "the run token did not come back" : "the run token could not be handed over");
-                if (!handedOver) {
-                    // The token stays here: the chosen thread goes back to its queue.
-                    lock.lock();
-                    next->state = kStateReady;
-                    append(classQueue(m, next->klass), next);
-                    if (self) {
-                        unlink(self);
-                        self->state = kRunning;
-                    }
-                    m.running = self;
-                    lock.unlock();
-                }
-                return kLMNotOpenErr;
-            }
+            if (!theirs->send()) tokenLost("the run token could not be handed over", isMain, generation);
+            if (!mine || !mine->wait()) tokenLost("the run token did not come back", isMain, generation);
             lock.lock();
         } else if (!keepStart) {
             next->startTime = now;
@@ -324,7 +335,7 @@ OSStatus scheduleNext(std::unique_lock<std::mutex>& lock, double now) {
             now = 0;
             continue;
         }
-        return kLMNoErr;
+        return;
     }
 }
 
@@ -370,15 +381,13 @@ void* threadBody(void* argument) {
     append(m.dead, self);
     promote(m, now);
     CoopThread* next = choose(m);
-    if (!next) {
-        logFailure("a thread ended with no main thread to hand the run token to");
-        return nullptr;
-    }
+    if (!next) fail("a thread ended with no main thread to hand the run token to");
     makeRunning(m, next);
     next->startTime = now;
     std::shared_ptr<Port> theirs = next->port;
     lock.unlock();
-    if (!theirs->send()) logFailure("an ending thread could not hand over the run token");
+    // Only a manager that ended meanwhile leaves nobody to take the token.
+    if (!theirs->send() && !managerEnded(generation)) fail("an ending thread could not hand over the run token");
     return nullptr;
 }
 
@@ -618,7 +627,8 @@ OSStatus LMCoopThreadBlock() {
     self->klass = 0;
     self->state = kWaiting;
     append(m.blocked, self);
-    return scheduleNext(lock, 0);
+    scheduleNext(lock, 0);
+    return kLMNoErr;
 }
 
 OSStatus LMCoopThreadYield(double delay) {
@@ -637,7 +647,8 @@ OSStatus LMCoopThreadYield(double delay) {
         append(m.blocked, self);
         if (m.earliestWake == -1 || self->wakeTime < m.earliestWake) m.earliestWake = self->wakeTime;
     }
-    return scheduleNext(lock, now);
+    scheduleNext(lock, now);
+    return kLMNoErr;
 }
 
 OSStatus LMCoopYieldIfSliceUsed() {
@@ -654,7 +665,8 @@ OSStatus LMCoopYieldIfSliceUsed() {
     }
     self->state = kStateReady;
     append(m.ready, self);
-    return scheduleNext(lock, now);
+    scheduleNext(lock, now);
+    return kLMNoErr;
 }
 
 OSStatus LMCoopYieldToReadyThreads() {
@@ -664,7 +676,8 @@ OSStatus LMCoopYieldToReadyThreads() {
     if (!self || self != m.main) return kLMNotCoopThreadErr;
     self->state = kStateReady;
     append(m.ready, self);
-    return scheduleNext(lock, 0);
+    scheduleNext(lock, 0);
+    return kLMNoErr;
 }
 
 OSStatus LMCoopYieldIfRequested(int flag) {
@@ -676,7 +689,8 @@ OSStatus LMCoopYieldIfRequested(int flag) {
     if (!self) return kLMNotCoopThreadErr;
     self->state = kStateReady;
     append(m.ready, self);
-    return scheduleNext(lock, 0);
+    scheduleNext(lock, 0);
+    return kLMNoErr;
 }
 
 OSStatus LMCoopThreadWake(uint32_t threadID) {
@@ -718,7 +732,7 @@ int32_t LMCoopPerformOnMainThread(LMCoopPerformProc function, void* argument) {
     self->wakeTime = -1;
     self->state = kWaiting;
     append(m.blocked, self);
-    (void)scheduleNext(lock, 0);
+    scheduleNext(lock, 0);
     return 0;
 }
 

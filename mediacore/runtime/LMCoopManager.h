@@ -24,6 +24,8 @@ inline constexpr OSStatus kLMNoSuchThreadErr = -28;
 // it (LMCoopManagerInitialize) and LMThreadingTerminate ends it.
 void LMCoopManagerInstall();
 OSStatus LMCoopManagerInitialize();
+// A thread still waiting for its turn when the manager ends never runs again. A run token lost
+// otherwise (not handed on, or not back to the main thread) is logged and stops the process.
 void LMCoopManagerTerminate();
 
 OSStatus LMCoopThreadCreate(LMCoopThreadProc function, void* argument, const char* name, uint32_t* threadID,

@@ -5,6 +5,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -55,6 +56,30 @@ void setUStr(UniChar* ustr, const icu::UnicodeString& text, int offset = 0) {
     int32_t n = std::min(text.length(), 255 - offset);
     text.extract(0, n, reinterpret_cast<UChar*>(ustr + 1 + offset));
     ustr[0] = UniChar(n + offset);
+}
+
+// "Today", "Yesterday" or "Tomorrow" for a date that many days from now (local calendar days),
+// else the name of its day of the week (1 Sunday); the locale's words, capitalised to begin the
+// text. Empty when the locale has no words.
+icu::UnicodeString dayWord(int64_t daysFromNow, int dayOfWeek) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icu::Locale::getDefault(), nullptr, UDAT_STYLE_LONG,
+                                             UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, status);
+    if (U_FAILURE(status)) return {};
+    UDateDirection direction = UDAT_DIRECTION_PLAIN;
+    UDateAbsoluteUnit unit = UDAT_ABSOLUTE_DAY;
+    if (daysFromNow == 0) {
+        direction = UDAT_DIRECTION_THIS;
+    } else if (daysFromNow == -1) {
+        direction = UDAT_DIRECTION_LAST;
+    } else if (daysFromNow == 1) {
+        direction = UDAT_DIRECTION_NEXT;
+    } else {
+        unit = UDateAbsoluteUnit(UDAT_ABSOLUTE_SUNDAY + std::clamp(dayOfWeek, 1, 7) - 1);
+    }
+    icu::UnicodeString word;
+    formatter.format(direction, unit, word, status);
+    return U_FAILURE(status) ? icu::UnicodeString() : word;
 }
 
 }  // namespace
@@ -155,14 +180,15 @@ void LMDateToRelativeUStr(uint32_t seconds, uint32_t flags, UniChar* ustr) {
         LMDateToLocalizedUStr(local, flags | kLMDateInputIsLocal, ustr);
         return;
     }
-    // The relative text is the time part alone; callers add no word for the day.
-    if (!(flags & kLMDateShowTime)) return;
-    UStr255 time;
-    LMDateToLocalizedUStr(local, (flags | kLMDateInputIsLocal) & ~kLMDateShortDate, time);
-    ustr[1] = u' ';
-    int64_t n = std::min<int64_t>(time[0], 254);
-    std::memcpy(ustr + 2, time + 1, size_t(n) * sizeof(UniChar));
-    ustr[0] = UniChar(n + 1);
+    // The day word, then with the time a blank and the time: without the word yesterday's
+    // evening would read as today's.
+    icu::UnicodeString text = dayWord(int64_t(local / 86400) - int64_t(now / 86400), date.dayOfWeek);
+    if (flags & kLMDateShowTime) {
+        UStr255 time;
+        LMDateToLocalizedUStr(local, (flags | kLMDateInputIsLocal) & ~kLMDateShortDate, time);
+        text.append(u' ').append(reinterpret_cast<const UChar*>(time + 1), int32_t(time[0]));
+    }
+    setUStr(ustr, text);
 }
 
 void LMDateToString(LMString& string, uint32_t seconds, uint32_t flags) {

@@ -43,8 +43,9 @@ inline constexpr uint32_t kLMDateFullDate = 0x80;
 inline constexpr uint32_t kLMDateDayWindowAlso = 0x200;
 
 void LMDateToLocalizedUStr(uint32_t seconds, uint32_t flags, UniChar* ustr);
-// Within the day or week window only the time part is written (a blank and the time, with
-// kLMDateShowTime); otherwise the localized date.
+// Within the day or week window a day word ("Today", "Yesterday", "Tomorrow", else the weekday's
+// name, in the current locale), with kLMDateShowTime followed by a blank and the time; otherwise
+// the localized date.
 void LMDateToRelativeUStr(uint32_t seconds, uint32_t flags, UniChar* ustr);
 
 class LMString;

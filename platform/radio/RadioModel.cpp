@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -120,9 +121,11 @@ uint64_t RadioModel::numberOfTracksSkippedForStation(const RadioStation& station
     if (found == _skips.end()) return 0;
     double interval = station.skipInterval();
     if (interval <= 0) return found->second.size();
+    // Skips are stored with the model and come with the service's answers, so they stay wall
+    // dates; one the clock has since been set back behind counts no more than an old one.
     pf::Date now = pf::Clock::currentDate();
     return uint64_t(std::count_if(found->second.begin(), found->second.end(),
-                                  [&](pf::Date date) { return now.timeIntervalSinceDate(date) <= interval; }));
+                                  [&](pf::Date date) { return std::abs(now.timeIntervalSinceDate(date)) <= interval; }));
 }
 
 void RadioModel::noteTrackWasSkippedForStation(const RadioStation& station) {

@@ -6,9 +6,46 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXKeyedValues.h"
+#include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Later submissions of a query still open, answered when it ends. Kept beside the clients (under
+// a client's lock, then this one) rather than in each open query's entry.
+struct Resubmission {
+    const KRXDataClient* client;
+    const KRXDataQuery* query;
+    pf::Ref<pf::DispatchQueue> queue;
+    KRXDataClient::CompletionHandler handler;
+};
+
+std::mutex& resubmissionsLock() {
+    static auto* lock = new std::mutex;  // lives until exit
+    return *lock;
+}
+
+std::vector<Resubmission>& resubmissions() {
+    static auto* list = new std::vector<Resubmission>;
+    return *list;
+}
+
+std::vector<Resubmission> takeResubmissions(const KRXDataClient* client, const KRXDataQuery* query) {
+    std::lock_guard<std::mutex> guard(resubmissionsLock());
+    std::vector<Resubmission> taken;
+    std::erase_if(resubmissions(), [&](Resubmission& entry) {
+        if (entry.client != client || entry.query != query) return false;
+        taken.push_back(std::move(entry));
+        return true;
+    });
+    return taken;
+}
+
+}  // namespace
 
 KRXDataClient::KRXDataClient(std::string name, uint32_t clientType)
     : _name(std::move(name)),
@@ -108,8 +145,23 @@ void KRXDataClient::submitDataQueryPriorityWithCompletionQueueCompletionHandler(
     const pf::Ref<KRXDataQuery>& query, int priority, pf::Ref<pf::DispatchQueue> queue,
     CompletionHandler handler) {
     if (!query) return;
-    // A query runs once; submitting it again (here or elsewhere) would complete it twice.
-    if (query->status() != kKRXDataQueryStatusNew || query->isCompleted()) return;
+    // A query runs once; submitting it again (here or elsewhere) would complete it twice. The
+    // second submitter is still answered, with the outcome (and error) of the one run: at once
+    // when it has ended, else when it ends.
+    if (query->status() != kKRXDataQueryStatusNew || query->isCompleted()) {
+        _KRXLog(3, kKRXSystemLog, "Data query %@ submitted again to %@; it runs only once.", query, _name);
+        if (!queue || !handler) return;
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            if (_open.count(query.get())) {
+                std::lock_guard<std::mutex> held(resubmissionsLock());
+                resubmissions().push_back({this, query.get(), std::move(queue), std::move(handler)});
+                return;
+            }
+        }
+        queue->async(std::move(handler));
+        return;
+    }
     pf::Ref<KRXDataClient> protectedThis(this);
     query->setDataClient(protectedThis);
     query->setStatus(kKRXDataQueryStatusSubmitted);
@@ -214,6 +266,7 @@ void KRXDataClient::endQuery(KRXDataQuery* query, int32_t status) {
     const bool finished = query->finishWithStatus(status);
     OpenQuery ended;
     bool wasOpen = false;
+    std::vector<Resubmission> again;
     {
         std::lock_guard<std::mutex> guard(_lock);
         auto it = _open.find(query);
@@ -224,8 +277,10 @@ void KRXDataClient::endQuery(KRXDataQuery* query, int32_t status) {
             auto waiting = std::find(_waiting.begin(), _waiting.end(), query);
             if (waiting != _waiting.end()) _waiting.erase(waiting);
             if (ended.holdsSlot) --_runningQueryCount;
+            again = takeResubmissions(this, query);
         }
     }
+    for (auto& later : again) later.queue->async(std::move(later.handler));
     if (!finished) return;
     query->scheduleCompletion();
     // A query that never reached executeQuery… has nobody else to run its handler.

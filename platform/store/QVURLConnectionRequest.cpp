@@ -12,7 +12,7 @@ QVURLConnectionRequest::QVURLConnectionRequest(pf::Ref<QVURLRequestProperties> p
     : _properties(std::move(properties)) {}
 
 void QVURLConnectionRequest::startWithConnectionResponseBlock(ResponseBlock block) {
-    if (_started.exchange(true) || !block) return;
+    if (!block) return;
     pf::Ref<QVURLRequestProperties> properties = _properties;
     pf::DispatchQueue::global()->async([properties, block = std::move(block)] {
         pf::Ref<pf::Error> error;

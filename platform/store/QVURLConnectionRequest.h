@@ -10,8 +10,9 @@
 
 class QVURLRequestProperties;
 
-// One store request answered to a block. The block runs exactly once, on a worker thread (never
-// the main thread): with the body and response, or with an error.
+// One store request answered to a block. Each start sends the request afresh, and its block runs
+// exactly once, on a worker thread (never the main thread): with the body and response, or with
+// an error.
 class QVURLConnectionRequest final : public pf::Object {
 public:
     using ResponseBlock =
@@ -30,6 +31,5 @@ public:
 private:
     ~QVURLConnectionRequest() override = default;
     const pf::Ref<QVURLRequestProperties> _properties;
-    std::atomic<bool> _started{false};
     std::atomic<bool> _runsInProcess{true};
 };

@@ -434,21 +434,30 @@ void KRXKeyValueStore::_internalPutItemsToKVS(PutItems items, std::set<std::stri
                             static_cast<const void*>(item->value().data()));
                     continue;
                 }
-                answered.insert(key);
                 if (!entry["value"].isData()) {
+                    answered.insert(key);
                     clean.add(key, version, item->value());
                     continue;
                 }
-                resolvedKeys.insert(key);
                 if (pass >= kMaximumPutPasses) {
                     // Still contested: keep ours for the next synchronising read, based on theirs.
+                    answered.insert(key);
+                    resolvedKeys.insert(key);
                     dirty.add(key, version, item->value());
                     continue;
                 }
                 const pf::Value yours = decodeValue(item->value(), nullptr);
                 const pf::Value theirs = decodeValue(entry["value"].dataValue(), nullptr);
                 auto encoded = encodeValue(resolver(key, yours, theirs), self->_usesCompression, nullptr);
-                if (!encoded || encoded->size() > kMaximumValueLength) continue;
+                if (!encoded || encoded->size() > kMaximumValueLength) {
+                    // Not sent, and not answered: ours stays dirty on the version it was based on,
+                    // so the next synchronising read meets the conflict again and merges afresh.
+                    logLine("Cannot send the merged value for key %@ (%@); it stays unsynced.", key,
+                            std::string(encoded ? "too long" : "not a property list"));
+                    continue;
+                }
+                answered.insert(key);
+                resolvedKeys.insert(key);
                 nextPass.push_back(
                     KRXLumoraKeyValueStorePutItem::putItemWithKeyValueBaseVersion(key, std::move(*encoded), version));
             }

@@ -10,7 +10,6 @@
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
-#include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVLookupItem.h"
 #include "platform/store/QVLookupResponse.h"
@@ -177,8 +176,12 @@ void KRXPodcastManager::setSingleton(pf::Ref<KRXPodcastManager> manager) {
     sharedSlot() = std::move(manager);
 }
 
-KRXPodcastManager::KRXPodcastManager(pf::Ref<KRXKeyValueStore> store, pf::Ref<KRXKeyValueStore> defaultStore)
-    : _kvStore(std::move(store)), _defaultStore(std::move(defaultStore)), _edits(pf::make<KRXOneAtATime>()) {}
+KRXPodcastManager::KRXPodcastManager(pf::Ref<KRXKeyValueStore> store, pf::Ref<KRXKeyValueStore> defaultStore,
+                                     pf::Ref<KRXKeyValueStoreUtilities> utilities)
+    : _kvStore(std::move(store)),
+      _defaultStore(std::move(defaultStore)),
+      _utilities(utilities ? std::move(utilities) : KRXKeyValueStoreUtilities::sharedInstance()),
+      _edits(pf::make<KRXOneAtATime>()) {}
 
 KRXPodcastManager::~KRXPodcastManager() {
     for (const auto& observer : _observers) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
@@ -198,13 +201,9 @@ void KRXPodcastManager::start() {
     if (hasActiveAccount()) _kvsStoreAccountDidSignIn();
 }
 
-bool KRXPodcastManager::hasActiveAccount() const { return KRXStoreAccountManager::sharedInstance()->activeAccount() != nullptr; }
+bool KRXPodcastManager::hasActiveAccount() const { return _utilities->isKeyValueStoreAvailable(); }
 
-void KRXPodcastManager::_kvsStoreAccountDidSignIn() {
-    // Whatever an earlier account still had in flight is dropped when it arrives.
-    ++_accountGeneration;
-    _preloadSubscriptions();
-}
+void KRXPodcastManager::_kvsStoreAccountDidSignIn() { _preloadSubscriptions(); }
 
 void KRXPodcastManager::_kvsStoreAccountDidSignOut() {
     ++_accountGeneration;
@@ -227,7 +226,10 @@ void KRXPodcastManager::_preloadSubscriptions() {
     }
     setDidAccountPreload(true);
     setMigrating(true);
-    const uint64_t generation = accountGeneration();
+    // Whatever an earlier account still had in flight is dropped when it arrives. A sign-in notice
+    // for the account already loaded changes nothing: it would drop this account's own first
+    // load, and the gate it holds shut would never open.
+    const uint64_t generation = ++_accountGeneration;
     pf::Ref<KRXPodcastManager> self(this);
     _reallyUpdateSubscriptionsFromKVSWithCompletion([self, generation] { self->migrate(generation); });
 }

@@ -17,6 +17,7 @@
 
 class KRXFavorite;
 class KRXKeyValueStore;
+class KRXKeyValueStoreUtilities;
 class KRXPodcastFavorite;
 
 inline constexpr const char* KRXPodcastItemAddedNotification = "KRXPodcastItemAddedNotification";
@@ -47,8 +48,10 @@ public:
     static void setSingleton(pf::Ref<KRXPodcastManager> manager);
 
     // `store`: the podcast store; `defaultStore`: the one that keeps the migration flag and the
-    // favourites. Nothing happens until start().
-    KRXPodcastManager(pf::Ref<KRXKeyValueStore> store, pf::Ref<KRXKeyValueStore> defaultStore);
+    // favourites; `utilities`: the account binding that monitors `store` (the shared one when
+    // null). Nothing happens until start().
+    KRXPodcastManager(pf::Ref<KRXKeyValueStore> store, pf::Ref<KRXKeyValueStore> defaultStore,
+                      pf::Ref<KRXKeyValueStoreUtilities> utilities = nullptr);
     // Observes the store's sign-in and sign-out, and loads at once when an account is active.
     void start();
 
@@ -78,7 +81,7 @@ public:
     bool hasInflightStatusForItemID(int64_t itemID) const;
     // Whether edits are kept in memory only (the service holds a newer list format).
     bool isHoldingWrites() const;
-    // One more at each sign-in and sign-out.
+    // One more at each sign-out and at each sign-in that starts a load.
     uint64_t accountGeneration() const { return _accountGeneration.load(); }
 
     // The merge of the box's list (yours) with the service's (theirs).
@@ -98,6 +101,8 @@ public:
 private:
     ~KRXPodcastManager() override;
 
+    // Whether the store is bound to a signed-in account: the store's own account, which its
+    // sign-in and sign-out notices follow, not the account store's, which runs ahead of them.
     bool hasActiveAccount() const;
     void migrate(uint64_t generation);
     void migrateFavorites(uint64_t generation);
@@ -121,6 +126,7 @@ private:
 
     const pf::Ref<KRXKeyValueStore> _kvStore;
     const pf::Ref<KRXKeyValueStore> _defaultStore;
+    const pf::Ref<KRXKeyValueStoreUtilities> _utilities;
     mutable std::recursive_mutex _lock;
     pf::Value _krxSubscriptions = pf::Value::array();
     pf::Value _allSubscriptions = pf::Value::array();

@@ -6,9 +6,7 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "merchants/GXMerchant.h"
-#include "platform/base/Date.h"
 #include "platform/base/Format.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -202,9 +200,8 @@ void KRXRadioNPHistoryView::setHistory(const Items& items, KRXRadioNPHistoryEven
     pf::Ref<KRXDataItem> shown = _selectedItem();
     if (event == KRXRadioNPHistoryEventTrackAdded && shown && _selectedIndex + 2 == count &&
         shown->valueForProperty(kKRXDataPropertyLiked).intValue() == -1) {
-        pf::Value banDate = shown->valueForProperty(kKRXDataPropertyStationItemBanDate);
-        std::optional<pf::Date> date = banDate.isDate() ? std::optional<pf::Date>(banDate.dateValue()) : std::nullopt;
-        if (date && pf::Clock::currentDate().timeIntervalSinceReferenceDate() - date->timeIntervalSinceReferenceDate() <= kBanSkipWindow) {
+        std::optional<double> sinceBan = KRXRadioUtilites::secondsSinceBanOfTrack(*shown);
+        if (sinceBan && *sinceBan <= kBanSkipWindow) {
             pf::Weak<KRXRadioNPHistoryView> weak(this);
             pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(kFollowBanSkipDelay, false, [weak](pf::Timer*) {
                 if (auto view = weak.strongRef()) view->_followBanSkip();

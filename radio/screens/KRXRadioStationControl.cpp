@@ -4,6 +4,7 @@
 #include "ui/core/window/GXWindow.h"
 
 #include "media/model/GXMediaType.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -555,12 +556,13 @@ void KRXRadioStationControl::_updateSponsoredStationReporting() {
     }
     std::string name = _radioStation ? _radioStation->valueForProperty(kKRXDataPropertyName).stringValue() : std::string();
     if (counting && !_sponsoredStationTimeStamp) {
-        _sponsoredStationTimeStamp = pf::Date::now();
+        _sponsoredStationTimeStamp = ImpressionStart{pf::Clock::currentDate(), pf::Clock::currentUptime()};
         _KRXLog(5, kReportingComponent, "[Admora-UI-Reporting] %@ STARTED.", name);
     } else if (!counting && _sponsoredStationTimeStamp) {
-        pf::Date started = *_sponsoredStationTimeStamp;
+        ImpressionStart started = *_sponsoredStationTimeStamp;
         _sponsoredStationTimeStamp.reset();
-        if (auto client = registeredRadioClient()) client->reportTileImpressionWithStationTimeStamp(_radioStation, started);
+        if (auto client = registeredRadioClient())
+            client->reportTileImpressionWithStationTimeStamp(_radioStation, started.date, pf::Clock::currentUptime() - started.uptime);
         _KRXLog(5, kReportingComponent, "[Admora-UI-Reporting] %@ STOPPED.", name);
     }
 }

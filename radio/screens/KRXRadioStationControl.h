@@ -145,7 +145,13 @@ private:
 
     bool _sponsoredStation = false;
     int _sponsoredStationFlatState = kFlatStateUnknown;
-    std::optional<pf::Date> _sponsoredStationTimeStamp;
+    // When the sponsored tile came wholly into view: the wall date the ad engine is told, and the
+    // monotonic seconds its time on screen is counted from.
+    struct ImpressionStart {
+        pf::Date date;
+        double uptime = 0;
+    };
+    std::optional<ImpressionStart> _sponsoredStationTimeStamp;
     bool _sponsoredSelectorScheduled = false;
     bool _observingGeometry = false;
     // Set while the tile goes out of the window or away: nothing counts as visible then.

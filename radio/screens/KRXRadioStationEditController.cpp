@@ -443,13 +443,20 @@ void KRXRadioStationEditController::_updateMixType() {
     pf::Value current = !_requestedMixType.isNull() ? _requestedMixType
                         : _station ? _station->valueForProperty(kKRXDataPropertyStationMixType) : pf::Value();
     if (_stationMixType == current || (_stationMixType.isNull() && current.isNull())) return;
-    _requestedMixType = _stationMixType;
-    auto query = updateQuery({{kKRXDataPropertyStation, pf::Value(_station)}, {kKRXDataPropertyStationMixType, _stationMixType}});
+    const pf::Value previous = _requestedMixType;
+    const pf::Value requested = _stationMixType;
+    _requestedMixType = requested;
+    auto query = updateQuery({{kKRXDataPropertyStation, pf::Value(_station)}, {kKRXDataPropertyStationMixType, requested}});
     std::string name = _station ? _station->valueForProperty(kKRXDataPropertyName).stringValue() : std::string();
-    _KRXLog(5, kLog, "Requesting to update mix type to [%@] for statopn [%@].", _stationMixType.stringValue(), name);
+    _KRXLog(5, kLog, "Requesting to update mix type to [%@] for statopn [%@].", requested.stringValue(), name);
     pf::Ref<KRXDataCollection> station = _station;
-    submit(query, [station, name] {
+    pf::Weak<KRXRadioStationEditController> weak(this);
+    submit(query, [weak, query, station, name, previous, requested] {
         _KRXLog(5, kLog, "Request to update mix type for statopn [%@] finished.", name);
+        // A mix the service refused was never set: the next commit (leaving the screen) asks
+        // for it again, unless a later one was asked for meanwhile.
+        if (query->status() != kKRXDataQueryStatusFinished)
+            if (auto self = weak.strongRef(); self && self->_requestedMixType == requested) self->_requestedMixType = previous;
         // Tracks fetched for the old mix are not played.
         if (auto client = KRXRadioDataClient::radioDataClient()) client->purgeCachedTracksForStation(station);
     });

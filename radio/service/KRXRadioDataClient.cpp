@@ -3,7 +3,9 @@
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "platform/base/Error.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -52,6 +54,8 @@ namespace {
 constexpr const char* kLog = kKRXRadioLogComponent;
 constexpr double kDefaultAutoSyncInterval = 172800;  // two days
 constexpr double kBagWaitLimit = 60;
+constexpr const char* kRadioDataClientErrorDomain = "KRXRadioDataClient";
+constexpr int64_t kUnsupportedQueryError = 501;
 constexpr int kPeriodicTaskType = 1;
 
 // The merchant coordinator reads the radio's bag through this.
@@ -264,6 +268,11 @@ void KRXRadioDataClient::executeQueryWithCompletionQueueCompletionHandler(const 
             break;
         }
         default:
+            // A remote app may ask anything of the library it sees (a group's artwork among
+            // them): a query the radio cannot answer still gets its answer, a failure.
+            query->setError(pf::Error::withDescription(kRadioDataClientErrorDomain, kUnsupportedQueryError,
+                                                       pf::format("The radio answers no query of type %d.", int(query->queryType()))));
+            self->_completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
             break;
         }
     });
@@ -423,13 +432,16 @@ void KRXRadioDataClient::concreteDataClientDisconnect() {
 
 // ---- Synchronisation ------------------------------------------------------------------------
 
-void KRXRadioDataClient::noteSyncStarted() { _lastSyncTime = pf::Date::now(); }
+// Counted on the boot-time clock: a step of the wall date neither hastens nor holds off a sync,
+// and the hours the box sleeps count towards the next one.
+void KRXRadioDataClient::noteSyncStarted() { _lastSyncBootTime = pf::Clock::currentBootTime(); }
 
 void KRXRadioDataClient::_syncToServer(pf::Notification* notification) {
     if (status() != kKRXDataClientStatusConnected) return;
     const pf::Value& info = notification ? notification->userInfo() : pf::Value();
     const pf::Value& interval = info[kKRXDataClientUpdateIntervalKey];
-    if (!interval.isNull() && _lastSyncTime && pf::Date::now().timeIntervalSinceDate(*_lastSyncTime) < double(int(interval.intValue())))
+    if (!interval.isNull() && _lastSyncBootTime &&
+        pf::Clock::currentBootTime() - *_lastSyncBootTime < double(int(interval.intValue())))
         return;
     _startSync();
 }
@@ -642,8 +654,8 @@ void KRXRadioDataClient::purgeCachedTracksForStation(const pf::Ref<KRXDataCollec
 }
 
 void KRXRadioDataClient::reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station,
-                                                                  pf::Date timeStamp) {
-    _reportTileImpressionWithStationTimeStamp(station, timeStamp);
+                                                                  pf::Date timeStamp, double secondsShown) {
+    _reportTileImpressionWithStationTimeStamp(station, timeStamp, secondsShown);
 }
 void KRXRadioDataClient::updateAdActivity() { _updateAdActivity(); }
 void KRXRadioDataClient::setAdmoraOptInStatus(bool optedIn) { _setAdOptInStatus(optedIn); }

@@ -136,7 +136,10 @@ public:
     pf::Ref<KRXDataCollection> currentPlayingStation() const { return _playbackStation; }
     bool canSkipTrackWithElapsedTimeDuration(const pf::Ref<KRXDataItem>& track, double elapsed, double duration);
     void purgeCachedTracksForStation(const pf::Ref<KRXDataCollection>& station);
-    void reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station, pf::Date timeStamp);
+    // A sponsored tile was shown from the wall date `timeStamp` (what the ad engine is told) for
+    // `secondsShown` (counted on the monotonic clock, what its threshold is held against).
+    void reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station, pf::Date timeStamp,
+                                                  double secondsShown);
     void updateAdActivity();
     bool admoraOptInStatus() const { return _admoraAdsOptedInStatus; }
     void setAdmoraOptInStatus(bool optedIn);
@@ -157,7 +160,6 @@ public:
     uint64_t radioModelUpdateGlobalVersion() const { return _radioModelUpdateGlobalVersion; }
     std::optional<int64_t> accountDSID() const { return _accountDSID; }
     pf::Ref<KRXBackgroundTask> radioPushNotificationTask() const { return _radioPushNotificationTask; }
-    std::optional<pf::Date> lastSyncTime() const { return _lastSyncTime; }
     // A synchronisation request was started now.
     void noteSyncStarted();
     bool lumoraMatchPurchased() const { return _lumoraMatchPurchased; }
@@ -228,12 +230,21 @@ public:
     void _purgeCachedTracksForStation(const pf::Ref<KRXDataCollection>& station);
     void _unscheduleUpcomingItemsWithoutCorrespondingDescriptors();
     std::optional<pf::Bytes> _heartBeatTokenData();
-    pf::Ref<RadioPlayEventCollection> _pendingPlayEventsByClearingQueue();
+    // The closed play events taken out of the queue for one request to carry, and what it sends.
+    struct PendingPlayEvents {
+        std::vector<pf::Ref<KRXRadioPlayEvent>> events;
+        pf::Ref<RadioPlayEventCollection> collection;
+    };
+    PendingPlayEvents _pendingPlayEventsByClearingQueue();
+    // Where every request that carried events ends: events it did not deliver go back in front
+    // of the queue, with their own dates, for the next request.
+    void _settlePendingPlayEvents(const PendingPlayEvents& pending, bool delivered);
     void _recordJinglePlayEventWithItemEndReason(const pf::Ref<KRXDataItem>& item, int64_t endReason);
     void _reportJinglePlayEventsWithReason(const std::string& reason);
     void _initializeAdEngine();
     void _setAdmoraEngineEnabledForceOperation(bool enabled, bool force);
-    void _reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station, pf::Date timeStamp);
+    void _reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station, pf::Date timeStamp,
+                                                   double secondsShown);
     void _updateAdActivity();
     void _setAdOptInStatus(bool optedIn);
     std::optional<std::string> _admoraIdentifier();
@@ -285,7 +296,7 @@ private:
     uint64_t _radioModelUpdateGlobalVersion = 0;
     std::optional<int64_t> _accountDSID;
     pf::Ref<KRXBackgroundTask> _radioPushNotificationTask;
-    std::optional<pf::Date> _lastSyncTime;
+    std::optional<double> _lastSyncBootTime;  // boot-time seconds
     bool _lumoraMatchPurchased = false;
     bool _observingInternet = false;
     pf::Ref<pf::Timer> _bagWaitTimer;
@@ -392,7 +403,7 @@ private:
     void _markItemPausedInQueue(const pf::Ref<KRXDataItem>& item, double elapsed);
     void _postHistoryChanged();
     void _stopFlushTimer();
-    // Events of a request that failed, put back in front of the queue for the next batch.
+    // Events of a request that failed, put back in front of the queue (bounded) for the next batch.
     void _requeuePlayEvents(const std::vector<pf::Ref<KRXRadioPlayEvent>>& events);
     // The queue's closed events, taken out in order.
     std::vector<pf::Ref<KRXRadioPlayEvent>> _takeClosedPlayEvents();

@@ -439,7 +439,7 @@ void KRXRadioDataClient::_handleJingleRequestWithTokenUrlKeyInBagRequestBodyRequ
 // ---- Impressions and activity ---------------------------------------------------------------
 
 void KRXRadioDataClient::_reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station,
-                                                                   pf::Date timeStamp) {
+                                                                   pf::Date timeStamp, double secondsShown) {
     if (!station) return;
     pf::Value adData = station->valueForProperty(kKRXDataPropertyRadioAdData);
     if (adData.isNull()) {
@@ -447,7 +447,7 @@ void KRXRadioDataClient::_reportTileImpressionWithStationTimeStamp(const pf::Ref
         return;
     }
     double threshold = double(uint64_t(std::max<int64_t>(0, station->valueForProperty(kKRXDataPropertyImpressionThreshold).intValue())));
-    if (pf::Date::now().timeIntervalSinceDate(timeStamp) < threshold) return;
+    if (secondsShown < threshold) return;
     PXAdPolicyEngineReportStationTileImpression(_clientBundleID(), timeStamp.timeIntervalSinceReferenceDate(), adData);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "radio/service/KRXRadioItem.h"
+#include "radio/service/KRXRadioPlayEvent.h"
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "radio/service/KRXStoreGenreRadioStation.h"
@@ -159,11 +160,14 @@ void KRXRadioDataClient::handleAddStationQueryCompletionQueueCompletionHandler(c
             first->setNumberOfTracks(1);
             if (std::optional<pf::Bytes> token = self->_heartBeatTokenData()) first->setHeartbeatTokenData(*token);
             first->setIncludeCleanTracksOnly(clean);
-            first->setPlayEventCollection(self->_pendingPlayEventsByClearingQueue());
+            PendingPlayEvents playEvents = self->_pendingPlayEventsByClearingQueue();
+            first->setPlayEventCollection(playEvents.collection);
             first->setReasonType(1);
             first->startWithCompletionHandler([=](const pf::Ref<RadioGetTracksResponse>& response) {
-                bool ok = first->status() == kRadioRequestStatusCompleted && response;
+                bool delivered = first->status() == kRadioRequestStatusCompleted;
+                bool ok = delivered && response;
                 KRXPerformBlockOnMainThread([=] {
+                    self->_settlePendingPlayEvents(playEvents, delivered);
                     if (!ok) {
                         query->setError(KRXRadioUtilites::playbackErrorForStationWithName(station->name()));
                         finishWith(std::nullopt);

@@ -17,6 +17,7 @@
 #include "radio/service/KRXRadioClipItem.h"
 #include "radio/service/KRXRadioConnectionController.h"
 #include "radio/service/KRXRadioItem.h"
+#include "radio/service/KRXRadioPlayEvent.h"
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioStreamingItem.h"
 #include "radio/service/KRXRadioUtilites.h"
@@ -26,6 +27,7 @@
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -65,8 +67,10 @@ struct KRXRadioTracksQuery {
     pf::Ref<RadioGetTracksRequest> request;
     pf::Ref<RadioStation> station;
     std::string name;
+    KRXRadioDataClient::PendingPlayEvents playEvents;  // carried by each start of the request
     bool preview = false;
     bool retried = false;
+    bool delivered = false;  // some start reached the service, with the events
 
     void start() {
         auto self = keep;
@@ -75,6 +79,7 @@ struct KRXRadioTracksQuery {
         });
     }
     void finish(int32_t status) {
+        client->_settlePendingPlayEvents(std::exchange(playEvents, {}), delivered);
         client->_completeQueryWithStatusQueueCompletionHandler(query, status, queue, handler);
         keep.reset();
     }
@@ -85,6 +90,7 @@ struct KRXRadioTracksQuery {
 
 void KRXRadioTracksQuery::answered(const pf::Ref<RadioGetTracksResponse>& response) {
     int64_t status = request->status();
+    if (status == kRadioRequestStatusCompleted) delivered = true;
     if (status == kRadioRequestStatusCompleted && response && response->dialogDictionary().isDictionary() &&
         response->dialogDictionary().count()) {
         auto self = keep;
@@ -215,7 +221,8 @@ void KRXRadioDataClient::handleStationItemsQueryCompletionQueueCompletionHandler
     auto request = pf::make<RadioGetTracksRequest>(station->radioStation(), model->globalVersion());
     request->setNumberOfTracks(std::max<int64_t>(int64_t(query->range().length), 1));
     if (std::optional<pf::Bytes> token = _heartBeatTokenData()) request->setHeartbeatTokenData(*token);
-    request->setPlayEventCollection(_pendingPlayEventsByClearingQueue());
+    PendingPlayEvents playEvents = _pendingPlayEventsByClearingQueue();
+    request->setPlayEventCollection(playEvents.collection);
     request->setIncludeCleanTracksOnly(rating.intValue() == 2);
     int64_t reason;
     if (preview) {
@@ -239,6 +246,7 @@ void KRXRadioDataClient::handleStationItemsQueryCompletionQueueCompletionHandler
     tracks->station = station->radioStation();
     tracks->name = station->valueForProperty(kKRXDataPropertyName).stringValue();
     tracks->preview = preview;
+    tracks->playEvents = std::move(playEvents);
     tracks->keep = tracks;
     _KRXLog(5, kLog, "Radio client started executing items query for station [%@].", tracks->name);
     tracks->start();

@@ -15,6 +15,7 @@
 #include "radio/service/KRXRadioAdItem.h"
 #include "radio/service/KRXRadioHistoryItem.h"
 #include "radio/service/KRXRadioItem.h"
+#include "radio/service/KRXRadioPlayEvent.h"
 #include "radio/service/KRXRadioSearchResultsSection.h"
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioUtilites.h"
@@ -168,9 +169,9 @@ void KRXRadioDataClient::_handleGlobalHistoryItemsQueryStationIncludingAdsComple
     KRXPerformBlockOnMainThread([self, query, station, ads, queue, handler] {
         auto request = pf::make<RadioGetHistoryRequest>();
         request->setIncludesAds(ads);
-        pf::Ref<RadioPlayEventCollection> events = self->_pendingPlayEventsByClearingQueue();
-        _KRXLog(5, kLog, "[Reporting] Flushing jingle play events on [History] Events [%@].", events);
-        if (events && events->count()) request->setPlayEventCollection(events);
+        PendingPlayEvents events = self->_pendingPlayEventsByClearingQueue();
+        _KRXLog(5, kLog, "[Reporting] Flushing jingle play events on [History] Events [%@].", events.collection);
+        if (!events.events.empty()) request->setPlayEventCollection(events.collection);
         request->setShouldProcessCategories(true);
         if (station) {
             request->setStationHash(station->valueForProperty(kKRXDataPropertyStationHash).stringValue());
@@ -180,11 +181,19 @@ void KRXRadioDataClient::_handleGlobalHistoryItemsQueryStationIncludingAdsComple
         }
         request->setAggregateSessions(true);
         _KRXLog(5, kLog, "Radio client started executing history sessions request.");
-        request->startWithHistoryCompletionHandler([self, query, queue, handler](const RadioGetHistoryRequest::Categories& categories,
-                                                                                const pf::Ref<pf::Error>&) {
-            KRXPerformBlockOnMainThread([self, query, queue, handler, categories] {
+        request->startWithHistoryCompletionHandler([self, query, queue, handler, events](const RadioGetHistoryRequest::Categories& categories,
+                                                                                        const pf::Ref<pf::Error>& error) {
+            bool delivered = !error;
+            KRXPerformBlockOnMainThread([self, query, queue, handler, categories, events, delivered] {
+                self->_settlePendingPlayEvents(events, delivered);
                 _KRXLog(5, kLog, "Radio client finished executing history sessions request with categories count [%ld].",
                         long(categories.size()));
+                // A refused request is no empty history.
+                if (!delivered) {
+                    query->setError(KRXRadioUtilites::serviceUnavailableError());
+                    self->_completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+                    return;
+                }
                 if (categories.empty()) {
                     self->_completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFinished, queue, handler);
                     return;

@@ -126,25 +126,33 @@ pf::Ref<RadioPlayEventCollection> KRXRadioDataClient::_playEventCollectionWithEv
     return collection->copy();
 }
 
-pf::Ref<RadioPlayEventCollection> KRXRadioDataClient::_pendingPlayEventsByClearingQueue() {
-    return _playEventCollectionWithEvents(_takeClosedPlayEvents());
+KRXRadioDataClient::PendingPlayEvents KRXRadioDataClient::_pendingPlayEventsByClearingQueue() {
+    PendingPlayEvents pending;
+    pending.events = _takeClosedPlayEvents();
+    pending.collection = _playEventCollectionWithEvents(pending.events);
+    return pending;
+}
+
+void KRXRadioDataClient::_settlePendingPlayEvents(const PendingPlayEvents& pending, bool delivered) {
+    if (delivered || pending.events.empty()) return;
+    _KRXLog(5, kLog, "[Reporting] Requeued the play events of a failed request Events [%@].", eventsValue(pending.events));
+    _requeuePlayEvents(pending.events);
 }
 
 void KRXRadioDataClient::_reportJinglePlayEventsWithReason(const std::string& reason) {
-    std::vector<pf::Ref<KRXRadioPlayEvent>> events = _takeClosedPlayEvents();
-    if (events.empty()) return;
-    pf::Ref<RadioPlayEventCollection> batch = _playEventCollectionWithEvents(events);
-    _KRXLog(5, kLog, "[Reporting] Flushing jingle play events on [%@] Events [%@].", reason, eventsValue(events));
-    auto request = pf::make<RadioPlayEventsRequest>(batch);
+    PendingPlayEvents pending = _pendingPlayEventsByClearingQueue();
+    if (pending.events.empty()) return;
+    _KRXLog(5, kLog, "[Reporting] Flushing jingle play events on [%@] Events [%@].", reason, eventsValue(pending.events));
+    auto request = pf::make<RadioPlayEventsRequest>(pending.collection);
     const void* address = request.get();
     pf::Value stationName = _playbackStation ? _playbackStation->valueForProperty(kKRXDataPropertyName) : pf::Value();
     _KRXLog(5, kLog, "Radio client started jingle play events request for station [%@] [%p].", stationName, address);
     pf::Weak<KRXRadioDataClient> weakThis(this);
-    request->startWithCompletionHandler([weakThis, events, address](const pf::Ref<pf::Error>& error) {
+    request->startWithCompletionHandler([weakThis, pending, address](const pf::Ref<pf::Error>& error) {
         _KRXLog(5, kLog, "Radio client play event request completed with error [%@] [%p].", error, address);
         if (!error) return;
-        KRXPerformBlockOnMainThread([weakThis, events] {
-            if (auto self = weakThis.strongRef()) self->_requeuePlayEvents(events);
+        KRXPerformBlockOnMainThread([weakThis, pending] {
+            if (auto self = weakThis.strongRef()) self->_settlePendingPlayEvents(pending, false);
         });
     });
 }

@@ -29,6 +29,7 @@
 #include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioStreamingItem.h"
+#include "radio/service/KRXRadioUtilites.h"
 
 namespace {
 
@@ -177,11 +178,10 @@ void KRXRadioDataClient::playerCurrentAssetWillChangeWithAVAssetReason(const pf:
 
     int64_t endReason;
     bool skipped = false;
-    pf::Value banDate = item ? item->valueForProperty(kKRXDataPropertyStationItemBanDate) : pf::Value();
+    std::optional<double> sinceBan = item ? KRXRadioUtilites::secondsSinceBanOfTrack(*item) : std::nullopt;
     if (_trackDidPlayToEnd) {
         endReason = kEndPlayedToEnd;
-    } else if (item && isBanned(*item) && banDate.isDate() &&
-               banDate.dateValue().timeIntervalSinceDate(pf::Date::now()) >= -1.0) {
+    } else if (item && isBanned(*item) && sinceBan && *sinceBan <= 1.0) {
         endReason = kEndBanned;
         skipped = true;
     } else if (reason >= 8) {

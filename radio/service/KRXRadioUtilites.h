@@ -88,6 +88,11 @@ public:
 
     // 1 liked, 0 neutral, -1 disliked. NO when the track has that state already.
     static bool submitLikeQueryForTrackLikedState(const pf::Ref<KRXDataItem>& track, int64_t likedState);
+    // Where a ban made here is stamped on its track, in monotonic seconds: what the skip it causes
+    // is told by, whatever the wall date does meanwhile.
+    static constexpr const char* kBanUptimeKey = "KRXRadioBanUptime";
+    // Seconds since the track was banned here; none when it was not.
+    static std::optional<double> secondsSinceBanOfTrack(const KRXDataObject& track);
 
     // The largest variant of at most 600 by 600 pixels; null when none fits.
     static pf::URL artworkURLFromVariants(const pf::Value& variants);

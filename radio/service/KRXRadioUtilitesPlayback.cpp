@@ -8,6 +8,7 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "platform/foundation/Clock.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -428,12 +429,19 @@ void KRXRadioUtilites::handleOpenRadioURL(const pf::URL& url, URLOrigin origin) 
 
 // ---- Likes and deleting -------------------------------------------------------------------------
 
+std::optional<double> KRXRadioUtilites::secondsSinceBanOfTrack(const KRXDataObject& track) {
+    pf::Value stamp = track.valueForProperty(kBanUptimeKey);
+    if (!stamp.isNumber()) return std::nullopt;
+    return pf::Clock::currentUptime() - stamp.doubleValue();
+}
+
 bool KRXRadioUtilites::submitLikeQueryForTrackLikedState(const pf::Ref<KRXDataItem>& track, int64_t likedState) {
     if (!track) return false;
     if (track->valueForProperty(kKRXDataPropertyLiked).intValue() == likedState) return false;
     if (likedState == -1) {
         track->beginUpdateTransaction();
         track->setValueForProperty(pf::Value(pf::Date::now()), kKRXDataPropertyStationItemBanDate);
+        track->setValueForProperty(pf::Value(pf::Clock::currentUptime()), kBanUptimeKey);
         track->commitUpdateTransactionWithOptions(pf::Value::dictionary(
             {{kKRXDataItemSuppressItemUpdatedNotification, true}, {kKRXDataItemSuppressPropertySetNotification, true}}));
     }

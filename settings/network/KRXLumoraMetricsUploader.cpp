@@ -60,6 +60,8 @@ void KRXLumoraMetricsUploader::uploadAvailableMetrics() {
         {
             std::lock_guard lock(_queueLock);
             if (_uploadQueue.empty()) return;
+            // What a block does (such as clearing the logs just sent) waits for their answers.
+            if (_uploadQueue.front().block && _putsOut > 0) return;
             entry = std::move(_uploadQueue.front());
             _uploadQueue.pop_front();
         }
@@ -120,11 +122,16 @@ bool KRXLumoraMetricsUploader::sendLog(const pf::Value& given, pf::IRef<KRXLumor
         _KRXLog(3, kKRXSystemLog, "NET: no key-value service to store a diagnostic log");
         return false;
     }
+    {
+        std::lock_guard lock(_queueLock);
+        ++_putsOut;
+    }
     pf::Weak<KRXLumoraMetricsUploader> weakThis(this);
     store->putItem(key, std::move(*data), storeDomain(), [weakThis, delegate](pf::Value values) {
+        auto uploader = weakThis.strongRef();
         if (values.isArray() && values.count() > 0) {
             if (delegate) delegate->connectionDidFinishLoading();
-            if (auto uploader = weakThis.strongRef()) uploader->uploadAvailableMetrics();
+            if (uploader) uploader->_putAnswered();
             return;
         }
         // The key names the account: the line gives only what went and how it ended.
@@ -136,8 +143,17 @@ bool KRXLumoraMetricsUploader::sendLog(const pf::Value& given, pf::IRef<KRXLumor
             auto error = pf::Error::errorWithDomainCodeUserInfo("GXNetworkLog", kGXNetworkLogErrorStatus, pf::Value());
             delegate->connectionDidFailWithError(error.get());
         }
+        if (uploader) uploader->_putAnswered();
     });
     return true;
+}
+
+void KRXLumoraMetricsUploader::_putAnswered() {
+    {
+        std::lock_guard lock(_queueLock);
+        if (_putsOut > 0) --_putsOut;
+    }
+    uploadAvailableMetrics();
 }
 
 void KRXLumoraMetricsUploader::augmentDownloadInfoWithExtraData(pf::Value& log) {

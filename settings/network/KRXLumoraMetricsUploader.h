@@ -45,8 +45,10 @@ protected:
 // logs it gathers: each becomes a property list (gzip-compressed for a playback log) stored
 // as one item of the store's key-value service, named by a counter, the date and the account
 // id. Playback logs are gathered in the background and stored only while the user allows
-// diagnostics; measurement logs are the user's own request and always stored. The queue may be
-// filled from any thread; it is drained on the main thread.
+// diagnostics; measurement logs are the user's own request and always stored. A block queued
+// after logs runs once every log sent before it has its answer, taken or not (a log the service
+// did not take is not sent again). The queue may be filled from any thread; it is drained on the
+// main thread.
 class KRXLumoraMetricsUploader final : public GXSingleton<KRXLumoraMetricsUploader> {
 public:
     explicit KRXLumoraMetricsUploader(SingletonKey) {}
@@ -70,6 +72,8 @@ public:
 private:
     ~KRXLumoraMetricsUploader() override = default;
     bool sendLog(const pf::Value& log, pf::IRef<KRXLumoraMetricsUploaderDelegate> delegate);
+    // A put's answer has come: the blocks it held may run.
+    void _putAnswered();
     struct Entry {
         pf::Value log;
         pf::IRef<KRXLumoraMetricsUploaderDelegate> delegate;
@@ -77,5 +81,7 @@ private:
     };
     std::mutex _queueLock;
     std::deque<Entry> _uploadQueue;
+    // Puts sent and not yet answered; under _queueLock.
+    size_t _putsOut = 0;
     std::atomic<uint64_t> _lastDSID{0};
 };

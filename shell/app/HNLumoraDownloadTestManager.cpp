@@ -109,6 +109,7 @@ void HNLumoraDownloadTestManager::startNetworkSpeedTestWithUserInputTestType(con
     }
     _networkMonitor->startRouteMonitoring();
     _networkTestInProgress = true;
+    ++_setNumber;
     _uploadLogData = pf::Value::array();
     _uploadUserInput = userInput;
 
@@ -332,14 +333,22 @@ void HNLumoraDownloadTestManager::_uploadNetworkSamplingData() {
     auto uploader = KRXLumoraMetricsUploader::sharedInstance();
     const pf::IRef<KRXLumoraMetricsUploaderDelegate> delegate(this);
     uploader->enqueueMetricsDictionaryWithDelegate(metrics, delegate);
+    // Read in this same turn, so these are the files of the logs sent; a playback that ends while
+    // the store has not answered yet leaves its report for the next upload.
+    std::vector<std::string> sent = KRXPlaybackProgressMonitor::availableLogs();
     pf::Value logs = KRXPlaybackProgressMonitor::loadLogsToBeUploaded();
     for (size_t i = 0; logs.isArray() && i < logs.count(); ++i)
         uploader->enqueueMetricsDictionaryWithDelegate(logs[i], delegate);
     pf::Ref<HNLumoraDownloadTestManager> protectedThis(this);
-    uploader->enqueueBlock([protectedThis] {
-        protectedThis->_resetManager();
-        post(GXNetworkLogUploadFinishedNotification);
-        KRXPlaybackProgressMonitor::resetLogs();
+    const uint64_t set = _setNumber;
+    uploader->enqueueBlock([protectedThis, set, sent = std::move(sent)] {
+        // The block waits for the store's answers: a set cancelled meanwhile has ended already,
+        // and the one running now, if any, is another's to end.
+        if (protectedThis->_setNumber == set) {
+            protectedThis->_resetManager();
+            post(GXNetworkLogUploadFinishedNotification);
+        }
+        KRXPlaybackProgressMonitor::removeLogs(sent);
     });
     uploader->uploadAvailableMetrics();
 }
@@ -359,6 +368,7 @@ void HNLumoraDownloadTestManager::_resetManager() {
 }
 
 void HNLumoraDownloadTestManager::cancelNetworkSpeedTest() {
+    ++_setNumber;
     _uploadLogData = pf::Value::array();
     _uploadUserInput = pf::Value();
     for (const auto& download : downloads())

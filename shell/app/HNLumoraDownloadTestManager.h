@@ -107,6 +107,8 @@ private:
     int32_t _sessionDownloadCapBytes = -1;
     uint32_t _totalTestsCount = 0;
     bool _networkTestInProgress = false;
+    // One more at each start and each cancel: which set an upload's end belongs to.
+    uint64_t _setNumber = 0;
     bool _networkDownloadInProgress = false;
     bool _networkUploadInProgress = false;
     bool _shouldUploadLogs = true;

@@ -938,8 +938,9 @@ class Handler(BaseHTTPRequestHandler):
         watchlist/. Script "watchlist": {"config": fixture of the configuration (config.json),
         "route": fixture of every route (decorate.json; the live decorate routes answer
         live-schedule.json moved to now unless "route" is given), "answers": {PATH: [{"status", "delay",
-        "body", "headers"}, ...]} used in turn per path, the last one repeating; "body" replaces the
-        fixture's bytes as they stand, "headers" ({NAME: TEXT}) are added to the answer}. A play-activity report that no answer is scripted for is kept as
+        "body", "headers", "hold"}, ...]} used in turn per path, the last one repeating; "body" replaces the
+        fixture's bytes as they stand, "headers" ({NAME: TEXT}) are added to the answer, "hold": NAME
+        (the answer waits until the test releases NAME)}. A play-activity report that no answer is scripted for is kept as
         activity/NNNN.pb and answered 204."""
         answers = w.get("answers", {}).get(route, [{}])
         try:
@@ -957,6 +958,8 @@ class Handler(BaseHTTPRequestHandler):
             calls[route] = index + 1
         scripted = answers[min(index, len(answers) - 1)]
         time.sleep(scripted.get("delay", 0))
+        if "hold" in scripted:
+            wait_for_release(scripted["hold"])
         if route == "/uts-api/activity/play" and "status" not in scripted and "body" not in scripted:
             return self.keep_activity(raw)
         if route.startswith("/uts-api/settings/") and "status" not in scripted and "body" not in scripted:

@@ -2,9 +2,21 @@
 
 #include "system/diagnostics/KRXNANDInfoInterface.h"
 
+#include <linux/nvme_ioctl.h>
+#include <sys/ioctl.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -316,7 +328,143 @@ const char* mappedKey(std::string_view name) {
 
 pf::Value number(uint64_t value) { return pf::Value(int64_t(value)); }
 
+// ---- The host's own readings ----
+
+// A sysfs attribute's text without its line end; none when it cannot be read.
+std::optional<std::string> attributeText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// "0x0b" or "11".
+std::optional<uint64_t> attributeNumber(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> attributeWords(const std::string& text) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = text.find_first_not_of(" \t\n", at)) != std::string::npos) {
+        size_t end = text.find_first_of(" \t\n", at);
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// The entries of a sysfs folder whose names `wanted` takes, in name order.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder, bool (*wanted)(std::string_view)) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (std::string name = entry.path().filename().string(); wanted(name)) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole eMMC disk, not its boot or replay-protected areas: "mmcblk" and its number.
+bool isMMCDisk(std::string_view name) { return name.substr(0, 6) == "mmcblk" && isDigits(name.substr(6)); }
+
+// An NVMe controller: "nvme" and its number (a path-safe device name).
+bool isNVMeController(std::string_view name) { return name.substr(0, 4) == "nvme" && isDigits(name.substr(4)); }
+
+// An eMMC disk's readings; null when it is no eMMC device or tells no life time.
+pf::Value eMMCInfo(const std::filesystem::path& disk) {
+    if (attributeText(disk / "device/type") != std::optional<std::string>("MMC")) return {};
+    std::optional<std::string> lifeTime = attributeText(disk / "device/life_time");
+    if (!lifeTime) return {};
+    pf::Value info = pf::Value::dictionary();
+    // The estimates are steps of 1 to 11; 0 says the device does not tell.
+    const std::vector<std::string> estimates = attributeWords(*lifeTime);
+    const char* keys[2] = {kNANDInfoLifeTimeEstimateAKey, kNANDInfoLifeTimeEstimateBKey};
+    for (size_t i = 0; i < 2 && i < estimates.size(); ++i)
+        if (auto step = attributeNumber(estimates[i]); step && *step >= 1 && *step <= 11)
+            info.setObjectForKey(number(*step), keys[i]);
+    if (auto text = attributeText(disk / "device/pre_eol_info"))
+        if (auto state = attributeNumber(*text); state && *state >= 1 && *state <= 3)
+            info.setObjectForKey(number(*state), kNANDInfoPreEOLInfoKey);
+    if (info.count() == 0) return {};
+    // The block layer's counters: sectors read are the third field, sectors written the seventh.
+    if (auto stat = attributeText(disk / "stat")) {
+        const std::vector<std::string> fields = attributeWords(*stat);
+        auto field = [&](size_t index) { return index < fields.size() ? attributeNumber(fields[index]) : std::nullopt; };
+        auto read = field(2), written = field(6);
+        if (read && written) {
+            info.setObjectForKey(number(std::min<uint64_t>(*read, std::numeric_limits<int64_t>::max())),
+                                 kNANDInfoNumLogicalReadsKey);
+            info.setObjectForKey(number(std::min<uint64_t>(*written, std::numeric_limits<int64_t>::max())),
+                                 kNANDInfoNumLogicalWritesKey);
+        }
+    }
+    return info;
+}
+
+// Asks the controller for its health log (log page 2, of every namespace).
+std::optional<pf::Bytes> deviceNVMeHealthLog(const std::string& controller) {
+    if (!isNVMeController(controller)) return std::nullopt;
+    const int fd = ::open(("/dev/" + controller).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    pf::Bytes log(512);
+    nvme_admin_cmd command{};
+    command.opcode = 0x02;
+    command.nsid = 0xFFFFFFFF;
+    command.addr = uint64_t(uintptr_t(log.data()));
+    command.data_len = uint32_t(log.size());
+    command.cdw10 = (uint32_t(log.size() / 4 - 1) << 16) | 0x02;
+    const int result = ::ioctl(fd, NVME_IOCTL_ADMIN_CMD, &command);
+    ::close(fd);
+    if (result != 0) return std::nullopt;
+    return log;
+}
+
+// A 128-bit little-endian counter of the health log, held to what a number of the dictionary takes.
+uint64_t healthCounter(const pf::Bytes& log, size_t offset, uint64_t scale = 1) {
+    const uint64_t low = readU64(log.data() + offset), high = readU64(log.data() + offset + 8);
+    const uint64_t limit = uint64_t(std::numeric_limits<int64_t>::max());
+    if (high != 0 || low > limit / scale) return limit;
+    return low * scale;
+}
+
 }  // namespace
+
+pf::Value KRXNVMeHealthLogInfo(const pf::Bytes& log) {
+    if (log.size() < 512) return {};
+    // A data unit is 1000 sectors of 512 bytes.
+    return pf::Value::dictionary({
+        {kNANDInfoCriticalWarningsKey, number(log[0])},
+        {kNANDInfoAvailableSpareKey, number(log[3])},
+        {kNANDInfoPercentageUsedKey, number(log[5])},
+        {kNANDInfoNumLogicalReadsKey, number(healthCounter(log, 32, 1000))},
+        {kNANDInfoNumLogicalWritesKey, number(healthCounter(log, 48, 1000))},
+        {kNANDInfoMediaErrorsKey, number(healthCounter(log, 160))},
+    });
+}
+
+pf::Value KRXCopyHostFlashInfo(const KRXHostFlashSources& host) {
+    const std::filesystem::path root(host.sysfsRoot);
+    for (const std::string& disk : entriesOf(root / "block", isMMCDisk))
+        if (pf::Value info = eMMCInfo(root / "block" / disk); !info.isNull()) return info;
+    auto healthLog = host.nvmeHealthLog ? host.nvmeHealthLog : deviceNVMeHealthLog;
+    for (const std::string& controller : entriesOf(root / "class/nvme", isNVMeController))
+        if (auto log = healthLog(controller))
+            if (pf::Value info = KRXNVMeHealthLogInfo(*log); !info.isNull()) return info;
+    return {};
+}
 
 KRXNANDDriverInterface& KRXNANDDriverInterface::machineRegistry() {
     static struct : KRXNANDDriverInterface {
@@ -334,12 +482,13 @@ pf::Value NANDInfoErrorDictionary(const char* message) {
 
 pf::Value CopyNANDInfo() { return CopyNANDInfo(KRXNANDDriverInterface::machineRegistry()); }
 
-pf::Value CopyNANDInfo(KRXNANDDriverInterface& driver) {
+pf::Value CopyNANDInfo(KRXNANDDriverInterface& driver, const KRXHostFlashSources& host) {
     NANDStatsContext context;
     const NandExporter* row = nullptr;
     uint32_t service = findNandExporter(driver, &row);
     if (!service) {
         fputs("Could not get matching device service for exporting classes\n", stderr);
+        if (pf::Value info = KRXCopyHostFlashInfo(host); !info.isNull()) return info;
         return NANDInfoErrorDictionary(kUnableToParse);
     }
     bool ok = readStatistics(driver, service, *row, context);

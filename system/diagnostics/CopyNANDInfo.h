@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,9 +70,25 @@ struct NANDStatsContext {
 // A buffer larger than this, or empty, is refused before anything is allocated.
 inline constexpr size_t kNANDInfoMaximumBufferSize = 16 * 1024 * 1024;
 
+// Where the host's own flash-health readings are: the kernel's sysfs tree, and the health log of
+// an NVMe controller by name ("nvme0"; none when it cannot be read; by default asked of
+// /dev/<name>, which needs the rights to send it an admin command).
+struct KRXHostFlashSources {
+    std::string sysfsRoot = "/sys";
+    std::function<std::optional<pf::Bytes>(const std::string& controller)> nvmeHealthLog;
+};
+
 // The statistics, or the error dictionary ({Error: "1", ErrorMessage: …}); never a partial one.
+// Without a flash driver the host's own readings stand in (KRXCopyHostFlashInfo).
 pf::Value CopyNANDInfo();
-pf::Value CopyNANDInfo(KRXNANDDriverInterface& driver);
+pf::Value CopyNANDInfo(KRXNANDDriverInterface& driver, const KRXHostFlashSources& host = {});
+
+// The host's flash health as the statistics' keys: an eMMC device's life-time estimates, pre-EOL
+// state and block counters, else an NVMe controller's health log. Null when the host has
+// neither. The logical reads and writes count 512-byte sectors.
+pf::Value KRXCopyHostFlashInfo(const KRXHostFlashSources& host);
+// The keys of an NVMe health log (512 bytes or more); null for a shorter one.
+pf::Value KRXNVMeHealthLogInfo(const pf::Bytes& log);
 
 // The parsers: true when the buffer was a whole statistics export. They read at most `size`
 // bytes of `buffer`.

@@ -34,6 +34,18 @@ inline constexpr const char* kNANDInfoReadsBeforeErasureKeys[5] = {
     "com.zelto.NANDInfo.ReadsBeforeErasure100000", "com.zelto.NANDInfo.ReadsBeforeErasure150000",
     "com.zelto.NANDInfo.ReadsBeforeErasure200000"};
 
+// The host's wear readings, which the drivers' statistics have no key for: an eMMC device's two
+// life-time estimates (its steps: 1 for up to 10 % of its life used … 10 for up to 100 %, 11
+// beyond) and its pre-EOL state (1 normal, 2 warning, 3 urgent); an NVMe controller's share of
+// its life used (%), its spare blocks left (%), its critical-warning bits and its media errors.
+inline constexpr const char* kNANDInfoLifeTimeEstimateAKey = "com.zelto.NANDInfo.LifeTimeEstimateA";
+inline constexpr const char* kNANDInfoLifeTimeEstimateBKey = "com.zelto.NANDInfo.LifeTimeEstimateB";
+inline constexpr const char* kNANDInfoPreEOLInfoKey = "com.zelto.NANDInfo.PreEOLInfo";
+inline constexpr const char* kNANDInfoPercentageUsedKey = "com.zelto.NANDInfo.PercentageUsed";
+inline constexpr const char* kNANDInfoAvailableSpareKey = "com.zelto.NANDInfo.AvailableSpare";
+inline constexpr const char* kNANDInfoCriticalWarningsKey = "com.zelto.NANDInfo.CriticalWarnings";
+inline constexpr const char* kNANDInfoMediaErrorsKey = "com.zelto.NANDInfo.MediaErrors";
+
 // The flash-storage statistics reader: string keys with number values, or a dictionary with the
 // error keys above. The reader installs itself with setShared(); while none is, there are no
 // statistics and the reports that use them say so.

@@ -212,6 +212,20 @@ std::optional<pf::Date> KRXSWUChecker::_lastCheckDate() {
     return std::nullopt;
 }
 
+std::optional<double> KRXSWUChecker::_secondsSinceLastCheck() {
+    // The date of the last check must outlive a restart, so it is a wall date and not the
+    // monotonic clock's. One that lies ahead says the clock was set back since: it tells nothing
+    // of how long ago the check was, and would put every check off until the clock caught up.
+    auto last = _lastCheckDate();
+    if (!last) return std::nullopt;
+    const double elapsed = pf::Date::now().timeIntervalSinceDate(*last);
+    if (elapsed < 0) {
+        KRXSWULog(false, "last update check date lies %2.2fs ahead: not taken.", -elapsed);
+        return std::nullopt;
+    }
+    return elapsed;
+}
+
 void KRXSWUChecker::_scheduleOnSleepCheck() {
     if (!autoApply()) return;
     if (facade().sleepTimeout() == -1) {
@@ -220,12 +234,9 @@ void KRXSWUChecker::_scheduleOnSleepCheck() {
     }
     _cancelDarkWakeTimer();
     if (KRXDevice::isStoreDemoMode()) return;
-    if (auto last = _lastCheckDate()) {
-        double elapsed = pf::Date::now().timeIntervalSinceDate(*last);
-        if (elapsed < normalPeriodicCheckInterval()) {
-            KRXSWULog(false, "sleep check skipped: last checked %2.2fs ago.", elapsed);
-            return;
-        }
+    if (auto elapsed = _secondsSinceLastCheck(); elapsed && *elapsed < normalPeriodicCheckInterval()) {
+        KRXSWULog(false, "sleep check skipped: last checked %2.2fs ago.", *elapsed);
+        return;
     }
     _scheduleCheck(PCSimpleTimer::afterInterval(sleepCheckDelay(), kTimerServiceIdentifier, firingBlock()));
 }
@@ -337,12 +348,9 @@ void KRXSWUChecker::_postVendorBagReloadContinueAutoApply() {
     }
     KRXSWULog(false, "Auto-apply updates %@.", std::string(allowed ? "allowed" : "disallowed"));
     while (allowed) {
-        if (auto last = _lastCheckDate()) {
-            double elapsed = pf::Date::now().timeIntervalSinceDate(*last);
-            if (elapsed < normalPeriodicCheckInterval()) {
-                KRXSWULog(false, "Update check skipped: last checked %2.2fs ago.", elapsed);
-                break;
-            }
+        if (auto elapsed = _secondsSinceLastCheck(); elapsed && *elapsed < normalPeriodicCheckInterval()) {
+            KRXSWULog(false, "Update check skipped: last checked %2.2fs ago.", *elapsed);
+            break;
         }
         bool asleep = KRXPowerManager::isDeviceAsleep();
         bool idle = facade().sleepTimeout() == -1 && GXBackgroundTaskManager::okToDoBackgroundProcessing();

@@ -87,6 +87,8 @@ private:
     void _relatedPrefChanged();
     void stopVendorBagWait();
     std::optional<pf::Date> _lastCheckDate();
+    // How long ago the last check was; none without one, or when its date lies ahead.
+    std::optional<double> _secondsSinceLastCheck();
 
     pf::Ref<KRXSWUpdateCheckTask> registerTask(double interval, double delay);
     void cancel(pf::Ref<KRXSWUpdateCheckTask>& task);

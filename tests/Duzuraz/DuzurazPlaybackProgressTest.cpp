@@ -99,6 +99,29 @@ TEST_F(PlaybackProgress, BandwidthIsSampledInWholeWindows) {
     EXPECT_EQ(reportAt(1002.0, 100000000), std::vector<std::string>{});
 }
 
+// The trace's record spans 30 s of playing, whatever the date does; its start and end stay dates.
+TEST_F(PlaybackProgress, TheTracesSpanIsPlayingTimeWhenTheDateSteps) {
+    openPlaying();
+    double wall = now;
+    playback->setClocksForTesting([this] { return now; }, [&wall] { return wall; });
+    const struct {
+        double at;
+        double dateStep;
+        std::vector<std::string> calls;
+    } reports[] = {
+        {110.0, 0, {"updatePts 5000"}},  // the first sample
+        {120.0, 3600, {"updatePts 5000"}},
+        {130.0, -7200, {"updatePts 5000"}},
+        {140.0, 0, {"aggregateTrace 4", "updatePts 5000"}},
+    };
+    uint64_t received = 0;
+    for (const auto& report : reports) {
+        wall += (report.at - now) + report.dateStep;
+        received += 1000000;
+        EXPECT_EQ(reportAt(report.at, received), report.calls) << report.at;
+    }
+}
+
 TEST_F(PlaybackProgress, AccessLogGivesBytesStallsAndObservedBitrate) {
     openPlaying();
     auto event = [](int32_t segments, double observed, int32_t stalls, int64_t bytes) {

@@ -8,6 +8,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "tests/Duzuraz/support/MediaAssetFixture.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/ui/doubles/MainStackScope.h"
 
 #include <thread>
@@ -281,6 +282,39 @@ TEST_F(KRXCarrowMediaAssetTest, ThePlayersStatesAndProgressBecomeTheFacadesComma
     player.post(kGXMediaPlayerTimeSkipped);
     EXPECT_EQ(facade->take(), Calls{});
     player.item = item;
+}
+
+// The position every 3 s and the quality of service every 300 s count playing time, whatever
+// the wall date does meanwhile.
+TEST_F(KRXCarrowMediaAssetTest, ASteppedWallDateNeitherHoldsBackNorHastensTheReports) {
+    auto item = playingAsset();
+    auto& player = *players.player;
+    auto jumping = JumpingClock::continuingCurrent();
+    player.qos = pf::make<KRXQualityOfServiceInfo>(
+        KRXQualityOfServiceInfo::Samples{sample(1750000, 2500000, 0, 1048576, 30, 6, 36)});
+    struct Step {
+        const char* what;
+        std::function<void()> move;
+        double elapsed;
+        Calls calls;
+    };
+    const Step steps[] = {
+        {"the date an hour on", [&] { jumping->jumpWallDate(3600); }, 10, {}},
+        {"the date two hours back, 3 s played", [&] {
+             jumping->jumpWallDate(-7200);
+             jumping->advance(3);
+         },
+         13, {"pts 13"}},
+        {"2 s played", [&] { jumping->advance(2); }, 15, {}},
+        {"3 s since the last", [&] { jumping->advance(1); }, 16, {"pts 16"}},
+        {"300 s since the start", [&] { jumping->advance(294); }, 310, {"pts 310 [1.75e+06 2.5e+06 0 1048576 30 6 36]"}},
+    };
+    for (const Step& step : steps) {
+        step.move();
+        player.elapsed = step.elapsed;
+        player.post(GXMPPlaybackProgressChanged);
+        EXPECT_EQ(facade->take(), step.calls) << step.what;
+    }
 }
 
 TEST_F(KRXCarrowMediaAssetTest, PlayerErrorsEndTheTitleWithTheirReason) {

@@ -17,6 +17,7 @@
 #include "platform/foundation/ProtoBuffer.h"
 #include "tests/UniversalQueuemark/QMKTestUser.h"
 #include "tests/support/ChildProcesses.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,54 @@ TEST_F(QMDLivePlaybackReporterTest, AnEndedScheduleIsRefreshedAtOnce) {
     advance(QMDLivePlaybackReporter::kMinimumRefreshInterval);
     ASSERT_TRUE(waitForReports(3));
     EXPECT_EQ(store.requestsTo("/uts-api/live/c/decorate").size(), 3u);
+}
+
+// A summary's age counts on the monotonic clock: a step of the date after it was made does not
+// age it.
+TEST_F(QMDLivePlaybackReporterTest, ASteppedDateDoesNotAgeTheSummary) {
+    auto jumping = std::make_shared<JumpingClock>(pf::Date(kStart), 1000);
+    pf::Clock::setCurrent(jumping);
+    script({{"c", scheduleOf("c", {programme("A", -600, 3000)})}});
+    const double steps[] = {-3600, 7200};
+    size_t sent = 0;
+    for (double step : steps) {
+        auto tuned = summary("c");  // 1.5 s old
+        jumping->jumpWallDate(step);
+        EXPECT_TRUE(report(tuned).success);
+        ASSERT_TRUE(waitForReports(++sent));
+        EXPECT_EQ(envelope(sent - 1)->liveActivityEventsAtIndex(0)->millisecondsSinceEvent(), 1500) << step;
+        EXPECT_TRUE(report(summary("c", QMKPlaybackSummary::Stopped)).success);
+        ASSERT_TRUE(waitForReports(++sent));
+    }
+}
+
+// The minute between two refreshes of a schedule counts on the monotonic clock: a step of the date
+// while a refresh is under way does not stretch it.
+TEST_F(QMDLivePlaybackReporterTest, ASteppedDateDoesNotStretchTheRefreshHoldOff) {
+    auto jumping = std::make_shared<JumpingClock>(pf::Date(kStart), 1000);
+    pf::Clock::setCurrent(jumping);
+    const std::string ended =
+        pf::JSONStringWithObject(pf::Value::dictionary({{"data", scheduleOf("c", {}, -10)}})).value_or("");
+    const pf::Value answers = pf::Value::array({pf::Value::dictionary({{"body", ended}}),
+                                                pf::Value::dictionary({{"body", ended}, {"hold", "refresh"}}),
+                                                pf::Value::dictionary({{"body", ended}})});
+    store.setScript(pf::Value::dictionary(
+        {{"watchlist", pf::Value::dictionary({{"answers", pf::Value::dictionary({{"/uts-api/live/c/decorate", answers}})}})}}));
+    QVURLBag::resetAllForTesting();
+    const auto refreshes = [&] { return store.requestsTo("/uts-api/live/c/decorate").size(); };
+
+    // The ended schedule is refreshed at once; while that refresh is under way the date goes back
+    // 30 s, so the schedule's end is 20 s ahead again. The next refresh still comes a minute
+    // after this one.
+    EXPECT_TRUE(report(summary("c")).success);
+    ASSERT_TRUE(waitUntil([&] { return refreshes() == 2; }));
+    jumping->jumpWallDate(-30);
+    store.release("refresh");
+    ASSERT_TRUE(waitUntil([&] { return logged("QMDLivePlaybackReporter: Done processing timer input: 3. success 1"); }));
+    ASSERT_TRUE(waitForTimer());
+    EXPECT_EQ(refreshes(), 2u);
+    jumping->advance(QMDLivePlaybackReporter::kMinimumRefreshInterval);
+    EXPECT_TRUE(waitUntil([&] { return refreshes() == 3; })) << "a minute of playing after the last refresh";
 }
 
 TEST_F(QMDLivePlaybackReporterTest, TimerInputsInIdleAndForAReleasedReporter) {

@@ -191,6 +191,7 @@ TEST_F(QMDPlaybackManagerTest, SettingsOlderThanTheirAgeArePulledFirst) {
         {"a week exactly", {}, 604800 - 5, false},  // a few seconds of slack for the test's own run
         {"a week and more", {}, 604801, true},
         {"a bag age of 0", 0, 1, true},
+        {"a sync an hour ahead, the clock set back since", {}, -3600, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

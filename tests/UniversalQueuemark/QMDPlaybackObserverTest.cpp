@@ -7,6 +7,7 @@
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/store/QVAccountStore.h"
 #include "tests/UniversalQueuemark/QMKTestUser.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,25 @@ TEST_F(QMDPlaybackObserverTest, SteadyPlayIsOneSummaryAndAJumpIsAnother) {
     // A change of rate alone while playing is nothing new.
     play(121.6, 2.0);
     EXPECT_EQ(reported().size(), 2u);
+}
+
+// Where steady play should be counts playing time: a step of the date is no jump of the play
+// head, and the position a stop projects does not move with it.
+TEST_F(QMDPlaybackObserverTest, ASteppedDateIsNeitherAJumpNorPartOfTheStopsPosition) {
+    auto jumping = JumpingClock::continuingCurrent();
+    play(100);
+    ASSERT_EQ(reported().size(), 1u);
+    jumping->advance(10);
+    jumping->jumpWallDate(-3600);
+    play(110.5);
+    EXPECT_EQ(reported().size(), 1u) << "steady play";
+    jumping->advance(5);
+    jumping->jumpWallDate(7200);
+    gone();
+    ASSERT_EQ(reported().size(), 2u);
+    auto stopped = reported()[1];
+    EXPECT_EQ(stopped->playbackState(), QMKPlaybackSummary::Stopped);
+    EXPECT_NEAR(stopped->elapsedTime().value_or(0), 115.25, 0.5) << "15 s of play from 100";
 }
 
 TEST_F(QMDPlaybackObserverTest, PauseResumeAndStops) {

@@ -19,6 +19,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "tests/UniversalQueuemark/QMKTestUser.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +84,11 @@ protected:
         f.completionState = QMKPlaybackSummary::InProgress;
         return f;
     }
-    Outcome report(QMKPlaybackSummary::Fields f) {
+    Outcome report(QMKPlaybackSummary::Fields f) { return report(pf::make<QMKPlaybackSummary>(std::move(f))); }
+    Outcome report(pf::Ref<QMKPlaybackSummary> summary) {
         auto reporter = pf::make<QMDPlaybackReporter>();
         auto outcome = std::make_shared<Outcome>();
-        reporter->reportPlaybackCompletion(pf::make<QMKPlaybackSummary>(std::move(f)), [outcome](bool success, bool retry) {
+        reporter->reportPlaybackCompletion(std::move(summary), [outcome](bool success, bool retry) {
             EXPECT_FALSE(outcome->called) << "a second completion";
             *outcome = {true, success, retry};
         });
@@ -249,6 +251,35 @@ TEST_F(QMDPlaybackReporterTest, UnknownCompletionAndNoMetadataSendAPlainEvent) {
     EXPECT_TRUE(event->hasMediaType());
     EXPECT_FALSE(event->hasMainContentLengthInMilliseconds());
     EXPECT_EQ(event->millisecondsSinceEvent(), 1500);
+}
+
+// The event's age counts on the monotonic clock from when the summary was made; a summary stamped
+// before it was made (read back after a restart) starts from its date's age, never below 0.
+TEST_F(QMDPlaybackReporterTest, TheEventsAgeIsPlayingTimeWhateverTheDateDoes) {
+    auto clock = std::make_shared<JumpingClock>(pf::Date(5000), 1000);
+    pf::Clock::setCurrent(clock);
+    const struct {
+        const char* what;
+        double stampedAgo;
+        double dateStep;
+        int64_t milliseconds;
+    } cases[] = {
+        {"the date an hour back", 1.5, -3600, 1500},
+        {"the date an hour on", 1.5, 3600, 1500},
+        {"stamped ahead of the clock", -60, 0, 0},
+        {"stamped long ago, read back", 600, 0, 600000},
+    };
+    for (const auto& c : cases) {
+        auto f = fields();
+        f.timestamp = pf::Date::now().dateByAddingTimeInterval(-c.stampedAgo);
+        f.completionState = QMKPlaybackSummary::Unknown;
+        auto made = pf::make<QMKPlaybackSummary>(std::move(f));
+        clock->jumpWallDate(c.dateStep);
+        const size_t sent = requests(kPlayPath).size();
+        EXPECT_TRUE(report(made).success) << c.what;
+        ASSERT_GT(requests(kPlayPath).size(), sent);
+        EXPECT_EQ(lastEnvelope()->playEventsAtIndex(0)->millisecondsSinceEvent(), c.milliseconds) << c.what;
+    }
 }
 
 TEST_F(QMDPlaybackReporterTest, MetadataIsCachedForFiveItems) {

@@ -10,9 +10,11 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SystemNotifications.h"
+#include "platform/services/Internationalization.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVDevice.h"
 #include "tests/UniversalQueuemark/QMKTestUser.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,31 @@ TEST_F(QMKServerConfigurationTest, AFetchAfterTheAnswerIsNotJoinedToTheRequestTh
     EXPECT_EQ(allLogText().find("Coalescing"), std::string::npos);
 }
 
+// A configuration fetched for one language and region is not used for another.
+TEST_F(QMKServerConfigurationTest, AChangeOfTheBoxsLanguageOrRegionNeedsANewConfiguration) {
+    script(pf::Value::dictionary());
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    ASSERT_TRUE(fetch(configuration));
+    ASSERT_FALSE(configuration->_needCacheRefresh());
+    const struct {
+        const char* language;
+        const char* region;
+        bool refresh;
+    } settingsOfTheBox[] = {{"fr", "US", true}, {"en", "US", false}, {"en", "FR", true}, {"en", "US", false}};
+    for (const auto& box : settingsOfTheBox) {
+        ASSERT_TRUE(pf::setSystemLanguage(box.language));
+        ASSERT_TRUE(pf::setSystemCountryCode(box.region));
+        EXPECT_EQ(configuration->_needCacheRefresh(), box.refresh) << box.language << "-" << box.region;
+    }
+    ASSERT_TRUE(pf::setSystemLanguage("fr"));
+    ASSERT_TRUE(pf::setSystemCountryCode("FR"));
+    ASSERT_TRUE(fetch(configuration));
+    const auto requests = store.requestsTo(kConfigPath);
+    ASSERT_FALSE(requests.empty());
+    const std::string sent = requests.back().path + " " + requests.back().body;
+    EXPECT_NE(sent.find("locale=fr-FR"), std::string::npos) << sent;
+}
+
 TEST_F(QMKServerConfigurationTest, FailedAndStaleFetchesAreNotHeld) {
     struct Case {
         const char* fixture;
@@ -276,23 +303,40 @@ TEST_F(QMKServerConfigurationTest, AHeldKeyIsDroppedWhenTheNextFetchCompletes) {
     EXPECT_EQ(configuration->requiredRequestKeyValuePairsDictionary(), pf::Value::dictionary({{"sf", "143441"}}));
 }
 
+// A configuration lives its lifetime by the clock. The expiration is a stored date: a clock set
+// back after the fetch leaves it further ahead than the lifetime, which makes it stale rather than
+// good for as long as the step. The file is made by hand, so no request runs under the test's clock.
 TEST_F(QMKServerConfigurationTest, ConfigurationLivesItsLifetimeByTheClock) {
-    // The file is made by hand, so no request runs under the manual clock.
-    auto clock = pf::ManualClock::install(pf::Date(100000));
-    std::optional<pf::Value> dictionary = pf::Value::dictionary({{"endpoints", pf::Value::dictionary()}});
-    auto response = pf::make<QMKServerConfigurationResponse>(*dictionary, clock->date().dateByAddingTimeInterval(3600),
+    auto clock = std::make_shared<JumpingClock>(pf::Date(100000), 1000);
+    pf::Clock::setCurrent(clock);
+    SystemClockBack back;
+    pf::Value dictionary = pf::Value::dictionary({{"endpoints", pf::Value::dictionary()}, {"expirationInSeconds", 3600}});
+    auto response = pf::make<QMKServerConfigurationResponse>(dictionary, clock->date().dateByAddingTimeInterval(3600),
                                                              QMKUserEnvironment::currentEnvironment()->stableHash());
     ASSERT_TRUE(pf::createDirectory(directory(), true));
     ASSERT_TRUE(pf::writePropertyListToFile(response->dictionaryRepresentation(), directory() + "/serverConfig.plist",
                                             pf::PropertyListFormat::XML));
     auto configuration = QMKServerConfiguration::makeForTesting(directory());
-    EXPECT_TRUE(configuration->isLoaded());
-    clock->advance(3599);
-    EXPECT_FALSE(configuration->_needCacheRefresh());
-    clock->advance(2);
-    EXPECT_TRUE(configuration->_needCacheRefresh());
+    ASSERT_TRUE(configuration->isLoaded());
+    const struct {
+        const char* what;
+        double step;
+        bool stale;
+    } steps[] = {
+        {"as written", 0, false},
+        {"half an hour on", 1800, false},
+        {"back to the fetch", -1800, false},
+        {"a day before the fetch", -86400, true},
+        {"the fetch again", 86400, false},
+        {"a second before the lifetime's end", 3599, false},
+        {"a second past it", 2, true},
+    };
+    for (const auto& step : steps) {
+        clock->jumpWallDate(step.step);
+        EXPECT_EQ(configuration->_needCacheRefresh(), step.stale) << step.what;
+        EXPECT_EQ(response->isValid(), !step.stale) << step.what;
+    }
     EXPECT_NE(allLogText().find("QMKServerConfiguration - _needCacheRefresh - cacheMiss:0 expired:1"), std::string::npos);
-    pf::Clock::setCurrent(nullptr);
 }
 
 // Run by the test below in a second process: fetches into the first one's folder and root.

@@ -275,7 +275,12 @@ TEST_F(QMKSettingsStoreTest, FreshnessDecidesThePull) {
         std::optional<double> age;
         bool pulls;
     };
-    const Case cases[] = {{"never", std::nullopt, true}, {"a week exactly", 604800, false}, {"a week and a second", 604801, true}};
+    const Case cases[] = {{"never", std::nullopt, true},
+                          {"a week exactly", 604800, false},
+                          {"a week and a second", 604801, true},
+                          // The stored date is ahead: the clock was set back since, and it proves nothing.
+                          {"an hour ahead", -3600, true},
+                          {"just now", 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         settings->setLastSyncDate(c.age ? std::optional<pf::Date>(pf::Date(1000000 - *c.age)) : std::nullopt);

@@ -4,7 +4,9 @@
 #include "platform/base/Value.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
+#include "platform/services/Internationalization.h"
 #include "platform/store/QVDevice.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,15 @@ namespace {
 class QMKUserEnvironmentTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The process's own locale, which the box's settings are not.
+        _processLocale = uloc_getDefault();
         UErrorCode status = U_ZERO_ERROR;
-        uloc_setDefault("en_US", &status);
+        uloc_setDefault("de_AT", &status);
         QVDevice::currentDevice()->setStoreFrontIdentifier("143441-1,29");
     }
     void TearDown() override {
+        UErrorCode status = U_ZERO_ERROR;
+        uloc_setDefault(_processLocale.c_str(), &status);
         QVAccountStore::defaultStore()->resetForTesting();
         QVDevice::currentDevice()->setStoreFrontIdentifier(std::nullopt);
     }
@@ -34,6 +40,11 @@ protected:
         QVAccountStore::defaultStore()->setActiveAccount(account);
         return account;
     }
+
+    vtest::TestRoot root;
+
+private:
+    std::string _processLocale;
 };
 
 }  // namespace
@@ -51,6 +62,31 @@ TEST_F(QMKUserEnvironmentTest, SnapshotsOfTheSameUserAreEqualAndHashStably) {
 
     signIn(42, "143441-1,29");
     EXPECT_FALSE(QMKUserEnvironment::currentEnvironment()->isEqual(*first));
+}
+
+TEST_F(QMKUserEnvironmentTest, TheLocaleIsTheBoxsLanguageAndRegionAndEachChangesTheHash) {
+    signIn(1234567890, "143441-1,29");
+    const uint32_t boxDefault = QMKUserEnvironment::currentEnvironment()->stableHash();
+    EXPECT_EQ(QMKUserEnvironment::currentEnvironment()->localeIdentifier(), "en-US") << "nothing set yet";
+    const struct {
+        const char* language;
+        const char* region;
+        const char* identifier;
+    } cases[] = {
+        {"fr", "FR", "fr-FR"},
+        {"French", "CA", "fr-CA"},
+        {"pt-BR", "PT", "pt-PT"},  // the box's region, not the language's
+        {"zh-Hans", "CN", "zh-CN"},
+        {"en", "GB", "en-GB"},
+        {"en", "US", "en-US"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(pf::setSystemLanguage(c.language));
+        ASSERT_TRUE(pf::setSystemCountryCode(c.region));
+        auto environment = QMKUserEnvironment::currentEnvironment();
+        EXPECT_EQ(environment->localeIdentifier(), c.identifier) << c.language << " " << c.region;
+        EXPECT_EQ(environment->stableHash() == boxDefault, std::string(c.identifier) == "en-US") << c.identifier;
+    }
 }
 
 TEST_F(QMKUserEnvironmentTest, WithoutAnAccountSnapshotsDifferButHashTheSame) {

@@ -56,9 +56,17 @@ protected:
     void _loadImageForImageTokens(const std::vector<pf::Ref<KRXHalvernAsset>>& tokens) override {
         std::vector<std::string> ids;
         for (const auto& t : tokens) ids.push_back(t->assetID());
-        std::lock_guard lock(mutex);
-        _loads.push_back(ids);
+        {
+            std::lock_guard lock(mutex);
+            _loads.push_back(ids);
+        }
+        for (const auto& id : ids)
+            if (id == cancelOnLoad) _cancelFetchForAccessObjectAssetID(this, id);
     }
+
+public:
+    // The asset this object's load gives up as soon as it is handed it.
+    std::string cancelOnLoad;
 
 private:
     std::vector<std::vector<std::string>> _loads;
@@ -100,13 +108,29 @@ TEST_F(HalvernFetchQueueTest, ARequestStartsBehindAnActiveHeadAndNoMoreThanThree
     // One slot came free: the first waiting request takes it, the second still waits.
     EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}, {"c"}, {"d"}}));
     EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "c*", "d*", "e"}));
-    // Two slots free at once (a request given up while in flight starts nothing by itself): the
-    // next pass hands both waiting requests over in one call.
+    // A request given up while in flight hands its slot on at once: a waiting request has no
+    // time-out of its own and would otherwise wait until another photo is asked for.
     KRXHalvernAccessObject::_cancelFetchForAccessObjectAssetID(object.get(), "c");
-    KRXHalvernAccessObject::_cancelFetchForAccessObjectAssetID(object.get(), "d");
+    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}, {"c"}, {"d"}, {"e"}}));
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "d*", "e*"}));
+    // Giving up a waiting one frees no slot.
     object->fetch("f", 1, &completions, "f");
-    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}, {"c"}, {"d"}, {"e", "f"}}));
-    EXPECT_EQ(completions, (std::vector<std::string>{"b:image", "c:nil", "d:nil"}));
+    KRXHalvernAccessObject::_cancelFetchForAccessObjectAssetID(object.get(), "f");
+    EXPECT_EQ(object->loads().size(), 5u);
+    EXPECT_EQ(completions, (std::vector<std::string>{"b:image", "c:nil", "f:nil"}));
+}
+
+// A load that gives up one of the photos it was handed (the shared albums do, for a photo whose
+// album is gone) starts the next waiting fetch without starting any twice.
+TEST_F(HalvernFetchQueueTest, ALoadThatCancelsAFetchHandsItsSlotOnOnce) {
+    object->cancelOnLoad = "d";
+    for (const char* id : {"a", "b", "c", "d", "e"}) object->fetch(id, 1, &completions, id);
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "b*", "c*", "d", "e"}));
+    object->answer("a", anImage());
+    // d's load gave it up at once: e takes the slot, and d is not started again.
+    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}, {"c"}, {"d"}, {"e"}}));
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"b*", "c*", "e*"}));
+    EXPECT_EQ(completions, (std::vector<std::string>{"a:image", "d:nil"}));
 }
 
 TEST_F(HalvernFetchQueueTest, AWaitingRequestOfAnyPriorityStartsWhenASlotIsFree) {

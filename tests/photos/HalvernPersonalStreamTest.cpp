@@ -66,6 +66,14 @@ std::vector<std::vector<std::string>> rows(const std::string& path, const std::s
 
 std::string hashOf(const std::string& name) { return pf::hexString(pf::sha256(name)).substr(0, 16); }
 
+// The process's fetch queue in order, an active fetch marked with "*".
+std::vector<std::string> queueOrder() {
+    std::vector<std::string> ids;
+    for (const auto& record : KRXHalvernAccessObject::fetchQueueForTesting())
+        ids.push_back(record->assetID() + (record->isActive() ? "*" : ""));
+    return ids;
+}
+
 class HalvernPersonalStreamTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -394,6 +402,37 @@ TEST_F(HalvernPersonalStreamTest, RemovingAPhotoSendsItsMasterHashAndTheAnswerDr
     EXPECT_NE(deletes[0].body.find(hashOf("c2")), std::string::npos);
     EXPECT_EQ(recordIDs(), (std::vector<std::string>{"c3", "c1"}));
     EXPECT_TRUE(rows(databasePath(), "SELECT id FROM asset WHERE id = 'c2'").empty());
+}
+
+// Three photos download at a time and the rest wait. A photo removed while its download hangs
+// hands its place to a waiting one at once: nothing else would start it, as a waiting fetch has
+// no time-out of its own.
+TEST_F(HalvernPersonalStreamTest, RemovingAPhotoBeingFetchedStartsTheNextWaitingDownload) {
+    holdTheBackgroundImageLoad();
+    const std::vector<std::string> ids = {"c1", "c2", "c3", "c4"};
+    pf::Value collections = pf::Value::array();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        cloud.writeFile(hashOf(ids[i]) + ".jpg", vtest::markedJPEG(64, 48));
+        collections.append(vtest::fixtureCollection(
+            ids[i], vtest::fixtureAsset(hashOf(ids[i]), 64, 48, 1000, "2013-05-0" + std::to_string(i + 1) + "T08:00:00Z")));
+    }
+    cloud.setFixture(pf::Value::dictionary({{"collections", collections}}));
+    cloud.setScript(pf::Value::dictionary({{"download", pf::Value::dictionary({{"hang", true}})}}));
+    start();
+    ASSERT_TRUE(waitForChanges(1));
+    std::atomic<int> answered{0};
+    sync->queueOperation([&](KRXHalvernAccessObject* object) {
+        for (const auto& id : ids) object->fetchImageForAssetIDCompletionHandler(id, [&](pf::Ref<KRXImage>) { ++answered; });
+    });
+    auto downloadsOf = [&](const std::string& id) { return cloud.requestsEndingWith(hashOf(id)).size(); };
+    ASSERT_TRUE(vtest::spinUntil([&] { return downloadsOf("c1") && downloadsOf("c2") && downloadsOf("c3"); }));
+    ASSERT_EQ(queueOrder(), (std::vector<std::string>{"c1*", "c2*", "c3*", "c4"}));
+    EXPECT_EQ(downloadsOf("c4"), 0u);
+
+    onQueue([](KRXHalvernMyZFAccessObject* object) { object->removeAssetForAssetID("c2"); });
+    ASSERT_TRUE(vtest::spinUntil([&] { return answered.load() == 1; })) << "the removed photo's fetch ends";
+    EXPECT_TRUE(vtest::spinUntil([&] { return downloadsOf("c4") == 1; }));
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"c1*", "c3*", "c4*"}));
 }
 
 // The tear-down tells the daemon to forget the person; what the daemon handles after that (a poll

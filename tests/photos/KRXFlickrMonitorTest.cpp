@@ -189,6 +189,20 @@ TEST_F(KRXFlickrMonitorTest, AnAccountsCollectionsAreReportedAsChangeRecords) {
         EXPECT_NE(record["photosetID"].stringValue(), "72100");
     EXPECT_TRUE(fourth[KRXInternetPhotosMonitorLastCheckedDate].isNull());
     EXPECT_EQ(requestsOf("flickr.people.findByUsername"), 1u);
+    ASSERT_TRUE(runLoopUntil([&] { return !monitor->hasTaskWithIdentifier(KRXFlickrMonitor::identifierForObject(account.get(), "AccountMedia")); }));
+
+    // A stored last check the clock has since been set back behind (an hour ahead of it) is not
+    // recent: the account is checked again.
+    {
+        std::lock_guard lock(service.mutex());
+        service.failing.clear();
+    }
+    account->setLastCheckedDate(pf::Date::now().dateByAddingTimeInterval(3600));
+    requests = server.requests().size();
+    monitor->loadMediaForAccount(account.get());
+    pf::Value fifth = delegate->waitForUpdate(5);
+    EXPECT_TRUE(fifth[KRXInternetPhotosMonitorLastCheckedDate].isDate());
+    EXPECT_GT(server.requests().size(), requests);
 }
 
 TEST_F(KRXFlickrMonitorTest, ACollectionsPhotosAreReportedNewAndGoneAndAFailureChangesNothing) {

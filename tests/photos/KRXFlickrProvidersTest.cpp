@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXImage.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/net/MainLoopWait.h"
@@ -116,6 +117,31 @@ TEST_F(KRXFlickrProvidersTest, ABurstOfChangesGivesOneNoticeAtOnceAndOneASecondL
     clock.advance(1);
     ASSERT_TRUE(runLoopUntil([&] { return notices.count == 2; }));
     clock.advance(1);
+    provider->processChangeForObject(account.get());
+    EXPECT_EQ(notices.count, 3);
+}
+
+// A step of the wall date (the box setting its clock) neither lets a change within the second
+// through at once nor holds back one made after it.
+TEST_F(KRXFlickrProvidersTest, TheSpacingOfNoticesIsCountedOnTheMonotonicClock) {
+    std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+    SystemClockBack back;
+    auto account = KRXInternetPhotosAccount::account();
+    auto provider = KRXFlickrProviderForAccount::providerForAccount(account);
+    DataSetNotices notices(provider.get());
+    provider->processChangeForObject(account.get());
+    EXPECT_EQ(notices.count, 1);
+    // Set forward an hour at once: the next change is still within the second, and waits for it.
+    clock->jumpWallDate(3600);
+    provider->processChangeForObject(account.get());
+    EXPECT_EQ(notices.count, 1);
+    pf::RunLoop::current()->runOnce(0);  // the later notice is scheduled on the main loop
+    EXPECT_EQ(notices.count, 1);
+    clock->advance(1);
+    ASSERT_TRUE(runLoopUntil([&] { return notices.count == 2; }));
+    // Set back an hour, a second and more on: a change is told at once.
+    clock->jumpWallDate(-3600);
+    clock->advance(1.5);
     provider->processChangeForObject(account.get());
     EXPECT_EQ(notices.count, 3);
 }

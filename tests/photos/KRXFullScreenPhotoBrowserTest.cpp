@@ -17,6 +17,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFQueuePlayer.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/photos/ClipPlayers.h"
 #include "tests/photos/PlaceholderPictures.h"
 #include "tests/photos/ShippedStrings.h"
@@ -45,7 +46,7 @@ namespace {
 
 using Browser = KRXFullScreenPhotoBrowserController;
 
-double dateNow() { return pf::Clock::currentDate().timeIntervalSinceReferenceDate(); }
+double uptimeNow() { return pf::Clock::currentUptime(); }
 
 std::string imageName(const pf::IRef<GXImageProxy>& proxy) {
     auto* resource = dynamic_cast<KRXResourceImageProxy*>(proxy.get());
@@ -106,6 +107,14 @@ protected:
         ui().clearRecords();
     }
     void press(int32_t action) { ui().press(action); }
+    // Comments-only browsing, moved on to photo 1: the dwell clock starts there.
+    void openCommentsOnPhotoOne() {
+        open(KRXFullScreenPhotoBrowserTypeCommentsOnly);
+        press(kGXRemoteRightButton);
+        ui().settle();
+        ASSERT_EQ(1, browser->selectedIndex());
+        calls.clear();
+    }
     bool send(int32_t action) { return browser->gxEventAction(*GXEvent::eventWithActionValue(action, kGXEventValueButtonDown)); }
     KRXPhotoDetailView& detail() { return *browser->photoDetailView(); }
     bool metadataShown() { return !browser->photoMetadataView()->displayDisabled(); }
@@ -210,18 +219,37 @@ TEST_F(KRXFullScreenPhotoBrowserTest, SelectOnAPhotoEntersCommentsModeThroughThe
     EXPECT_EQ(std::vector<int32_t>{2}, ui().soundsPlayed());
 }
 
-TEST_F(KRXFullScreenPhotoBrowserTest, CommentsCountAsViewedAfterADwell) {
-    open(KRXFullScreenPhotoBrowserTypeCommentsOnly);
-    press(kGXRemoteRightButton);  // the clock starts on photo 1
+// A step of the wall date (the box setting its clock) is no dwell, and does not undo one.
+TEST_F(KRXFullScreenPhotoBrowserTest, ADwellIsCountedOnTheMonotonicClock) {
+    ASSERT_NO_FATAL_FAILURE(openCommentsOnPhotoOne());
+    {
+        // The harness's own clock comes back however the test ends.
+        struct HarnessClockBack {
+            std::shared_ptr<pf::Clock> clock = pf::Clock::current();
+            ~HarnessClockBack() { pf::Clock::setCurrent(clock); }
+        } back;
+        std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+        clock->jumpWallDate(3600);
+        press(kGXRemoteRightButton);
+        EXPECT_EQ(2, browser->selectedIndex());
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "viewed 1"), calls.end()) << "a glance, whatever the date says";
+        clock->jumpWallDate(-7200);
+        clock->advance(1);
+        press(kGXRemoteRightButton);
+        EXPECT_EQ(3, browser->selectedIndex());
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "viewed 2"), calls.end()) << testing::PrintToString(calls);
+    }
     ui().settle();
-    ASSERT_EQ(1, browser->selectedIndex());
-    calls.clear();
-    ui().advance(0.5 - (dateNow() - browser->photoSelectionMemento().timeStamp));
+}
+
+TEST_F(KRXFullScreenPhotoBrowserTest, CommentsCountAsViewedAfterADwell) {
+    ASSERT_NO_FATAL_FAILURE(openCommentsOnPhotoOne());
+    ui().advance(0.5 - (uptimeNow() - browser->photoSelectionMemento().timeStamp));
     press(kGXRemoteRightButton);
     ui().settle();
     EXPECT_EQ(2, browser->selectedIndex());
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "viewed 1"), calls.end());
-    ui().advance(0.9 - (dateNow() - browser->photoSelectionMemento().timeStamp));
+    ui().advance(0.9 - (uptimeNow() - browser->photoSelectionMemento().timeStamp));
     press(kGXRemoteRightButton);
     ui().settle();
     EXPECT_EQ(3, browser->selectedIndex());

@@ -21,6 +21,7 @@
 #include "ui/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXScaling.h"
+#include "ui/core/window/GXWindow.h"
 #include "ui/controllers/GXDialog.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXControlMediator.h"
@@ -426,6 +427,29 @@ TEST_F(KRXHalvernControllerTest, ChangesRefreshOneCollectionOrTheWholeList) {
     EXPECT_EQ(pf::Value(), client->queriesOfType(kKRXDataQueryTypeCollections).back()->objectForKey(kKRXDataPropertyID));
 }
 
+
+TEST_F(KRXHalvernControllerTest, ARootCoveredByItsSlideshowLeavesAChangedAlbumToTheListQuery) {
+    show({collection("A", kKRXDataPropertyFotorillSharedCollectionType)});
+    // The slideshow plays in an opaque window of its own, over the root's: the root stays on top
+    // of its stack but no longer shows.
+    auto slideshow = pf::make<GXWindow>();
+    slideshow->setLevel(0);
+    slideshow->setIsOpaque(true);
+    slideshow->setContent(GXControl::control());
+    slideshow->orderFront();
+    ui().settle();
+    ASSERT_TRUE(screen->topOfStack());
+    ASSERT_FALSE(screen->active());
+    const size_t lists = listQueries();
+    postChange(pf::Value::dictionary({{kKRXDataPropertyID, "A"}}));
+    ASSERT_EQ(lists + 1, listQueries());
+    EXPECT_EQ(pf::Value(), client->queriesOfType(kKRXDataQueryTypeCollections).back()->objectForKey(kKRXDataPropertyID))
+        << "the whole list, not the album's row";
+    EXPECT_FALSE(screen->collectionIDToReload());
+    slideshow->orderOut();
+    ui().settle();
+    answerList({collection("A", kKRXDataPropertyFotorillSharedCollectionType)});
+}
 }  // namespace
 
 namespace {

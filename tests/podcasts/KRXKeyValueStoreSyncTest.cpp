@@ -9,6 +9,8 @@
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 
+#include <map>
+
 using namespace kvstest;
 
 namespace {
@@ -88,6 +90,40 @@ TEST_F(KRXKeyValueStoreSyncTest, EndlessConflictStopsAfterThreePassesAndStaysDir
     EXPECT_EQ(store.requestsTo("/kvs-putall").size(), 3u);
     EXPECT_EQ(rows(), "b|v9|1\n");
     EXPECT_EQ(kvs->objectForKey("b"), pf::Value("mine"));
+}
+
+// A merge that cannot be sent, too long for the service or no property list at all, leaves the
+// box's value unsynced on the version it was based on: the next synchronising read meets the
+// conflict again and sends what the merge gives then.
+TEST_F(KRXKeyValueStoreSyncTest, AMergeThatCannotBeSentStaysDirtyForTheNextSynchronisingRead) {
+    LogCapture log;
+    script("kvs-putall", {reply({conflict("long", "v9", pf::Value("theirs")), conflict("odd", "v4", pf::Value("theirs"))}),
+                          reply({conflict("long", "v9", pf::Value("theirs")), conflict("odd", "v4", pf::Value("theirs"))}),
+                          reply({taken("long", "v10"), taken("odd", "v5")})});
+    script("kvs-getall", {reply({})});
+    std::map<std::string, int> calls;
+    auto resolver = [&calls](const std::string& key, const pf::Value&, const pf::Value&) {
+        if (calls[key]++ > 0) return pf::Value("merged " + key);
+        return key == "long" ? pf::Value(std::string(KRXKeyValueStore::kMaximumValueLength + 1, 'x')) : pf::Value();
+    };
+    EXPECT_TRUE(writeValues(*kvs, {pf::Value("mine"), pf::Value("mine too")}, {"long", "odd"}, resolver).empty())
+        << "nothing was resolved";
+    EXPECT_EQ(store.requestsTo("/kvs-putall").size(), 1u);
+    EXPECT_EQ(rows(), "long|1|1\nodd|1|1\n");
+    EXPECT_EQ(kvs->objectForKey("long"), pf::Value("mine"));
+    EXPECT_TRUE(log.contains("Cannot send the merged value for key long (too long); it stays unsynced."));
+    EXPECT_TRUE(log.contains("Cannot send the merged value for key odd (not a property list); it stays unsynced."));
+
+    (void)readKeys(*kvs, {"long", "odd"}, 1, resolver);
+    auto puts = sentKeys("/kvs-putall");
+    ASSERT_EQ(puts.size(), 3u);
+    EXPECT_EQ(puts[1][0]["base-version"], pf::Value("1"));
+    EXPECT_EQ(KRXKeyValueStore::decodeValue(puts[1][0]["value"].dataValue(), nullptr), pf::Value("mine"));
+    EXPECT_EQ(puts[2][0]["base-version"], pf::Value("v9"));
+    EXPECT_EQ(KRXKeyValueStore::decodeValue(puts[2][0]["value"].dataValue(), nullptr), pf::Value("merged long"));
+    EXPECT_EQ(rows(), "long|v10|0\nodd|v5|0\n");
+    EXPECT_EQ(kvs->objectForKey("long"), pf::Value("merged long"));
+    EXPECT_EQ(kvs->objectForKey("odd"), pf::Value("merged odd"));
 }
 
 TEST_F(KRXKeyValueStoreSyncTest, RepliesThatTakeNothingLeaveTheRowsDirtyAtTheirOldVersions) {

@@ -120,6 +120,55 @@ TEST_F(KRXPodcastManagerTest, PendingEditsAnswerTheQueriesAndTheLaterOfTwoOpposi
     EXPECT_TRUE(postsSoFar().empty());
 }
 
+// The box starts signed in: the account store has its account before the key-value stores'
+// binding has looked at it, and the default store, the podcast store and the manager are all made
+// in one turn of the main loop. The binding's first look then tells the podcast store's owners
+// that the account signed in; or a sign-in notice comes again while the first load is out. Either
+// way the first load opens the gate, and an edit, which waits at the gate, lands.
+TEST_F(KRXPodcastManagerTest, TheFirstLoadOfABoxThatStartsSignedInOpensTheGate) {
+    const struct {
+        const char* name;
+        bool freshBinding;  // else the binding has the account, and its notice comes again
+    } cases[] = {{"the binding's first look comes after the manager", true},
+                 {"a second sign-in notice during the first load", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::Ref<KRXKeyValueStoreUtilities> binding;
+        if (c.freshBinding) {
+            QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("anna@example.com", 1));
+            signedIn = true;
+            binding = pf::make<KRXKeyValueStoreUtilities>();
+            binding->startMonitoringStore(defaults);
+            binding->startMonitoringStore(kvs);
+        } else {
+            signIn();
+        }
+        manager = pf::make<KRXPodcastManager>(kvs, defaults, binding);
+        KRXPodcastManager::setSingleton(manager);
+        manager->start();
+        if (!c.freshBinding)
+            pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kKeyValueStoreAccountDidSignInNotification,
+                                                                                kvs.get());
+        ASSERT_TRUE(spinUntil([this] { return manager->didAccountPreload() && !manager->isMigrating(); })) << allLogText();
+        ASSERT_TRUE(spinUntil([this] { return defaults->objectForKey(KRXPodcastManager::kMigratedKey).boolValue(); }));
+        manager->subscribe(podcastFavorite("1001"));
+        ASSERT_TRUE(waitUntilSettled(1001));
+        EXPECT_EQ(shownIDs(), (std::vector<int64_t>{1001}));
+        manager->unsubscribe(podcastFavorite("1001"));
+        ASSERT_TRUE(waitUntilSettled(1001));
+        EXPECT_TRUE(shownIDs().empty());
+        KRXPodcastManager::setSingleton(nullptr);
+        manager = nullptr;
+        QVAccountStore::defaultStore()->resetForTesting();
+        KRXKeyValueStoreUtilities::sharedInstance()->updateBoundActiveStoreAccount();
+        if (binding) binding->updateBoundActiveStoreAccount();
+        ASSERT_TRUE(spinUntil([&] {
+            return !KRXKeyValueStoreUtilities::sharedInstance()->isKeyValueStoreAvailable() &&
+                   (!binding || !binding->isKeyValueStoreAvailable());
+        }));
+    }
+}
+
 TEST_F(KRXPodcastManagerTest, WithoutAnAccountFetchesAnswerEmptyOnTheMainThreadAndAskNobody) {
     makeManager();
     bool favorites = false, artwork = false, stations = false, episodes = false;

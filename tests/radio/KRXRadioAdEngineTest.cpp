@@ -392,7 +392,7 @@ TEST_F(KRXRadioAdEngineTest, ATileSeenShorterThanItsThresholdIsNotReported) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seen);
         station->setValueWithoutTransactionForProperty(c.withData ? V("blob") : V(), kKRXDataPropertyRadioAdData);
-        client->reportTileImpressionWithStationTimeStamp(station, pf::Date::now().dateByAddingTimeInterval(-c.seen));
+        client->reportTileImpressionWithStationTimeStamp(station, pf::Date::now().dateByAddingTimeInterval(-c.seen), c.seen);
         EXPECT_EQ(calls("PXAdPolicyEngineReportStationTileImpression").size(), c.reports);
     }
     EXPECT_EQ(calls("PXAdPolicyEngineReportStationTileImpression")[0],

@@ -30,6 +30,7 @@
 #include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/LogCapture.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "VimmeraBuildPaths.h"
 
@@ -295,6 +296,33 @@ TEST_F(KRXRadioConnection, SyncRequestsAndPushesWhileConnected) {
             EXPECT_EQ(line.find(std::to_string(kDSID)), std::string::npos) << line;
             EXPECT_EQ(line.find("alice"), std::string::npos) << line;
         }
+}
+
+// The hold-off of an update request is counted on the boot-time clock: a step of the wall date
+// neither makes it due nor holds it off, and the hours the box slept count.
+TEST_F(KRXRadioConnection, AnUpdateRequestsHoldOffIsCountedOnTheBootTimeClock) {
+    signIn();
+    loadBag();
+    client->connect();
+    ASSERT_TRUE(waitForStatus(2));
+    drain();
+    std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+    SystemClockBack back;
+    auto ask = [&](V info) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(kKRXDataClientUpdateRequestNotification,
+                                                                                    client.get(), std::move(info));
+        for (int i = 0; i < 10; ++i) pf::RunLoop::main()->runOnce(0);
+        RadioRequest::waitUntilStartsReachedTheServiceForTesting();
+        return syncCount();
+    };
+    const size_t synced = ask(V::dictionary());  // a sync now, on this clock
+    const V hourly = V::dictionary({{kKRXDataClientUpdateIntervalKey, 3600}});
+    clock->jumpWallDate(86400);
+    EXPECT_EQ(ask(hourly), synced) << "the date set a day forward: no time has passed";
+    clock->jumpWallDate(-2 * 86400);
+    clock->advance(1800);
+    clock->suspend(1801);
+    EXPECT_EQ(ask(hourly), synced + 1) << "set back a day, an hour on, half of it asleep";
 }
 
 TEST_F(KRXRadioConnection, AnAccountChangeSignsOutAndErasesTheRadio) {

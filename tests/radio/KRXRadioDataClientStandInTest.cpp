@@ -6,6 +6,7 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/radio/RadioRecords.h"
+#include "radio/service/KRXRadioPlayEvent.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
 
@@ -52,7 +53,7 @@ TEST(KRXRadioDataClientStandIns, AStartWithoutARadioStationFailsOnceAndAnnounces
     client->removeObserverForKeyPath(recorder.get(), "currentPlayingStation");
 
     EXPECT_FALSE(client->_heartBeatTokenData());
-    EXPECT_EQ(client->_pendingPlayEventsByClearingQueue()->count(), 0u);
+    EXPECT_EQ(client->_pendingPlayEventsByClearingQueue().events.size(), 0u);
     EXPECT_FALSE(client->_admoraIdentifier());
     EXPECT_FALSE(client->admoraOptInStatus());
 }

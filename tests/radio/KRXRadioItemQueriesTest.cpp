@@ -165,4 +165,19 @@ TEST_F(KRXRadioItemQueries, WithoutAUsableStationTheQueryFails) {
     EXPECT_TRUE(trackRequests().empty());
 }
 
+// A remote app asks the radio library what any library answers: an artist group's artwork among
+// them. What the radio cannot answer still ends, with an error.
+TEST_F(KRXRadioItemQueries, AQueryOfAKindTheRadioDoesNotAnswerFailsWithAnError) {
+    for (int32_t type : {kKRXDataQueryTypeArtists, kKRXDataQueryTypeGenres, kKRXDataQueryTypeComposers, 99}) {
+        SCOPED_TRACE(type);
+        auto query = pf::make<KRXDataQuery>(type);
+        query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyID, 0, V(7)));
+        run(query);
+        EXPECT_EQ(query->status(), kKRXDataQueryStatusFailed);
+        ASSERT_TRUE(query->error());
+        EXPECT_NE(query->error()->localizedDescription().find(std::to_string(type)), std::string::npos);
+    }
+    EXPECT_TRUE(pf::RadioServiceStandIn::shared().journal().empty()) << "nothing is asked of the service";
+}
+
 }  // namespace

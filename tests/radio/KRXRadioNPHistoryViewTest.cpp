@@ -4,8 +4,10 @@
 #include "platform/services/KRXDataQuery.h"
 #include "radio/screens/KRXRadioNPTrackInfoView.h"
 #include "radio/service/KRXRadioPlayer.h"
+#include "radio/service/KRXRadioUtilites.h"
 #include "tests/radio/RadioNowPlayingTestSupport.h"
 #include "tests/radio/RadioScreensTestSupport.h"
+#include "tests/support/JumpingClock.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -208,11 +210,47 @@ TEST_F(KRXRadioNPHistoryViewTest, BrowsingBackStaysWhileNewTracksArrive) {
     view->setSelectedIndex(3);
     history[3]->setObjectForKey(-1, kKRXDataPropertyLiked);
     history[3]->setObjectForKey(pf::Clock::currentDate(), kKRXDataPropertyStationItemBanDate);
+    history[3]->setObjectForKey(pf::Clock::currentUptime(), KRXRadioUtilites::kBanUptimeKey);
     history.push_back(named("e"));
     view->setHistory(history, KRXRadioNPHistoryEventTrackAdded);
     EXPECT_EQ(view->selectedIndex(), 3u);
     ui().advance(0.6);
     EXPECT_EQ(view->selectedIndex(), 4u);
+}
+
+// A step of the wall date (the box setting its clock) neither ends the window a ban's skip is
+// followed in nor holds it open.
+TEST_F(KRXRadioNPHistoryViewTest, TheBanWindowIsCountedOnTheMonotonicClock) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    struct Case {
+        const char* name;
+        double wallStep, seen;
+        uint32_t selectedAfter;
+    };
+    for (const auto& c : {Case{"the date set forward an hour at once", 3600, 0, 4},
+                          Case{"the date set back an hour, the next track 2 s on", -3600, 2, 3}}) {
+        SCOPED_TRACE(c.name);
+        auto view = shown({named("a"), named("b"), named("c"), named("d")});
+        view->setSelectedIndex(3);
+        {
+            // The harness's own clock comes back however the case ends.
+            struct HarnessClockBack {
+                std::shared_ptr<pf::Clock> clock = pf::Clock::current();
+                ~HarnessClockBack() { pf::Clock::setCurrent(clock); }
+            } back;
+            std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+            ASSERT_TRUE(KRXRadioUtilites::submitLikeQueryForTrackLikedState(history[3], -1));
+            clock->jumpWallDate(c.wallStep);
+            clock->advance(c.seen);
+            history.push_back(named("e"));
+            view->setHistory(history, KRXRadioNPHistoryEventTrackAdded);
+            clock->advance(0.6);
+            ui().runUntilIdle();
+            EXPECT_EQ(view->selectedIndex(), c.selectedAfter);
+        }
+        view->removeFromSuperview();
+        ui().settle();
+    }
 }
 
 }  // namespace

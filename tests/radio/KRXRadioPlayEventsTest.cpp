@@ -1,4 +1,6 @@
 #include "platform/radio/RadioRecords.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataQuery.h"
 #include "radio/service/KRXRadioClipItem.h"
 #include "radio/service/KRXRadioStreamingItem.h"
 #include "tests/radio/RadioPlaybackSupport.h"
@@ -6,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <map>
 
 namespace {
@@ -142,13 +146,15 @@ TEST_F(KRXRadioPlayEventsTest, ABatchTakesTheClosedEventsAndLeavesTheOpenOnes) {
     client->_recordJinglePlayEventWithItemEndReason(a, 7);
     auto open = KRXRadioPlayEvent::initWithDataItem(b);
     client->_addPlayEventToQueue(open);
-    auto batch = client->_pendingPlayEventsByClearingQueue();
+    auto pending = client->_pendingPlayEventsByClearingQueue();
+    ASSERT_EQ(pending.events.size(), 1u);
+    const auto& batch = pending.collection;
     EXPECT_EQ(batch->count(), 1u);
     ASSERT_EQ(batch->eventsByStation().size(), 1u);
     EXPECT_EQ(batch->eventsByStation()[0].first, "17");
     EXPECT_EQ(batch->eventsByStation()[0].second[0]["storeID"], V(1001));
     EXPECT_EQ(client->jinglePlayEventsQueue(), std::vector<pf::Ref<KRXRadioPlayEvent>>{open});
-    EXPECT_EQ(client->_pendingPlayEventsByClearingQueue()->count(), 0u);
+    EXPECT_EQ(client->_pendingPlayEventsByClearingQueue().collection->count(), 0u);
 }
 
 TEST_F(KRXRadioPlayEventsTest, AFailedRequestsEventsGoWithTheNextBatch) {
@@ -169,6 +175,63 @@ TEST_F(KRXRadioPlayEventsTest, AFailedRequestsEventsGoWithTheNextBatch) {
     EXPECT_EQ(second[0]["datePlayed"], sentEvents(0)[0]["datePlayed"]);
     drain();
     EXPECT_TRUE(client->jinglePlayEventsQueue().empty());
+}
+
+// Every request that carries the closed events hands them back when it fails: the next batch
+// sends them with the dates they were played on.
+TEST_F(KRXRadioPlayEventsTest, EveryRequestThatCarriedEventsPutsThemBackWhenItFails) {
+    auto librarySong = [] {
+        auto song = pf::make<KRXDataItem>(pf::make<KRXDataClient>("Library", 32));
+        song->setObjectForKey("Hello", kKRXDataPropertyName);
+        song->setObjectForKey("Adele", kKRXDataPropertyArtistName);
+        return song;
+    };
+    struct Case {
+        const char* name;
+        const char* failing;  // the request class that carries the events and fails
+        std::function<pf::Ref<KRXDataQuery>()> query;
+    };
+    const Case cases[] = {
+        {"a station's next tracks", "RadioGetTracksRequest",
+         [&] { return radiotest::makeQuery(kKRXDataQueryTypeItems, {{kKRXDataPropertyStation, V(s17)}}); }},
+        {"the history", "RadioGetHistoryRequest",
+         [] { return radiotest::makeQuery(kKRXDataQueryTypeItems, {{kKRXDataPropertyHistory, V(true)}}); }},
+        {"the first track of a station from a library song", "RadioGetTracksRequest",
+         [&] { return radiotest::makeQuery(kKRXRadioQueryTypeAddStation, {{kKRXDataPropertyQueryFilterData, V(librarySong())}}); }},
+    };
+    playing(10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t carriedBefore = radiotest::requestsOf(c.failing).size();
+        const size_t sentBefore = radiotest::requestsOf("RadioPlayEventsRequest").size();
+        client->_recordJinglePlayEventWithItemEndReason(a, 7);
+        ASSERT_EQ(client->jinglePlayEventsQueue().size(), 1u);
+        pf::Ref<KRXRadioPlayEvent> played = client->jinglePlayEventsQueue()[0];
+        const std::optional<pf::Date> datePlayed = played->radioPlayEvent()->datePlayed;
+        pf::RadioServiceStandIn::shared().scriptOutcome(c.failing, V::dictionary({{"status", 3}, {"errorCode", 7}}));
+
+        pf::Ref<KRXDataQuery> query = c.query();
+        bool done = false;
+        client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 0, pf::DispatchQueue::main(), [&] { done = true; });
+        ASSERT_TRUE(spinMainUntil([&] { return done; }));
+        EXPECT_EQ(query->status(), kKRXDataQueryStatusFailed);
+        EXPECT_TRUE(query->error()) << "a refused request is told as a failure";
+        std::vector<V> carriers = radiotest::requestsOf(c.failing);
+        ASSERT_EQ(carriers.size(), carriedBefore + 1);
+        std::vector<V> carried = carriers.back()["playEvents"]["stations"]["17"].arrayValue();
+        ASSERT_EQ(carried.size(), 1u) << "the failed request carried the event";
+        ASSERT_EQ(client->jinglePlayEventsQueue(), std::vector<pf::Ref<KRXRadioPlayEvent>>{played});
+
+        client->_reportJinglePlayEventsWithReason("Timer");
+        ASSERT_TRUE(spinMainUntil([&] { return radiotest::requestsOf("RadioPlayEventsRequest").size() == sentBefore + 1; }));
+        std::vector<V> sent = sentEvents(sentBefore);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0]["storeID"], V(1001));
+        EXPECT_EQ(sent[0]["datePlayed"], carried[0]["datePlayed"]);
+        EXPECT_EQ(played->radioPlayEvent()->datePlayed, datePlayed);
+        drain();
+        EXPECT_TRUE(client->jinglePlayEventsQueue().empty());
+    }
 }
 
 TEST_F(KRXRadioPlayEventsTest, ClosedEventsGoWithTheStationTheyWereHeardOn) {

@@ -2,6 +2,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/media/PFURLAsset.h"
 #include "tests/radio/RadioPlaybackSupport.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -104,26 +105,34 @@ TEST_F(KRXRadioPlayerEventsTest, AChangeOfItemClosesItsEventByTheReason) {
 }
 
 TEST_F(KRXRadioPlayerEventsTest, EndsAndBansOverrideTheReason) {
-    ManualClockScope clock;
+    std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+    SystemClockBack back;
     playStation(s17, items({a, b, c}));
     struct {
         const char* name;
         bool playedToEnd;
-        V banDate;  // seconds before now, or null
+        V banned;  // seconds before now, or null
+        double wallStep;  // the wall date set forward or back after the ban
         uint32_t reason;
         int64_t endReason;
         uint64_t skips;
     } cases[] = {
-        {"played to its end, then next", true, V(), 4, 7, 0},
-        {"banned just now", false, V(0.5), 0, 9, 1},
-        {"banned a while ago", false, V(2.0), 0, 1, 0},
+        {"played to its end, then next", true, V(), 0, 4, 7, 0},
+        {"banned just now", false, V(0.5), 0, 0, 9, 1},
+        {"banned a while ago", false, V(2.0), 0, 0, 1, 0},
+        {"banned just now, the date then set forward an hour", false, V(0.5), 3600, 0, 9, 1},
+        {"banned a while ago, the date then set back an hour", false, V(2.0), -3600, 0, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto leaving = track(5000, V::dictionary({{"likeStatus", c.banDate.isNull() ? 0 : -1}})), next = track(5001);
-        if (!c.banDate.isNull())
-            leaving->setObjectForKey(pf::Date::now().dateByAddingTimeInterval(-c.banDate.doubleValue()),
+        auto leaving = track(5000, V::dictionary({{"likeStatus", c.banned.isNull() ? 0 : -1}})), next = track(5001);
+        if (!c.banned.isNull()) {
+            // Both stamps, as a ban made here leaves them.
+            leaving->setObjectForKey(clock->date().dateByAddingTimeInterval(-c.banned.doubleValue()),
                                      kKRXDataPropertyStationItemBanDate);
+            leaving->setObjectForKey(clock->uptime() - c.banned.doubleValue(), KRXRadioUtilites::kBanUptimeKey);
+        }
+        clock->jumpWallDate(c.wallStep);
         hold(items({leaving, next}));
         if (c.playedToEnd) post(GXMediaPlayerPlaylistAssetPlayedToEndTime);
         uint64_t skipsBefore = skipsOf(s17);

@@ -297,6 +297,27 @@ TEST_F(KRXRadioStationSettings, TheMixStepsAndIsSentOnlyWhenItDiffersAfterFiftee
     }
 }
 
+TEST_F(KRXRadioStationSettings, AMixTheServiceRefusedIsAskedForAgainOnLeaving) {
+    pf::Ref<KRXRadioStation> edited = settingsStation(false, false, true, 2);
+    edited->radioStation()->setTrackPlaybackDescriptorQueue({cachedTrack()});
+    ASSERT_NO_FATAL_FAILURE(pushAndLoad(edited, false));
+    markJournal();
+    pf::RadioServiceStandIn::shared().scriptOutcome("RadioUpdateStationRequest", V::dictionary({{"status", 3}, {"errorCode", 1}}));
+    focus(0, 0);
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    ui().advance(15.1);
+    ui().runUntilIdle();
+    ASSERT_TRUE(spinUntil([&] { return sent("RadioUpdateStationRequest").size() == 1; }));
+    // The refusal has reached the screen once the request's completion has dropped the tracks.
+    ASSERT_TRUE(spinUntil([&] { return edited->radioStation()->trackPlaybackDescriptorQueue().empty(); }));
+    ui().stack().popController();
+    ui().runUntilIdle();
+    ASSERT_TRUE(spinUntil([&] { return sent("RadioUpdateStationRequest").size() == 2; }));
+    EXPECT_EQ(sent("RadioUpdateStationRequest")[1]["songMixType"], sent("RadioUpdateStationRequest")[0]["songMixType"]);
+    ui().settle();
+}
+
 TEST_F(KRXRadioStationSettings, RenamingSendsOnlyANewNameClosesTheScreenAndTakesBackARefusal) {
     struct Case { const char* name; std::string typed; bool refused; bool sends; std::string shownAfter; };
     for (const auto& c : {

@@ -22,6 +22,7 @@
 #include "radio/service/KRXRadioStationsDataSource.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "platform/foundation/FileSystem.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/TestImages.h"
 #include "tests/radio/RadioScreensTestSupport.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
@@ -46,6 +47,21 @@
 #include <vector>
 
 namespace {
+
+// A screen with a sponsored tile of the user's stations wholly on it, not yet pushed.
+std::pair<pf::Ref<KRXRadioStationControl>, pf::Ref<GXViewController>> sponsoredTileScreen(int64_t threshold) {
+    auto station = radiotest::stationWithArtwork(
+        "", pf::Value::dictionary({{kKRXDataPropertyName, "Sponsored"}, {kKRXDataPropertyStationIsSponsored, true},
+                                   {kKRXDataPropertyRadioAdData, "blob"}, {kKRXDataPropertyImpressionThreshold, threshold}}));
+    auto tile = pf::make<KRXRadioStationControl>(station, KRXStackAttributes::kStylePersonal);
+    auto board = pf::make<GXControl>();
+    board->setFrame({0, 0, 1920, 1080});
+    tile->setFrame({300, 300, 309, 383});
+    board->addSubview(tile);
+    auto screen = pf::make<GXViewController>();
+    screen->setView(board);
+    return {tile, screen};
+}
 
 using V = pf::Value;
 
@@ -540,16 +556,9 @@ TEST_F(KRXRadioScreensTest, ThePlayingStationsTileCentresTheSpeakerAndFollowersA
 
 TEST_F(KRXRadioScreensTest, ASponsoredTileScrolledPartlyOffReportsItsImpressionOnceWithItsStart) {
     ASSERT_NO_FATAL_FAILURE(rig->connect());
-    auto station = radiotest::stationWithArtwork(
-        "", V::dictionary({{kKRXDataPropertyName, "Sponsored"}, {kKRXDataPropertyStationIsSponsored, true},
-                           {kKRXDataPropertyRadioAdData, "blob"}, {kKRXDataPropertyImpressionThreshold, 0}}));
-    auto tile = pf::make<KRXRadioStationControl>(station, KRXStackAttributes::kStylePersonal);
-    auto board = pf::make<GXControl>();
-    board->setFrame({0, 0, 1920, 1080});
-    tile->setFrame({300, 300, 309, 383});
-    board->addSubview(tile);
-    auto screen = pf::make<GXViewController>();
-    screen->setView(board);
+    auto made = sponsoredTileScreen(0);
+    pf::Ref<KRXRadioStationControl> tile = made.first;
+    pf::Ref<GXViewController> screen = made.second;
     const double started = pf::Date::now().timeIntervalSinceReferenceDate();
     ui().stack().pushController(screen);
     ui().settle();
@@ -572,6 +581,55 @@ TEST_F(KRXRadioScreensTest, ASponsoredTileScrolledPartlyOffReportsItsImpressionO
     ui().settle();
     EXPECT_TRUE(tile->isMeasuringSponsoredImpression());
     EXPECT_EQ(reports().size(), 1u);
+}
+
+// The time a tile is seen is what a step of the wall date (the box setting its clock) leaves alone.
+TEST_F(KRXRadioScreensTest, ASponsoredTilesTimeOnScreenIsCountedOnTheMonotonicClock) {
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    auto reports = [] {
+        size_t found = 0;
+        for (const auto& line : pf::AdmoraStandIn::shared().journal())
+            found += line.rfind("PXAdPolicyEngineReportStationTileImpression", 0) == 0;
+        return found;
+    };
+    struct Case {
+        const char* name;
+        double wallStep, seen;
+        bool reported;
+    };
+    for (const auto& c : {Case{"the date set forward an hour at once", 3600, 0, false},
+                          Case{"the date set back an hour, seen 5 s", -3600, 5, true}}) {
+        SCOPED_TRACE(c.name);
+        auto made = sponsoredTileScreen(3);
+        pf::Ref<KRXRadioStationControl> tile = made.first;
+        pf::Ref<GXViewController> screen = made.second;
+        ui().stack().pushController(screen);
+        ui().settle();
+        ASSERT_TRUE(tile->isMeasuringSponsoredImpression());
+        const size_t before = reports();
+        {
+            // The harness's own clock comes back however the case ends.
+            struct HarnessClockBack {
+                std::shared_ptr<pf::Clock> clock = pf::Clock::current();
+                ~HarnessClockBack() { pf::Clock::setCurrent(clock); }
+            } back;
+            std::shared_ptr<JumpingClock> clock = JumpingClock::continuingCurrent();
+            const int64_t started = int64_t(clock->date().timeIntervalSinceReferenceDate());
+            clock->jumpWallDate(c.wallStep);
+            clock->advance(c.seen);
+            tile->setFrame({1800, 300, 309, 383});
+            tile->setNeedsLayout();
+            ui().runUntilIdle();
+            EXPECT_FALSE(tile->isMeasuringSponsoredImpression());
+            ASSERT_EQ(reports() - before, c.reported ? 1u : 0u);
+            if (c.reported) {
+                std::string line = pf::AdmoraStandIn::shared().journal().back();
+                EXPECT_NE(line.find(" " + std::to_string(started) + " blob"), std::string::npos) << "told when it came into view: " << line;
+            }
+        }
+        ui().stack().removeController(screen);
+        ui().settle();
+    }
 }
 
 }  // namespace

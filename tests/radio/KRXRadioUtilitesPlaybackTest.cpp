@@ -275,6 +275,10 @@ TEST_F(KRXRadioUtilitesPlayback, ADislikeStampsTheBanDateQuietlyAndSendsTheLike)
                                           [&](pf::Notification* n) { return n->object() == song.get(); });
     EXPECT_TRUE(KRXRadioUtilites::submitLikeQueryForTrackLikedState(song, -1));
     EXPECT_TRUE(song->valueForProperty(kKRXDataPropertyStationItemBanDate).isDate());
+    std::optional<double> sinceBan = KRXRadioUtilites::secondsSinceBanOfTrack(*song);
+    ASSERT_TRUE(sinceBan);
+    EXPECT_GE(*sinceBan, 0);
+    EXPECT_FALSE(KRXRadioUtilites::secondsSinceBanOfTrack(*track(1703))) << "never banned here";
     EXPECT_EQ(posted.count(kKRXDataItemUpdatedNotification), 0);
     EXPECT_EQ(song->valueForProperty(kKRXDataPropertyLiked), V(-1));
     ASSERT_TRUE(spinUntil([&] { return requests("RadioLikeRequest") == 1; }));

@@ -201,8 +201,8 @@ protected:
         return error;
     }
     // An open accepted and waiting for the library's outcome.
-    void openRunning() {
-        openTitle("zide:///play?movieid=7");
+    void openRunning(const pf::Value& params = pf::Value::dictionary()) {
+        openTitle("zide:///play?movieid=7", params);
         ASSERT_EQ(playback->state(), 1);
     }
     void openComplete(const pf::Value& details = pf::Value::dictionary({{"url", "dzhls://127.0.0.1/m.m3u8"}})) {

@@ -308,4 +308,30 @@ TEST_F(SettingsMainMenuViewControllerTest, FocusPreviewsTheAppliancesIcon) {
     }
 }
 
+
+TEST_F(SettingsMainMenuViewControllerTest, TheFotorillRowWithoutItsChannelKeepsTheModesUnderTheChannelsCategories) {
+    show({{"Fotorill", "fotorill"}});
+    press("Fotorill");
+    auto* fotorill = dynamic_cast<SettingsParentalFotorillController*>(top());
+    ASSERT_TRUE(fotorill);
+    EXPECT_EQ(fotorill->channelCategory(), "fotorill");
+    EXPECT_EQ(fotorill->invitationCategory(), "fotorill.invitation");
+    for (int32_t row : {1, 0}) {  // invitations, then the channel
+        fotorill->menuView()->list()->selectRowAtIndexPath(*pf::IndexPath::make(0, row));
+        ui().settle();
+        ui().press(kGXRemoteSelectButton);
+        ui().settle();
+    }
+    auto stored = [](const char* category) {
+        return GXParentalControlManager::sharedInstance()->accessModeForApplianceCategoryIdentifier(
+            kSettingsInternetApplianceIdentifier, category);
+    };
+    EXPECT_EQ(stored("fotorill.invitation"), 1);
+    EXPECT_EQ(stored("fotorill"), 1);
+    EXPECT_EQ(stored(""), 0);
+    EXPECT_EQ(stored(".invitation"), 0);
+    ui().press(kGXRemoteMenuButton);
+    ui().settle();
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include "platform/markupkit/LKAppDataStorage.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
+#include <set>
+
 namespace {
 
 using vtest::merchantInfo;
@@ -47,7 +49,7 @@ TEST_F(KRXAppInfoTest, TheScriptURLComesFromTheBagOrTheLaunchURL) {
     auto extras = KRXAppInfo::initWithExtrasLaunchURLLaunchParams(pf::URL::URLWithString("https://store.example.com/x.js"), params);
     ASSERT_TRUE(extras);
     params.setObjectForKey("changed", "item");
-    EXPECT_EQ(extras->appIdentifier(), "lmrs_extras");
+    EXPECT_EQ(extras->appIdentifier(), "lmrs_extras.https.store.example.com.443");
     EXPECT_EQ(extras->merchantInfo(), GXMerchant::lmrs()->info());
     EXPECT_EQ(extras->appJSURL().absoluteString(), "https://store.example.com/x.js");
     EXPECT_EQ(extras->appLaunchParams(), pf::Value::dictionary({{"item", "42"}}));
@@ -77,14 +79,52 @@ TEST_F(KRXAppInfoTest, StorageLivesInTheMerchantsFolderUnderASafeName) {
     EXPECT_FALSE(pf::fileExists(ourApplicationSupportPath() + "/x"));
 }
 
-TEST_F(KRXAppInfoTest, ApplicationsOfTheStoreShareOneStorage) {
-    auto first = KRXAppInfo::initWithExtrasLaunchURLLaunchParams(pf::URL::URLWithString("https://127.0.0.1/a.js"), {});
-    auto second = KRXAppInfo::initWithExtrasLaunchURLLaunchParams(pf::URL::URLWithString("https://store.example.com/b.js"), {});
-    ASSERT_TRUE(first && second);
-    ASSERT_TRUE(first->localStorage()->setItem("shared", "yes"));
-    first->localStorage()->synchronize();
-    EXPECT_EQ(second->localStorage()->getItem("shared"), std::optional<std::string>("yes"));
-    EXPECT_TRUE(pf::fileExists(ourApplicationSupportPath() + "/Merchants/lmrs_extras/preferences.plist"));
+// Applications of the store launched from one origin (scheme, host, port) share a storage; no
+// other origin reads it, nor what the applications of every origin once shared.
+TEST_F(KRXAppInfoTest, EachOriginOfTheStoresApplicationsHasAStorageOfItsOwn) {
+    const std::string merchants = ourApplicationSupportPath() + "/Merchants/";
+    auto shared = LKAppDataStorage::initWithFilePathIdentifier(KRXAppInfo::storagePathForIdentifier("lmrs_extras"), "lmrs_extras");
+    ASSERT_TRUE(shared->setItem("key", "from before"));
+    shared->synchronize();
+
+    const struct {
+        const char* url;
+        const char* identifier;
+        const char* folder;
+    } cases[] = {
+        {"https://store.example.com/a.js", "lmrs_extras.https.store.example.com.443", "lmrs_extras.https.store.example.com.443"},
+        {"http://store.example.com/a.js", "lmrs_extras.http.store.example.com.80", "lmrs_extras.http.store.example.com.80"},
+        {"https://store.example.com:8443/a.js", "lmrs_extras.https.store.example.com.8443",
+         "lmrs_extras.https.store.example.com.8443"},
+        {"https://[::1]/a.js", "lmrs_extras.https.::1.443",
+         "merchant-" /* a digest: no colon in a folder name */},
+    };
+    std::set<std::string> files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto info = KRXAppInfo::initWithExtrasLaunchURLLaunchParams(pf::URL::URLWithString(c.url), {});
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->appIdentifier(), c.identifier);
+        const std::string file = KRXAppInfo::storagePathForIdentifier(c.identifier);
+        EXPECT_EQ(file.rfind(merchants + c.folder, 0), 0u) << file;
+        EXPECT_EQ(file.find("/", merchants.size()), file.size() - std::string("/preferences.plist").size()) << file;
+        files.insert(file);
+        EXPECT_FALSE(info->localStorage()->getItem("key")) << "another origin's entry";
+        ASSERT_TRUE(info->localStorage()->setItem("key", c.url));
+        info->localStorage()->synchronize();
+        EXPECT_TRUE(pf::fileExists(file));
+    }
+    EXPECT_EQ(files.size(), std::size(cases));
+
+    // Another application of an origin reads what the first one kept: the same origin however
+    // the URL spells it.
+    for (const char* url : {"https://STORE.example.com/other.js", "https://store.example.com:443/b.js"}) {
+        auto again = KRXAppInfo::initWithExtrasLaunchURLLaunchParams(pf::URL::URLWithString(url), {});
+        EXPECT_EQ(again->localStorage()->getItem("key"), std::optional<std::string>("https://store.example.com/a.js")) << url;
+    }
+    // What the applications once shared is left as it was, unread.
+    auto before = LKAppDataStorage::initWithFilePathIdentifier(KRXAppInfo::storagePathForIdentifier("lmrs_extras"), "lmrs_extras");
+    EXPECT_EQ(before->getItem("key"), std::optional<std::string>("from before"));
 }
 
 TEST_F(KRXAppInfoTest, AFolderThatCannotBeMadeIsLoggedAndThePathAnsweredAllTheSame) {

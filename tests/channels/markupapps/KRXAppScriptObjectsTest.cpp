@@ -1,5 +1,6 @@
 #include "tests/channels/markupapps/KRXAppTestSupport.h"
 
+#include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/QVURLRequestProperties.h"
@@ -142,6 +143,23 @@ TEST_F(KRXAppScriptObjectsTest, StorePagesOpenOnlyForTheStoresOwnHosts) {
         }
     }
     EXPECT_TRUE(refusedLogged);
+}
+
+// The play flag may be left out: the page opens without playing.
+TEST_F(KRXAppScriptObjectsTest, AStorePageAskedForWithoutThePlayFlagOpensWithoutPlaying) {
+    KRXDevice::setInternalBuildOverrideForTesting(true);
+    auto app = channelApp(std::string(kLog) +
+                          "kit.onStart = function () { lmrs.loadStoreURL('https://store.example.com/p'); log('end'); };");
+    runUntilLogged(app, "end;");
+    ASSERT_TRUE(spinUntil([] { return catalogCalls().size() >= 2; }));
+    EXPECT_EQ(catalogCalls(), (std::vector<std::string>{"store https://store.example.com/p from lmrs", "pushed"}));
+    EXPECT_TRUE(dynamic_cast<CatalogDouble*>(ui().stack().peekController()));
+
+    // A caller that hands over the address alone is answered the same way.
+    catalogCalls().clear();
+    (void)pf::make<KRXAppJSLumoraStore>(nullptr)->callMethod("loadStoreURL", {pf::Value("https://store.example.com/q")});
+    ASSERT_TRUE(spinUntil([] { return catalogCalls().size() >= 2; }));
+    EXPECT_EQ(catalogCalls(), (std::vector<std::string>{"store https://store.example.com/q from lmrs", "pushed"}));
 }
 
 TEST_F(KRXAppScriptObjectsTest, AScreenSaverIsStoredOnlyWhenTheUserSaysYesAndReadBackOnlyByItsApplication) {

@@ -136,4 +136,22 @@ TEST_F(KRXPeriodicItemUpdateTaskTest, TheStoreChannelsRequestsCarryTheStoreIdent
     EXPECT_EQ(properties->httpHeaders().value(QVHTTPHeaderXZeltoClientIdentifier), "KRX");
 }
 
+// Pings are built without waiting, on the main thread: the store channel's carry the store's
+// identity to the store, and only there, as its other requests do.
+TEST_F(KRXPeriodicItemUpdateTaskTest, TheStoreChannelsRequestsBuiltWithoutWaitingAreItsOwn) {
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+    QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("alice", 4242));
+    for (const std::string& url : {store.url("/echo?ping=1"), std::string("https://elsewhere.example/x")}) {
+        SCOPED_TRACE(url);
+        std::optional<pf::URLRequest> built;
+        channel->generateRequestForURLHeadersMethodBodyCompletion(url, pf::Value(), std::string("GET"), std::nullopt,
+                                                                  [&](pf::URLRequest r) { built = r; });
+        ASSERT_TRUE(spinMainUntil([&] { return built.has_value(); }));
+        const pf::URLRequest waited = channel->generateRequestForURLHeadersMethodBodyTimeout(url, pf::Value(), "GET");
+        EXPECT_EQ(built->allHTTPHeaderFields().value("X-Dsid"), waited.allHTTPHeaderFields().value("X-Dsid"));
+        EXPECT_EQ(built->allHTTPHeaderFields().contains("X-Dsid"), url.rfind(store.url("/"), 0) == 0);
+    }
+    QVAccountStore::defaultStore()->setActiveAccount(nullptr);
+}
+
 }  // namespace

@@ -407,6 +407,53 @@ TEST_F(FeedControllerTest, APageAScriptMadeIsShownAgainThroughTheSwappingLoader)
     EXPECT_EQ(loaderCalls, std::vector<std::string>{"loadAndSwapXML page"});
 }
 
+// Whatever the way a reload would replace the page, a page nothing replaces does not stay hidden.
+TEST_F(FeedControllerTest, AReloadThatNothingReplacesLeavesThePageShown) {
+    struct Case {
+        const char* what;
+        std::function<pf::Ref<RecordingFeedController>()> screen;
+        bool hiddenAWhile;
+        const char* line;
+    };
+    auto dictionaryPage = [](const char* url) {
+        pf::Value dictionary = pf::Value::dictionary();
+        if (url) dictionary.setObjectForKey(url, "music.store.request.url");
+        return pf::make<RecordingFeedController>(dictionary);
+    };
+    const Case cases[] = {
+        {"no script, no address, no page script", [&] { return dictionaryPage(nullptr); }, false, nullptr},
+        {"a catalog screen that cannot be made",
+         [&] {
+             KRXCatalogApplianceControllerInterface::setMaker([]() -> pf::Ref<GXController> { return nullptr; });
+             return dictionaryPage("http://127.0.0.1:9/store.plist");
+         },
+         false, nullptr},
+        {"a page script without its document", [&] { return screenFor(page("")); }, true,
+         "3 The page's document did not replace it; showing it again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().clearRecords();
+        auto screen = c.screen();
+        show(screen);
+        screen->_markAsDirtyAndReloadIfActive();
+        ui().runUntilIdle();
+        if (c.hiddenAWhile) {
+            drainContext();
+            EXPECT_TRUE(screen->isHidden());
+            ui().advance(KRXFeedController::kVolatileReloadShowAgainDelay + 0.1);
+        }
+        EXPECT_FALSE(screen->isHidden());
+        EXPECT_EQ(ui().stack().controllers().back(), screen);
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line)) << testing::PrintToString(feedLines());
+        }
+        ui().stack().popController();
+        ui().runUntilIdle();
+        KRXCatalogApplianceControllerInterface::setMaker(nullptr);
+    }
+}
+
 TEST_F(FeedControllerTest, ADictionaryPageReloadsBySwappingInTheCatalogScreenOfItsURL) {
     pf::Value dictionary = pf::Value::dictionary();
     dictionary.setObjectForKey("http://127.0.0.1:9/store.plist", "music.store.control.loaded.metadata");

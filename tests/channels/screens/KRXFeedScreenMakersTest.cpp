@@ -50,3 +50,14 @@ TEST_F(KRXFeedScreenMakersTest, NoScreenTypeKeyIsLeftWaitingForItsMaker) {
         (void)KRXFeedControlFactory::controlForFeedElement(*element(xml));
     for (const std::string& line : feedLines()) EXPECT_EQ(line.find("No maker yet"), std::string::npos) << line;
 }
+
+// The screens only page elements describe: a dictionary of their type makes nothing and says so.
+TEST_F(KRXFeedScreenMakersTest, ScreensThatOnlyPageElementsDescribeRefuseTheirDictionaries) {
+    for (const char* type : {"scroller", "search", "authentication", "videoPlayer", "scrollingText", "mediaBrowser",
+                             "itemDetailWithImageHeader", "audioPlayer"}) {
+        SCOPED_TRACE(type);
+        ui().clearRecords();
+        EXPECT_FALSE(KRXFeedControlFactory::controlForDictionaryMerchant(pf::Value::dictionary({{"type", type}}), merchant));
+        EXPECT_EQ(feedLines(), std::vector<std::string>{std::string("3 Unhandled type key '") + type + "'"});
+    }
+}

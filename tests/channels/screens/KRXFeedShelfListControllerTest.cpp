@@ -248,14 +248,8 @@ TEST_F(KRXFeedScrollingTextControllerTest, FourButtonsShowThreeEachWithItsOwnAct
     }
 }
 
-TEST_F(KRXFeedScrollingTextControllerTest, ScreensThatOnlyPageElementsDescribeRefuseTheirDictionaries) {
+TEST_F(KRXFeedScrollingTextControllerTest, ADictionaryMakesNoScrollingText) {
     EXPECT_FALSE(KRXFeedScrollingTextController::initWithDictionary(pf::Value::dictionary({{"type", "scrolling-text"}})));
-    for (const char* type : {"scrollingText", "videoPlayer"}) {
-        SCOPED_TRACE(type);
-        ui().clearRecords();
-        EXPECT_FALSE(KRXFeedControlFactory::controlForDictionaryMerchant(pf::Value::dictionary({{"type", type}}), merchant));
-        EXPECT_EQ(feedLines(), std::vector<std::string>{std::string("3 Unhandled type key '") + type + "'"});
-    }
 }
 
 class KRXFeedOptionDialogControllerTest : public FeedMakerTest {};

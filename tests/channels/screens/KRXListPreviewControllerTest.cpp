@@ -70,6 +70,10 @@ protected:
         std::optional<pf::Bytes> body;
         if (request.target == "/preview-a.plist") body = pf::dataWithPropertyList(servedPreview("a linked"), pf::PropertyListFormat::XML);
         if (request.target == "/preview-b.plist") body = pf::dataWithPropertyList(servedPreview("b linked"), pf::PropertyListFormat::XML);
+        if (request.target == "/preview-held.plist") {
+            reply.hang = true;
+            return reply;
+        }
         if (request.target == "/not-a-preview.xml")
         {
             const std::string xml = "<?xml version=\"1.0\"?><krx><body><listWithPreview id=\"x\"/></body></krx>";
@@ -132,6 +136,37 @@ TEST_P(KRXListPreviewControllerTest, ALinkedPreviewLoadsOnlyOnceTheFocusHasReste
     ui().advance(1);
     ui().runUntilIdle();
     EXPECT_EQ(requests.load(), 2);
+}
+
+// On a page with a shared preview, leaving a linked row for a row without a preview of its own
+// ends the linked row's load, whether it waits for its half second or has been sent.
+TEST_P(KRXListPreviewControllerTest, MovingToASharedPreviewEndsTheLinkedRowsLoad) {
+    pf::Value shape = page({row("b"), row("a", link(server.url("/preview-a.plist"))), row("h", link(server.url("/preview-held.plist")))});
+    shape.setObjectForKey(previewOf("page"), "preview");
+    auto screen = screenFor(shape);
+    ui().pushController(screen);
+    ui().settle();
+    GXListView& list = *screen->mediaMenuView()->list();
+    ASSERT_EQ(identifierOf(screen->mediaMenuView()->preview()), "page");
+
+    focus(*screen, list, 0, 1);
+    ASSERT_EQ(screen->previousLoadPreviewURL(), server.url("/preview-a.plist"));
+    focus(*screen, list, 0, 0);
+    EXPECT_FALSE(screen->previousLoadPreviewURL());
+    ui().advance(1);
+    ui().runUntilIdle();
+    EXPECT_EQ(requests.load(), 0);
+    EXPECT_EQ(identifierOf(screen->mediaMenuView()->preview()), "page");
+    EXPECT_EQ(identifierOf(screen->sharedPreviewControl()), "page");
+
+    // Sent, and still on its way when the focus moves.
+    focus(*screen, list, 0, 2);
+    ui().advance(0.5);
+    ASSERT_TRUE(waitFor(ui(), [&] { return requests.load() == 1; }));
+    ASSERT_TRUE(screen->documentForPreviewChange());
+    focus(*screen, list, 0, 0);
+    EXPECT_FALSE(screen->documentForPreviewChange());
+    EXPECT_EQ(identifierOf(screen->mediaMenuView()->preview()), "page");
 }
 
 TEST_P(KRXListPreviewControllerTest, RowsWithoutPreviewsShareThePagePreviewAndAShownRowIsNotRebuiltUntilAnUpdate) {

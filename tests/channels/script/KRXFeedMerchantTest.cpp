@@ -495,6 +495,25 @@ TEST_F(KRXFeedMerchantTest, TheScriptDecoratesRequestsWhereItCanBeWaitedFor) {
     EXPECT_TRUE(runMainUntil([&] { return without; })) << "without a context the request is as built";
 }
 
+// A page's pings go out from the main thread, where the script cannot be waited for: it decorates
+// them all the same.
+TEST_F(KRXFeedMerchantTest, TheScriptDecoratesThePagesPings) {
+    const std::string app = script("/ping.js", "krx.onGenerateRequest = function(r) { r.setRequestHeader('X-A', 'pinged'); };");
+    auto m = merchant(pf::Value::dictionary({{"javascript-url", app}}));
+    ASSERT_TRUE(start(m).success);
+    vtest::LoopbackHTTPServer server([](const vtest::HTTPRequestRecord&) { return vtest::HTTPReply{}; });
+    auto ping = pf::make<KRXPingAction>();
+    ping->setParameters(pf::Value::dictionary({{"pings", pf::Value::array({pf::Value(server.url("/seen"))})}}));
+    ping->setMerchant(m);
+    ping->invoke();
+    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() == 1; }));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].header("X-A").value_or("(none)"), "pinged");
+    EXPECT_FALSE(log.contains(3, kKRXJSLogComponent, "Synchronous JavaScript call refused on the main thread"));
+}
+
 // Pages, actions and scripts hold a channel as a GXMerchant: what the channel says its requests
 // wait is what they wait, and a caller that names its own wait gets it.
 TEST_F(KRXFeedMerchantTest, AChannelsRequestsWaitWhatItSaysWhoeverAsks) {

@@ -339,6 +339,15 @@ protected:
         return installWith(m, "1", archive, "com.zelto.vendor-bootstrap", std::nullopt, merchant);
     }
     std::string folderOf(const std::string& merchant) const { return base + "/" + merchant + "/com.zelto.vendor-bootstrap"; }
+    // The boot archive installed for each channel by the box's last run, which owned them all.
+    void installedBefore(std::initializer_list<const char*> merchants) {
+        servers.serve("/boot.tgz", 200, makeArchive(root, "boot.tgz", {"dir boot", "file boot/a.txt hello"}));
+        archive = servers.https("/boot.tgz");
+        auto first = KRXInstallableResourceManager::initWithPathFolderOwnership(base, [](const std::string&) { return true; });
+        ASSERT_TRUE(first);
+        for (const char* merchant : merchants) ASSERT_TRUE(install(first, merchant).installed) << merchant;
+        first->waitUntilIdle();
+    }
 
     vtest::VersionedMainBundle bundle;
     ScriptServers servers{root};
@@ -420,6 +429,38 @@ struct Door {
     }
 };
 
+// While it lives, this box may add the user's sites the list names (among them "site"), served
+// over TLS with the test's own anchors.
+struct AddedSites {
+    explicit AddedSites(TestRoot& root) {
+        static TrustFixtures* keys = new TrustFixtures;
+        KRXTrustMaterial::setTrustMaterialForTesting(keys->vendorBagPublicKey(), std::nullopt);
+        std::filesystem::create_directories(root.path() + "/etc/vimmera");
+        EXPECT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"UniqueIdentifier", "BOX-1"}}),
+                                                root.path() + "/etc/vimmera/device.plist", pf::PropertyListFormat::XML));
+        sharedDorvanePreferences()->setObjectForKey(
+            pf::Value::dictionary({{"EnableAddSite", true},
+                                   {"DeviceAuthorizations", pf::Value::array({keys->signWithVendorBagKey("siteBOX-1")})}}),
+            kSettingsKey);
+        KRXAddSiteServiceInterface::setShared(&list);
+        KRXMerchantCoordinator::setAddSiteTrustAnchorFile(root.pathFor("script-ca.pem"));
+    }
+    ~AddedSites() {
+        KRXAddSiteServiceInterface::setShared(nullptr);
+        KRXMerchantCoordinator::setAddSiteTrustAnchorFile("");
+        KRXTrustMaterial::setTrustMaterialForTesting(std::nullopt, std::nullopt);
+        sharedDorvanePreferences()->setObjectForKey(pf::Value(), kSettingsKey);
+    }
+    static constexpr const char* kSettingsKey = "7A0D93E5-2B1F-4CE9-A714-90E6FD3B15C2";
+    SiteList list;
+};
+
+std::string siteBag() {
+    const auto bag = pf::dataWithPropertyList(pf::Value::dictionary({{"merchant", "site"}, {"enabled", true}}),
+                                              pf::PropertyListFormat::XML);
+    return bag ? std::string(bag->begin(), bag->end()) : std::string();
+}
+
 }  // namespace
 
 // The verdict is the coordinator's when it has heard from every source, even when the queue gets
@@ -427,37 +468,17 @@ struct Door {
 // disabled, and their resources must not go for it. A channel the store lists as disabled loses
 // its resources.
 TEST_F(ResourcesAcrossARestartTest, TheVerdictIsTheCoordinatorsWhenItHadItsMerchants) {
-    servers.serve("/boot.tgz", 200, makeArchive(root, "boot.tgz", {"dir boot", "file boot/a.txt hello"}));
-    archive = servers.https("/boot.tgz");
-    {
-        auto first = KRXInstallableResourceManager::initWithPathFolderOwnership(base, [](const std::string&) { return true; });
-        ASSERT_TRUE(first);
-        for (const char* merchant : {"demo", "site", "off"}) ASSERT_TRUE(install(first, merchant).installed) << merchant;
-        first->waitUntilIdle();
-    }
+    ASSERT_NO_FATAL_FAILURE(installedBefore({"demo", "site", "off"}));
 
     // This box may add the site "site", which its server serves while its door is open.
-    static TrustFixtures* keys = new TrustFixtures;
-    KRXTrustMaterial::setTrustMaterialForTesting(keys->vendorBagPublicKey(), std::nullopt);
-    std::filesystem::create_directories(root.path() + "/etc/vimmera");
-    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"UniqueIdentifier", "BOX-1"}}),
-                                            root.path() + "/etc/vimmera/device.plist", pf::PropertyListFormat::XML));
-    const char* settingsKey = "7A0D93E5-2B1F-4CE9-A714-90E6FD3B15C2";
-    sharedDorvanePreferences()->setObjectForKey(
-        pf::Value::dictionary({{"EnableAddSite", true},
-                               {"DeviceAuthorizations", pf::Value::array({keys->signWithVendorBagKey("siteBOX-1")})}}),
-        settingsKey);
     Door archiveDoor, siteDoor;
     std::atomic<bool> archiveAsked{false};
-    const auto siteBag = pf::dataWithPropertyList(pf::Value::dictionary({{"merchant", "site"}, {"enabled", true}}),
-                                                  pf::PropertyListFormat::XML);
-    ASSERT_TRUE(siteBag);
     LoopbackHTTPServer held(
         [&](const HTTPRequestRecord& request) {
             if (request.target == "/site.plist") {
                 siteDoor.pass();
                 HTTPReply reply;
-                reply.body = std::string(siteBag->begin(), siteBag->end());
+                reply.body = siteBag();
                 return reply;
             }
             archiveAsked = true;
@@ -476,19 +497,8 @@ TEST_F(ResourcesAcrossARestartTest, TheVerdictIsTheCoordinatorsWhenItHadItsMerch
             site.setShut(false);
         }
     } openOnLeaving{archiveDoor, siteDoor};
-    SiteList sites;
-    sites.urls = {held.url("/site.plist")};
-    KRXAddSiteServiceInterface::setShared(&sites);
-    KRXMerchantCoordinator::setAddSiteTrustAnchorFile(root.pathFor("script-ca.pem"));
-    struct Restore {
-        const char* key;
-        ~Restore() {
-            KRXAddSiteServiceInterface::setShared(nullptr);
-            KRXMerchantCoordinator::setAddSiteTrustAnchorFile("");
-            KRXTrustMaterial::setTrustMaterialForTesting(std::nullopt, std::nullopt);
-            sharedDorvanePreferences()->setObjectForKey(pf::Value(), key);
-        }
-    } restore{settingsKey};
+    AddedSites sites(root);
+    sites.list.urls = {held.url("/site.plist")};
 
     vtest::CoordinatorScope second;
     auto m = KRXInstallableResourceManager::initWithPath(base);
@@ -529,4 +539,62 @@ TEST_F(ResourcesAcrossARestartTest, TheVerdictIsTheCoordinatorsWhenItHadItsMerch
     for (const auto& record : m->resources()) kept.push_back(record->path());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{folderOf("demo"), folderOf("site")}));
+}
+
+// A user's site that does not answer at the first full load after a restart may still be there:
+// its resources, and every folder whose channel is unknown, wait for an update that hears from
+// every site. Then the verdict is the coordinator's.
+TEST_F(ResourcesAcrossARestartTest, ASiteThatDoesNotAnswerKeepsItsResources) {
+    ASSERT_NO_FATAL_FAILURE(installedBefore({"demo", "site", "gone"}));
+    std::atomic<int> siteStatus{503};
+    // A captive portal answers every address with its own page.
+    std::atomic<bool> pageInstead{false};
+    LoopbackHTTPServer siteServer(
+        [&](const HTTPRequestRecord&) {
+            HTTPReply reply;
+            reply.status = siteStatus.load();
+            if (reply.status == 200) reply.body = pageInstead ? "<html><body>Sign in to the network</body></html>" : siteBag();
+            return reply;
+        },
+        root.pathFor("script-ca.pem"), root.pathFor("script-key.pem"));
+    AddedSites sites(root);
+
+    vtest::CoordinatorScope second;
+    auto m = KRXInstallableResourceManager::initWithPath(base);
+    ASSERT_TRUE(m);
+    connectWithChannels({"demo"});
+    auto update = [&] {
+        bool updated = false;
+        second.coordinator()->_updateMerchants([&] { updated = true; });
+        EXPECT_TRUE(spinMainUntil([&] { return updated; }));
+        m->waitUntilIdle();
+    };
+    // Nothing listens on port 1 of the loopback address.
+    const std::string unreachable = "https://127.0.0.1:1/site.plist";
+    struct Case {
+        int status;
+        bool page;
+        std::vector<std::string> sites;
+        bool loaded;
+        bool siteKept;
+        bool goneKept;
+    };
+    const Case cases[] = {
+        {503, false, {siteServer.url("/site.plist")}, false, true, true},
+        {200, true, {siteServer.url("/site.plist")}, false, true, true},
+        {200, false, {siteServer.url("/site.plist"), unreachable}, false, true, true},
+        // The user removed the site that never answers.
+        {200, false, {siteServer.url("/site.plist")}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sites) + (c.page ? " page" : ""));
+        siteStatus = c.status;
+        pageInstead = c.page;
+        sites.list.urls = c.sites;
+        update();
+        EXPECT_EQ(second.coordinator()->hasLoadedMerchants(), c.loaded);
+        EXPECT_EQ(pf::fileExists(folderOf("site") + "/a.txt"), c.siteKept);
+        EXPECT_EQ(pf::fileExists(base + "/gone"), c.goneKept);
+        EXPECT_TRUE(pf::fileExists(folderOf("demo") + "/a.txt"));
+    }
 }

@@ -94,6 +94,29 @@ TEST_F(KRXJSQVURLRequestTest, AConnectionRequestSendsThePropertiesAndAnswersOnce
     EXPECT_EQ(json("answers[1]"), "[\"undefined\",\"string\"]");
 }
 
+TEST_F(KRXJSQVURLRequestTest, AStartedRequestStartedAgainIsSentAgainAndEachSendingIsAnswered) {
+    ASSERT_TRUE(run("var answers = 0;"
+                    "var c = new lmrs.QVURLConnectionRequest(new lmrs.QVURLRequestProperties('" + store.url("/echo") + "'));"
+                    "c.onRequestDidFinish = function(body, error) { if (typeof body == 'string') answers++; };"
+                    "c.start(); c.start();"));
+    ASSERT_TRUE(waitFor("answers == 2"));
+    EXPECT_EQ(store.requestsTo("/echo").size(), 2u);
+    auto isProtected = [&] {
+        bool result = true;
+        inside([&](JSContextRef js) {
+            result = KRXJSQVURLConnectionRequest::fromJSValue(js, KRXObjectRefForPath(js, "c"))->isJSObjectProtected();
+        });
+        return result;
+    };
+    EXPECT_FALSE(isProtected()) << "the object is let go once every sending is answered";
+
+    // Once answered, it can be sent once more.
+    ASSERT_TRUE(run("c.start();"));
+    ASSERT_TRUE(waitFor("answers == 3"));
+    EXPECT_EQ(store.requestsTo("/echo").size(), 3u);
+    EXPECT_FALSE(isProtected());
+}
+
 TEST_F(KRXJSQVURLRequestTest, AnswersWithoutResponseOrDescriptionReachTheScriptAsTheyAre) {
     ASSERT_TRUE(run("var got = [];"
                     "var c = new lmrs.QVURLConnectionRequest(new lmrs.QVURLRequestProperties('" + store.url("/echo") + "'));"

@@ -252,6 +252,44 @@ TEST_F(GXImageFetchTest, ACancelledFetchAnnouncesNothing) {
     EXPECT_FALSE(manager->isImageAvailable(*id));
 }
 
+TEST_F(GXImageFetchTest, APictureForcedRightAfterItsFetchWasCancelledIsFetchedAgainAndAnswered) {
+    ArtServer art;
+    pf::Ref<GXImageManager> manager = privateManager("AskedAgain");
+    Recorder updated(GXImageUpdated);
+    // Rows scrolled past while their pictures were being fetched, and come back to at once, one
+    // after another: the cancel and the new request follow each other closely.
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        const std::string path = "/row" + std::to_string(row) + ".jpg";
+        art.serve(path, vtest::markedJPEG(40, 40));
+        const pf::URL url = art.url(path);
+        std::optional<std::string> id = manager->writeImageFromURLHeaderFields(url, pf::Value());
+        ASSERT_TRUE(id);
+        runUntil([&] { return manager->isImageWritten(*id) && manager->loadJobCount() == 0; });
+        ASSERT_TRUE(manager->isImageWritten(*id));
+        const uint64_t count = manager->cacheCount();
+        const float size = manager->cacheSize();
+        const size_t announced = updated.count();
+
+        art.hold(path);
+        EXPECT_EQ(manager->loadImageFromURLHeaderFields(url, pf::Value()), id);
+        runUntil([&] { return art.requestsFor(path) == 2; });
+        ASSERT_EQ(art.requestsFor(path), 2u);
+        manager->cancelWriteForImageWithURLImageID(url, std::nullopt);
+        EXPECT_EQ(manager->reallyWriteImageFromURLImageID(url, *id), id);
+        runUntil([&] { return art.requestsFor(path) == 3; });
+        ASSERT_EQ(art.requestsFor(path), 3u) << "the forced fetch was taken for the cancelled one";
+        art.release(path);
+
+        runUntil([&] { return manager->isImageWritten(*id) && manager->loadJobCount() == 0; });
+        EXPECT_TRUE(manager->isImageWritten(*id));
+        EXPECT_EQ(manager->loadJobCount(), 0u);
+        EXPECT_EQ(manager->cacheCount(), count);
+        EXPECT_EQ(manager->cacheSize(), size);
+        EXPECT_EQ(updated.count(), announced + 1) << "the forced fetch answers; the cancelled one says nothing";
+    }
+}
+
 TEST_F(GXImageFetchTest, MemoryPressureDropsTheWritesNotYetStarted) {
     LogCapture log({kKRXSystemLog});
     pf::Ref<GXImageManager> manager = GXImageManager::generalPurposeManager();

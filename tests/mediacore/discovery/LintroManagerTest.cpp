@@ -206,6 +206,33 @@ TEST_F(LintroManagerTest, DaemonLeftDownIsRestartedTenTimesAndThenLeft) {
     EXPECT_NEAR(restartTimes.back(), 275.0, 0.01);
 }
 
+TEST_F(LintroManagerTest, ADaemonThatFailsEachNewConnectionAtOnceIsLeftAfterTenRestartsWithoutAGoodResult) {
+    ASSERT_EQ(LintroBrowseStart(kType, "local.", 0, &recorder), 0);
+    const uint32_t before = LintroRestartsRun();
+    // The daemon takes every new connection and fails it before anything is answered.
+    auto failAtOnce = [&] {
+        fake.failDaemon();
+        fake.restartDaemon();
+        pump();
+    };
+    failAtOnce();
+    for (int quarter = 1; quarter <= 2400; ++quarter) {
+        const uint32_t count = LintroRestartsRun();
+        advance(0.25);
+        if (LintroRestartsRun() == count) continue;
+        if (LintroRestartsRun() - before == 6) {
+            // One rebuild that works: its answers start the count of restarts afresh.
+            fake.addRemote(remote("A", txtOf({"k=1"})));
+            pump();
+            ASSERT_EQ(recorder.found.size(), 1u);
+            fake.removeRemote("A", "_tapdeck._tcp");
+            pump();
+        }
+        failAtOnce();
+    }
+    EXPECT_EQ(LintroRestartsRun() - before, 16u);
+}
+
 TEST(LintroTXTRecord, DictionaryFromRecordBytes) {
     struct Case {
         std::vector<uint8_t> bytes;

@@ -189,9 +189,8 @@ TEST_F(LMDatabaseTest, PlayableKindsAndDeletionRequests) {
     LMDatabaseMessageBlock used{};
     used.words[1] = reinterpret_cast<uintptr_t>(file);
     ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddf"), &used), 0);
-    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddf"), &used), 0);
-    EXPECT_EQ(file->useStamp, 101);  // each use takes the next number of the sequence
-    EXPECT_EQ(database->useSequence, 102);
+    EXPECT_EQ(file->useStamp, 0);  // only a purchased item takes a use stamp
+    EXPECT_EQ(database->useSequence, 100);
 
     block.words[0] = reinterpret_cast<uintptr_t>(file);
     ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddi"), &block), 0);
@@ -205,6 +204,49 @@ TEST_F(LMDatabaseTest, PlayableKindsAndDeletionRequests) {
     EXPECT_EQ(database->firstTrack, nullptr);
     // Taking the last location away resets the kinds the test had read (change 133).
     EXPECT_EQ(own.codes(), (std::vector<std::string>{"dtri", "dtrn", "mtri"}));
+}
+
+TEST_F(LMDatabaseTest, AUsedLocationTellsTheEntriesShowingItsTrackAndTheEntriesAfterThem) {
+    LMDatabase* database = makeDatabase("lib ");
+    auto newTrack = [&] { return LMTrackCreate(database, LMFourCC("FILE"), nullptr, nullptr, 0, 0); };
+    LMTrack* used = newTrack();
+    LMTrack* other = newTrack();
+    LMPlaylist* first = nullptr;
+    LMPlaylist* second = nullptr;
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, UStr(u"First"), false, &first), 0);
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, UStr(u"Second"), false, &second), 0);
+    // First: the used track, then another; second: another, then the used track at the end.
+    LMPlaylistEntry* shown = LMPlaylistAddTrack(first, used, nullptr, 0);
+    LMPlaylistEntry* after = LMPlaylistAddTrack(first, other, nullptr, 0);
+    LMPlaylistEntry* before = LMPlaylistAddTrack(second, other, nullptr, 0);
+    LMPlaylistEntry* last = LMPlaylistAddTrack(second, used, nullptr, 0);
+    ASSERT_TRUE(shown && after && before && last);
+    LMTrackLocation* location = used->locations;
+    ASSERT_TRUE(LMTrackLocationEnsureStoreInfo(location));
+    location->storeInfo->datePurchased = 3000000000u;
+    ASSERT_EQ(LMTrackLocationSetStoreSongID(location, 12), 1);
+
+    mctest::MessageLog firstLog, secondLog;
+    firstLog.listen(&first->sender);
+    secondLog.listen(&second->sender);
+    LMDatabaseMessageBlock block{};
+    block.words[1] = reinterpret_cast<uintptr_t>(location);
+    const int32_t sequence = database->useSequence;
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddf"), &block), 0);
+
+    auto told = [](const mctest::MessageLog& log) {
+        std::vector<uintptr_t> entries;
+        for (const mctest::HeardMessage& m : log.heard)
+            if (m.code == "wpli") entries.push_back(m.argument1);
+        return entries;
+    };
+    auto pointer = [](LMPlaylistEntry* entry) { return reinterpret_cast<uintptr_t>(entry); };
+    EXPECT_EQ(told(firstLog), (std::vector<uintptr_t>{pointer(shown), pointer(after)}));
+    EXPECT_EQ(told(secondLog), (std::vector<uintptr_t>{pointer(last)}));
+    // The purchased item's location takes the next use stamp, and the database is in use.
+    EXPECT_EQ(location->useStamp, sequence);
+    EXPECT_EQ(database->useSequence, sequence + 1);
+    EXPECT_TRUE(LMDatabaseIsInUse(database));
 }
 
 TEST_F(LMDatabaseTest, TrackLookupByReferenceBuildsTheIndexOnlyForARealID) {

@@ -268,6 +268,34 @@ TEST_F(MediaInfoTest, AFileHasItsTagsWrittenBack) {
     EXPECT_TRUE(recorded(track, 7));
 }
 
+TEST_F(MediaInfoTest, AFirstFileThatCannotTakeItsTagsDoesNotKeepTheOtherLocationsFromTheirs) {
+    LMTrack* track = newTrack(kLMLocationFILE);  // Song.mp3
+    LMTrackLocation* first = track->locations;
+    LMTrackLocation* second = LMTrackLocationCreate(track, kLMLocationFILE, 0);
+    const std::string path = root.pathFor("Song.m4a");
+    std::ofstream(path) << "x";
+    ASSERT_EQ(LMFileRefFromPath(path.c_str(), &second->payload.file.file), 0);
+    second->state = 1;
+    // The first file's player cannot write it; the second file has a player of its own.
+    fake->row(7).extensions = {LMFourCC("MP3 ")};
+    fake->row(7).statuses["stin"] = -54;
+    FakePlayRow m4a{"M4A player", 8};
+    m4a.passBits = 0xF;
+    m4a.extensions = {LMFourCC("M4A ")};
+    ASSERT_EQ(fake->add(m4a), 0);
+
+    block->basic.maskA = 0x80 | 0x800;
+    block->basic.year = 1980;
+    block->basic.duration = 123000;
+    EXPECT_EQ(apply(track, kLMMediaInfoForce | kLMMediaInfoNoOrganize | kLMMediaInfoAllLocations), -54);
+    EXPECT_EQ(track->year, 1980);
+    EXPECT_EQ(first->duration, 123000u);
+    EXPECT_EQ(second->duration, 123000u);
+    std::vector<int32_t> writers;
+    for (const auto* message : fake->heard("stin")) writers.push_back(message->index);
+    EXPECT_EQ(writers, (std::vector<int32_t>{7, 8}));
+}
+
 TEST_F(MediaInfoTest, PresentMaskAndProbing) {
     LMTrack* track = newTrack(kLMLocationHTTP, 0);
     ASSERT_EQ(LMTrackSetText(track, LMTrackText::name, UStr(u"Name")), 0);

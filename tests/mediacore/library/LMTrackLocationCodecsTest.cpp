@@ -279,6 +279,10 @@ TEST_F(LMTrackLocationCodecsTest, URLFormsAndTypeInformation) {
     pf::Value string;
     ASSERT_EQ(LMTrackLocationCopyURLString(http, &string), 0);
     EXPECT_EQ(string, pf::Value("http://h/x/y.aac?z"));
+    LMTrackLocation* undecodable = LMTrackLocationCreate(track, kLMLocationHTTP, 0);
+    ASSERT_EQ(LMTrackLocationSetLocationString(undecodable, "http://h/\xff"), 0);
+    EXPECT_EQ(LMTrackLocationCopyURLString(undecodable, &string), kLMParamErr);  // a bad entry, not memory
+    EXPECT_TRUE(string.isNull());
     LMFourCharCode extension = 0;
     EXPECT_EQ(LMTrackLocationGetTypeInfo(kLMLocationHTTP, http, nullptr, &extension), 0u);
     EXPECT_EQ(extension, LMFourCC("AAC "));

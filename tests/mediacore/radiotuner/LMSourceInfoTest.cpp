@@ -172,9 +172,9 @@ TEST_F(LMSourceInfoTest, StationsAreGroupedByGroupingWithTheirCommentsURLsAndBit
     EXPECT_EQ(seen.values[1], pf::Value::array({y, x, w})) << seen.values[1].description();
 }
 
-TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadStationsButFailsWhenAStationCouldNotBeMade) {
+TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadAndUndecodableStations) {
     // Stations visit in grouping order: a before b. A bad station's location was detached; an
-    // undecodable one's text cannot be made into a string, which its copy answers as memory.
+    // undecodable one's location is not UTF-8, so it makes no string.
     enum Kind { good, bad, undecodable };
     struct Station {
         const char16_t* name;
@@ -194,8 +194,11 @@ TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadStationsButFailsWhenAStation
                   kLMAppNotificationRadioStations, 0, "A1: A2 A1"},
              Case{"a bad station joining a group", {{u"A1", u"a", good}, {u"A2", u"a", bad}, {u"B1", u"b", good}},
                   kLMAppNotificationRadioStations, 0, "B1: B1 | A1: A1"},
-             Case{"a station that could not be made, then a good one", {{u"A1", u"a", undecodable}, {u"B1", u"b", good}},
-                  kLMAppNotificationRadioStationsFailed, kLMMemFullErr, ""},
+             Case{"an undecodable station, then a good one", {{u"A1", u"a", undecodable}, {u"B1", u"b", good}},
+                  kLMAppNotificationRadioStations, 0, "B1: B1"},
+             Case{"an undecodable station joining a group",
+                  {{u"A1", u"a", good}, {u"A2", u"a", undecodable}, {u"B1", u"b", good}},
+                  kLMAppNotificationRadioStations, 0, "B1: B1 | A1: A1"},
              Case{"only bad stations", {{u"A1", u"a", bad}, {u"B1", u"b", bad}}, kLMAppNotificationRadioStationsFailed,
                   kLMParamErr, ""},
          }) {

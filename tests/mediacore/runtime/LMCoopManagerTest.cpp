@@ -12,12 +12,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/services/HostReachability.h"
+#include "platform/services/KRXLog.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -218,21 +220,42 @@ TEST_F(LMCoopManager, AWorkersReachabilityCheckLetsTheOtherThreadsRun) {
     setResolverForTesting({});
 }
 
-TEST_F(LMCoopManager, AThreadStillBlockedAtTheEndGetsAnErrorInsteadOfAnExit) {
-    std::atomic<OSStatus> status{1};
+TEST_F(LMCoopManager, AThreadStillWaitingWhenTheManagerEndsNeverRunsAgain) {
+    std::atomic<bool> parked{false};
+    KRXLogSetTestSink([&](const KRXLogLine& line) {
+        if (line.component == "LMCoop" && line.message.find("stays parked") != std::string::npos) parked = true;
+    });
     std::atomic<bool> blocked{false};
+    std::atomic<bool> ranOn{false};
     ASSERT_EQ(LMCoopThreadCreateWithFunction(
                   [&](uint32_t) {
                       blocked = true;
-                      status = LMCoopThreadBlock();
+                      (void)LMCoopThreadBlock();
+                      ranOn = true;  // beside the thread that ended the manager
                   },
                   "stuck", nullptr, false),
               0);
     ASSERT_EQ(LMCoopYieldToReadyThreads(), 0);
     ASSERT_TRUE(blocked.load());
     LMCoopManagerTerminate();
-    EXPECT_TRUE(mctest::eventually([&] { return status.load() != 1; }));
-    EXPECT_EQ(status.load(), kLMNotOpenErr);
+    // The thread's wait fails with the end; it says so and goes no further.
+    EXPECT_TRUE(mctest::eventually([&] { return parked.load(); }));
+    KRXLogSetTestSink(nullptr);
+    EXPECT_FALSE(ranOn.load());
     EXPECT_EQ(LMCoopGetCurrentThreadID(), 0u);
     EXPECT_EQ(LMCoopThreadBlock(), kLMNotCoopThreadErr);
+}
+
+TEST_F(LMCoopManager, TheMainThreadWhoseTokenNeverComesBackStopsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            // A thread that ends the manager while the main thread waits for its turn: the main
+            // thread's wait fails, and it must not go on without the token.
+            (void)LMCoopThreadCreateWithFunction([](uint32_t) { LMCoopManagerTerminate(); }, "ender", nullptr,
+                                                 false);
+            (void)LMCoopYieldToReadyThreads();
+            std::fprintf(stderr, "the main thread ran on\n");
+        },
+        "the run token did not come back");
 }

@@ -3,6 +3,7 @@
 #include "mediacore/runtime/LMSystemInfo.h"
 #include "mediacore/runtime/LMTextSystem.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/mediacore/support/UStr.h"
@@ -74,16 +75,47 @@ TEST_F(LMDateTest, SecondsSince1904AndDateRecords) {
     EXPECT_GT(now, uint32_t(kLMSecondsFrom1904To2001));
 }
 
-TEST_F(LMDateTest, RelativeTextsKeepOnlyTheTimeNearToday) {
-    uint32_t now = LMGetGMTSeconds();
-    UStr recent, old, localized;
-    LMDateToRelativeUStr(now - 3 * 3600, 0x1E, recent);
-    LMDateToLocalizedUStr(now - 3 * 3600, 0x10, localized);
-    EXPECT_EQ(recent.text(), u" " + localized.text());
-    LMDateToRelativeUStr(now - 8 * 86400, 0x1E, old);
-    LMDateToLocalizedUStr(now - 8 * 86400, 0x12, localized);
-    EXPECT_EQ(old.text(), localized.text());
+TEST_F(LMDateTest, RelativeTextsNameTheDayNearToday) {
+    // Wednesday 2026-06-17 15:00 GMT (the zone of the test).
+    const auto clock = pf::ManualClock::install(*pf::Date::fromISO8601("2026-06-17T15:00:00Z"));
+    const uint32_t now = LMGetGMTSeconds();
+    const int64_t hour = 3600, day = 86400;
+    auto localized = [](uint32_t seconds, uint32_t flags) {
+        UStr text;
+        LMDateToLocalizedUStr(seconds, flags, text);
+        return text.text();
+    };
+    struct Case {
+        const char* name;
+        int64_t offset;
+        uint32_t flags;
+        std::u16string word;  // empty: the localized date with the same flags
+    } cases[] = {
+        {"earlier today", -3 * hour, 0x1E, u"Today"},
+        {"yesterday evening", -19 * hour, 0x1E, u"Yesterday"},
+        {"tomorrow morning", 18 * hour, 0x1E, u"Tomorrow"},
+        {"the Sunday before, in the week window", -3 * day, 0x1E, u"Sunday"},
+        {"yesterday without the time", -19 * hour, 0x0E, u"Yesterday"},
+        {"three days back in the day window only", -3 * day, 0x16, u""},
+        {"beyond the week", -8 * day, 0x1E, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t when = uint32_t(int64_t(now) + c.offset);
+        UStr text;
+        LMDateToRelativeUStr(when, c.flags, text);
+        if (c.word.empty()) {
+            EXPECT_EQ(text.text(), localized(when, c.flags));
+        } else if (c.flags & 0x10) {
+            EXPECT_EQ(text.text(), c.word + u" " + localized(when, 0x10));
+        } else {
+            EXPECT_EQ(text.text(), c.word);
+        }
+    }
+    UStr old;
+    LMDateToRelativeUStr(uint32_t(int64_t(now) - 8 * day), 0x1E, old);
     EXPECT_NE(old.text().find(u"/"), std::u16string::npos);  // a short date
+    pf::Clock::setCurrent(nullptr);
 }
 
 TEST(LMDate, ParsesDateTexts) {

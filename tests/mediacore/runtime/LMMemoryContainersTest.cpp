@@ -131,6 +131,27 @@ TEST_F(LMChunkBufferTest, LargeWritesSpanGeometricChunks) {
     EXPECT_EQ(buffer.chunks.first, nullptr);
 }
 
+TEST_F(LMChunkBufferTest, AChunkThatCannotBeAllocatedIsOutOfMemoryAndChangesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer stops the process on an allocation this large";
+#endif
+    auto bytes = pattern(10);
+    uint64_t count = 0;
+    ASSERT_EQ(LMChunkBufferWrite(&buffer, 0, bytes.data(), bytes.size(), &count), 0);
+    ASSERT_EQ(LMChunkBufferFlush(&buffer), 0);
+    const uint64_t capacity = buffer.capacity;
+    // No address space holds 2^62 bytes, so the chunk's allocation fails.
+    const uint64_t huge = uint64_t(1) << 62;
+    EXPECT_EQ(LMChunkBufferSetLength(&buffer, huge), kLMMemFullErr);
+    EXPECT_EQ(LMChunkBufferWrite(&buffer, 10, bytes.data(), huge, &count), kLMMemFullErr);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(buffer.capacity, capacity);
+    EXPECT_EQ(LMChunkBufferGetLength(&buffer), 10u);
+    std::vector<uint8_t> out(10);
+    ASSERT_EQ(LMChunkBufferRead(&buffer, 0, out.data(), out.size(), &count), 0);
+    EXPECT_EQ(out, bytes);
+}
+
 TEST_F(LMChunkBufferTest, AddedBlocksAreUsedInPlace) {
     uint8_t block[64] = {1, 2, 3};
     ASSERT_EQ(LMChunkBufferAddBlock(&buffer, block, sizeof block, 3, true), 0);

@@ -270,6 +270,11 @@ TEST_F(RadioFramework, SkipsCountOverTheStationsInterval) {
     model->noteTrackWasSkippedForStationOnDate(*station, now.dateByAddingTimeInterval(-3000));
     model->noteTrackWasSkippedForStationOnDate(*station, now.dateByAddingTimeInterval(-4000));
     EXPECT_EQ(model->numberOfTracksSkippedForStation(*station), 1u);
+    // A skip the clock has since been set back behind, dated over an interval ahead of it, counts
+    // no more than an old one; one a little ahead (the service's clock) still counts.
+    model->noteTrackWasSkippedForStationOnDate(*station, now.dateByAddingTimeInterval(4000));
+    model->noteTrackWasSkippedForStationOnDate(*station, now.dateByAddingTimeInterval(30));
+    EXPECT_EQ(model->numberOfTracksSkippedForStation(*station), 2u);
 }
 
 TEST_F(RadioFramework, DescriptorQueuesReachTheNextRequestAndStationsAreKeyedByIDElseHash) {

@@ -221,6 +221,39 @@ TEST(KRXDataClient, TheBaseClientFailsQueriesItCannotAnswer) {
     EXPECT_FALSE(client->imageRequestWithAssetImageIDSizeCropContext(nullptr, "id", {}, false, nullptr));
 }
 
+TEST(KRXDataClient, AQuerySubmittedAgainRunsOnceAndEveryHandlerHearsItsOutcome) {
+    auto slow = pf::make<SlowClient>();
+    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    std::atomic<int> first{0}, whileRunning{0}, afterwards{0};
+    slow->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(), [&] { ++first; });
+    // Again while it runs: answered when the one run ends, not before.
+    slow->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(), [&] {
+        EXPECT_EQ(query->status(), kKRXDataQueryStatusFinished);
+        ++whileRunning;
+    });
+    EXPECT_EQ(whileRunning, 0);
+    runMainLoopUntil([&] { return first == 1 && whileRunning == 1; });
+    EXPECT_EQ(whileRunning, 1);
+    // Again once it has ended: answered at once with that outcome.
+    slow->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(), [&] { ++afterwards; });
+    runMainLoopUntil([&] { return afterwards == 1; });
+    EXPECT_EQ(afterwards, 1);
+    EXPECT_EQ(slow->executed, 1);
+    EXPECT_EQ(first, 1);
+
+    // A failed query answers its later submitters with its failure.
+    auto plain = pf::make<KRXDataClient>("Plain", 1);
+    auto failing = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    int answers = 0;
+    for (int i = 0; i < 2; ++i)
+        plain->submitDataQueryPriorityWithCompletionQueueCompletionHandler(failing, 1, pf::DispatchQueue::main(), [&] {
+            EXPECT_EQ(failing->status(), kKRXDataQueryStatusFailed);
+            ++answers;
+        });
+    runMainLoopUntil([&] { return answers == 2; });
+    EXPECT_EQ(answers, 2);
+}
+
 TEST(KRXDataItem, ATransactionAnnouncesEveryChangedPropertyOnce) {
     auto client = pf::make<KRXDataClient>("Library", 2);
     auto item = pf::make<KRXDataItem>(client);

@@ -180,16 +180,40 @@ TEST_F(KRXLumoraMetricsUploaderTest, KeysNameTheAccountTheCounterAndTheKindOfLog
         << "the 256th log of the process carries 00";
 }
 
-TEST_F(KRXLumoraMetricsUploaderTest, BlocksRunInQueueOrderBetweenTheLogs) {
-    std::vector<std::string> order;
-    uploader()->enqueueBlock([&] { order.push_back("block 1 after " + std::to_string(store.requestsTo("/kvs-putall").size())); });
-    uploader()->enqueueMetricsDictionaryWithDelegate(pf::Value::dictionary({{"dsid", 42}}), nullptr);
-    uploader()->enqueueBlock([&] { order.push_back("block 2"); });
-    uploader()->enqueueMetricsDictionaryWithDelegate(pf::Value(), nullptr);
-    uploader()->enqueueBlock(nullptr);
-    uploader()->uploadAvailableMetrics();
-    EXPECT_EQ(order, (std::vector<std::string>{"block 1 after 0", "block 2"}));
-    ASSERT_TRUE(waitForPuts(1));
+// A block runs in queue order, and once every log sent before it has its answer, whether the
+// service took the log or not; a log it did not take is not sent again.
+TEST_F(KRXLumoraMetricsUploaderTest, BlocksRunInQueueOrderOnceTheLogsBeforeThemAreAnswered) {
+    const struct {
+        const char* name;
+        pf::Value answer;  // held until the test releases the case's name
+    } cases[] = {
+        {"taken", pf::Value::dictionary({{"hold", "taken"},
+                                         {"values", pf::Value::array({pf::Value::dictionary({{"key", "k"}, {"version", "1"}})})}})},
+        {"refused", pf::Value::dictionary({{"hold", "refused"}, {"status", 500}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.setScript(pf::Value::dictionary({{"kvs-putall", pf::Value::array({c.answer})}}));
+        const size_t before = store.requestsTo("/kvs-putall").size();
+        std::vector<std::string> order;
+        uploader()->enqueueBlock([&] {
+            order.push_back("block 1 after " + std::to_string(store.requestsTo("/kvs-putall").size() - before));
+        });
+        uploader()->enqueueMetricsDictionaryWithDelegate(pf::Value::dictionary({{"dsid", 42}}), nullptr);
+        uploader()->enqueueBlock([&] { order.push_back("block 2"); });
+        uploader()->enqueueMetricsDictionaryWithDelegate(pf::Value(), nullptr);
+        uploader()->enqueueBlock(nullptr);
+        uploader()->uploadAvailableMetrics();
+        EXPECT_EQ(order, (std::vector<std::string>{"block 1 after 0"})) << "block 2 waits for the log's answer";
+        ASSERT_TRUE(waitForPuts(before + 1));
+        pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(order.size(), 1u) << "the answer is held";
+        store.release(c.name);
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return order.size() == 2; }, 30));
+        EXPECT_EQ(order[1], "block 2");
+        EXPECT_EQ(logStore.outstanding, 0);
+        EXPECT_EQ(store.requestsTo("/kvs-putall").size(), before + 1) << "one put, not sent again";
+    }
 }
 
 TEST_F(KRXLumoraMetricsUploaderTest, AFailedPutIsReportedWithoutTheAccountInTheLog) {

@@ -92,6 +92,11 @@ protected:
     // Runs the connections' seconds until the downloads have ended, then waits for the uploads to the
     // store, which answers in real time: the clock stands still then, so no request of theirs times out.
     bool runSet() {
+        runDownloads();
+        return vtest::runMainLoopUntil([this] { return !manager->networkTestInProgress(); }, 30);
+    }
+    // Runs the connections' seconds until the downloads have ended (or the set failed).
+    void runDownloads() {
         auto ends = [this] {
             return postedOf(GXNetworkLogDownloadsFinishedNotification).size() +
                    postedOf(GXNetworkLogErrorNotification).size();
@@ -102,7 +107,17 @@ protected:
             clock.advance(1);
             pf::RunLoop::main()->runOnce(0);
         }
-        return vtest::runMainLoopUntil([this] { return !manager->networkTestInProgress(); }, 30);
+    }
+    // The store takes the logs of an account through `logStore`, with diagnostics allowed for the
+    // playback logs: one log waits, and each clearing of them counts in `resets`.
+    static void storePlaybackLogs(vtest::CountingLogStore& logStore, int& resets) {
+        KRXDiagnosticLogStoreInterface::setShared(&logStore);
+        ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
+            true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
+        KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
+        KRXPlaybackProgressMonitor::setLogSlots(
+            [] { return V::array({V::dictionary({{"logType", "playbackLog"}, {"bitrate", 4000}})}); },
+            [&resets] { ++resets; });
     }
     std::vector<V> postedOf(const std::string& name) const {
         std::vector<V> infos;
@@ -334,16 +349,9 @@ TEST_F(HNLumoraDownloadTestManagerTest, WithoutConnectionsEveryTestFailsToStart)
 }
 
 TEST_F(HNLumoraDownloadTestManagerTest, TheRecordsAndPlaybackLogsReachTheStoreThenTheEndIsAnnounced) {
-    // The store takes the logs of an account, with diagnostics allowed for the playback logs.
     vtest::CountingLogStore logStore;
-    KRXDiagnosticLogStoreInterface::setShared(&logStore);
-    ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
-        true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
-    KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
     int resets = 0;
-    KRXPlaybackProgressMonitor::setLogSlots(
-        [] { return V::array({V::dictionary({{"logType", "playbackLog"}, {"bitrate", 4000}})}); },
-        [&resets] { ++resets; });
+    storePlaybackLogs(logStore, resets);
     store.setScript(V::dictionary(
         {{"bag", V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a", "http://127.0.0.1/b"})}})},
          {"kvs-putall",
@@ -370,6 +378,126 @@ TEST_F(HNLumoraDownloadTestManagerTest, TheRecordsAndPlaybackLogsReachTheStoreTh
     EXPECT_EQ(metrics["dsid"], V(42));
     KRXPlaybackProgressMonitor::setLogSlots(nullptr, nullptr);
     // No answer may reach the next test.
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return logStore.outstanding == 0; }, 30));
+    KRXDiagnosticLogStoreInterface::setShared(nullptr);
+}
+
+// The playback logs are cleared once the store has answered their puts, not when they are sent: a
+// box turned off in between sends them again. A log the store did not take is cleared all the
+// same, and not sent again.
+TEST_F(HNLumoraDownloadTestManagerTest, PlaybackLogsAreClearedOnceTheStoreHasAnsweredTheirPuts) {
+    vtest::CountingLogStore logStore;
+    int resets = 0;
+    storePlaybackLogs(logStore, resets);
+    const V bag = V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a", "http://127.0.0.1/b"})}});
+    const struct {
+        const char* name;
+        V answer;  // held until the test releases the case's name
+    } cases[] = {
+        {"taken", V::dictionary({{"hold", "taken"}, {"values", V::array({V::dictionary({{"key", "k"}, {"version", "1"}})})}})},
+        {"refused", V::dictionary({{"hold", "refused"}, {"status", 500}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.setScript(V::dictionary({{"bag", bag}, {"kvs-putall", V::array({c.answer})}}));
+        QVURLBag::URLBagForContext()->invalidate();
+        ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+        resets = 0;
+        posted.clear();
+        const size_t before = store.requestsTo("/kvs-putall").size();
+
+        manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+        runDownloads();
+        ASSERT_EQ(postedOf(GXNetworkLogDownloadsFinishedNotification).size(), 1u);
+        // The speed test's metrics and the playback log are both at the store, which holds its answers.
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return store.requestsTo("/kvs-putall").size() >= before + 2; }, 30));
+        pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(resets, 0) << "cleared before the store answered";
+        EXPECT_TRUE(postedOf(GXNetworkLogUploadFinishedNotification).empty());
+        EXPECT_TRUE(manager->networkTestInProgress());
+
+        store.release(c.name);
+        ASSERT_TRUE(vtest::runMainLoopUntil([this] { return !manager->networkTestInProgress(); }, 30));
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(postedOf(GXNetworkLogUploadFinishedNotification).size(), 1u);
+        EXPECT_EQ(logStore.outstanding, 0);
+        EXPECT_EQ(store.requestsTo("/kvs-putall").size(), before + 2) << "nothing is sent again";
+    }
+    KRXPlaybackProgressMonitor::setLogSlots(nullptr, nullptr);
+    KRXDiagnosticLogStoreInterface::setShared(nullptr);
+}
+
+// Only the reports the upload took are cleared: one that a playback wrote while the store had not
+// yet answered stays for the next upload.
+TEST_F(HNLumoraDownloadTestManagerTest, AReportWrittenWhileTheUploadWaitsStaysForTheNext) {
+    vtest::CountingLogStore logStore;
+    KRXDiagnosticLogStoreInterface::setShared(&logStore);
+    ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
+        true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
+    KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
+    KRXPlaybackProgressMonitor::resetLogs();
+    auto writeReport = [] {
+        std::optional<std::string> path = KRXPlaybackProgressMonitor::nextLogPath();
+        EXPECT_TRUE(path && pf::writePropertyListToFile(V::dictionary({{"bitrate", 4000}}), *path, pf::PropertyListFormat::XML));
+        return path.value_or("");
+    };
+    (void)writeReport();
+    store.setScript(V::dictionary(
+        {{"bag", V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a"})}})},
+         {"kvs-putall",
+          V::array({V::dictionary({{"hold", "answers"}, {"values", V::array({V::dictionary({{"key", "k"}, {"version", "1"}})})}})})}}));
+    QVURLBag::URLBagForContext()->invalidate();
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+
+    manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+    runDownloads();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return store.requestsTo("/kvs-putall").size() >= 2; }, 30));
+    const std::string later = writeReport();
+    store.release("answers");
+    ASSERT_TRUE(vtest::runMainLoopUntil([this] { return !manager->networkTestInProgress(); }, 30));
+    EXPECT_EQ(KRXPlaybackProgressMonitor::availableLogs(), std::vector<std::string>{later});
+    KRXPlaybackProgressMonitor::resetLogs();
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return logStore.outstanding == 0; }, 30));
+    KRXDiagnosticLogStoreInterface::setShared(nullptr);
+}
+
+// A set cancelled while its logs wait for the store's answers is over: the answers, when they
+// come, clear the logs they answered but end nothing of a set started since, and announce nothing.
+TEST_F(HNLumoraDownloadTestManagerTest, AnswersToACancelledSetsUploadLeaveTheNextSetRunning) {
+    vtest::CountingLogStore logStore;
+    int resets = 0;
+    storePlaybackLogs(logStore, resets);
+    const V bag = V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a", "http://127.0.0.1/b"})}});
+    const V taken = V::array({V::dictionary({{"key", "k"}, {"version", "1"}})});
+    store.setScript(V::dictionary({{"bag", bag}, {"kvs-putall", V::array({V::dictionary({{"hold", "first"}, {"values", taken}})})}}));
+    QVURLBag::URLBagForContext()->invalidate();
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+
+    manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+    runDownloads();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return store.requestsTo("/kvs-putall").size() >= 2; }, 30));
+    manager->cancelNetworkSpeedTest();
+    ASSERT_FALSE(manager->networkTestInProgress());
+
+    // The next set, beside a title downloading elsewhere, which it pauses.
+    store.setScript(V::dictionary({{"bag", bag}, {"kvs-putall", V::array({V::dictionary({{"values", taken}})})}}));
+    auto running = pf::make<OtherDownload>(true);
+    others->addDownload(pf::IRef<GXDownload>(running));
+    manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+    ASSERT_TRUE(manager->networkTestInProgress());
+    ASSERT_FALSE(running->running);
+
+    store.release("first");
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return resets == 1; }, 30)) << "the answered logs are cleared";
+    EXPECT_TRUE(manager->networkTestInProgress());
+    EXPECT_FALSE(running->running) << "the next set still holds the other downloads";
+    EXPECT_TRUE(postedOf(GXNetworkLogUploadFinishedNotification).empty());
+
+    ASSERT_TRUE(runSet());
+    EXPECT_EQ(postedOf(GXNetworkLogUploadFinishedNotification).size(), 1u);
+    EXPECT_TRUE(running->running);
+    EXPECT_EQ(resets, 2);
+    KRXPlaybackProgressMonitor::setLogSlots(nullptr, nullptr);
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return logStore.outstanding == 0; }, 30));
     KRXDiagnosticLogStoreInterface::setShared(nullptr);
 }

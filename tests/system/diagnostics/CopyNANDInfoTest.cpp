@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,12 +111,118 @@ public:
 constexpr const char* kStorageProcClass = "VimmeraFlashStorageProcessor";
 constexpr const char* kLegacyClass = "VimmeraFlashTranslationLayer";
 
-TEST(CopyNANDInfo, WithoutADriverTheReportGetsTheErrorDictionary) {
-    testing::internal::CaptureStderr();
-    pf::Value info = CopyNANDInfo();
-    std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(info, errorDictionary("Unable to parse buffer"));
-    EXPECT_NE(errors.find("Could not get matching device service for exporting classes"), std::string::npos);
+// A sysfs tree of the test's own, in a temporary folder.
+class SysfsTree {
+public:
+    SysfsTree() {
+        char pattern[] = "/tmp/vimmera-sysfs-XXXXXX";
+        _root = mkdtemp(pattern) ? pattern : "";
+    }
+    ~SysfsTree() {
+        std::error_code error;
+        std::filesystem::remove_all(_root, error);
+    }
+    const std::string& root() const { return _root; }
+    void write(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(_root + "/" + path).parent_path());
+        std::ofstream(_root + "/" + path) << text;
+    }
+    void folder(const std::string& path) { std::filesystem::create_directories(_root + "/" + path); }
+    // An eMMC disk as the kernel shows it.
+    void eMMC(const std::string& disk, const std::string& lifeTime, const std::string& preEOL,
+              const std::string& type = "MMC") {
+        write("block/" + disk + "/device/type", type + "\n");
+        write("block/" + disk + "/device/life_time", lifeTime + "\n");
+        write("block/" + disk + "/device/pre_eol_info", preEOL + "\n");
+        write("block/" + disk + "/stat", "    1200        0   567890     3000     4321        0   987654     9000        0\n");
+    }
+
+private:
+    std::string _root;
+};
+
+// An NVMe health log: warnings, spare, wear, the data units and the media errors.
+pf::Bytes healthLog(uint8_t warnings, uint8_t spare, uint8_t used, uint64_t unitsRead, uint64_t unitsWritten,
+                    uint64_t mediaErrors, uint64_t readHigh = 0) {
+    pf::Bytes log(512, 0);
+    log[0] = warnings;
+    log[3] = spare;
+    log[5] = used;
+    auto put = [&](size_t offset, uint64_t value) {
+        for (int i = 0; i < 8; ++i) log[offset + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    put(32, unitsRead);
+    put(40, readHigh);
+    put(48, unitsWritten);
+    put(160, mediaErrors);
+    return log;
+}
+
+// The host's own readings stand in for the driver's: an eMMC disk's life time, pre-EOL state and
+// sector counts, else an NVMe controller's health log; a host with neither, or whose readings say
+// nothing, leaves the error dictionary.
+TEST(CopyNANDInfo, WithoutADriverTheHostsFlashHealthStandsIn) {
+    ScriptedDriver noDriver;
+    const pf::Value eMMC = pf::Value::dictionary({{kNANDInfoLifeTimeEstimateAKey, 2},
+                                                  {kNANDInfoLifeTimeEstimateBKey, 11},
+                                                  {kNANDInfoPreEOLInfoKey, 2},
+                                                  {kNANDInfoNumLogicalReadsKey, 567890},
+                                                  {kNANDInfoNumLogicalWritesKey, 987654}});
+    const pf::Value nvme = pf::Value::dictionary({{kNANDInfoCriticalWarningsKey, 1},
+                                                  {kNANDInfoAvailableSpareKey, 97},
+                                                  {kNANDInfoPercentageUsedKey, 4},
+                                                  {kNANDInfoNumLogicalReadsKey, 12345000},
+                                                  {kNANDInfoNumLogicalWritesKey, 678000},
+                                                  {kNANDInfoMediaErrorsKey, 3}});
+    const struct {
+        const char* name;
+        std::function<void(SysfsTree&)> make;
+        std::optional<pf::Bytes> log;  // what the NVMe controller answers
+        pf::Value expected;            // null: the error dictionary
+    } cases[] = {
+        {"no flash at all", [](SysfsTree& t) { t.folder("block/sda/device"); }, std::nullopt, pf::Value()},
+        {"an eMMC disk, beside its boot area and a disk of another kind",
+         [](SysfsTree& t) {
+             t.eMMC("mmcblk0", "0x02 0x0B", "0x02");
+             t.eMMC("mmcblk0boot0", "0x09 0x09", "0x03");
+             t.write("block/sda/stat", "1 2 3 4 5 6 7\n");
+         },
+         std::nullopt, eMMC},
+        {"an SD card and an eMMC disk that tells nothing",
+         [](SysfsTree& t) {
+             t.eMMC("mmcblk1", "0x02 0x02", "0x01", "SD");
+             t.eMMC("mmcblk0", "0x00 0x00", "0x00");
+         },
+         std::nullopt, pf::Value()},
+        {"an NVMe controller", [](SysfsTree& t) { t.folder("class/nvme/nvme0"); },
+         healthLog(1, 97, 4, 12345, 678, 3), nvme},
+        {"an NVMe controller whose log cannot be read", [](SysfsTree& t) { t.folder("class/nvme/nvme0"); },
+         std::nullopt, pf::Value()},
+        {"a short NVMe log", [](SysfsTree& t) { t.folder("class/nvme/nvme0"); }, pf::Bytes(511, 0), pf::Value()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysfsTree tree;
+        ASSERT_FALSE(tree.root().empty());
+        c.make(tree);
+        KRXHostFlashSources host{tree.root(), [&](const std::string& controller) {
+                                     EXPECT_EQ(controller, "nvme0");
+                                     return c.log;
+                                 }};
+        testing::internal::CaptureStderr();
+        pf::Value info = CopyNANDInfo(noDriver, host);
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("Could not get matching device service for exporting classes"), std::string::npos);
+        EXPECT_EQ(info, c.expected.isNull() ? errorDictionary("Unable to parse buffer") : c.expected);
+    }
+}
+
+TEST(CopyNANDInfo, AnNVMeCounterBeyondANumberIsHeldAtTheLargest) {
+    pf::Value info = KRXNVMeHealthLogInfo(healthLog(0, 100, 0, 1, 1, 0, 1));
+    EXPECT_EQ(info[kNANDInfoNumLogicalReadsKey].intValue(), std::numeric_limits<int64_t>::max());
+    info = KRXNVMeHealthLogInfo(healthLog(0, 100, 0, std::numeric_limits<uint64_t>::max() / 999, 1, 0));
+    EXPECT_EQ(info[kNANDInfoNumLogicalReadsKey].intValue(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(info[kNANDInfoNumLogicalWritesKey].intValue(), 1000);
 }
 
 TEST(CopyNANDInfo, TheStorageProcessorIsAskedWithItsStatisticsSelectors) {

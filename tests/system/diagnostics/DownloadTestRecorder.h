@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Error.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "system/diagnostics/HNDownloadTestConnectionInterface.h"
 
@@ -15,15 +16,19 @@ public:
     struct Rate {
         double bytesPerSecond;
         double time;
+        // What the connection had counted, and the monotonic clock, when it told the rate.
+        uint64_t fetchedBytes;
+        double uptime;
     };
     struct Failure {
         std::string domain;
         int64_t code;
     };
 
-    void connectionDidGetMeasuredBytesPerSecondAtTime(HNDownloadTestConnectionInterface*, double bytesPerSecond,
-                                                      double time) override {
-        rates.push_back({bytesPerSecond, time});
+    void connectionDidGetMeasuredBytesPerSecondAtTime(HNDownloadTestConnectionInterface* connection,
+                                                      double bytesPerSecond, double time) override {
+        rates.push_back({bytesPerSecond, time, connection ? connection->fetchedDataLength() : 0,
+                         pf::Clock::currentUptime()});
     }
     void connectionDidFailWithError(HNDownloadTestConnectionInterface*, pf::Error* error) override {
         failures.push_back({error ? error->domain() : "", error ? error->code() : 0});

@@ -105,8 +105,13 @@ TEST_F(HNDownloadTestConnectionNginxTest, AtALimitedRateEachRateIsTheBytesCounte
         previousBytes = bytes;
         previousSeconds = seconds;
     }
-    // The body was coming in, and the last rate is the one the connection keeps.
+    // The body was coming in, and the last rate is the one the connection keeps. It is no lower
+    // than the bytes the connection had when it told the rate over the time since this test
+    // started it: the bytes of that moment, and no more than the seconds that had passed.
     EXPECT_GT(previousBytes, 0u);
+    const auto& last = recorder.rates.back();
+    EXPECT_EQ(previousBytes, last.fetchedBytes) << "the last sample counts every byte in by then";
+    EXPECT_GE(last.bytesPerSecond, double(last.fetchedBytes) / (last.uptime - before));
     EXPECT_DOUBLE_EQ(connection->measuredBytesPerSecond(), recorder.rates.back().bytesPerSecond);
 }
 

@@ -183,6 +183,19 @@ TEST_F(SWUCheckerTest, AutoApplyArmsOneTimer) {
     EXPECT_FALSE(checker().darkWakeTimer());
 }
 
+// The last check's date is a wall date, kept over restarts: one that lies ahead (the clock was set
+// back since) puts no check off.
+TEST_F(SWUCheckerTest, ALastCheckDateAheadOfTheClockPutsNoCheckOff) {
+    facade().setAutomaticallyApplySoftwareUpdates(true);
+    facade().setSleepTimeout(30);
+    dorvane()->setObjectForKey(Value(pf::Date::now().dateByAddingTimeInterval(86400)), "SWU.LastUpdateCheckDate");
+    KRXSWUChecker::scheduleOnSleepCheck();
+    ASSERT_TRUE(checker().darkWakeTimer());
+    EXPECT_EQ(checker().darkWakeTimer()->fireDate().timeIntervalSinceDate(pf::Date::now()), 7200);
+    EXPECT_TRUE(logged("last update check date lies 86400.00s ahead: not taken."));
+    EXPECT_FALSE(logged("sleep check skipped"));
+}
+
 // The check 2 hours after going to sleep and the check after a stored interval count the time the
 // box runs (on while it sleeps), not the wall date: the network setting the date a day on or back
 // neither fires them nor puts them off.

@@ -7,6 +7,7 @@
 #include "tests/vaz/HttpClient/CertStatusTestSupport.h"
 #include "tests/vaz/support/LibraryFixture.h"
 #include "tests/vaz/support/ManualTime.h"
+#include "tests/support/JumpingClock.h"
 
 #include <openssl/x509.h>
 
@@ -279,6 +280,35 @@ TEST_F(CertCacheTest, FlushStoresOnlyAfterTheStoreInterval) {
     time.advance(1000);
     cache->flushExpiredEntries();
     EXPECT_EQ(sStores, 2);
+}
+
+// The store interval counts on the monotonic clock, and a confirmation stored under a date later
+// than now (the clock was set back since) is forgotten, so the certificate is checked again.
+TEST_F(CertCacheTest, ASteppedDateNeitherHastensTheStoreNorKeepsAConfirmationForGood) {
+    auto cache = CertCacheFactory::createValidCertCache(storeBytes, loadBytes);
+    auto jumping = JumpingClock::continuingCurrent();
+    CertEntry entry = distinctCertificate(301).createCertEntry();
+    cache->insert(entry);
+    ASSERT_EQ(sStores, 1);
+    const struct {
+        const char* what;
+        double dateStep;
+        double played;
+        int stores;
+        bool kept;
+    } steps[] = {
+        {"the date a day on", 86400, 0, 1, true},
+        {"899 s since the store", 0, 899, 1, true},
+        {"900 s since the store", 0, 1, 2, true},
+        {"the date two days before the entry", -3 * 86400, 0, 2, false},
+    };
+    for (const auto& step : steps) {
+        jumping->jumpWallDate(step.dateStep);
+        jumping->advance(step.played);
+        cache->flushExpiredEntries();
+        EXPECT_EQ(sStores, step.stores) << step.what;
+        EXPECT_EQ(cache->contains(entry.getId()), step.kept) << step.what;
+    }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "tests/vaz/HttpClient/CertStatusTestSupport.h"
 #include "tests/vaz/support/ManualTime.h"
+#include "tests/support/JumpingClock.h"
 #include "VimmeraBuildPaths.h"
 
 #include <openssl/ssl.h>
@@ -243,6 +244,36 @@ TEST_F(CertStatusChain, UndeterminableStatusIsToleratedForTheWindowAndThenReject
     EXPECT_EQ(count("save to VCC."), 2);
     EXPECT_EQ(record.certErrorCache->size(), 0u);
     EXPECT_EQ(record.validCertCache->size(), 2u);
+}
+
+// The error cache's entries are stored dates: with the date set back before them they vouch for
+// nothing, and the status is looked for again.
+TEST_F(CertStatusChain, ADateSetBackKeepsTheErrorCacheFromVouching) {
+    failCrls();
+    EXPECT_EQ(verify(), 1);
+    auto jumping = JumpingClock::continuingCurrent();
+    const struct {
+        const char* what;
+        double dateStep;
+        bool fromTheCache;
+    } steps[] = {
+        {"a moment later", 1, true},
+        {"the date a day back", -kDay, false},
+        // Touched while the date was back, so looked for once more, then vouched for again.
+        {"the date back where it was", kDay, false},
+        {"a moment later again", 1, true},
+    };
+    for (const auto& step : steps) {
+        jumping->jumpWallDate(step.dateStep);
+        jumping->advance(1);
+        CertLogRecorder::clear();
+        EXPECT_EQ(verify(), 1) << step.what;
+        // Looked for again, the leaf is touched and later depths of the same check find it.
+        EXPECT_EQ(count(about(kLeaf, "check CRL.")) > 0, !step.fromTheCache) << step.what;
+        if (step.fromTheCache) {
+            EXPECT_GT(count(about(kLeaf, "found in CEC.")), 0) << step.what;
+        }
+    }
 }
 
 TEST_F(CertStatusChain, EnforcedUndeterminableStatusIsRejectedAtOnce) {

@@ -7,6 +7,7 @@
 #include "platform/foundation/JSON.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
+#include "tests/support/JumpingClock.h"
 #include "tests/vaz/support/Eventually.h"
 #include "tests/vaz/support/LibraryFixture.h"
 #include "tests/vaz/support/MediaControlDoubles.h"
@@ -21,8 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 using namespace duzuraz;
 using namespace duzuraz::mediacontrol;
@@ -118,6 +121,14 @@ protected:
         ASSERT_EQ(session->play(Ticks(true, 0, Ticks::kUnitMilliseconds), nullptr), DZErr_OK);
     }
     uint64_t currentMs() { return session->getCurrentPts().toMilliseconds(); }
+    // The tags of the playback's one start record, which two positions send.
+    decltype(Message::tags) startPlayTags() {
+        session->updatePts(1000, false);
+        session->updatePts(2000, false);
+        const std::vector<Message> startplays = records(Message::StartPlay);
+        EXPECT_EQ(startplays.size(), 1u);
+        return startplays.empty() ? decltype(Message::tags)() : startplays[0].tags;
+    }
     std::vector<Message> records(int type) {
         std::vector<Message> found;
         for (const auto& message : sink.messages())
@@ -360,13 +371,99 @@ TEST_F(MediaControlVelornTest, TheFirstBufferingReportsTheStartupTimings) {
     session->bufferingComplete(0, 1.0);
     downloads->resetTimingValues();
     session->bufferingComplete(0, 1.0);
-    session->updatePts(1000, false);
-    session->updatePts(2000, false);
-    const std::vector<Message> startplays = records(Message::StartPlay);
-    ASSERT_EQ(startplays.size(), 1u);
-    EXPECT_EQ(startplays[0].tags.at("dravikcdns"), "300");
-    EXPECT_EQ(startplays[0].tags.at("dravikbldp"), "200");
-    EXPECT_GT(std::stoll(startplays[0].tags.at("dravikplay")), 0);
+    auto tags = startPlayTags();
+    EXPECT_EQ(tags["dravikcdns"], "300");
+    EXPECT_EQ(tags["dravikbldp"], "200");
+    EXPECT_GT(std::stoll(tags["dravikplay"]), 0);
+}
+
+// The start-up timings are durations of playing time: a step of the date between the open's
+// reset of the instants and the first buffering's end changes none of them.
+TEST_F(MediaControlVelornTest, TheStartupTimingsCountPlayingTimeWhenTheDateSteps) {
+    openAndPlay();
+    SystemClockBack back;
+    auto jumping = JumpingClock::continuingCurrent();
+    downloads->resetTimingValues();
+    jumping->advance(0.4);
+    jumping->jumpWallDate(-3600);
+    session->bufferingComplete(0, 1.0);
+    auto tags = startPlayTags();
+    EXPECT_EQ(tags["dravikcdns"], "0");
+    EXPECT_EQ(tags["dravikbldp"], "0");
+    EXPECT_EQ(tags["dravikplay"], "400");
+}
+
+// The player's position reaches the listeners on its own thread before its report returns; the
+// position a pause takes is posted with the pause, for the event thread.
+TEST_F(MediaControlVelornTest, ThePlayersPositionIsDeliveredAtOnceOnItsThread) {
+    openAndPlay();
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::thread::id>> heard;
+    vaztest::RecordingListener positions;
+    positions.onCall = [&](const std::string& line) {
+        if (line.rfind("updatePts", 0) != 0) return;
+        std::lock_guard guard(lock);
+        heard.emplace_back(line, std::this_thread::get_id());
+    };
+    session->addListener(positions);
+    const auto heardHere = [&](const std::string& line) {
+        std::lock_guard guard(lock);
+        return std::find(heard.begin(), heard.end(), std::make_pair(line, std::this_thread::get_id())) != heard.end();
+    };
+    // A report that comes while the event thread is still delivering the play's events is handed
+    // to it; one that comes with no delivery under way is delivered by the reporting thread. A
+    // handed-over one is heard before the next try, so that the event thread has caught up, however
+    // long it was held off.
+    bool deliveredHere = false;
+    for (uint32_t ms = 1000; ms < 1100 && !deliveredHere; ++ms) {
+        session->updatePts(ms, false);
+        const std::string line = "updatePts " + std::to_string(ms) + "/1";
+        deliveredHere = heardHere(line);
+        if (!deliveredHere) {
+            ASSERT_TRUE(positions.waitFor(line));
+        }
+    }
+    EXPECT_TRUE(deliveredHere) << "the listeners heard the player's position before its report returned";
+
+    ASSERT_EQ(session->pause(Ticks(true, 2000, Ticks::kUnitMilliseconds)), DZErr_OK);
+    ASSERT_TRUE(positions.waitFor("updatePts 2000/1"));
+    {
+        std::lock_guard guard(lock);
+        EXPECT_NE(heard.back().second, std::this_thread::get_id()) << "the pause's from the event thread";
+    }
+    session->removeListener(positions);
+}
+
+// A listener that stops the playback on hearing the player's position: the stop's own position is
+// posted with the stop, not delivered inside it, where the facade's lock is held and a listener
+// that stops again would wait for itself.
+TEST_F(MediaControlVelornTest, AStopAListenerAsksForPostsItsPosition) {
+    openAndPlay();
+    const std::thread::id reporter = std::this_thread::get_id();
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopAsked{false};
+    std::atomic<bool> heardInsideTheStop{false};
+    vaztest::RecordingListener stopper;
+    stopper.onCall = [&](const std::string& line) {
+        if (line == "updatePts 1500/1" && stopping) heardInsideTheStop = true;
+        // Only a position delivered by the reporting thread itself, at once.
+        if (line.rfind("updatePts 1", 0) != 0 || line == "updatePts 1500/1" || std::this_thread::get_id() != reporter ||
+            stopAsked.exchange(true))
+            return;
+        stopping = true;
+        EXPECT_EQ(session->stop(Ticks(true, 1500, Ticks::kUnitMilliseconds)), DZErr_OK);
+        stopping = false;
+    };
+    session->addListener(stopper);
+    // Tried again, each handed-over one heard first, until one is delivered by this thread.
+    for (uint32_t ms = 1000; ms < 1100 && !stopAsked; ++ms) {
+        session->updatePts(ms, false);
+        ASSERT_TRUE(stopper.waitFor("updatePts " + std::to_string(ms) + "/1"));
+    }
+    ASSERT_TRUE(stopAsked.load());
+    ASSERT_TRUE(stopper.waitFor("updatePts 1500/1"));
+    EXPECT_FALSE(heardInsideTheStop.load()) << "the stop's position was delivered inside the stop";
+    session->removeListener(stopper);
 }
 
 // The player's network goes into the system data and, when it names a type, into the playback log.

@@ -268,14 +268,14 @@ uint32_t ContentHeaderDownloaderManager::playingMovieId() {
     return mPlayingMovieId;
 }
 
-void ContentHeaderDownloaderManager::setTimingStartDownloading(uint64_t wallMs) {
+void ContentHeaderDownloaderManager::setTimingStartDownloading(uint64_t monoMs) {
     Guard guard(*this);
-    mTimingStart = wallMs;
+    mTimingStart = monoMs;
 }
 
-void ContentHeaderDownloaderManager::setTimingFinishDownloading(uint64_t wallMs) {
+void ContentHeaderDownloaderManager::setTimingFinishDownloading(uint64_t monoMs) {
     Guard guard(*this);
-    mTimingFinish = wallMs;
+    mTimingFinish = monoMs;
 }
 
 uint64_t ContentHeaderDownloaderManager::timingStartDownloading() {
@@ -293,13 +293,13 @@ uint64_t ContentHeaderDownloaderManager::timingReturnMasterPlaylist() {
     return mTimingReturnMasterPlaylist;
 }
 
-void ContentHeaderDownloaderManager::setTimingReturnMasterPlaylist(uint64_t wallMs) {
+void ContentHeaderDownloaderManager::setTimingReturnMasterPlaylist(uint64_t monoMs) {
     Guard guard(*this);
-    mTimingReturnMasterPlaylist = wallMs;
+    mTimingReturnMasterPlaylist = monoMs;
 }
 
 void ContentHeaderDownloaderManager::resetTimingValues() {
-    const uint64_t now = DURAdiroz::Clock::wallMs();
+    const uint64_t now = DURAdiroz::Clock::monoMs();
     Guard guard(*this);
     mTimingStart = mTimingFinish = mTimingReturnMasterPlaylist = now;
 }

@@ -157,13 +157,14 @@ public:
     void setDownloadingState(bool downloading, uint32_t playingMovieId);
     uint32_t playingMovieId();
 
-    // Wall-clock instants (ms) of the header download of the title in playback.
-    void setTimingStartDownloading(uint64_t wallMs);
-    void setTimingFinishDownloading(uint64_t wallMs);
+    // Instants (ms of the monotonic clock) of the header download of the title in playback and
+    // of the master playlist's return: the start-up durations are their differences.
+    void setTimingStartDownloading(uint64_t monoMs);
+    void setTimingFinishDownloading(uint64_t monoMs);
     uint64_t timingStartDownloading();
     uint64_t timingFinishDownloading();
     uint64_t timingReturnMasterPlaylist();
-    void setTimingReturnMasterPlaylist(uint64_t wallMs);
+    void setTimingReturnMasterPlaylist(uint64_t monoMs);
     // All three timing instants become now.
     void resetTimingValues();
     std::shared_ptr<HLSManager> getHlsManagerForCurrentMovie();

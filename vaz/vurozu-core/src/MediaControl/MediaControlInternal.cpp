@@ -33,6 +33,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace duzuraz::mediacontrol {
 
@@ -89,6 +90,8 @@ private:
 
 // The posts of the state lock the calling thread holds; none when it holds none.
 thread_local std::vector<std::shared_ptr<ListenerEvent>>* heldPosts = nullptr;
+// True while this thread brings the player's own position report in.
+thread_local bool reportingPlayerPosition = false;
 
 // Codec and container types of the content profiles; -1 is unknown.
 int videoCodecType(int32_t profile) {
@@ -682,12 +685,28 @@ DZErrors MediaControlInternal::stop(const Ticks& position) {
 }
 
 void MediaControlInternal::updatePTS(uint64_t ms, bool first, bool second) {
+    // Only the report itself is delivered at once: a stop that a listener asks for on hearing it
+    // takes its position under the facade's lock, and posts it.
+    const bool fromThePlayer = std::exchange(reportingPlayerPosition, false);
     if ((state_ != PLAYING && state_ != PAUSED) || !manifest_) return;
     if (ms > static_cast<uint64_t>(static_cast<uint32_t>(playDuration_.load()))) ms = static_cast<uint32_t>(playDuration_.load());
     currentPts_ = static_cast<int32_t>(ms);
     if (playbackReporter_) playbackReporter_->updatePlaybackPts(msStamp(ms), first, second);
     subtitleManager_->updatePTS(ms, static_cast<uint64_t>(std::max<int32_t>(reportPts_, 0)));
-    (void)postListenerEvent(std::make_shared<UpdatePtsEvent>(static_cast<uint32_t>(ms)));
+    auto event = std::make_shared<UpdatePtsEvent>(static_cast<uint32_t>(ms));
+    // The player's report comes on a thread that holds none of the engine's locks, and its
+    // listeners hear it there at once, not behind the queue; a position taken inside a state
+    // change (pause, unpause, stop: state or facade lock held) is posted with the change.
+    if (fromThePlayer && !heldPosts) callListener(std::move(event));
+    else (void)postListenerEvent(std::move(event));
+}
+
+void MediaControlInternal::updatePTSFromPlayer(uint64_t ms, bool first) {
+    struct Reporting {
+        Reporting() { reportingPlayerPosition = true; }
+        ~Reporting() { reportingPlayerPosition = false; }
+    } reporting;
+    updatePTS(ms, first, false);
 }
 
 DZErrors MediaControlInternal::pause(const Ticks& position) {

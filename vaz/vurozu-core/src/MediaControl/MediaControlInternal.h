@@ -220,6 +220,9 @@ protected:
     // The position `ms` reported by the player (and the reporter's two flags): kept, reported,
     // passed to the subtitle manager and to the listeners, in PLAYING and PAUSED with a manifest.
     virtual void updatePTS(uint64_t ms, bool first, bool second);
+    // The player's own report of its position: updatePTS, with the listeners told at once on
+    // the calling thread.
+    void updatePTSFromPlayer(uint64_t ms, bool first);
 
     // The end of an open that failed with `code` in the load: the failure reported and posted
     // (DZErr_Aborted when the open was given up) and the engine closed; when a close is already

@@ -280,11 +280,11 @@ void MediaControlInternalVelorn::bufferingComplete(unsigned value, double rate) 
         if (std::shared_ptr<ContentHeaderDownloader> selection = record->cdnSelectionHeaderDownloader())
             kbps = static_cast<unsigned>(std::max(selection->fastestCdnKbps(), 0));
     if (startupTimingPending_.exchange(false) && playbackReporter_) {
-        // The download manager keeps these instants on the wall clock; now is read on the same one.
+        // The download manager keeps these instants on the monotonic clock; now is read on the same one.
         const auto start = static_cast<int64_t>(downloads->timingStartDownloading());
         const auto finish = static_cast<int64_t>(downloads->timingFinishDownloading());
         const auto master = static_cast<int64_t>(downloads->timingReturnMasterPlaylist());
-        const auto now = static_cast<int64_t>(DURAdiroz::Clock::wallMs());
+        const auto now = static_cast<int64_t>(DURAdiroz::Clock::monoMs());
         playbackReporter_->dravikInstrumentation(finish - start, master - finish, now - master);
     }
     MediaControlInternal::bufferingComplete(0, kbps, static_cast<unsigned>(rate));

@@ -37,7 +37,7 @@ public:
     using MediaControlInternal::bufferingComplete;
     using MediaControlInternal::streamingFailure;
     using MediaControlInternal::streamSelected;
-    void updatePts(uint32_t ms, bool flag) override { updatePTS(ms, flag, false); }
+    void updatePts(uint32_t ms, bool flag) override { updatePTSFromPlayer(ms, flag); }
     void streamSelected(int trackIndex, int streamIndex) override;
     void bufferingComplete(unsigned value, double rate) override;
     void speedTestComplete() override {}

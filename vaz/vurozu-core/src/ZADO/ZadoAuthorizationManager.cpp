@@ -120,17 +120,17 @@ DZErrors ZadoAuthorizationManager::authorizeForPlayback(std::shared_ptr<ase::Man
     if (cacheHit) {
         cache()->setMovieHeaderDownloaderInPlayback(cache()->findMovieHeaderDownloaderForMovieId(movieId));
         tellAuthorized();
-        const uint64_t now = DURAdiroz::Clock::wallMs();
+        const uint64_t now = DURAdiroz::Clock::monoMs();
         cache()->setTimingStartDownloading(now);
         cache()->setTimingFinishDownloading(now);
     } else {
         result = authorizeInternal(manifest, movieId, trackId, video, audio, timedText, handler);
         if (result == DZErr_OK) {
             tellAuthorized();
-            cache()->setTimingStartDownloading(DURAdiroz::Clock::wallMs());
+            cache()->setTimingStartDownloading(DURAdiroz::Clock::monoMs());
             cache()->setMovieHeaderDownloaderInPlayback(cache()->findMovieHeaderDownloaderForMovieId(movieId));
             if (cache()->downloadContentHeaderUsingManifest(manifest, movieId)) {
-                cache()->setTimingFinishDownloading(DURAdiroz::Clock::wallMs());
+                cache()->setTimingFinishDownloading(DURAdiroz::Clock::monoMs());
             } else {
                 result = DZErr_MC_NoCDN;
                 cache()->clearManifestCacheForMovieId(movieId);

@@ -1,5 +1,9 @@
 #include "vaz/vurozu-partners/src/HttpClient/CertCache.h"
 
+#include "vaz/vurozu-partners/src/Kernel/Clock.h"
+
+#include <algorithm>
+
 namespace duzuraz::certstatus {
 
 namespace {
@@ -20,7 +24,7 @@ CertCache::CertCache(int32_t staleAge, bool flushStale, uint32_t maxSize, int32_
       flushStale_(flushStale),
       maxSize_(maxSize),
       storeInterval_(storeInterval),
-      lastStore_(static_cast<int32_t>(Utils::getLocalTime())),
+      lastStoreMonoMs_(DURAdiroz::Clock::monoMs()),
       storeFn_(storeFn),
       loadFn_(loadFn),
       version_(version) {
@@ -83,9 +87,15 @@ bool CertCache::isStalePriv(const CertEntry& entry) const {
     return int64_t(entry.getTimeOfCreation()) + staleAge_ < Utils::getLocalTime();
 }
 
+// An entry's creation is stored with the cache and must outlive a restart, so it is a wall date.
+// A cache that forgets its stale entries also forgets one created later than now (the clock was
+// set back since), so that a step back cannot keep a confirmation for good: the certificate is
+// checked again.
 void CertCache::flushExpiredEntriesPriv() {
+    const int64_t now = Utils::getLocalTime();
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.isExpired() || (flushStale_ && isStalePriv(it->second)))
+        const bool fromTheFuture = int64_t(it->second.getTimeOfCreation()) > now;
+        if (it->second.isExpired() || (flushStale_ && (fromTheFuture || isStalePriv(it->second))))
             it = entries_.erase(it);
         else
             ++it;
@@ -99,7 +109,8 @@ void CertCache::load() {
 }
 
 void CertCache::condStore() {
-    if (Utils::getLocalTime() - lastStore_ >= storeInterval_) mustStore();
+    if (DURAdiroz::Clock::monoMs() - lastStoreMonoMs_ >= static_cast<uint64_t>(std::max(storeInterval_, 0)) * 1000)
+        mustStore();
 }
 
 void CertCache::mustStore() {
@@ -109,7 +120,7 @@ void CertCache::mustStore() {
     CertCacheBytes bytes(getSizeInBytes(), 0);
     serialize(bytes.data());
     storeFn_(bytes);
-    lastStore_ = static_cast<int32_t>(Utils::getLocalTime());
+    lastStoreMonoMs_ = DURAdiroz::Clock::monoMs();
 }
 
 uint32_t CertCache::getSizeInBytes() const {

@@ -61,7 +61,7 @@ private:
     bool flushStale_;
     uint32_t maxSize_;
     int32_t storeInterval_;
-    int32_t lastStore_;
+    uint64_t lastStoreMonoMs_;  // the store interval counts on the monotonic clock
     CertCacheStoreFn storeFn_;
     CertCacheLoadFn loadFn_;
     uint32_t version_;

@@ -54,8 +54,12 @@ DZErrors checkCertStatus(std::string commonName, const X509Cert& certificate, co
         const int64_t now = Utils::getLocalTime();
         const int64_t staleAge = errorCache->getStaleAge();
         const CertEntry stored = errorCache->get(id);
-        const int64_t recheckAt = int64_t(stored.getLastTouch()) + kErrorRecheckSeconds;
-        if (now < recheckAt && recheckAt < int64_t(stored.getTimeOfCreation()) + staleAge) {
+        // Stored wall dates: a touch or creation later than now means the clock was set back,
+        // and such an entry vouches for nothing until the certificate is checked again.
+        const int64_t touched = stored.getLastTouch();
+        const int64_t created = stored.getTimeOfCreation();
+        const int64_t recheckAt = touched + kErrorRecheckSeconds;
+        if (touched <= now && created <= now && now < recheckAt && recheckAt < created + staleAge) {
             CertStatusLog::log(record, certificate, tags, CertStatusLog::FoundInCec);
             return DZErr_OK;
         }
