@@ -219,15 +219,24 @@ pf::Ref<GXControl> MusicMainController::_matchPreview() {
     return pf::Ref<GXControl>(_matchPreivew);
 }
 
+bool MusicMainController::_selectedRowIsVisible(const GXListView& list) {
+    pf::Ref<pf::IndexPath> selected = list.selectedIndexPath();
+    return selected && list.visibleRowAtIndexPath(*selected);
+}
+
 bool MusicMainController::listDidFocusItemAtIndexPath(GXListView& list, const pf::IndexPath* path) {
     if (!path) return MusicController::listDidFocusItemAtIndexPath(list, path);
+    // A song's preview loads its artwork: none for a row the list does not show (a focus that
+    // comes while the list is rebuilt or before it is on screen).
     if (path->section() == kNowPlayingSection) {
         pf::Ref<GXMediaPlayer> player = activeAudioPlayer();
-        _setPreview(player ? songPreviewOfAsset(player->media()) : nullptr, kNowPlayingPreviewLabel);
+        bool shown = player && _selectedRowIsVisible(list);
+        _setPreview(shown ? songPreviewOfAsset(player->media()) : nullptr, kNowPlayingPreviewLabel);
         return true;
     }
     if (path->section() == kUpNextSection) {
-        _setPreview(songPreviewOfAsset(KRXPlayQueue::playingNext()), kNowPlayingPreviewLabel);
+        _setPreview(_selectedRowIsVisible(list) ? songPreviewOfAsset(KRXPlayQueue::playingNext()) : nullptr,
+                    kNowPlayingPreviewLabel);
         return true;
     }
     std::optional<uint32_t> code = menuItemAtIndexPath(*path);

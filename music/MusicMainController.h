@@ -89,6 +89,7 @@ private:
     void _updateHeaderItems();
     void _reloadList();
     pf::Ref<GXController> _screenForMenuItem(uint32_t code);
+    static bool _selectedRowIsVisible(const GXListView& list);
     void _setPreview(const pf::Ref<GXControl>& preview, const std::string& label);
     pf::Ref<GXControl> _matchPreview();
 

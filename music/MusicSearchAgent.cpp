@@ -68,14 +68,15 @@ void foldForSearch(const std::string& text, std::string& out) {
 std::vector<std::string> characters(const std::string& term) { return pf::composedCharacterSequences(term); }
 
 // The music context menu on a search result, as the player layer offers it: the same menu as
-// the library's rows have, for a song as for an artist, album or playlist.
+// the library's rows have, for a song as for an artist, album or playlist, but without the
+// speakers entry, which the menu of a search result leaves off.
 class ContextMenuUtility final : public KRXSearchContextMenuUtility {
 public:
     pf::IRef<GXProvider> contextMenuProviderForObject(const pf::Value& object, Selection selection) override {
         auto* players = MusicPlayersInterface::shared();
         pf::Ref<KRXDataObject> item = object.objectValueAs<KRXDataObject>();
         if (!players || !item) return nullptr;
-        return players->contextMenuProviderForItem(item, true, [selection = std::move(selection)](const pf::Value& sender) {
+        return players->contextMenuProviderForItem(item, false, [selection = std::move(selection)](const pf::Value& sender) {
             if (selection) selection(sender.objectValue().get());
         });
     }

@@ -47,6 +47,7 @@
 #include "shell/services/KRXPodcastManagerInterface.h"
 #include "photos/KRXHalvernDataClientInterface.h"
 #include "ui/core/controls/GXControl.h"
+#include "ui/core/display/GXDiagnosticsConsentInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
@@ -293,6 +294,12 @@ public:
     }
 };
 
+// The user's diagnostics choice, for what the display layer records of the television.
+class DiagnosticsConsent final : public GXDiagnosticsConsentInterface {
+public:
+    bool diagnosticsSubmissionAllowed() override { return KRXSettingsFacade::sharedInstance()->crashReportingEnabled(); }
+};
+
 struct Services {
     CloudClients cloudClients;
     StoreBumper storeBumper;
@@ -311,6 +318,7 @@ struct Services {
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
     PhotoFeatures photoFeatures;
+    DiagnosticsConsent diagnosticsConsent;
 };
 
 Services& services() {
@@ -347,6 +355,7 @@ void installStartedServices() {
     KRXFavoritesManagerInterface::setShared(&s.favorites);
     KRXPodcastManagerInterface::setShared(&s.podcasts);
     KRXParvelPhotosFeaturesInterface::setShared(&s.photoFeatures);
+    GXDiagnosticsConsentInterface::setShared(&s.diagnosticsConsent);
     KRXDiagnosticLogStore::install();
     KRXStoreOfferPlayback::install();
     // The podcasts channel's root screen and the favourite controls of channel pages.
@@ -394,6 +403,7 @@ void uninstallStartedServicesForTesting() {
     KRXFavoritesManager::setSingleton(nullptr);
     KRXPodcastManagerInterface::setShared(nullptr);
     KRXParvelPhotosFeaturesInterface::setShared(nullptr);
+    GXDiagnosticsConsentInterface::setShared(nullptr);
     KRXStoreOfferPlaybackInterface::setShared(nullptr);
     KRXFavoriteButtonMakerInterface::setShared(nullptr);
     KRXPodcastManager::setSingleton(nullptr);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/AttributedString.h"
+#include "platform/services/KRXBindingAdaptor.h"
 #include "platform/services/KRXImage.h"
 #include "ui/controls/GXHorizontalSegmentedWidget.h"
 #include "ui/controls/GXImageControl.h"
@@ -28,6 +29,11 @@ constexpr double kTileBorder = 2;
 // Content mode that places the picture unscaled, centred.
 constexpr int kCenterContentMode = 4;
 
+// Binding options that follow the button's "focused" negated.
+pf::Value notFocused() {
+    return pf::Value::dictionary({{KRXBindingOptionValueTransformerName, PFNegateBooleanTransformerName}});
+}
+
 }  // namespace
 
 KRXMainMenuButton::KRXMainMenuButton() { setUp(); }
@@ -46,9 +52,12 @@ void KRXMainMenuButton::setUp() {
     _imageControl = pf::make<GXImageControl>();
     _imageControl->setContentMode(kCenterContentMode);
     _titleControl = pf::make<GXMarqueeTextControl>();
+    // Away from the focus the title is dimmed, fading as the focus comes and goes; a new button
+    // is not focused, so its title starts dimmed.
+    _titleControl->bindDimmedBindingToObjectWithKeyPath(*this, "focused", notFocused());
+    _titleControl->setAlpha(GXMarqueeTextControl::kDimmedAlpha);
     addSubview(_imageControl);
     addSubview(_titleControl);
-    _updateTitleForFocus();
 }
 
 KRXImage* KRXMainMenuButton::image() const { return _imageControl->image(); }
@@ -183,7 +192,7 @@ void KRXMainMenuButton::layoutSubcontrols() {
     _titleControl->setBounds({0, 0, title.width, title.height});
     _titleControl->setCenter({bounds().size.width / 2, y});
     _titleControl->setFrame(_titleControl->frame().integral());
-    _updateTitleForFocus();
+    _updateTitleHiding();
 
     if (_reflectionControl) {
         pf::Rect b = bounds();
@@ -212,23 +221,30 @@ void KRXMainMenuButton::layoutSubcontrols() {
     }
 }
 
-// The title is dimmed and still unless the button is focused, and hidden then too unless it is
-// always shown.
-void KRXMainMenuButton::_updateTitleForFocus() {
-    bool focused = isFocused();
-    _titleControl->setAlpha(focused ? 1.0 : 0.8);
-    _titleControl->setAutoScrolls(focused);
-    _titleControl->setHidden(!_alwaysShowsTitle && !focused);
+// Unless it is always shown, the title shows only on the focused button, fading in as the
+// focus comes.
+void KRXMainMenuButton::_updateTitleHiding() {
+    if (_alwaysShowsTitle) {
+        if (_titleHidingBound) _titleControl->unbind(GXMarqueeTextControl::HiddenBinding());
+        _titleHidingBound = false;
+        _titleControl->setHidden(false);
+        return;
+    }
+    if (_titleHidingBound) return;
+    _titleHidingBound = true;
+    _titleControl->bindHiddenBindingToObjectWithKeyPath(*this, "focused", notFocused());
+    _titleControl->updateBoundHidden();
 }
 
+// The title scrolls only while the button is focused.
 void KRXMainMenuButton::controlWasFocused() {
     GXControl::controlWasFocused();
-    _updateTitleForFocus();
+    _titleControl->setAutoScrolls(true);
 }
 
 void KRXMainMenuButton::controlWasUnfocused() {
     GXControl::controlWasUnfocused();
-    _updateTitleForFocus();
+    _titleControl->setAutoScrolls(false);
 }
 
 std::string KRXMainMenuButton::accessibilitySecondaryLabel() const {

@@ -73,7 +73,7 @@ private:
     ~KRXMainMenuButton() override;
 
     void setUp();
-    void _updateTitleForFocus();
+    void _updateTitleHiding();
 
     pf::Ref<GXImageControl> _imageControl;
     pf::Ref<GXReflectionControl> _reflectionControl;
@@ -85,6 +85,7 @@ private:
     bool _shadowEnabled = false;
     bool _reflectionEnabled = false;
     bool _badgeUpdated = false;
+    bool _titleHidingBound = false;
     float _titleGap = 0;
     pf::Ref<GXCursorLayer> _cursorLayer;
     int32_t _numberBadgeValue = 0;

@@ -196,6 +196,30 @@ TEST_F(MusicMainControllerTest, NowPlayingAndUpNextFollowWhatPlays) {
     }
 }
 
+// The song previews of Now Playing and Up Next come only while the selected row is on screen:
+// a focus that reaches a list not shown yet makes none.
+TEST_F(MusicMainControllerTest, TheSongPreviewsWaitForTheSelectedRowOnScreen) {
+    playing(kKRXDataTypeSong, 32);
+    queueAfterPlaying(1);
+    for (int32_t section : {0, 1}) {
+        SCOPED_TRACE(section == 0 ? "Now Playing" : "Up Next");
+        auto path = pf::IndexPath::make(section, 0);
+        auto unseen = pf::make<MusicMainController>(pf::Ref<KRXDataClient>(client), 32);
+        unseen->listDidFocusItemAtIndexPath(listOf(*unseen), path.get());
+        EXPECT_EQ(unseen->mediaMenuView()->preview(), nullptr);
+
+        auto screen = push();
+        GXListView& list = listOf(*screen);
+        list.selectRowAtIndexPath(*path);
+        ui().settle();
+        ASSERT_TRUE(list.visibleRowAtIndexPath(*path));
+        EXPECT_NE(screen->mediaMenuView()->preview(), nullptr);
+        EXPECT_EQ(screen->mediaMenuView()->previewLabel(), "kNowPlayingPreview");
+        ui().stack().popController();
+        ui().settle();
+    }
+}
+
 TEST_F(MusicMainControllerTest, PlayOnNowPlayingResumesAndSelectPresentsThePlayer) {
     playing(kKRXDataTypeSong, 32, kGXMediaPlayerStatePaused);
     auto screen = push();

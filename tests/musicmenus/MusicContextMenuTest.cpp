@@ -366,7 +366,8 @@ TEST_F(MusicMenusTest, AWishListChangeTheServiceRefusesIsPutBack) {
 }
 
 // A search result of any kind has the menu its library row has, through the player layer's own
-// forwarding: an album's "Add to Up Next" queues the album's songs behind the queue.
+// forwarding, but for the speakers entry: an album's "Add to Up Next" queues the album's songs
+// behind the queue.
 TEST_F(MusicMenusTest, EverySearchResultOffersTheMusicMenuAndAnAlbumsEntryQueuesItsSongs) {
     MusicController::installLibraryQueries();
     GXMusicPlayersServiceInstall();
@@ -440,6 +441,7 @@ TEST_F(MusicMenusTest, EverySearchResultOffersTheMusicMenuAndAnAlbumsEntryQueues
         ASSERT_TRUE(menus[name]) << "a result without a menu";
         EXPECT_TRUE(entry(menus[name], "QueueAppend"));
         EXPECT_TRUE(entry(menus[name], "QueueNext"));
+        EXPECT_FALSE(entry(menus[name], "MelviraSettings"));
     }
     EXPECT_EQ(ids(menus["Beach Days"]), ids(menus["Best Of"])) << "the collections' menu";
 

@@ -14,10 +14,13 @@
 #include "platform/assets/ASConstants.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/PFDisplay.h"
+#include "platform/graphics/PFDisplayMode.h"
 #include "platform/foundation/URLCache.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXCloudMediaClientInterface.h"
+#include "platform/services/KRXConfigurationProfileService.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXDiskSpaceUtility.h"
 #include "platform/services/KRXLog.h"
@@ -68,6 +71,7 @@
 #include "platform/services/KRXXMLNode.h"
 #include "store/catalog/KRXMusicStoreOfferControl.h"
 #include "store/catalog/KRXMusicStoreRottenTomatoesRatingControl.h"
+#include "tests/support/TestEDID.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/assets/UpdateServer.h"
 #include "tests/support/cloudphotos/FakeCloud.h"
@@ -78,6 +82,8 @@
 #include "ui/controllers/GXApplicationStackManager.h"
 #include "ui/controllers/GXController.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/display/GXDisplayManager.h"
+#include "ui/core/display/GXSystemDisplayServices.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
@@ -356,6 +362,28 @@ TEST_F(ServiceStartup, VolumePressesOnTheMenuChangeTheBoxsSound) {
     ui().settle();
     EXPECT_TRUE(audio->isActiveCategoryMuted());
     audio->setActiveCategoryMuted(false);
+}
+
+// The display layer keeps a television's identification only while the user's diagnostics
+// choice in the settings allows it.
+TEST_F(ServiceStartup, TheDisplayServicesKeepATelevisionsEDIDOnlyWithTheUsersConsent) {
+    auto display = pf::make<PFDisplay>(PFDisplay::parseModes("1920x1080"), std::vector<pf::Ref<PFDisplayMode>>{});
+    ASSERT_TRUE(display->setEDID(vtest::makeTestEDID()));
+    GXSystemDisplayServices services(display);
+    GXDisplayServices* previous = GXDisplayServices::shared();
+    GXDisplayServices::setShared(&services);
+    auto manager = GXDisplayManager::sharedInstance();
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
+            allowed, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
+        EXPECT_EQ(services.diagnosticLogSubmissionEnabled(), allowed);
+        manager->resetEDIDList();
+        manager->_recordEDID();
+        EXPECT_EQ(manager->EDIDsToSubmit().count(), allowed ? 1u : 0u);
+    }
+    manager->resetEDIDList();
+    GXDisplayServices::setShared(previous);
 }
 
 // The start-up frees both kinds of the box's periodic background tasks, whatever held them off

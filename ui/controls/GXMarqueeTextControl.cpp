@@ -473,11 +473,15 @@ void GXMarqueeTextControl::bindHiddenBindingToObjectWithKeyPath(pf::Object& obje
     });
 }
 
+void GXMarqueeTextControl::unbind(const std::string& name) {
+    if (_bindingAdaptor) _bindingAdaptor->unbind(name);
+}
+
 void GXMarqueeTextControl::updateBoundDimmed() {
     if (!_bindingAdaptor) return;
     bool dimmed = _bindingAdaptor->valueForBinding(DimmedBinding()).boolValue();
     double from = layer()->opacity();
-    setAlpha(dimmed ? 0.8 : 1.0);
+    setAlpha(dimmed ? kDimmedAlpha : 1.0);
     auto fade = timedAnimation("opacity", 0.25, pf::TimingFunction::easeInEaseOut());
     fade->setFromValue(pf::Value(from));
     fade->setToValue(pf::Value(alpha()));

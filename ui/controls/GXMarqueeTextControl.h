@@ -113,6 +113,8 @@ public:
     pf::Ref<pf::Object> preferredActionForKey(std::string_view key) override;
     std::string accessibilityLabel() const override;
 
+    // The alpha of the text while the dimmed binding's value is YES.
+    static constexpr double kDimmedAlpha = 0.8;
     static const std::string& DimmedBinding();
     static const std::string& HiddenBinding();
     void bindDimmedBindingToObjectWithKeyPath(pf::Object& object, const std::string& keyPath,
@@ -121,6 +123,8 @@ public:
                                               const pf::Value& options = {});
     void updateBoundDimmed();
     void updateBoundHidden();
+    // Stops following the binding of that name; the state it set stays.
+    void unbind(const std::string& name);
 
     void _beginScroll();
     void _scrollDidStart(pf::Animation& animation);

@@ -3,6 +3,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Value.h"
 #include "ui/core/controls/GXControl.h"
+#include "ui/lists/GXListControlInterface.h"
 #include "ui/lists/GXMenuItemAccessories.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ class AttributedString;
 // (in its flip container), the spinner, the progress views and a scrolling copy of a focused
 // main text too wide for the row are child controls, so long lists keep few layers. Every
 // change asks for a redisplay (or a layout) rather than moving sublayers. Main thread.
-class GXMenuItem : public GXControl {
+class GXMenuItem : public GXControl, public GXListRowDisplayInfoLoading {
 public:
     GXMenuItem();
     static pf::Ref<GXMenuItem> control();
@@ -143,9 +144,10 @@ public:
     // Whether the content height has been resolved (it is, once, for rows taller than one line).
     bool colorSet() const { return _colorSet; }
 
-    // Loading of the thumbnail and the display information.
-    void loadDisplayInfo();
-    void cancelLoadDisplayInfo();
+    // Loading of the thumbnail and the display information. The list's load monitor calls them
+    // too: it cancels them when a scroll starts and loads the rows around the selection.
+    void loadDisplayInfo() override;
+    void cancelLoadDisplayInfo() override;
 
     // The child controls, while they exist.
     GXMarqueeTextControl* scrollingTextControl() const { return _scrollingTextControl.get(); }

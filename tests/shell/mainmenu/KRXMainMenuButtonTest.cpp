@@ -2,6 +2,8 @@
 #include "shell/mainmenu/KRXMainMenuButtonGrid.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/GraphicsClock.h"
+#include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFLayer.h"
 #include "shell/mainmenu/GXBaseAppliance.h"
 #include "tests/support/ui/UIHarnessTest.h"
@@ -15,6 +17,8 @@
 #include "ui/core/events/GXEventTypes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,6 +109,57 @@ TEST_F(ButtonScreen, UnfocusedTitlesHideUnlessAlwaysShownAndTheFocusedOneIsFullB
     EXPECT_EQ(hides->titleControl()->alpha(), 1);
     EXPECT_TRUE(hides->titleControl()->autoScrolls());
     EXPECT_FALSE(shows->titleControl()->autoScrolls());
+}
+
+// The title fades in 0.25 s as the focus comes and goes: from dimmed to full brightness and
+// back, and a title shown only on the focused button fades in as it shows.
+TEST_F(ButtonScreen, TheTitleFadesAsTheFocusComesAndGoes) {
+    auto button = pf::make<KRXMainMenuButton>(buttonLayout(true));
+    auto hides = pf::make<KRXMainMenuButton>(buttonLayout(false));
+    for (auto& each : {button, hides}) {
+        each->setAcceptsFocus(true);
+        each->setTitle("Movies");
+    }
+    show(button, {100, 50, 200, 150});
+    view->addSubview(hides);
+    hides->setFrame({400, 50, 200, 150});
+    ui().settle();
+    auto opacity = [](GXControl& title) { return title.layer()->presentationState(pf::graphicsNow()).opacity; };
+    EXPECT_DOUBLE_EQ(opacity(*button->titleControl()), 0.8);
+    EXPECT_TRUE(hides->titleControl()->isHidden());
+
+    struct Case {
+        const char* what;
+        KRXMainMenuButton* watched;
+        GXControl* focus;
+        double from, to;
+    } cases[] = {
+        {"focused", button.get(), button.get(), 0.8, 1.0},
+        {"unfocused", button.get(), other.get(), 1.0, 0.8},
+        {"a hidden title focused", hides.get(), hides.get(), 0.8, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXMarqueeTextControl& title = *c.watched->titleControl();
+        view->setFocusedControl(c.focus);
+        ui().runUntilIdle();
+        EXPECT_FALSE(title.isHidden());
+        ui().advance(0.125);
+        double halfway = opacity(title);
+        EXPECT_GT(halfway, std::min(c.from, c.to));
+        EXPECT_LT(halfway, std::max(c.from, c.to));
+        ui().advance(0.2);
+        EXPECT_DOUBLE_EQ(opacity(title), c.to);
+    }
+    // The hidden title came with the fade of its showing.
+    view->setFocusedControl(other.get());
+    ui().settle();
+    EXPECT_TRUE(hides->titleControl()->isHidden());
+    view->setFocusedControl(hides.get());
+    ui().runUntilIdle();
+    auto* shown = dynamic_cast<PFBasicAnimation*>(hides->titleControl()->animationForKey("hidden"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->duration(), 0.25);
 }
 
 // MARK: The grid

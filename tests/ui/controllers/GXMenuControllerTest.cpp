@@ -1,6 +1,7 @@
 #include "ui/controllers/GXMenuController.h"
 
 #include "platform/graphics/AttributedString.h"
+#include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -8,6 +9,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "ui/lists/GXDisplayInfoLoader.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuSavedState.h"
@@ -17,12 +19,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 using testing::ElementsAre;
 
 namespace {
+
+// What a row was told to load and to stop loading beside its thumbnail.
+class CountingLoader final : public pf::Object, public GXDisplayInfoLoader {
+public:
+    int loads = 0;
+    int cancels = 0;
+    void loadDisplayInfo() override { ++loads; }
+    void cancelLoadDisplayInfo() override { ++cancels; }
+    pf::Ref<KRXImage> defaultImage() override { return nullptr; }
+
+private:
+    ~CountingLoader() override = default;
+};
 
 // A menu that is its own list's source, with rows named "Row N".
 class Menu final : public GXMenuController, public GXMenuListItemProvider {
@@ -36,11 +52,20 @@ public:
     std::vector<size_t> soundsBeforeSelection;
     int refreshes = 0;
     std::function<size_t()> soundCount;
+    // With a height, each row gets a loader, kept here by row.
+    float rowHeight = 0;
+    std::map<int64_t, pf::Ref<CountingLoader>> loaders;
 
     int64_t itemCount() override { return rows; }
     pf::Ref<GXControl> itemForRow(int64_t row) override {
         auto item = GXMenuItem::control();
         item->setText("Row " + std::to_string(row));
+        if (rowHeight > 0) {
+            item->setForcedHeight(rowHeight);
+            auto& loader = loaders[row];
+            if (!loader) loader = pf::make<CountingLoader>();
+            item->setDisplayInfoLoader(pf::IRef<GXDisplayInfoLoader>(loader));
+        }
         return item;
     }
     void itemSelected(int64_t index) override {
@@ -251,6 +276,47 @@ TEST_F(GXMenuControllerTest, TheModelDecidesWhetherTheMenuStays) {
         EXPECT_EQ(m->isValidAfterDataUpdate(), c.valid) << c.name;
         EXPECT_EQ(m->refreshes, c.refreshes) << c.name;
     }
+}
+
+// The menu's rows are what its load monitor talks to: a scroll stops their loads, and once the
+// selection settles only the ten rows around it load again.
+TEST_F(GXMenuControllerTest, AScrollStopsTheRowsLoadsAndOnlyTheRowsAroundTheSelectionLoadAgain) {
+    auto menu = pf::make<Menu>();
+    menu->rows = 40;
+    menu->rowHeight = 24;
+    ui().pushController(menu);
+    ui().settle();
+    GXIndexRange shown;
+    menu->list()->visibleRowsAndRange(&shown);
+    ASSERT_EQ(shown.location, 0u);
+    ASSERT_GT(shown.length, 10u) << "more rows on screen than the ten that load";
+    auto counts = [&](int CountingLoader::*field) {
+        std::vector<int> each;
+        for (size_t row = 0; row < shown.length; ++row) each.push_back(menu->loaders[int64_t(row)].get()->*field);
+        return each;
+    };
+    for (auto& [row, loader] : menu->loaders) loader->loads = loader->cancels = 0;
+
+    // Down: the scroll starts and every row on screen stops, once; the next step, with nothing
+    // loading any more, tells nobody.
+    ui().press(kGXRemoteDownButton);
+    EXPECT_EQ(counts(&CountingLoader::cancels), std::vector<int>(shown.length, 1));
+    ui().press(kGXRemoteDownButton);
+    EXPECT_EQ(counts(&CountingLoader::cancels), std::vector<int>(shown.length, 1));
+    EXPECT_EQ(counts(&CountingLoader::loads), std::vector<int>(shown.length, 0));
+
+    // Settled on row 2: rows 0 to 9 load, the rest of the screen does not.
+    size_t settled = ui().notificationCount(ListControlSelectionFinalizedNotification);
+    ui().settle();
+    for (int step = 0; step < 100 && ui().notificationCount(ListControlSelectionFinalizedNotification) == settled; ++step)
+        ui().advance(0.01);
+    ASSERT_EQ(ui().notificationCount(ListControlSelectionFinalizedNotification), settled + 1);
+    ASSERT_EQ(menu->selectedItem(), 2);
+    menu->list()->visibleRowsAndRange(&shown);
+    ASSERT_EQ(shown.location, 0u);
+    std::vector<int> expected(shown.length, 0);
+    std::fill(expected.begin(), expected.begin() + 10, 1);
+    EXPECT_EQ(counts(&CountingLoader::loads), expected);
 }
 
 }  // namespace

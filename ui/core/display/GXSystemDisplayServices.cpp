@@ -1,6 +1,8 @@
 #include "ui/core/display/GXSystemDisplayServices.h"
 
 #include "platform/graphics/PFDisplay.h"
+#include "platform/services/KRXPowerManager.h"
+#include "ui/core/display/GXDiagnosticsConsentInterface.h"
 
 GXSystemDisplayServices::GXSystemDisplayServices(pf::Ref<PFDisplay> display)
     : _display(std::move(display)) {}
@@ -12,12 +14,15 @@ pf::Value GXSystemDisplayServices::copyAVServiceProperty(const std::string& key)
     return display ? display->copyAVServiceProperty(key) : pf::Value();
 }
 
-// This box has no crash reporter to opt out of: the records stay in memory until the
-// home-screen services submit them.
-bool GXSystemDisplayServices::diagnosticLogSubmissionEnabled() { return true; }
+// The television's identification is diagnostics like any other: kept only with the user's
+// consent, and not while that is still unknown.
+bool GXSystemDisplayServices::diagnosticLogSubmissionEnabled() {
+    GXDiagnosticsConsentInterface* consent = GXDiagnosticsConsentInterface::shared();
+    return consent && consent->diagnosticsSubmissionAllowed();
+}
 
-// Nothing here sleeps apart from the display, and a display with a mode is already awake.
-void GXSystemDisplayServices::wakeDevice() {}
+// A television plugged in or a mode chosen while the box sleeps is someone at the screen.
+void GXSystemDisplayServices::wakeDevice() { KRXPowerManager::wakeDevice(); }
 
 void GXInstallSystemDisplayServices() {
     static GXSystemDisplayServices* services = new GXSystemDisplayServices();

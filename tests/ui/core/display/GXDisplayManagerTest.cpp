@@ -1,13 +1,16 @@
 #include "ui/core/display/GXDisplayManager.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXPowerManager.h"
 #include "tests/support/TestEDID.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeDisplayServices.h"
 #include "tests/ui/doubles/LogRecorder.h"
+#include "ui/core/display/GXDiagnosticsConsentInterface.h"
 #include "ui/core/display/GXDisplayMode.h"
 #include "ui/core/display/GXShellPreferences.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
@@ -16,6 +19,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -67,6 +72,20 @@ protected:
     pf::Ref<PFDisplay> previousMain;
     std::shared_ptr<pf::ManualClock> clock;
     LogRecorder log{kGXDisplayLogComponent};
+};
+
+// The user's diagnostics choice as the settings would answer it; installed for its lifetime.
+struct Consent final : GXDiagnosticsConsentInterface {
+    explicit Consent(bool allowed) : allowed(allowed) { setShared(this); }
+    ~Consent() override { setShared(nullptr); }
+    bool diagnosticsSubmissionAllowed() override { return allowed; }
+    bool allowed;
+};
+
+// The box's own display services for the test's lifetime.
+struct SystemServices {
+    SystemServices() { GXInstallSystemDisplayServices(); }
+    ~SystemServices() { GXDisplayServices::setShared(nullptr); }
 };
 
 std::string attempt(const char* size, int rate) {
@@ -195,9 +214,9 @@ TEST_F(GXDisplayManagerTest, TheBoxsServicesRecordTheEDIDTheDisplayRead) {
     ASSERT_TRUE(display->setEDID(edid));
 
     ASSERT_EQ(GXDisplayServices::shared(), nullptr);
-    GXInstallSystemDisplayServices();
+    SystemServices services;
+    Consent consent(true);
     auto manager = start(display);
-    GXDisplayServices::setShared(nullptr);
 
     pf::Value recorded = manager->EDIDsToSubmit();
     ASSERT_EQ(recorded.count(), 1u);
@@ -207,6 +226,58 @@ TEST_F(GXDisplayManagerTest, TheBoxsServicesRecordTheEDIDTheDisplayRead) {
     EXPECT_EQ(details["YearOfManufacture"].intValue(), 2020);
     EXPECT_EQ(details["ManufacturerPNPID"].stringValue(), "SAM");
     EXPECT_FALSE(details.containsKey("WeekOfManufacture"));  // the product id stands for it
+}
+
+// Without the user's consent, or before it is known, the box's services keep no television's
+// identification.
+TEST_F(GXDisplayManagerTest, TheBoxsServicesRecordNoEDIDWithoutConsent) {
+    auto display = displayWith("1920x1080");
+    ASSERT_TRUE(display->setEDID(vtest::makeTestEDID()));
+    SystemServices services;
+    for (std::optional<bool> allowed : {std::optional<bool>(), std::optional<bool>(false)}) {
+        SCOPED_TRACE(allowed ? "consent refused" : "no consent known");
+        std::optional<Consent> consent;
+        if (allowed) consent.emplace(*allowed);
+        auto manager = start(display);
+        manager->_recordEDID();
+        EXPECT_EQ(manager->EDIDsToSubmit().count(), 0u);
+    }
+}
+
+// The box's own services wake a sleeping box when a television comes or a mode is chosen.
+TEST_F(GXDisplayManagerTest, TheBoxsServicesWakeTheSleepingBoxOnADisplayChange) {
+    KRXPowerManager::resetForTesting();
+    int wakes = 0;
+    auto center = pf::NotificationCenter::defaultCenter();
+    auto observer = center->addObserverForNameObjectQueueUsingBlock(
+        kKRXPowerManagerDeviceWillWakeNotification, nullptr, nullptr, [&](pf::Notification*) { ++wakes; });
+    auto display = displayWith("");  // no television yet
+    SystemServices services;
+    auto manager = start(display);
+    auto modeOf = [&](int width, int height) -> pf::Ref<GXDisplayMode> {
+        for (const auto& mode : manager->allPotentialModes())
+            if (int(mode->width()) == width && int(mode->height()) == height) return mode;
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a television plugged in", [&] { display->setModes(PFDisplay::parseModes("1920x1080,1280x720"), {}); }},
+        {"a mode chosen", [&] { ASSERT_TRUE(manager->setUserPreferredMode(*modeOf(1280, 720))); }},
+        {"the automatic mode chosen", [&] { EXPECT_TRUE(manager->setCurrentModeToAuto()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KRXPowerManager::setDeviceAsleepForTesting(true);
+        int before = wakes;
+        c.change();
+        runLoop();
+        EXPECT_FALSE(KRXPowerManager::isDeviceAsleep());
+        EXPECT_EQ(wakes, before + 1);
+    }
+    center->removeObserver(observer.get());
+    KRXPowerManager::resetForTesting();
 }
 
 TEST_F(GXDisplayManagerTest, TheDiagnosticLogStartsAfreshPastOneHundredKilobytes) {
