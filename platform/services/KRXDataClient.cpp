@@ -151,11 +151,12 @@ void KRXDataClient::submitDataQueryPriorityWithCompletionQueueCompletionHandler(
     if (query->status() != kKRXDataQueryStatusNew || query->isCompleted()) {
         _KRXLog(3, kKRXSystemLog, "Data query %@ submitted again to %@; it runs only once.", query, _name);
         if (!queue || !handler) return;
-        {
-            std::lock_guard<std::mutex> guard(_lock);
-            if (_open.count(query.get())) {
+        // The client running it (this one or another) answers the later submitter as it ends it.
+        if (pf::Ref<KRXDataClient> runner = query->dataClient()) {
+            std::lock_guard<std::mutex> guard(runner->_lock);
+            if (runner->_open.count(query.get())) {
                 std::lock_guard<std::mutex> held(resubmissionsLock());
-                resubmissions().push_back({this, query.get(), std::move(queue), std::move(handler)});
+                resubmissions().push_back({runner.get(), query.get(), std::move(queue), std::move(handler)});
                 return;
             }
         }

@@ -414,4 +414,5 @@ private:
     void _releaseStationPlayer();
     pf::Weak<GXMediaPlayer> _stationPlayer;
     mutable std::recursive_mutex _jinglePlayEventsQueueLock;
+    uint64_t _closedPlayEventCount = 0;  // under the queue's lock
 };

@@ -73,6 +73,7 @@ void KRXRadioDataClient::_recordJinglePlayEventWithItemEndReason(const pf::Ref<K
         record.endReason = endReason;
         record.datePlayed = pf::Date::now();
         event.setTrackDuration(duration);
+        event.setCloseOrder(++_closedPlayEventCount);
     };
 
     std::lock_guard lock(_jinglePlayEventsQueueLock);
@@ -160,6 +161,12 @@ void KRXRadioDataClient::_reportJinglePlayEventsWithReason(const std::string& re
 void KRXRadioDataClient::_requeuePlayEvents(const std::vector<pf::Ref<KRXRadioPlayEvent>>& events) {
     std::lock_guard lock(_jinglePlayEventsQueueLock);
     _jinglePlayEventsQueue.insert(_jinglePlayEventsQueue.begin(), events.begin(), events.end());
+    // Requests out at once fail in any order: the closed events in front go back to the order
+    // they were closed in, so that they are sent so and the bound drops the oldest.
+    auto closed = std::find_if(_jinglePlayEventsQueue.begin(), _jinglePlayEventsQueue.end(),
+                               [](const auto& event) { return !event->isClosed(); });
+    std::stable_sort(_jinglePlayEventsQueue.begin(), closed,
+                     [](const auto& a, const auto& b) { return a->closeOrder() < b->closeOrder(); });
     if (_jinglePlayEventsQueue.size() <= kMaxQueuedPlayEvents) return;
     size_t dropped = _jinglePlayEventsQueue.size() - kMaxQueuedPlayEvents;
     _jinglePlayEventsQueue.erase(_jinglePlayEventsQueue.begin(), _jinglePlayEventsQueue.begin() + ptrdiff_t(dropped));

@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+#include <cstdint>
 #include <string>
 
 class KRXDataItem;
@@ -31,6 +32,10 @@ public:
     // The station the item was heard on, whose batch the event goes with; null until queued.
     const pf::Ref<RadioStation>& station() const { return _station; }
     void setStation(pf::Ref<RadioStation> station) { _station = std::move(station); }
+    // Where the event stands among those its client closed, earliest first: the events of
+    // requests that were out at once come back in this order, whichever failed first.
+    uint64_t closeOrder() const { return _closeOrder; }
+    void setCloseOrder(uint64_t order) { _closeOrder = order; }
 
     bool isClosed() const;
     std::string description() const override;
@@ -47,4 +52,5 @@ private:
     pf::Ref<RadioMutablePlayEvent> _radioPlayEvent;
     double _trackDuration = 0;
     pf::Ref<RadioStation> _station;
+    uint64_t _closeOrder = 0;
 };

@@ -234,6 +234,49 @@ TEST_F(KRXRadioPlayEventsTest, EveryRequestThatCarriedEventsPutsThemBackWhenItFa
     }
 }
 
+// Two requests that carry events are out at once and both fail, the earlier first (as a lost
+// connection fails them): the events come back in the order they were played, and the bound
+// drops the oldest of them, not the newest.
+TEST_F(KRXRadioPlayEventsTest, OverlappingFailedRequestsGiveTheirEventsBackOldestFirst) {
+    playing(10);
+    client->_recordJinglePlayEventWithItemEndReason(a, 7);
+    auto earlier = client->_pendingPlayEventsByClearingQueue();
+    client->_recordJinglePlayEventWithItemEndReason(b, 7);
+    auto later = client->_pendingPlayEventsByClearingQueue();
+    client->_settlePendingPlayEvents(earlier, false);
+    client->_settlePendingPlayEvents(later, false);
+    std::vector<pf::Ref<KRXRadioPlayEvent>> played{earlier.events[0], later.events[0]};
+    EXPECT_EQ(client->jinglePlayEventsQueue(), played);
+
+    // The queue at its bound of 500 with the newest in front of a still older request's events.
+    auto queued = client->_pendingPlayEventsByClearingQueue();
+    client->_recordJinglePlayEventWithItemEndReason(c, 7);
+    auto newest = client->_pendingPlayEventsByClearingQueue();
+    std::vector<pf::Ref<KRXRadioItem>> heard;
+    for (uint64_t i = 0; i < 497; ++i) {
+        heard.push_back(track(2000 + i));
+        client->_recordJinglePlayEventWithItemEndReason(heard.back(), 7);
+    }
+    auto newer = client->_pendingPlayEventsByClearingQueue();
+    ASSERT_EQ(newer.events.size(), 497u);
+    client->_settlePendingPlayEvents(newest, false);
+    client->_settlePendingPlayEvents(queued, false);
+    client->_settlePendingPlayEvents(newer, false);
+    std::vector<pf::Ref<KRXRadioPlayEvent>> kept = client->jinglePlayEventsQueue();
+    ASSERT_EQ(kept.size(), 500u);
+    EXPECT_EQ(kept.front(), played[0]) << "nothing dropped yet";
+    EXPECT_EQ(kept[2], newest.events[0]);
+    EXPECT_EQ(kept.back(), newer.events.back());
+    // One more pushes the oldest out.
+    client->_recordJinglePlayEventWithItemEndReason(a, 2);
+    auto one = client->_pendingPlayEventsByClearingQueue();
+    client->_settlePendingPlayEvents(one, false);
+    kept = client->jinglePlayEventsQueue();
+    ASSERT_EQ(kept.size(), 500u);
+    EXPECT_EQ(kept.front(), played[1]) << "the oldest, a's first, is the one dropped";
+    EXPECT_EQ(kept.back(), one.events.back());
+}
+
 TEST_F(KRXRadioPlayEventsTest, ClosedEventsGoWithTheStationTheyWereHeardOn) {
     // Station 17 plays until it stops; the stop's request fails, so its events wait.
     playing(50);

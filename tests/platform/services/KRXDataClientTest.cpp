@@ -49,6 +49,29 @@ protected:
     }
 };
 
+// Runs each query on the submitting thread and holds it open until the test answers it.
+class HeldClient final : public KRXDataClient {
+public:
+    HeldClient() : KRXDataClient("Held", 2) {}
+    void answer(int32_t status) { completeQuery(_held.get(), status, _queue, _handler); }
+    bool holds() const { return bool(_held); }
+
+protected:
+    bool processQueryAsync(KRXDataQuery*) const override { return false; }
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
+                                                          const pf::Ref<pf::DispatchQueue>& queue,
+                                                          const CompletionHandler& handler) override {
+        _held = query;
+        _queue = queue;
+        _handler = handler;
+    }
+
+private:
+    pf::Ref<KRXDataQuery> _held;
+    pf::Ref<pf::DispatchQueue> _queue;
+    CompletionHandler _handler;
+};
+
 // Connects to whatever status it was told, and answers queries on the submitting thread.
 class ScriptedClient final : public KRXDataClient {
 public:
@@ -252,6 +275,26 @@ TEST(KRXDataClient, AQuerySubmittedAgainRunsOnceAndEveryHandlerHearsItsOutcome) 
         });
     runMainLoopUntil([&] { return answers == 2; });
     EXPECT_EQ(answers, 2);
+}
+
+// Given to a second client while the first still runs it, a query is answered when that run
+// ends, not at once with a status that is no outcome.
+TEST(KRXDataClient, AQueryRunningOnAnotherClientAnswersItsLaterSubmitterWhenItEnds) {
+    auto running = pf::make<HeldClient>();
+    auto other = pf::make<KRXDataClient>("Other", 1);
+    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    running->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(), [] {});
+    ASSERT_TRUE(running->holds());
+    std::vector<int32_t> seen;
+    other->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(),
+                                                                       [&] { seen.push_back(query->status()); });
+    bool drained = false;
+    pf::DispatchQueue::main()->async([&] { drained = true; });
+    runMainLoopUntil([&] { return drained; });
+    EXPECT_TRUE(seen.empty()) << "answered while the query still runs";
+    running->answer(kKRXDataQueryStatusFinished);
+    runMainLoopUntil([&] { return !seen.empty(); });
+    EXPECT_EQ(seen, std::vector<int32_t>{kKRXDataQueryStatusFinished});
 }
 
 TEST(KRXDataItem, ATransactionAnnouncesEveryChangedPropertyOnce) {
