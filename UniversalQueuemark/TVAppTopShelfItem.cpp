@@ -7,21 +7,31 @@
 #include "platform/base/Strings.h"
 #include "platform/services/KRXLog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
-// Every occurrence of the placeholder, in any letter case.
-std::string replacedIgnoringCase(const std::string& text, const std::string& placeholder, const std::string& value) {
-    std::string lower = pf::lowercase(text);
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Every occurrence of the ASCII `placeholder` (written in lower case), its letters in either case.
+// Matched on the text itself: a lower-cased copy is no map of it, since a letter may fold to a
+// different number of bytes.
+std::string replacedIgnoringCase(std::string_view text, std::string_view placeholder, std::string_view value) {
     std::string result;
-    size_t from = 0;
-    for (size_t at = lower.find(placeholder); at != std::string::npos; at = lower.find(placeholder, from)) {
-        result.append(text, from, at - from);
-        result += value;
-        from = at + placeholder.size();
+    size_t at = 0;
+    while (at < text.size()) {
+        const bool matches = text.size() - at >= placeholder.size() &&
+                             std::equal(placeholder.begin(), placeholder.end(), text.begin() + at,
+                                        [](char wanted, char c) { return wanted == asciiLower(c); });
+        if (matches) {
+            result += value;
+            at += placeholder.size();
+        } else {
+            result += text[at++];
+        }
     }
-    result.append(text, from, std::string::npos);
     return result;
 }
 

@@ -31,7 +31,8 @@ public:
     void setCoverArt(pf::Value value) { _coverArt = std::move(value); }
 
     // The cover art's URL template filled for a poster `height` pixels high ("{w}", "{h}" and
-    // "{f}" in any case); none without a template, a width or a height.
+    // "{f}" in any case); none without a template, a width or a height, or when the filled
+    // template is no URL.
     std::optional<pf::URL> posterURLForImageHeight(float height) const;
     // The installed maker's proxy for that URL (TVAppTopShelfImageProxyMaker.h), or none.
     pf::Ref<pf::Object> imageProxyForImageHeight(float height) const;

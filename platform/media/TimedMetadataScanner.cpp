@@ -199,7 +199,9 @@ std::optional<double> TimedMetadataScanner::presentationTimeOfPacketHeader(const
     size_t start = 9 + size_t(p[8]);
     if (start > size) return std::nullopt;
     if (payloadStart) *payloadStart = start;
-    if (!(p[7] & 0x80) || size < 14) return std::nullopt;
+    // The time is read only from a header whose length says it holds one: with a shorter one the
+    // five bytes would be the payload's.
+    if (!(p[7] & 0x80) || p[8] < 5) return std::nullopt;
     uint64_t pts = (uint64_t(p[9] >> 1) & 0x7) << 30 | uint64_t(p[10]) << 22 | uint64_t(p[11] >> 1) << 15 |
                    uint64_t(p[12]) << 7 | uint64_t(p[13] >> 1);
     return double(pts) / 90000.0;

@@ -1,6 +1,7 @@
 #include "sharing/remotes/KRXDirectionalRemoteConnectionHandler.h"
 
 #include "mediacore/runtime/LMServerInterface.h"
+#include "platform/base/Check.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/Notification.h"
@@ -52,29 +53,52 @@ pf::Value touchDictionary(double timeStamp, pf::Value::Array positions) {
                                   {kTouchEventPositionArrayKey, pf::Value(std::move(positions))}});
 }
 
-// Whether the frame of `words` 32-bit words at `frame` follows the rules; word 0 is checked.
-bool isValidFrame(const uint8_t* frame, uint32_t length, uint32_t key) {
-    uint32_t version = decryptWord(frame + 4, key);
-    if (version >> 16 != 0x0001) return false;
-    uint32_t payloadLength = decryptWord(frame + 16, key);
-    if (length / 4 - 5 != payloadLength / 4) return false;
-    if (payloadLength / 4 == 0) return true;
-    uint32_t count = decryptWord(frame + 24, key);
-    return payloadLength >= 8 && count >= 1 && payloadLength / 4 == count + 2;
+// One frame's words, unscrambled as they are read: 0 the length, 1 the version, 2 the type, 3 the
+// value, 4 the payload's length, then the payload (the sender's time, the touch count, the
+// positions). The length word bounds them; a read past it would be this file's fault, never the
+// sender's, so it stops the program instead of reading the bytes that follow.
+class FrameWords {
+public:
+    FrameWords(const uint8_t* bytes, size_t count, uint32_t key) : _bytes(bytes), _count(count), _key(key) {}
+    size_t size() const { return _count; }
+    uint32_t operator[](size_t index) const {
+        PF_CHECK(index < _count);
+        return decryptWord(_bytes + 4 * index, _key);
+    }
+
+private:
+    const uint8_t* _bytes;
+    size_t _count;
+    uint32_t _key;
+};
+
+constexpr size_t kHeaderWords = 5;
+constexpr size_t kTimeWord = 5;
+constexpr size_t kCountWord = 6;
+constexpr size_t kFirstPositionWord = 7;
+
+// Whether the frame follows the rules; its length, word 0, is checked. A payload, where there is
+// one, holds the time, the count and that many positions, one at least.
+bool isValidFrame(const FrameWords& frame) {
+    if (frame[1] >> 16 != 0x0001) return false;
+    const size_t payloadWords = frame[4] / 4;
+    if (frame.size() - kHeaderWords != payloadWords) return false;
+    if (payloadWords == 0) return true;
+    if (frame.size() <= kFirstPositionWord) return false;
+    return frame[kCountWord] == frame.size() - kFirstPositionWord;
 }
 
-KRXDirectionalRemoteConnectionHandler::Message frameMessage(const uint8_t* frame, uint32_t key) {
+KRXDirectionalRemoteConnectionHandler::Message frameMessage(const FrameWords& frame) {
     KRXDirectionalRemoteConnectionHandler::Message message;
-    message.type = decryptWord(frame + 8, key);
-    message.value = decryptWord(frame + 12, key);
-    uint32_t payloadLength = decryptWord(frame + 16, key);
-    if (payloadLength / 4 == 0) return message;
-    uint32_t milliseconds = decryptWord(frame + 20, key);
-    uint32_t count = decryptWord(frame + 24, key);
+    message.type = frame[2];
+    message.value = frame[3];
+    if (frame.size() == kHeaderWords) return message;
+    const uint32_t milliseconds = frame[kTimeWord];
+    const uint32_t count = frame[kCountWord];
     if (message.type < kKRXDirectionalRemoteTouchDown || message.type > kKRXDirectionalRemoteTouchUp) return message;
     pf::Value::Array positions;
     for (uint32_t i = 0; i < count && i < kMaximumTouchPositions; ++i) {
-        uint32_t position = decryptWord(frame + 28 + 4 * i, key);
+        const uint32_t position = frame[kFirstPositionWord + i];
         positions.push_back(point(int16_t(position >> 16), int16_t(position & 0xFFFF)));
     }
     message.eventDictionary = touchDictionary(milliseconds / 1000.0, std::move(positions));
@@ -247,8 +271,9 @@ std::vector<KRXDirectionalRemoteConnectionHandler::Message> KRXDirectionalRemote
             remainder.assign(buffer.begin() + at, buffer.end());
             break;
         }
-        if (!isValidFrame(buffer.data() + at, length, key)) break;
-        messages.push_back(frameMessage(buffer.data() + at, key));
+        const FrameWords frame(buffer.data() + at, frameBytes / 4, key);
+        if (!isValidFrame(frame)) break;
+        messages.push_back(frameMessage(frame));
         at += frameBytes;
     }
     return messages;

@@ -176,6 +176,15 @@ TEST(TVAppTopShelfItem, PosterURLsAtAHeight) {
         {"a width of 0", art("https://img.example/{w}x{h}", 0, 1080), 323, nullptr},
         {"no template", art(pf::Value(), 1920, 1080), 323, nullptr},
         {"a template that is no URL", art("{w} {h}", 1920, 1080), 323, nullptr},
+        // Letters whose lower case is longer in UTF-8 before the placeholders: they are still
+        // found, and the filled text, holding a letter no URL may, gives none.
+        {"a dotted capital I before the placeholders", art("https://img.example/İ/{w}x{h}.{f}", 1920, 1080), 323,
+         nullptr},
+        {"a capital A with a stroke before them", art("https://img.example/ȺȺ/{W}x{H}.{F}", 1920, 1080), 323, nullptr},
+        {"the same place with a plain letter", art("https://img.example/x/{w}x{h}.{f}", 1920, 1080), 323,
+         "https://img.example/x/575x323.jpg"},
+        {"the dotted capital I percent-encoded", art("https://img.example/%C4%B0/{w}x{H}.{f}", 1920, 1080), 323,
+         "https://img.example/%C4%B0/575x323.jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

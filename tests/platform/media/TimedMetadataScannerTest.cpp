@@ -67,6 +67,22 @@ TEST(TimedMetadataScanner, ATagClaimingMoreThanItsPacketHoldsIsDroppedAndTheOthe
     EXPECT_EQ(text(tags[0].bytes), titleTag("Good"));
 }
 
+TEST(TimedMetadataScanner, ATimeIsReadOnlyFromAHeaderThatHoldsIt) {
+    // The header flags a time but says it holds no optional bytes: the bytes where a time would
+    // be are the tag's own, and the tag comes without a time.
+    vtest::TransportStreamWriter writer;
+    writer.writeTables();
+    writer.writeMetadataWithoutRoomForItsTime(titleTag("Untimed"));
+    writer.writeMetadata(titleTag("Timed"), 12 * 90000);
+    pf::TimedMetadataScanner scanner;
+    auto tags = scan(writer.take(), 188, &scanner);
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(text(tags[0].bytes), titleTag("Untimed"));
+    EXPECT_FALSE(tags[0].presentationTime);
+    ASSERT_TRUE(tags[1].presentationTime);
+    EXPECT_NEAR(*tags[1].presentationTime, 12.0, 1e-4);
+}
+
 TEST(TimedMetadataScanner, SegmentsOfOtherKinds) {
     struct Case {
         const char* name;

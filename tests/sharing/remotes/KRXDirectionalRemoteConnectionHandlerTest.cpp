@@ -3,6 +3,7 @@
 
 #include "sharing/remotes/KRXDirectionalRemoteConnectionHandler.h"
 
+#include "platform/base/Digest.h"
 #include "tests/sharing/remotes/TouchpadMessageText.h"
 #include "tests/sharing/remotes/TouchpadTestSupport.h"
 
@@ -27,6 +28,8 @@ std::vector<std::string> decodeAll(const std::vector<pf::Bytes>& batches, pf::By
     if (remainder) *remainder = kept;
     return messages;
 }
+
+pf::Bytes hex(std::string_view text) { return pf::bytesFromHexString(text).value(); }
 
 pf::Bytes slice(const pf::Bytes& bytes, size_t from, size_t to) {
     return pf::Bytes(bytes.begin() + from, bytes.begin() + std::min(to, bytes.size()));
@@ -70,6 +73,14 @@ TEST(KRXDirectionalRemoteFrames, BatchesSplitJoinAndRefuseAsTheRulesSay) {
         {"a payload length that is not the frame's", {frame(kKey, {20, 0x00010000, 4, 1, 8})}, {}},
         {"a touch count that is not the payload's", {frame(kKey, {32, 0x00010000, 256, 0, 12, 0, 2, 0})}, {}},
         {"a touch without positions", {frame(kKey, {28, 0x00010000, 256, 0, 8, 0, 0})}, {}},
+        {"a payload of one word, the last bytes received", {frame(kKey, {24, 0x00010000, 256, 0, 4, 0})}, {}},
+        {"a payload of one word before another frame", {join({frame(kKey, {24, 0x00010000, 256, 0, 4, 0}), select})}, {}},
+        // The fuzzer's input (its key is kKey): a frame of six words is the last of 26 bytes.
+        {"a payload of one word, as the fuzzer sent it",
+         {hex("785634367857342400000009785634127856340278563678573424000000097856341278563402785631ce31ce"
+              "78563410785cce06784834"),
+          hex("7856340b785734010000000000000f1278563416785634131257")},
+         {}},
         {"a good frame before a bad one", {join({select, frame(kKey, {19, 0x00010000, 4, 1, 0}), up})}, {"4/1"}},
         {"a bad frame drops the kept start of the next",
          {join({frame(kKey, {20, 0x00020000, 4, 1, 0}), slice(select, 0, 8)}), slice(select, 8, 20)}, {}},

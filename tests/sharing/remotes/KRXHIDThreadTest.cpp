@@ -55,4 +55,49 @@ TEST(KRXHIDThread, AThrowingCallGivesItsCallerTheExceptionAndTheNextStillRuns) {
     EXPECT_EQ(hid->invokeOnHIDThread([] { return 42; }), 42);
 }
 
+TEST(KRXLoopThread, OnceTheLoopHasEndedEveryCallIsAnsweredAtOnce) {
+    {
+        KRXLoopThread loop("test-loop");
+        EXPECT_EQ(loop.invoke([] { return 1; }), 1);
+        loop.end();
+        bool ran = false;
+        EXPECT_THROW(loop.invoke([&] { ran = true; }), KRXLoopThreadEnded);
+        EXPECT_THROW(loop.invoke([&] { return ran = true; }), KRXLoopThreadEnded);
+        EXPECT_FALSE(ran);
+    }
+    {
+        // Ended by one of its own calls: that call is answered, the next one refused.
+        KRXLoopThread loop("test-loop");
+        EXPECT_EQ(loop.invoke([&] {
+            loop.end();
+            return 3;
+        }),
+                  3);
+        EXPECT_THROW(loop.invoke([] { return 4; }), KRXLoopThreadEnded);
+    }
+}
+
+TEST(KRXLoopThread, ACallerWaitingWhenTheLoopEndsIsAnswered) {
+    KRXLoopThread loop("test-loop");
+    // The loop is busy with a block of its own while a call is handed over; the block then ends
+    // the loop, so the call, queued behind it or refused, never runs.
+    std::promise<void> busy, release;
+    loop.runLoop()->perform([&] {
+        busy.set_value();
+        release.get_future().wait();
+        loop.end();
+    });
+    busy.get_future().wait();
+    std::atomic<bool> ran{false};
+    std::promise<void> handingOver;
+    auto waiting = std::async(std::launch::async, [&] {
+        handingOver.set_value();
+        return loop.invoke([&] { return ran = true; });
+    });
+    handingOver.get_future().wait();
+    release.set_value();
+    EXPECT_THROW(waiting.get(), KRXLoopThreadEnded);
+    EXPECT_FALSE(ran);
+}
+
 }  // namespace

@@ -35,16 +35,19 @@ std::string timestamp(uint64_t pts) {
     return out;
 }
 
-std::string pesPacket(uint8_t streamID, const std::string& body, uint64_t pts, bool aligned) {
+// `withRoomForTheTime` false flags a presentation time but gives the header no room for it.
+std::string pesPacket(uint8_t streamID, const std::string& body, uint64_t pts, bool aligned,
+                      bool withRoomForTheTime = true) {
     std::string out("\0\0\1", 3);
     out += char(streamID);
-    size_t length = 3 + 5 + body.size();
+    const size_t headerData = withRoomForTheTime ? 5 : 0;
+    size_t length = 3 + headerData + body.size();
     out += char(length >> 8);
     out += char(length & 0xFF);
     out += char(aligned ? 0x84 : 0x80);
     out += char(0x80);  // a presentation time only
-    out += char(5);
-    out += timestamp(pts);
+    out += char(headerData);
+    if (withRoomForTheTime) out += timestamp(pts);
     return out + body;
 }
 
@@ -147,6 +150,10 @@ void TransportStreamWriter::writeAudioFrame(const std::string& adts, uint64_t pt
 
 void TransportStreamWriter::writeMetadata(const std::string& tag, uint64_t pts) {
     writePackets(kMetadataPID, pesPacket(0xBD, tag, pts, true), false, 0);
+}
+
+void TransportStreamWriter::writeMetadataWithoutRoomForItsTime(const std::string& tag) {
+    writePackets(kMetadataPID, pesPacket(0xBD, tag, 0, true, false), false, 0);
 }
 
 std::string TransportStreamWriter::take() {

@@ -23,6 +23,8 @@ public:
     void writeTables();
     void writeAudioFrame(const std::string& adts, uint64_t pts);
     void writeMetadata(const std::string& tag, uint64_t pts);
+    // A metadata packet whose header flags a presentation time but holds no room for one.
+    void writeMetadataWithoutRoomForItsTime(const std::string& tag);
     std::string take();
 
 private:
