@@ -6,6 +6,8 @@
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/settings/parental/ParentalTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kInternet = "com.zelto.dorvane.appliance.internet";
@@ -102,8 +104,10 @@ TEST_F(GXParentalControlManagerTest, ChangesInOnePassPostOneNotice) {
     manager->setExplicitAccessModeForMediaType(2, *GXMediaType::song());
     EXPECT_EQ(postedCount(kChanged), 0u) << "not before the pass ends";
     EXPECT_EQ(changes(), 1u);
-    ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back().object, manager.get());
+    // Only the access notice is this test's: others may arrive in the same turns of the loop.
+    auto notice = std::find_if(posted.rbegin(), posted.rend(), [](const Posted& p) { return p.name == kChanged; });
+    ASSERT_NE(notice, posted.rend());
+    EXPECT_EQ(notice->object, manager.get());
     posted.clear();
     manager->clearAccessModeforApplianceCategoryIdentifier(kMovies, "");
     EXPECT_EQ(changes(), 0u) << "clearing posts nothing";
