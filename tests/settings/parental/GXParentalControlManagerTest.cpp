@@ -1,10 +1,14 @@
 #include "settings/parental/GXParentalControlManager.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/prefs/Keychain.h"
 #include "settings/parental/KRXParentalPasscodeStore.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/settings/parental/ParentalTestSupport.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -101,9 +105,15 @@ TEST_F(GXParentalControlManagerTest, ChangesInOnePassPostOneNotice) {
     manager->setAccessModeForMerchantIdentifier(2, "duzuraz");
     manager->setExplicitAccessModeForMediaType(2, *GXMediaType::song());
     EXPECT_EQ(postedCount(kChanged), 0u) << "not before the pass ends";
+    // Others' notices may come in the same turns of the loop (a hold-off timer an earlier test
+    // set on its own clock is due at once on the system's, and announces the resume unaddressed).
+    pf::RunLoop::main()->perform([] {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject("GXUnrelatedTestNotice", nullptr);
+    });
     EXPECT_EQ(changes(), 1u);
-    ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back().object, manager.get());
+    auto notice = std::find_if(posted.rbegin(), posted.rend(), [](const Posted& p) { return p.name == kChanged; });
+    ASSERT_NE(notice, posted.rend());
+    EXPECT_EQ(notice->object, manager.get());
     posted.clear();
     manager->clearAccessModeforApplianceCategoryIdentifier(kMovies, "");
     EXPECT_EQ(changes(), 0u) << "clearing posts nothing";

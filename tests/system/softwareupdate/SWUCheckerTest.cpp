@@ -125,8 +125,12 @@ TEST_F(SWUCheckerTest, IntervalsAndTasks) {
     pf::Ref<KRXSWUpdateCheckTask> normal(checker().normalCheckTask());
     EXPECT_TRUE(normal->perform());
     EXPECT_EQ(checker().normalCheckTask(), normal.get());
-    EXPECT_TRUE(checker().initialCheckTask()->perform());
+    pf::Ref<KRXSWUpdateCheckTask> initial(checker().initialCheckTask());
+    EXPECT_TRUE(initial->perform());
     EXPECT_FALSE(checker().initialCheckTask());
+    // Run by hand, not by the manager, which ends a one-shot task's run: still registered, it
+    // would run in a later test and make the process's own director there.
+    manager->unregisterBackgroundTask(initial.get());
     EXPECT_TRUE(checker().postponedCheckTask());
     EXPECT_EQ(events, (std::vector<std::string>{"auto-check-fired", "auto-check-fired"}));
 

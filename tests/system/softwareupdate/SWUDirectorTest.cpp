@@ -60,6 +60,8 @@ public:
 class SWUDirectorTest : public vtest::SWUModalTest {
 protected:
     void SetUp() override {
+        // The process's own director would answer this test's notices too, with dialogs of its own.
+        ASSERT_FALSE(KRXSWUpdateDirector::existingInstance()) << "an earlier test left the shared director";
         ui().captureLog({"KRXSWU", "KRXSWUDebug"}, 6);
         ui().pushController(pf::make<GXController>());  // the menu the update screens stand on
         ui().settle();

@@ -21,17 +21,32 @@ protected:
     void answering(const std::function<void()>& cause, std::function<void()> steps,
                    const std::function<void()>& wait = nullptr) {
         auto pending = std::make_shared<std::function<void()>>(std::move(steps));
+        auto answered = std::make_shared<bool>(false);
         auto loop = pf::RunLoop::current();
-        auto observer = pf::make<pf::RunLoopObserver>(pf::RunLoopObserver::Entry, true, [this, pending](uint32_t) {
+        auto observer = pf::make<pf::RunLoopObserver>(pf::RunLoopObserver::Entry, true, [this, pending, answered](uint32_t) {
             if (!GXDialog::isInModalLoop() || !*pending) return;
-            this->whileModal(std::exchange(*pending, nullptr));
+            this->whileModal([answered, steps = std::exchange(*pending, nullptr)] {
+                steps();
+                *answered = true;
+            });
+        });
+        // A dialog's loop about to sleep once the steps are done waits for an answer nothing will
+        // give (this thread is inside it): it fails here rather than stalling the program.
+        auto unanswered = pf::make<pf::RunLoopObserver>(pf::RunLoopObserver::BeforeWaiting, true, [answered](uint32_t) {
+            if (!GXDialog::isInModalLoop() || !*answered) return;
+            ADD_FAILURE() << "a dialog came that no steps answer";
+            GXDialog::setIsInModalLoop(false);
+            pf::RunLoop::current()->stop();
         });
         loop->addObserver(observer.get(), pf::kRunLoopDefaultMode);
+        loop->addObserver(unanswered.get(), pf::kRunLoopDefaultMode);
         cause();
         if (wait) wait();
         else this->ui().settle();
-        loop->removeObserver(observer.get(), pf::kRunLoopDefaultMode);
-        observer->invalidate();
+        for (const auto& watcher : {observer, unanswered}) {
+            loop->removeObserver(watcher.get(), pf::kRunLoopDefaultMode);
+            watcher->invalidate();
+        }
         EXPECT_FALSE(*pending) << "no dialog came";
         EXPECT_FALSE(GXDialog::isInModalLoop());
     }
