@@ -385,6 +385,11 @@ TEST_F(SettingsChooseScreenSaverPhotosTest, TheBoxsOwnSourcesOfferTheNaturePhoto
         std::string bundle;
         ~Restore() { pf::Bundle::setMainBundlePath(bundle); }
     } restore{bundle};
+    // Without the store's sets a chooser asks to go back to the built-in photos, in a dialog
+    // nobody here answers.
+    onceModalWhen([] { return true; }, [] {
+        ADD_FAILURE() << "a chooser found none of the store's sources in " VIMMERA_PROGRAM_BUNDLE " and asked to reset";
+    });
     computers.shared = {pf::make<KRXDataServer>("Study", pf::Value("server-1"), 2)};
     auto titles = [this](SettingsChoosePhotosController& chooser) {
         std::vector<std::string> seen;
