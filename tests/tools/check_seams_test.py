@@ -85,6 +85,12 @@ class CheckSeamsTest(SourceTreeTestCase):
         notes = [line for line in run.stdout.splitlines() if line.startswith('note:')]
         return run.returncode, faults, notes, run.stdout + run.stderr
 
+    def test_help_is_no_failure_and_a_bad_command_line_is(self):
+        for args, code, stream in ((['--help'], 0, 'stdout'), (['-h'], 0, 'stdout'), (['a', 'b'], 2, 'stderr')):
+            run = subprocess.run([sys.executable, SCRIPT] + args, capture_output=True, text=True)
+            self.assertEqual(run.returncode, code, args)
+            self.assertIn('Usage: scripts/check-seams', getattr(run, stream), args)
+
     def test_what_the_start_up_reaches(self):
         cases = [
             # (what the shell's launch does, a function nothing calls, a test, faults)
