@@ -33,6 +33,8 @@
 #include "platform/store/QVURLBag.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/apps/settings/SettingsCloudSignIn.h"
+#include "music/MUSICNEWAppliance.h"
+#include "music/MusicMainController.h"
 #include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "tests/support/JumpingClock.h"
 #include "tests/support/fakestore/FakeStore.h"
@@ -605,6 +607,13 @@ TEST_F(SettingsStoreOptionsTest, TheMatchingRowSwitchesTheCloudLibraryAndShowsWh
     const int32_t matchingRow = int32_t(at - rows.begin());
     auto shown = [&] { return rightOf(item(screen->menuView(), 1, matchingRow)); };
     EXPECT_EQ(shown(), text("WQUSettingMusicStoreLumoraMatchOff"));
+    // Music's cloud menu offers the matched library's playlists only with matching on.
+    auto musicOffersPlaylists = [] {
+        auto menu = MUSICNEWAppliance::musicCloudMainController();
+        const auto& items = menu->controllerMenuItems();
+        return std::count(items.begin(), items.end(), uint32_t(MusicMainController::kPlaylists)) == 1;
+    };
+    EXPECT_FALSE(musicOffersPlaylists());
     // Each finished load of the library is announced once.
     int loads = 0;
     auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
@@ -618,12 +627,14 @@ TEST_F(SettingsStoreOptionsTest, TheMatchingRowSwitchesTheCloudLibraryAndShowsWh
         EXPECT_EQ(loads, round) << "switching on loads the matched library";
         EXPECT_EQ(cloud->musicSyncStatus(), KRXCloudDataClient::kSyncReady);
         EXPECT_EQ(shown(), text("WQUSettingMusicStoreLumoraMatchOn"));
+        EXPECT_TRUE(musicOffersPlaylists());
 
         select(screen->menuView(), 1, matchingRow);
         ui().runUntilIdle();
         EXPECT_FALSE(cloud->isFennickEnabled());
         EXPECT_EQ(loads, round);
         EXPECT_EQ(shown(), text("WQUSettingMusicStoreLumoraMatchOff"));
+        EXPECT_FALSE(musicOffersPlaylists());
     }
     pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
     EXPECT_TRUE(sounds.empty());
