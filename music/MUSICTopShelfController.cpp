@@ -51,10 +51,10 @@ pf::Ref<GXControllerStack> applicationStack() {
     return pf::Ref<GXControllerStack>(GXApplicationStackManager::sharedInstance()->stack());
 }
 
-// The active store account with Lumora Match switched off, or no account at all.
+// No active store account, or Lumora Match switched off.
 bool accountsMatchIsOff() {
     pf::Ref<QVAccount> account = KRXStoreAccountManager::sharedInstance()->activeAccount();
-    return !account || !account->isLumoraMatchEnabled();
+    return !account || !KRXCloudDataClient::cloudDataClient()->isFennickEnabled();
 }
 
 }  // namespace
@@ -227,7 +227,7 @@ void MUSICTopShelfController::_validateTopShelf() {
             if (fennickOffered) return _showPanel(true, "MusicCloudLibraryMatchCategory", aboutMatch, kAdvertWidth);
             return _view->setState(GXTopShelfView::kStateProductLogo);
         }
-        if (account->isLumoraMatchEnabled()) return _view->setState(GXTopShelfView::kStateProductLogo);
+        if (_cloudClient->isFennickEnabled()) return _view->setState(GXTopShelfView::kStateProductLogo);
         return _showPanel(true, "MusicCloudLibraryMatchCategory", "MusicTurnOnLumoraMatchDescription", kTurnOnWidth);
     }
     if (fennickOffered) return _showPanel(true, "MusicCloudLibraryMatchCategory", aboutMatch, kAdvertWidth);

@@ -29,8 +29,7 @@ pf::Ref<QVAccount> activeAccount() { return KRXStoreAccountManager::sharedInstan
 }  // namespace
 
 MusicCloudController::MusicCloudController() : _bindings(pf::make<KRXBindingAdaptor>()) {
-    pf::Ref<QVAccount> account = activeAccount();
-    _shouldAskToTurnOnCloud = account && !account->isLumoraMatchEnabled();
+    _shouldAskToTurnOnCloud = activeAccount() && !KRXCloudDataClient::cloudDataClient()->isFennickEnabled();
 }
 
 MusicCloudController::~MusicCloudController() {
@@ -103,9 +102,9 @@ void MusicCloudController::_handleConnectedStatus() {
     const bool purchased = cloud->isFennickPurchased();
     // A paid service is never switched on behind the user's back, not even after a sign-in this
     // screen asked for: the turn-on panel asks instead.
-    const bool accountSwitchOff = account && !account->isLumoraMatchEnabled();
-    const bool turnOnWanted = purchased && accountSwitchOff && !_shouldAskToTurnOnCloud;
     const bool enabled = cloud->isFennickEnabled();
+    const bool accountSwitchOff = account && !enabled;
+    const bool turnOnWanted = purchased && accountSwitchOff && !_shouldAskToTurnOnCloud;
 
     if (!turnOnWanted && (enabled || (cloud->isVerdanzaAvailableInStoreFront() && !purchased))) {
         switch (cloud->musicSyncStatus()) {
@@ -137,9 +136,9 @@ void MusicCloudController::_handleConnectedStatus() {
         return;
     }
     auto turnOn = pf::make<MusicCloudAdController>("MusicTurnOnLumoraMatchDescription", "MusicLumoraMatchCategory");
-    pf::Weak<QVAccount> weakAccount(account);
-    turnOn->setSelectionHandler([weakAccount](MusicCloudAdController& panel) {
-        if (pf::Ref<QVAccount> chosen = weakAccount.strongRef()) chosen->setLumoraMatchEnabled(true);
+    turnOn->setSelectionHandler([](MusicCloudAdController& panel) {
+        // The choice is the cloud client's, which starts loading the matched library at once.
+        KRXCloudDataClient::cloudDataClient()->setFennickEnabled(true);
         pf::Ref<MusicCloudAdController> protectedPanel(&panel);
         if (GXControllerStack* stack = panel.stack())
             stack->replaceController(protectedPanel, pf::make<MusicCloudController>());

@@ -193,12 +193,13 @@ bool loadMusicLibraryContent() {
         return false;
     }
     // The local library plays the part of a matched cloud library: bought music offered, the
-    // matching service bought and switched on, and Merrow mixes made from its genres.
+    // matching service bought, and Merrow mixes made from its genres.
     const size_t mixes = KRXMusicLibraryContent::addMerrowMixes(*cloud->library());
     cloud->setStoreFrontOffers(true, true);
     cloud->setFennickPurchased(true);
     cloud->setFennickMerrowEnabled(mixes > 0);
-    cloud->setFennickEnabled(true);
+    // Switched on unless the user switched it off in this run or an earlier one.
+    cloud->setFennickEnabledUnlessChosen(true);
     // The library is on the box already: it needs no store account to be browsed, so it connects
     // now rather than with the signed-in account's cloud services.
     cloud->connect();

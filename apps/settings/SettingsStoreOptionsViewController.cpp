@@ -351,11 +351,11 @@ std::optional<pf::Ref<GXControl>> SettingsStoreOptionsViewController::listMenuIt
                     item->setRightJustifiedText(SettingsLocalizedString(keyFor(kSortKeys, facade->favoritesSortMode())));
                     break;
                 case kMatchingRow: {
-                    pf::Ref<QVAccount> active = KRXStoreAccountManager::sharedInstance()->activeAccount();
                     item->setText(GXLocalizedString("LumoraMatchTitle"));
-                    item->setRightJustifiedText(SettingsLocalizedString(active && active->isLumoraMatchEnabled()
-                                                                            ? "WQUSettingMusicStoreLumoraMatchOn"
-                                                                            : "WQUSettingMusicStoreLumoraMatchOff"));
+                    item->setRightJustifiedText(
+                        SettingsLocalizedString(KRXCloudDataClient::cloudDataClient()->isFennickEnabled()
+                                                    ? "WQUSettingMusicStoreLumoraMatchOn"
+                                                    : "WQUSettingMusicStoreLumoraMatchOff"));
                     item->setDimmed(_shouldDisableMenus());
                     break;
                 }
@@ -468,17 +468,18 @@ void SettingsStoreOptionsViewController::_selectGeneralRow(int32_t row) {
             break;
         }
         case kMatchingRow: {
-            pf::Ref<QVAccount> active = KRXStoreAccountManager::sharedInstance()->activeAccount();
-            if (active && active->isLumoraMatchEnabled()) {
+            // The cloud client holds the switch: turning it on loads the matched library.
+            pf::Ref<KRXCloudDataClient> cloud = KRXCloudDataClient::cloudDataClient();
+            if (cloud->isFennickEnabled()) {
                 // Emptying the cloud cache while a sync fills it would leave the library half made.
                 if (_shouldDisableMenus()) {
                     GXSoundHandler::playSound(kLimitSound);
                     return;
                 }
-                KRXCloudDataClient::cloudDataClient()->setFennickEnabled(false);
+                cloud->setFennickEnabled(false);
                 if (auto* cache = KRXVideoCacheManager::sharedInstance()) cache->deleteCloudCacheContents();
-            } else if (active) {
-                active->setLumoraMatchEnabled(true);
+            } else {
+                cloud->setFennickEnabled(true);
             }
             _reload();
             break;

@@ -157,6 +157,7 @@ struct Compositor::Impl {
     uint64_t drawnChangeCount = ~uint64_t(0);
     bool wholeFrame = true;
     bool scalesRoot = true;
+    double overscanInset = 0;
     int layersDrawn = 0;
     double now = 0;
     Rect damageExtents = Rect::null;
@@ -172,9 +173,13 @@ struct Compositor::Impl {
         Rect f = s.frame();
         double sx = f.width() > 0 ? width / f.width() : 1, sy = f.height() > 0 ? height / f.height() : 1;
         if (!scalesRoot) sx = sy = 1;
-        return s.transformToSuperlayer(nullptr)
-            .concat(Transform3D::makeTranslation(-f.minX(), -f.minY(), 0))
-            .concat(Transform3D::makeScale(sx, sy, 1));
+        Transform3D matrix = s.transformToSuperlayer(nullptr)
+                                 .concat(Transform3D::makeTranslation(-f.minX(), -f.minY(), 0))
+                                 .concat(Transform3D::makeScale(sx, sy, 1));
+        if (overscanInset <= 0) return matrix;
+        const double kept = 1 - 2 * overscanInset;
+        return matrix.concat(Transform3D::makeScale(kept, kept, 1))
+            .concat(Transform3D::makeTranslation(width * overscanInset, height * overscanInset, 0));
     }
 
     // Pass 1: presentation state and device geometry of every layer.
@@ -844,6 +849,15 @@ bool Compositor::scalesRootLayerToOutput() const { return _impl->scalesRoot; }
 void Compositor::setScalesRootLayerToOutput(bool scales) {
     if (scales == _impl->scalesRoot) return;
     _impl->scalesRoot = scales;
+    invalidateAll();
+}
+
+double Compositor::overscanInset() const { return _impl->overscanInset; }
+
+void Compositor::setOverscanInset(double fraction) {
+    fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 0.25) : 0.0;
+    if (fraction == _impl->overscanInset) return;
+    _impl->overscanInset = fraction;
     invalidateAll();
 }
 

@@ -30,6 +30,11 @@ public:
     // root is drawn at its own size from the output's top left.
     bool scalesRootLayerToOutput() const;
     void setScalesRootLayerToOutput(bool scales);
+    // The fraction of the output's width and height kept clear at each edge: the root is drawn
+    // shrunk about the output's centre into what is left (overscan compensation). 0 unless set;
+    // taken within 0 to 0.25.
+    double overscanInset() const;
+    void setOverscanInset(double fraction);
     // What shows where no layer draws; opaque black unless set.
     void setBackgroundColor(Ref<PFColor> color);
 

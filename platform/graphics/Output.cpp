@@ -72,7 +72,7 @@ Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::
 }
 
 void Output::displayDidChangeValueForKey(PFDisplay& display, std::string_view key) {
-    if (key == "currentMode" || key == "scalesRootLayer") followDisplay(display);
+    if (key == "currentMode" || key == "scalesRootLayer" || key == "overscanInset") followDisplay(display);
 }
 
 void Output::followDisplay(PFDisplay& display) {
@@ -82,6 +82,7 @@ void Output::followDisplay(PFDisplay& display) {
     Rect own = _root ? _root->bounds() : Rect();
     if (!scales && own.width() > 0 && own.height() > 0) bounds = own;
     _compositor->setScalesRootLayerToOutput(scales);
+    _compositor->setOverscanInset(display.overscanInset());
     _compositor->setOutputSize(int(bounds.width()), int(bounds.height()));
     if (_window) _window->setSize(int(bounds.width()), int(bounds.height()));
 }

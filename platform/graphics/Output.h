@@ -50,8 +50,9 @@ private:
     ~Output() override;
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
     void frame();
-    // Follows the display's mode and root context: the frame takes the display's size with the
-    // root scaled to it, or the root's own size when the root is not scaled.
+    // Follows the display's mode, root context and overscan compensation: the frame takes the
+    // display's size with the root scaled to it, or the root's own size when the root is not
+    // scaled, inset by the display's overscan margin.
     void displayDidChangeValueForKey(PFDisplay& display, std::string_view key) override;
     void followDisplay(PFDisplay& display);
 

@@ -3,6 +3,7 @@
 #include "platform/graphics/PFDisplayMode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,13 @@ void PFDisplay::setScalesRootLayer(bool scales) {
     if (scales == _scalesRootLayer) return;
     _scalesRootLayer = scales;
     notify("scalesRootLayer");
+}
+
+void PFDisplay::setOverscanInset(double fraction) {
+    fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 0.25) : 0.0;
+    if (fraction == _overscanInset) return;
+    _overscanInset = fraction;
+    notify("overscanInset");
 }
 
 pf::Rect PFDisplay::bounds() const {

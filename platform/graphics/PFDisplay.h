@@ -50,6 +50,14 @@ public:
     // at its own size. The window system decides; outputs follow ("scalesRootLayer").
     bool scalesRootLayer() const { return _scalesRootLayer; }
     void setScalesRootLayer(bool scales);
+    // Overscan compensation: the fraction of the frame's width and height left black at each
+    // edge, the picture shrunk about its centre into the rest, so that a television that crops
+    // its input still shows the picture's edges; 0 shows the frame edge to edge. The settings
+    // decide; outputs follow ("overscanInset"). Outside 0 to 0.25 is taken as the nearer end.
+    double overscanInset() const { return _overscanInset; }
+    void setOverscanInset(double fraction);
+    // What compensation takes off each edge: the margin a television that overscans crops.
+    static constexpr double kOverscanCompensationInset = 0.025;
 
     // The HDMI audio-video service's properties of the connected television: "EDID" (data) and,
     // read from it, "ProductID", "WeekOfManufacture", "YearOfManufacture", "ManufacturerPNPID"
@@ -82,6 +90,7 @@ private:
     std::string _uniqueId = "VIMMERA-DISPLAY-1";
     int _updateCount = 0;
     bool _scalesRootLayer = true;
+    double _overscanInset = 0;
     std::vector<pf::IWeak<pf::DisplayObserver>> _observers;
     pf::Value _avService;
 };

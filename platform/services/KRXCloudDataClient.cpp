@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/foundation/Clock.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXAcquisitionProperties.h"
 #include "platform/services/KRXDMAPBuffer.h"
 #include "platform/services/KRXDMAPResponse.h"
@@ -20,6 +21,7 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXDataType.h"
+#include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 
 namespace {
@@ -302,8 +304,20 @@ pf::Ref<KRXCloudDataClient> KRXCloudDataClient::cloudDataClient() {
     return *client;
 }
 
-KRXCloudDataClient::KRXCloudDataClient()
-    : KRXLibraryDataClient("Cloud Library", kKRXDataClientTypeCloudMusic, pf::make<KRXDataLibrary>()) {}
+KRXCloudDataClient::KRXCloudDataClient(pf::Ref<pf::PreferenceStore> preferences)
+    : KRXLibraryDataClient("Cloud Library", kKRXDataClientTypeCloudMusic, pf::make<KRXDataLibrary>()),
+      _preferences(preferences ? std::move(preferences) : pf::PreferenceStore::sharedInstance()) {
+    _fennickEnabled = keptFennickChoice().value_or(false);
+}
+
+std::optional<bool> KRXCloudDataClient::keptFennickChoice() const {
+    pf::Value kept = _preferences->copyAppValue(kKRXCloudFennickEnabledKey, kKRXCloudLibraryPreferencesDomain);
+    if (kept.isBool()) return kept.boolValue();
+    if (!kept.isNull())
+        _KRXLog(3, kKRXSystemLog, "cloud library: the kept matching choice is no boolean (%@); taken as never made",
+                kept.description());
+    return std::nullopt;
+}
 
 KRXCloudDataClient::~KRXCloudDataClient() {
     std::lock_guard<std::mutex> guard(encodedItemsLock());
@@ -382,9 +396,22 @@ void KRXCloudDataClient::syncStep(uint64_t generation, int64_t progress) {
 }
 
 void KRXCloudDataClient::setFennickEnabled(bool enabled) {
+    if (keptFennickChoice() != enabled) {
+        _preferences->setAppValue(kKRXCloudFennickEnabledKey, pf::Value(enabled), kKRXCloudLibraryPreferencesDomain);
+        pf::Ref<pf::Error> error;
+        if (!_preferences->synchronize(kKRXCloudLibraryPreferencesDomain, pf::kPFPreferencesCurrentUser,
+                                       pf::kPFPreferencesAnyHost, &error))
+            _KRXLog(1, kKRXSystemLog, "cloud library: cannot keep the matching choice: %@", error);
+    }
     // Switching it on again after a failed load is how the screens retry the load.
     const bool retry = enabled && _fennickEnabled && _musicSyncStatus == kSyncFailed;
     if (_fennickEnabled == enabled && !retry) return;
+    _fennickEnabled = enabled;
+    if (enabled) startSync();
+}
+
+void KRXCloudDataClient::setFennickEnabledUnlessChosen(bool enabled) {
+    if (keptFennickChoice() || _fennickEnabled == enabled) return;
     _fennickEnabled = enabled;
     if (enabled) startSync();
 }

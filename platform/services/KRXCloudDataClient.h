@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLibraryDataClient.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,10 @@ inline constexpr const char* kKRXDataQueryIncludeSortHeadersKey = "IncludeSortHe
 // The containers of a DAAP reply start with the base playlist ('abpl' 1), which holds every
 // track; its ID lies above what the library gives its own playlists.
 inline constexpr int64_t kKRXCloudBasePlaylistID = 0x7FFFFFFF;
+// Where the cloud library keeps the user's choices; "FennickEnabled" (a boolean) is whether the
+// matching service is switched on, absent until the user chose.
+inline constexpr const char* kKRXCloudLibraryPreferencesDomain = "com.zelto.vimmera.cloud-library";
+inline constexpr const char* kKRXCloudFennickEnabledKey = "FennickEnabled";
 
 // The user's cloud music library (client type 32): music bought in the store (Verdanza) and,
 // with the paid matching service (Fennick), the user's own music. This stand-in keeps the library
@@ -50,6 +56,11 @@ inline constexpr int64_t kKRXCloudBasePlaylistID = 0x7FFFFFFF;
 // 2 (syncing), musicSyncProgress 0 to 100, then 3 (ready) or 4 (failed); the sync statuses and the
 // progress are key-value observable ("musicSyncStatus", "musicSyncProgress",
 // "purchaseSyncStatus"). Main thread, apart from queries.
+//
+// Whether the matching service is switched on is the user's choice, and this client holds the
+// only copy of it: the Store settings row, Music's turn-on panel and the library all read it
+// here. It is kept in the preference domain kKRXCloudLibraryPreferencesDomain and read back when
+// the client is made, so it outlives a restart.
 class KRXCloudDataClient final : public KRXLibraryDataClient {
 public:
     static constexpr int64_t kSyncIdle = 0;
@@ -70,7 +81,9 @@ public:
     // The process-wide client, registered with the default data server on first use.
     static pf::Ref<KRXCloudDataClient> cloudDataClient();
 
-    KRXCloudDataClient();
+    // The choice of the matching service is read from and kept in `preferences` (the process's
+    // store when none is given).
+    explicit KRXCloudDataClient(pf::Ref<pf::PreferenceStore> preferences = nullptr);
 
     int64_t musicSyncStatus() const { return _musicSyncStatus; }
     // A percentage.
@@ -82,9 +95,12 @@ public:
     bool isFennickPurchased() const { return _fennickPurchased; }
     bool isFennickEnabled() const { return _fennickEnabled; }
     bool isFennickMerrowEnabled() const { return _fennickEnabled && _fennickMerrowEnabled; }
-    // Switching the service on (also when it is on and the last load failed) loads the matched
-    // library again.
+    // The user's choice, kept at once. Switching the service on (also when it is on and the last
+    // load failed) loads the matched library again.
     void setFennickEnabled(bool enabled);
+    // What the service is while the user never chose: applied (and loaded when on) without being
+    // kept, so a later choice, of this run or an earlier one, wins.
+    void setFennickEnabledUnlessChosen(bool enabled);
     void updateVerdanza();
     void updateFennick();
 
@@ -142,6 +158,8 @@ private:
     };
 
     void startSync();
+    // The user's kept choice, when the box's preferences hold one.
+    std::optional<bool> keptFennickChoice() const;
     void syncStep(uint64_t generation, int64_t progress);
     void setSyncValue(int64_t& field, int64_t value, const char* key);
     void setSyncValue(double& field, double value, const char* key);
@@ -159,6 +177,7 @@ private:
     bool _fennickAvailable = true;
     bool _fennickPurchased = false;
     bool _fennickEnabled = false;
+    pf::Ref<pf::PreferenceStore> _preferences;
     bool _fennickMerrowEnabled = true;
     bool _rentalsUpdatePending = false;
     bool _rentalsAnswerAutomatically = true;

@@ -14,8 +14,8 @@ public:
 
     // Not owned.
     static KRXCloudMediaClientInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    // Left empty on the box: the cloud library's stand-in keeps one stream of each item, so there is
-    // no resolution for it to choose between.
+    // Left empty on the box: the cloud library here holds only the music of the root's library
+    // file, one audio stream a track, and no video, so no cloud stream has a resolution to choose.
     static void setShared(KRXCloudMediaClientInterface* client) {
         sharedSlot().store(client, std::memory_order_release);
     }

@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NotificationQueue.h"
 #include "platform/foundation/SystemNotifications.h"
+#include "platform/graphics/PFDisplay.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/PFScreen.h"
 #include "platform/graphics/PFScreenMode.h"
@@ -288,6 +289,9 @@ int64_t KRXSettingsFacade::displayOverscanOverrideMode() {
 }
 
 void KRXSettingsFacade::setDisplayOverscanOverrideMode(int64_t mode) {
+    // Applied each time, also unchanged: the start-up applies the kept mode this way. The
+    // override (1) shows the frame edge to edge; otherwise it is shrunk inside the overscan.
+    PFDisplay::mainDisplay()->setOverscanInset(mode == 1 ? 0 : PFDisplay::kOverscanCompensationInset);
     // Stored inverted: the receiver reads 0 as "override on".
     int64_t stored = mode == 1 ? 0 : 1;
     auto domain = domainNamed(kKRXOlventPreferencesDomain);

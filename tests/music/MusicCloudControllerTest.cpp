@@ -14,6 +14,8 @@
 #include "music/MusicMainController.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -113,9 +115,9 @@ protected:
         cloud->setFennickEnabled(true);
         cloud->setFennickMerrowEnabled(false);
     }
-    pf::Ref<QVAccount> signedIn(bool matchOn) {
+    // Matching is the cloud client's switch, not the account's.
+    pf::Ref<QVAccount> signedIn() {
         auto account = pf::make<QVAccount>("alice", 1);
-        account->setLumoraMatchEnabled(matchOn);
         QVAccountStore::defaultStore()->setActiveAccount(account);
         return account;
     }
@@ -144,7 +146,7 @@ protected:
 }  // namespace
 
 TEST_F(CloudScreensTest, AReadyLibraryIsSwappedForTheMainMenuWithoutAPanel) {
-    signedIn(true);
+    signedIn();
     matchedLibrary();
     connectAndSettle();
     ASSERT_EQ(cloud->musicSyncStatus(), KRXCloudDataClient::kSyncReady);
@@ -172,7 +174,7 @@ TEST_F(CloudScreensTest, FailuresShowTheAlertOfTheServiceInUse) {
         {"bought music fails to load", kKRXDataClientStatusConnected, false, false, "LumoraInTheCloudTitle",
          "LumoraInTheCloudConnectionFailure"},
     };
-    signedIn(true);
+    signedIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetCloud();
@@ -199,7 +201,7 @@ TEST_F(CloudScreensTest, FailuresShowTheAlertOfTheServiceInUse) {
 }
 
 TEST_F(CloudScreensTest, AFailedMatchedLibraryLoadsAgainBehindTheProgressPanelThenOpens) {
-    signedIn(true);
+    signedIn();
     matchedLibrary();
     cloud->setSyncSucceeds(false);
     connectAndSettle();
@@ -294,7 +296,7 @@ TEST_F(CloudScreensTest, PanelsScaleTo1080Lines) {
 }
 
 TEST_F(CloudScreensTest, UnboughtMatchingIsAdvertisedAndTheAdvertisementLeavesOnOK) {
-    signedIn(false);
+    signedIn();
     cloud->setStoreFrontOffers(false, true);
     connectAndSettle();
     auto screen = push();
@@ -307,19 +309,19 @@ TEST_F(CloudScreensTest, UnboughtMatchingIsAdvertisedAndTheAdvertisementLeavesOn
     EXPECT_EQ(ui().stack().count(), 1u) << "OK took the advertisement off";
 }
 
-// A paid service is switched on only by the user's OK on the turn-on panel.
+// A paid service is switched on only by the user's OK on the turn-on panel, and that OK switches
+// the cloud library on: it loads the matched library, opens it, and the choice is kept.
 TEST_F(CloudScreensTest, MatchingIsTurnedOnOnlyFromTheTurnOnPanel) {
     struct Case {
         const char* what;
-        bool accountAtCreation, matchOnAtCreation;
+        bool accountAtCreation;
         bool fennickOn;
         bool panel;
     };
     const Case cases[] = {
-        {"signed in after the screen was made, switch off", false, false, true, true},
-        {"switch on at creation, off when connected", true, true, true, true},
-        {"switch off at creation, matching on in the client: the library", true, false, true, false},
-        {"switch off at creation, matching off: the panel", true, false, false, true},
+        {"signed in after the screen was made, switched off: the panel", false, false, true},
+        {"signed in, switched off: the panel", true, false, true},
+        {"signed in, switched on: the library", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,14 +331,13 @@ TEST_F(CloudScreensTest, MatchingIsTurnedOnOnlyFromTheTurnOnPanel) {
         cloud->setFennickEnabled(c.fennickOn);
         cloud->setFennickMerrowEnabled(false);
         connectAndSettle();
-        pf::Ref<QVAccount> account = c.accountAtCreation ? signedIn(c.matchOnAtCreation) : nullptr;
+        if (c.accountAtCreation) signedIn();
         if (ui().controllerStack().empty()) ui().pushController(pf::make<GXController>());
         auto screen = pf::make<MusicCloudController>();
-        if (!account) account = signedIn(false);
-        account->setLumoraMatchEnabled(false);
+        if (!c.accountAtCreation) signedIn();
         ui().pushController(screen);
         ui().settle();
-        EXPECT_FALSE(account->isLumoraMatchEnabled()) << "never switched on behind the user";
+        EXPECT_EQ(cloud->isFennickEnabled(), c.fennickOn) << "never switched on behind the user";
         if (!c.panel) {
             EXPECT_NE(topAs<MusicMainController>(), nullptr) << ui().dump();
             ui().stack().popController();
@@ -347,12 +348,21 @@ TEST_F(CloudScreensTest, MatchingIsTurnedOnOnlyFromTheTurnOnPanel) {
         ASSERT_NE(panel, nullptr) << ui().dump();
         EXPECT_EQ(panel->adView()->descriptionControl()->text(), musicString("MusicTurnOnLumoraMatchDescription"));
         EXPECT_EQ(panel->adView()->buttonText()->text(), musicString("MusicLumoraMatchCategory"));
-        cloud->setFennickEnabled(true);
+        int loads = 0;
+        auto loaded = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            kKRXCloudDBUpdateNotification, cloud.get(), nullptr, [&](pf::Notification*) { ++loads; });
         ui().press(kGXRemotePlayPauseSelectButton);
         ui().settle();
-        EXPECT_TRUE(account->isLumoraMatchEnabled());
+        pf::NotificationCenter::defaultCenter()->removeObserver(loaded.get());
+        EXPECT_TRUE(cloud->isFennickEnabled());
+        EXPECT_EQ(loads, 1) << "the OK loads the matched library";
+        EXPECT_EQ(cloud->musicSyncStatus(), KRXCloudDataClient::kSyncReady);
         EXPECT_NE(topAs<MusicMainController>(), nullptr) << ui().dump();
         EXPECT_EQ(ui().stack().count(), 2u);
+        EXPECT_EQ(pf::PreferenceStore::sharedInstance()->copyAppValue(kKRXCloudFennickEnabledKey,
+                                                                      kKRXCloudLibraryPreferencesDomain),
+                  pf::Value(true))
+            << "the choice is kept for the next start";
         ui().stack().popController();
         ui().settle();
     }
@@ -365,7 +375,7 @@ TEST_F(CloudScreensTest, WithoutAStoreAccountTheSignInComesFirstAndTheWalkGoesOn
     auto* signIn = topAs<GXAuthenticationController>();
     ASSERT_NE(signIn, nullptr) << ui().dump();
     EXPECT_EQ(signIn->authenticatingController(), screen.get());
-    signedIn(true);
+    signedIn();
     signIn->authenticationSucceeded(false);
     ui().settle();
     EXPECT_NE(topAs<MusicMainController>(), nullptr) << ui().dump();
@@ -374,7 +384,7 @@ TEST_F(CloudScreensTest, WithoutAStoreAccountTheSignInComesFirstAndTheWalkGoesOn
 
 // The screen replaces only itself: once it has left its stack, its late news changes nothing.
 TEST_F(CloudScreensTest, AScreenThatLeftItsStackReplacesNothing) {
-    signedIn(true);
+    signedIn();
     matchedLibrary();
     cloud->setSyncSucceeds(false);
     connectAndSettle();
@@ -403,7 +413,7 @@ protected:
                                                 {kKRXDataPropertyMediaType, kKRXDataTypeSong},
                                                 {kKRXDataPropertyStorePlaylistID, int64_t(5001)},
                                                 {kKRXDataPropertyAlbumIDForItem, int64_t(77)}}));
-        signedIn(true);
+        signedIn();
         ui().pushController(pf::make<GXController>());
         ui().settle();
     }

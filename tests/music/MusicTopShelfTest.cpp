@@ -103,8 +103,9 @@ protected:
     }
     void setAccount(Account account) {
         if (account == Account::none) return QVAccountStore::defaultStore()->setActiveAccount(nullptr);
+        // Matching is the cloud client's switch.
+        cloud->setFennickEnabled(account == Account::matchOn);
         auto alice = pf::make<QVAccount>("alice", 1001);
-        alice->setLumoraMatchEnabled(account == Account::matchOn);
         QVAccountStore::defaultStore()->setActiveAccount(alice);
     }
 

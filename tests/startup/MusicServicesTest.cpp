@@ -160,6 +160,8 @@ TEST_F(MusicServicesTest, TheCloudLibraryComesFromTheFileThePreferencesNameOrSta
         cloud->setLibrary(pf::make<KRXDataLibrary>());
         cloud->setFennickPurchased(false);
         cloud->setFennickEnabled(false);
+        // A box whose user never chose whether matching is on.
+        preferences->setAppValue(kKRXCloudFennickEnabledKey, pf::Value(), kKRXCloudLibraryPreferencesDomain);
         preferences->setAppValue(pf::services::kMusicLibraryFile, c.named ? pf::Value(c.named) : pf::Value(),
                                  pf::services::kDomain);
         EXPECT_EQ(vimmera::loadMusicLibraryContent(), c.loaded);
@@ -175,6 +177,14 @@ TEST_F(MusicServicesTest, TheCloudLibraryComesFromTheFileThePreferencesNameOrSta
     // The loaded library connects at once.
     ui().runUntilIdle();
     EXPECT_EQ(cloud->status(), kKRXDataClientStatusConnected);
+    // The user switched matching off: the library loads again at the next start, but stays off.
+    cloud->setFennickEnabled(false);
+    cloud->disconnect();
+    cloud->setLibrary(pf::make<KRXDataLibrary>());
+    EXPECT_TRUE(vimmera::loadMusicLibraryContent());
+    EXPECT_TRUE(cloud->isFennickPurchased());
+    EXPECT_FALSE(cloud->isFennickEnabled()) << "the user's off outlives the start";
+    ui().runUntilIdle();
     cloud->disconnect();
     cloud->setLibrary(pf::make<KRXDataLibrary>());
     cloud->setFennickPurchased(false);

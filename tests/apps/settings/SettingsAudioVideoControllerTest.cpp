@@ -7,6 +7,12 @@
 
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerManagerInterface.h"
+#include "platform/graphics/Compositor.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Output.h"
+#include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFDisplay.h"
+#include "platform/graphics/PFLayer.h"
 #include "platform/services/AggregateDictionary.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPreferences.h"
@@ -215,6 +221,54 @@ TEST_F(SettingsAudioVideoTest, OverscanShowsOffExactlyWhenOverriddenAndEachPress
         int64_t from, to;
     } nexts[] = {{1, 0}, {0, 1}, {7, 7}, {-2, -2}};
     for (const Next& n : nexts) EXPECT_EQ(AV::nextOverscanMode(n.from), n.to) << n.from;
+}
+
+// The row's choice reaches the program's output: with adjusting on, the next composed frame is
+// the picture shrunk inside a black margin; off, the picture fills the frame again.
+TEST_F(SettingsAudioVideoTest, OverscanRowInsetsTheComposedFrameAtOnceAndTheOverrideFillsItAgain) {
+    facade()->setDisplayOverscanOverrideMode(1);
+    auto picture = pf::makeRootLayerForMainDisplay();
+    picture->setBackgroundColor(PFColor::colorWithRGBA(1, 1, 1, 1));
+    pf::OutputOptions options;
+    options.headless = true;
+    auto output = pf::Output::start(options, picture);
+    pf::Compositor& compositor = output->compositor();
+    const int width = compositor.outputWidth(), height = compositor.outputHeight();
+    ASSERT_GT(width, 0);
+    const uint32_t white = 0xffffffffu, black = 0xff000000u;
+    // Pixels inside the margin and just past it, at each edge, and the centre.
+    const int marginX = int(width * PFDisplay::kOverscanCompensationInset);
+    const int marginY = int(height * PFDisplay::kOverscanCompensationInset);
+    struct Spot {
+        int x, y;
+        bool inMargin;
+    };
+    const Spot spots[] = {
+        {2, height / 2, true},           {width - 3, height / 2, true},      {width / 2, 2, true},
+        {width / 2, height - 3, true},   {marginX + 3, height / 2, false},   {width - marginX - 4, height / 2, false},
+        {width / 2, marginY + 3, false}, {width / 2, height - marginY - 4, false}, {width / 2, height / 2, false},
+    };
+    auto frameShows = [&](bool inset) {
+        compositor.renderFrame();
+        auto frame = compositor.snapshot();
+        for (const Spot& spot : spots) {
+            const uint32_t expected = inset && spot.inMargin ? black : white;
+            EXPECT_EQ(frame->pixelAt(spot.x, spot.y), expected) << spot.x << "," << spot.y << (inset ? " inset" : "");
+        }
+    };
+    frameShows(false);
+    openScreen();
+    select(AV::kOverscanRow);
+    ASSERT_EQ(facade()->displayOverscanOverrideMode(), 0);
+    frameShows(true);
+    select(AV::kOverscanRow);
+    ASSERT_EQ(facade()->displayOverscanOverrideMode(), 1);
+    frameShows(false);
+    // The start-up applies the kept mode by setting it again: unchanged, it is still applied.
+    facade()->setDisplayOverscanOverrideMode(0);
+    PFDisplay::mainDisplay()->setOverscanInset(0);
+    facade()->setDisplayOverscanOverrideMode(facade()->displayOverscanOverrideMode());
+    frameShows(true);
 }
 
 TEST_F(SettingsAudioVideoTest, HDMIAndResolutionRowsFollowTheDisplay) {

@@ -33,6 +33,8 @@
 #include "platform/store/QVURLBag.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/apps/settings/SettingsCloudSignIn.h"
+#include "music/MUSICNEWAppliance.h"
+#include "music/MusicMainController.h"
 #include "tests/apps/settings/SettingsScreenTestSupport.h"
 #include "tests/support/JumpingClock.h"
 #include "tests/support/fakestore/FakeStore.h"
@@ -562,8 +564,7 @@ TEST_F(SettingsStoreOptionsTest, MatchingIsNotSwitchedOffWhileASyncRuns) {
     cloud->setFennickEnabled(true);
     cloud->connect();
     ui().runUntilIdle();
-    auto account = signIn("alice", 1001);
-    account->setLumoraMatchEnabled(true);
+    signIn("alice", 1001);
     auto screen = SettingsStoreOptionsViewController::init();
     open(screen);
     const auto& rows = screen->generalSectionRowIndexes();
@@ -577,13 +578,66 @@ TEST_F(SettingsStoreOptionsTest, MatchingIsNotSwitchedOffWhileASyncRuns) {
     EXPECT_TRUE(item(screen->menuView(), 1, matchingRow)->isDimmed());
     select(screen->menuView(), 1, matchingRow);
     EXPECT_EQ(sounds, std::vector<int32_t>{18});
-    EXPECT_TRUE(account->isLumoraMatchEnabled());
     EXPECT_TRUE(cloud->isFennickEnabled());
+    EXPECT_EQ(rightOf(item(screen->menuView(), 1, matchingRow)), text("WQUSettingMusicStoreLumoraMatchOn"));
 
     cloud->setPurchaseSyncStatus(KRXCloudDataClient::kSyncIdle);
     ui().runUntilIdle();
     select(screen->menuView(), 1, matchingRow);
     EXPECT_FALSE(cloud->isFennickEnabled());
+    cloud->disconnect();
+    cloud->setFennickPurchased(false);
+}
+
+// The row shows and sets the cloud library's own switch: on loads the matched library, off
+// stops it, and it can be switched on again; what it shows is what the library does.
+TEST_F(SettingsStoreOptionsTest, TheMatchingRowSwitchesTheCloudLibraryAndShowsWhatItDoes) {
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    cloud->setFennickPurchased(true);
+    cloud->setFennickEnabled(false);
+    cloud->connect();
+    ui().runUntilIdle();
+    ASSERT_EQ(cloud->musicSyncStatus(), KRXCloudDataClient::kSyncReady);
+    signIn("alice", 1001);
+    auto screen = SettingsStoreOptionsViewController::init();
+    open(screen);
+    const auto& rows = screen->generalSectionRowIndexes();
+    auto at = std::find(rows.begin(), rows.end(), int32_t(SettingsStoreOptionsViewController::kMatchingRow));
+    ASSERT_NE(at, rows.end());
+    const int32_t matchingRow = int32_t(at - rows.begin());
+    auto shown = [&] { return rightOf(item(screen->menuView(), 1, matchingRow)); };
+    EXPECT_EQ(shown(), text("WQUSettingMusicStoreLumoraMatchOff"));
+    // Music's cloud menu offers the matched library's playlists only with matching on.
+    auto musicOffersPlaylists = [] {
+        auto menu = MUSICNEWAppliance::musicCloudMainController();
+        const auto& items = menu->controllerMenuItems();
+        return std::count(items.begin(), items.end(), uint32_t(MusicMainController::kPlaylists)) == 1;
+    };
+    EXPECT_FALSE(musicOffersPlaylists());
+    // Each finished load of the library is announced once.
+    int loads = 0;
+    auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        kKRXCloudDBUpdateNotification, cloud.get(), nullptr, [&](pf::Notification*) { ++loads; });
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round == 1 ? "first switch-on" : "switched on again after off");
+        select(screen->menuView(), 1, matchingRow);
+        EXPECT_TRUE(cloud->isFennickEnabled());
+        ui().runUntilIdle();
+        EXPECT_EQ(loads, round) << "switching on loads the matched library";
+        EXPECT_EQ(cloud->musicSyncStatus(), KRXCloudDataClient::kSyncReady);
+        EXPECT_EQ(shown(), text("WQUSettingMusicStoreLumoraMatchOn"));
+        EXPECT_TRUE(musicOffersPlaylists());
+
+        select(screen->menuView(), 1, matchingRow);
+        ui().runUntilIdle();
+        EXPECT_FALSE(cloud->isFennickEnabled());
+        EXPECT_EQ(loads, round);
+        EXPECT_EQ(shown(), text("WQUSettingMusicStoreLumoraMatchOff"));
+        EXPECT_FALSE(musicOffersPlaylists());
+    }
+    pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+    EXPECT_TRUE(sounds.empty());
     cloud->disconnect();
     cloud->setFennickPurchased(false);
 }

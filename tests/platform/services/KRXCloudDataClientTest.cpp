@@ -13,7 +13,9 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXDataType.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "tests/platform/services/DataClientTestSupport.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,49 @@ TEST_F(KRXCloudDataClientTest, IsTheDefaultServersType32ClientAndSyncsAfterConne
     EXPECT_EQ(observer->statuses, (std::vector<int64_t>{2, 3}));
     EXPECT_EQ(client->valueForKey("musicSyncProgress"), pf::Value(100));
     client->removeObserverForKeyPath(observer.get(), "musicSyncStatus");
+}
+
+// Each client here is a restart: a preference store and a client of their own over the same root,
+// made after the last ones were dropped, so only what reached the disk carries over.
+TEST(KRXCloudDataClientMatching, TheUsersChoiceOutlivesARestartAndWinsOverTheDefault) {
+    vtest::TestRoot root;
+    auto restarted = [] { return pf::make<KRXCloudDataClient>(pf::make<pf::PreferenceStore>()); };
+    {
+        auto client = restarted();
+        EXPECT_FALSE(client->isFennickEnabled()) << "off until anyone says otherwise";
+        client->setFennickEnabledUnlessChosen(true);
+        EXPECT_TRUE(client->isFennickEnabled());
+    }
+    {
+        auto client = restarted();
+        EXPECT_FALSE(client->isFennickEnabled()) << "a default is not a choice and is not kept";
+        client->setFennickEnabled(false);
+        client->setFennickEnabledUnlessChosen(true);
+        EXPECT_FALSE(client->isFennickEnabled()) << "the user's off wins over the default";
+    }
+    {
+        auto client = restarted();
+        EXPECT_FALSE(client->isFennickEnabled());
+        client->setFennickEnabledUnlessChosen(true);
+        EXPECT_FALSE(client->isFennickEnabled()) << "the off of an earlier run wins over the default";
+        client->setFennickEnabled(true);
+    }
+    {
+        auto client = restarted();
+        EXPECT_TRUE(client->isFennickEnabled()) << "switched on in the last run";
+        client->setFennickEnabledUnlessChosen(false);
+        EXPECT_TRUE(client->isFennickEnabled());
+    }
+    // A kept value that is no boolean counts as no choice: the client starts off and the default applies.
+    auto store = pf::make<pf::PreferenceStore>();
+    store->setAppValue(kKRXCloudFennickEnabledKey, pf::Value("yes"), kKRXCloudLibraryPreferencesDomain);
+    ASSERT_TRUE(store->synchronize(kKRXCloudLibraryPreferencesDomain, pf::kPFPreferencesCurrentUser,
+                                   pf::kPFPreferencesAnyHost));
+    store = nullptr;
+    auto client = restarted();
+    EXPECT_FALSE(client->isFennickEnabled());
+    client->setFennickEnabledUnlessChosen(true);
+    EXPECT_TRUE(client->isFennickEnabled());
 }
 
 TEST_F(KRXCloudDataClientTest, AFailedSyncReportsStatus4) {
