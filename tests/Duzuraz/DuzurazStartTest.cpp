@@ -87,6 +87,7 @@ TEST_F(StartAgainstStub, TheBridgeWritesThroughTheFacadesOneConsoleSinkAtTheChan
     ASSERT_TRUE(waitFor(DuzurazDidStartNotification));
     ASSERT_TRUE(runUntil([] { return duzuraz::zud::ZUD::instance() != nullptr; })) << "the bridge runs";
     ASSERT_TRUE(facade->hasConsoleSink());
+    facade->setLogToConsole(true);
 
     std::mutex linesLock;
     std::vector<std::string> lines;
