@@ -75,12 +75,12 @@ void KRXParvelChannelTokenIssuer::requestTokenForAccountMerchant(GXAccount& acco
 
 void KRXParvelChannelTokenIssuer::askThenIssue(const std::string& personID, const std::string& channel,
                                                const std::string& name) {
+    const std::string identifier = std::string(kDialogIdentifier) + ":" + channel;
     const int64_t choice = GXOptionAlertControl::
         postAlertWithTitleAndCancelPrimaryTextSecondaryTextFirstButtonSecondButtonThirdButtonDefaultFocusIdentifierCancelIndexAllowAutoDismissAutoDismissIndex(
             name, GXLocalizedString("ChannelAsksToUseParvelAccount"),
             GXLocalizedString("ChannelParvelAccountTokenIsItsOwn"), GXLocalizedString("Allow"),
-            GXLocalizedString("DontAllow"), std::nullopt, kDontAllow, std::string(kDialogIdentifier), kNoAnswer,
-            true, kNoAnswer);
+            GXLocalizedString("DontAllow"), std::nullopt, kDontAllow, identifier, kNoAnswer, true, kNoAnswer);
     if (choice == kAllow || choice == kDontAllow) keepConsent(personID, channel, choice == kAllow);
     finish(waitingKey(personID, channel), choice == kAllow);
 }

@@ -19,7 +19,7 @@ class KRXParvelChannelTokenIssuer final : public pf::Object, public KRXChannelTo
 public:
     // Where the answers are kept.
     static constexpr const char* kPreferencesDomain = "com.zelto.vimmera.channel-tokens";
-    // The alert's identifier.
+    // The alert's identifier, then ":" and the channel's (two channels may ask at once).
     static constexpr const char* kDialogIdentifier = "ParvelChannelTokenConsent";
 
     // The answers live in `preferences` (the shared store when null).

@@ -15,9 +15,7 @@
 #include "tests/ui/doubles/LogCapture.h"
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -69,17 +67,6 @@ protected:
         return answer->value_or(std::nullopt);
     }
 
-    // The channel the stand-in says it issued the token for ("" when it issued no such token).
-    std::string channelOfIssuedToken(const std::string& token) {
-        std::ifstream in(cloud.folder() + "/account-state.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string json = text.str();
-        std::optional<pf::Value> state = pf::JSONObjectWithData(pf::Bytes(json.begin(), json.end()));
-        if (!state) return "";
-        const pf::Value& issued = (*state)["channelTokens"][token];
-        return issued["channel"].isString() ? issued["channel"].stringValue() : "";
-    }
     size_t tokenRequests() const { return cloud.requestsEndingWith("/account/channel-token").size(); }
 
     void allow() {
@@ -110,13 +97,13 @@ TEST_F(KRXParvelChannelTokenIssuerTest, AChannelIsAskedOnceAndGetsATokenOfItsOwn
     EXPECT_EQ(dialogs[0].options, (std::vector<std::string>{"Allow", "DontAllow"}));
     ASSERT_TRUE(first);
     EXPECT_NE(first->token, ownToken.value_or("")) << "never the account's own";
-    EXPECT_EQ(channelOfIssuedToken(first->token), "com.example.demo");
+    EXPECT_EQ(cloud.channelOfIssuedToken(first->token), "com.example.demo");
     EXPECT_EQ(first->personId, std::optional<std::string>("P1"));
 
     Token again = request(*issuer, *account, "com.example.demo", "Demo Channel");
     EXPECT_EQ(dialogs.size(), 1u) << "asked once per channel";
     ASSERT_TRUE(again);
-    EXPECT_EQ(channelOfIssuedToken(again->token), "com.example.demo");
+    EXPECT_EQ(cloud.channelOfIssuedToken(again->token), "com.example.demo");
 
     // A restart: a new issuer over a new preference store reading the same files.
     issuer = nullptr;

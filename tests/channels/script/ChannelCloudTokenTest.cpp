@@ -16,8 +16,6 @@
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/cloudphotos/FakeCloud.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -87,18 +85,6 @@ protected:
     std::string json(const std::string& expression) { return vtest::scriptJSON(context, expression); }
     std::string answerCount() { return json("answers.length"); }
 
-    // The channel the stand-in issued the token for ("" when it issued no such token).
-    std::string channelOfIssuedToken(const std::string& token) {
-        std::ifstream in(cloud.folder() + "/account-state.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string state = text.str();
-        std::optional<pf::Value> parsed = pf::JSONObjectWithData(pf::Bytes(state.begin(), state.end()));
-        if (!parsed) return "";
-        const pf::Value& channel = (*parsed)["channelTokens"][token]["channel"];
-        return channel.isString() ? channel.stringValue() : "";
-    }
-
     vtest::FakeCloud cloud{pf::Value::dictionary(
         {{"account", pf::Value::dictionary({{"username", "ada@example.com"}, {"password", "pw"}, {"personID", "P1"}})}})};
     pf::Ref<KRXParvelAuthenticationManager> cloudManager;
@@ -123,7 +109,7 @@ TEST_F(ChannelCloudTokenTest, TheScriptGetsATokenBoundToItsChannelOnceTheUserAll
     const std::string token = json("answers[0].authToken");
     ASSERT_GT(token.size(), 2u) << json("answers");
     const std::string bare = token.substr(1, token.size() - 2);
-    EXPECT_EQ(channelOfIssuedToken(bare), "com.example.cloud") << "a token bound to the channel";
+    EXPECT_EQ(cloud.channelOfIssuedToken(bare), "com.example.cloud") << "a token bound to the channel";
     EXPECT_NE(bare, "T-P1") << "never the account's own";
     EXPECT_EQ(json("answers[0].personId"), "\"P1\"");
 }
