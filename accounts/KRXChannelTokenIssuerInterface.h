@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,14 +17,17 @@ public:
         std::string token;
         std::optional<std::string> personId;
     };
-    // None when the account has no token to give.
-    virtual std::optional<ChannelToken> tokenForAccountMerchant(GXAccount& account,
-                                                                const std::string& merchantIdentifier) = 0;
+    // None when the account has no token to give the channel.
+    using Completion = std::function<void(std::optional<ChannelToken> token)>;
+
+    // Answers once, on any thread; the issuer may ask the user first, so the answer may take a
+    // while. `merchantName` is what the user knows the channel by.
+    virtual void requestTokenForAccountMerchant(GXAccount& account, const std::string& merchantIdentifier,
+                                                const std::string& merchantName, Completion completion) = 0;
 
     // Not owned.
     static KRXChannelTokenIssuerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    // Left empty on the box: the cloud account service here issues no token scoped to one channel,
-    // and a channel is never given the account's own, so every channel's request is refused.
+    // Start-up installs the cloud account's issuer (KRXParvelChannelTokenIssuer).
     static void setShared(KRXChannelTokenIssuerInterface* issuer) { sharedSlot().store(issuer, std::memory_order_release); }
 
 private:

@@ -7,6 +7,7 @@
 #include "accounts/KRXPFUserNotificationCenter.h"
 #include "accounts/KRXParvelAccount.h"
 #include "accounts/KRXParvelAuthenticationManager.h"
+#include "accounts/KRXParvelChannelTokenIssuer.h"
 #include "accounts/VQLumoraLanshareAccount.h"
 #include "accounts/VQLumoraLanshareAuthenticationManager.h"
 #include "accounts/VQLumoraStoreAccount.h"
@@ -58,6 +59,12 @@ NotificationCenterService& notificationCenterService() {
     return service;
 }
 
+// Lives with the process: a channel's request may still be answering as the program ends.
+KRXParvelChannelTokenIssuer& channelTokenIssuer() {
+    static KRXParvelChannelTokenIssuer& issuer = *pf::make<KRXParvelChannelTokenIssuer>().leakRef();
+    return issuer;
+}
+
 AccountManagerService& accountManagerService() {
     static AccountManagerService& service = *new AccountManagerService();
     return service;
@@ -83,11 +90,14 @@ void installAccountServices() {
     });
     GXAccountManagerInterface::setShared(&accountManagerService());
     KRXPFUserNotificationCenterInterface::setShared(&notificationCenterService());
+    // A channel's script gets the cloud account only as a token of its own, once the user allowed it.
+    KRXChannelTokenIssuerInterface::setShared(&channelTokenIssuer());
 }
 
 void uninstallAccountServicesForTesting() {
     GXAccountManagerInterface::setShared(nullptr);
     KRXPFUserNotificationCenterInterface::setShared(nullptr);
+    KRXChannelTokenIssuerInterface::setShared(nullptr);
 }
 
 }  // namespace vimmera

@@ -494,10 +494,13 @@ void KRXFeedMerchant::generateRequestForURLHeadersMethodBodyCompletion(const std
 void KRXFeedMerchant::decorateRequestProperties(QVMutableURLRequestProperties& properties) {
     KRXMerchant::decorateRequestProperties(properties);
     pf::Ref<KRXJSContext> context = javaScriptContext();
-    if (!context || properties.url().isNull() || !maySynchronouslyCall(context)) return;
-    pf::Ref<QVMutableURLRequestProperties> work = properties.mutableCopy();
-    auto kept = std::make_shared<std::atomic<bool>>(false);
-    if (context->evaluateSynchronously(decorateBlock(work, kept)) && kept->load()) properties.setHTTPHeaders(work->httpHeaders());
+    if (context && !properties.url().isNull() && maySynchronouslyCall(context)) {
+        pf::Ref<QVMutableURLRequestProperties> work = properties.mutableCopy();
+        auto kept = std::make_shared<std::atomic<bool>>(false);
+        if (context->evaluateSynchronously(decorateBlock(work, kept)) && kept->load())
+            properties.setHTTPHeaders(work->httpHeaders());
+    }
+    addChannelHeaders(properties);
 }
 
 void KRXFeedMerchant::decorateRequestPropertiesCompletion(const pf::Ref<QVMutableURLRequestProperties>& properties,
@@ -510,13 +513,19 @@ void KRXFeedMerchant::decorateRequestPropertiesCompletion(const pf::Ref<QVMutabl
     KRXMerchant::decorateRequestProperties(*properties);
     pf::Ref<KRXJSContext> context = javaScriptContext();
     if (!context || properties->url().isNull()) {
+        addChannelHeaders(*properties);
         onMain(completion);
         return;
     }
     pf::Ref<QVMutableURLRequestProperties> work = properties->mutableCopy();
     auto kept = std::make_shared<std::atomic<bool>>(false);
-    context->evaluateCompletionHandler(decorateBlock(work, kept), [properties, work, kept, completion](bool ran) {
+    // Gathered here: the script answers on its own thread, where the channel may be going.
+    pf::Ref<QVMutableURLRequestProperties> own = properties->mutableCopy();
+    own->setHTTPHeaders({});
+    addChannelHeaders(*own);
+    context->evaluateCompletionHandler(decorateBlock(work, kept), [properties, work, own, kept, completion](bool ran) {
         if (ran && kept->load()) properties->setHTTPHeaders(work->httpHeaders());
+        for (const auto& [name, value] : own->httpHeaders().fields()) properties->setValueForHTTPHeaderField(value, name);
         completion();
     });
 }

@@ -66,6 +66,10 @@ public:
                                                           GeneratedRequestCompletion completion) override;
     void decorateRequestPropertiesCompletion(const pf::Ref<QVMutableURLRequestProperties>& properties,
                                              std::function<void()> completion) override;
+    // The headers a kind of channel always sends, put on after the script's changes in both
+    // forms of decoration, so that neither the script nor a request built without waiting
+    // loses them.
+    virtual void addChannelHeaders(QVMutableURLRequestProperties& properties) { (void)properties; }
 
     // Internal steps, each reporting on the main thread.
     void _installBootstrapResources(std::function<void(bool)> completion);

@@ -5,6 +5,7 @@
 #include "accounts/KRXChannelTokenIssuerInterface.h"
 #include "channels/script/KRXJSContext.h"
 #include "media/model/GXAuthenticationManagerInterface.h"
+#include "merchants/GXMerchantInfo.h"
 #include "merchants/KRXMerchant.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/JSProtectedValue.h"
@@ -67,17 +68,38 @@ void KRXJSParvelAuthContext::ParvelAuthChanged(pf::Notification*) { answer(); }
 
 void KRXJSParvelAuthContext::answer() {
     if (_answered.exchange(true)) return;
-    pf::Value reply = pf::Value::dictionary({{"error", "No auth token"}});
+    // The observation ends at the first activity: the callback is answered once.
+    pf::Ref<pf::Object> observation;
+    {
+        std::lock_guard guard(_lock);
+        observation = std::move(_observation);
+    }
+    if (observation) pf::NotificationCenter::defaultCenter()->removeObserver(observation.get());
+
     GXAuthenticationManagerInterface* manager = cloudManager();
     pf::Ref<GXAccount> account = manager ? manager->currentAccount() : nullptr;
     KRXChannelTokenIssuerInterface* issuer = KRXChannelTokenIssuerInterface::shared();
-    if (account && account->isAuthenticated() && issuer) {
-        // The channel gets a token of its own, never the account's.
-        auto token = issuer->tokenForAccountMerchant(*account, _context->merchant()->identifier().value_or(""));
-        if (token && !token->token.empty()) {
-            reply = pf::Value::dictionary({{"authToken", token->token}});
-            if (token->personId) reply.setObjectForKey(*token->personId, "personId");
-        }
+    pf::Ref<KRXMerchant> merchant = _context->merchant();
+    const std::string identifier = merchant ? merchant->identifier().value_or("") : std::string();
+    if (!account || !account->isAuthenticated() || !issuer || identifier.empty()) {
+        reply(std::nullopt);
+        return;
+    }
+    pf::Ref<GXMerchantInfo> info = merchant->info();
+    const std::string name = info ? info->menuTitle().value_or(identifier) : identifier;
+    // The channel gets a token of its own, never the account's.
+    pf::Ref<KRXJSParvelAuthContext> self(this);
+    issuer->requestTokenForAccountMerchant(*account, identifier, name,
+                                           [self](std::optional<KRXChannelTokenIssuerInterface::ChannelToken> token) {
+                                               self->reply(std::move(token));
+                                           });
+}
+
+void KRXJSParvelAuthContext::reply(std::optional<KRXChannelTokenIssuerInterface::ChannelToken> token) {
+    pf::Value reply = pf::Value::dictionary({{"error", "No auth token"}});
+    if (token && !token->token.empty()) {
+        reply = pf::Value::dictionary({{"authToken", token->token}});
+        if (token->personId) reply.setObjectForKey(*token->personId, "personId");
     }
     pf::Ref<KRXJSParvelAuthContext> self(this);
     _context->evaluate([self, reply](JSContextRef js) {
@@ -88,11 +110,6 @@ void KRXJSParvelAuthContext::answer() {
         JSValueRef argument = KRXJSValueFromYXObject(js, reply, nullptr);
         JSObjectCallAsFunction(js, function, nullptr, argument ? 1 : 0, &argument, nullptr);
     });
-    pf::Ref<pf::Object> observation;
-    {
-        std::lock_guard guard(_lock);
-        observation = std::move(_observation);
-        _keepAlive = nullptr;
-    }
-    if (observation) pf::NotificationCenter::defaultCenter()->removeObserver(observation.get());
+    std::lock_guard guard(_lock);
+    _keepAlive = nullptr;
 }

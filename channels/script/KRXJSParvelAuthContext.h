@@ -1,11 +1,13 @@
 #pragma once
 
+#include "accounts/KRXChannelTokenIssuerInterface.h"
 #include "platform/base/Object.h"
 
 #include <JavaScriptCore/JSBase.h>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 class KRXJSContext;
 namespace pf {
@@ -14,8 +16,9 @@ class Notification;
 }
 
 // One script's request for its cloud-account token (krx.parvelAuthToken): it shows the cloud
-// account's sign-in and answers the callback once, at the first account activity, with
-// {"authToken", "personId"} or {"error": "No auth token"}. It keeps itself until it has answered.
+// account's sign-in and, at the first account activity, asks the token issuer for a token of
+// this channel's own (the issuer may ask the user first); it answers the callback once with
+// {"authToken", "personId"} or {"error": "No auth token"}, and keeps itself until it has.
 class KRXJSParvelAuthContext final : public pf::Object {
 public:
     // Inside the context; null when the context is not a channel context.
@@ -32,6 +35,7 @@ public:
 private:
     ~KRXJSParvelAuthContext() override;
     void answer();
+    void reply(std::optional<KRXChannelTokenIssuerInterface::ChannelToken> token);
 
     const pf::Ref<KRXJSContext> _context;
     const pf::Ref<pf::JSProtectedValue> _callback;

@@ -8,8 +8,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
 
-void KRXLumoraFeedMerchant::decorateRequestProperties(QVMutableURLRequestProperties& properties) {
-    KRXFeedMerchant::decorateRequestProperties(properties);
+void KRXLumoraFeedMerchant::addChannelHeaders(QVMutableURLRequestProperties& properties) {
     properties.setValueForHTTPHeaderField("KRX", QVHTTPHeaderXZeltoClientIdentifier);
 }
 

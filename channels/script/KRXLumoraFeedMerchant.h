@@ -9,7 +9,8 @@ class KRXLumoraFeedMerchant final : public KRXFeedMerchant {
 public:
     using KRXFeedMerchant::KRXFeedMerchant;
 
-    void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
+    // The store's client identifier, on every request it decorates, waited for or not.
+    void addChannelHeaders(QVMutableURLRequestProperties& properties) override;
     // The channel's wait (60 s unless the caller names one), the default cache policy, "GET"
     // without a method.
     using GXMerchant::generateRequestForURLHeadersMethodBodyTimeout;

@@ -69,3 +69,23 @@ void KRXHighSecurityAccountVerifyCode::finished() {
     std::string token = answerText("token");
     if (account() && !token.empty()) pf::SystemAccountStore::storeToken(account()->personID(), token);
 }
+
+void KRXChannelTokenRequest::addToBody(pf::Value& body) const {
+    body.setObjectForKey(_channel, "channel");
+    if (const auto& record = account())
+        if (std::optional<std::string> token = record->authenticationToken()) body.setObjectForKey(*token, "token");
+}
+
+std::optional<std::string> KRXChannelTokenRequest::channelToken() const {
+    if (!succeeded()) return std::nullopt;
+    const pf::Value& lifetime = answer().body["expiresIn"];
+    if (answerText("channel") != _channel || !(lifetime.isInteger() || lifetime.isReal())) return std::nullopt;
+    const double seconds = lifetime.doubleValue();
+    if (!(seconds > 0 && seconds <= kLongestLifetime)) return std::nullopt;
+    std::string token = answerText("token");
+    if (token.empty()) return std::nullopt;
+    // Never the account's own, whatever the service says.
+    if (const auto& record = account(); record && record->authenticationToken() == token) return std::nullopt;
+    return token;
+}
+

@@ -5,6 +5,7 @@
 #include "platform/base/Value.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pf {
@@ -113,4 +114,28 @@ protected:
 private:
     pf::Value _device;
     std::string _code;
+};
+
+// A token the service mints for one channel on the account's behalf, so that the channel never
+// holds the account's own: the account's token goes with the request, the channel's comes back,
+// good for that channel alone and for a short while.
+class KRXChannelTokenRequest final : public KRXCloudAccountRequest {
+public:
+    // The longest lifetime a channel's token may have; one that lives longer is not taken.
+    static constexpr double kLongestLifetime = 3600;
+
+    KRXChannelTokenRequest(pf::Ref<pf::SystemAccount> account, std::string channel,
+                           pf::Ref<pf::SystemAccountStore> store = nullptr)
+        : KRXCloudAccountRequest(std::move(account), std::move(store)), _channel(std::move(channel)) {}
+
+    // None unless the answer is a token for this channel that ends within kLongestLifetime.
+    std::optional<std::string> channelToken() const;
+
+protected:
+    ~KRXChannelTokenRequest() override = default;
+    std::string path() const override { return "/account/channel-token"; }
+    void addToBody(pf::Value& body) const override;
+
+private:
+    std::string _channel;
 };

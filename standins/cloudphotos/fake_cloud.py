@@ -44,12 +44,16 @@ a list of them used one per request (the last one then stays). The account's sta
 FOLDER/account-state.json. Family members' pictures: POST /account/picture {"accountIdentifier",
 "personID"?, "diameter"} -> {"picture": the file, base64} from the account's "pictures" {e-mail or
 person id: file}, 404 for a member without one.
+POST /account/channel-token {"personID", "token", "channel"} -> {"token", "channel", "expiresIn": 300}:
+a token for that channel alone, 401 unless "token" is the account's own; each one issued is kept
+in FOLDER/account-state.json under "channelTokens" {token: {"channel", "personID", "expires"}}.
 """
 
 import argparse
 import base64
 import json
 import os
+import secrets
 import sys
 import tempfile
 import threading
@@ -148,7 +152,8 @@ def find_file(hash_hex):
 
 ACCOUNT_ROUTES = {"/account/register": "register", "/account/update": "update", "/terms": "terms",
                   "/terms/agree": "agree", "/devices": "devices", "/devices/send": "send",
-                  "/devices/verify": "verify", "/account/picture": "picture"}
+                  "/devices/verify": "verify", "/account/picture": "picture",
+                  "/account/channel-token": "channelToken"}
 
 
 def account_state():
@@ -211,7 +216,28 @@ def account_answer(route, request, account, state, base):
             return 400, {"errorCode": 1, "title": "Wrong code", "message": "The code is not right."}
         state["twoStepToken"] = "TS-" + account.get("personID", "P1")
         return 200, {"success": True, "twoStepToken": state["twoStepToken"]}
+    if route == "channelToken":
+        return channel_token_answer(request, account, state)
     return 404, {}
+
+
+# A channel's token lives this long.
+CHANNEL_TOKEN_LIFETIME = 300
+
+
+def channel_token_answer(request, account, state):
+    """(status, body): a token of the account for one channel, good for a few minutes; 401 unless
+    the request carries the account's own token."""
+    person = account.get("personID", "P1")
+    channel = request.get("channel")
+    if request.get("personID") != person or request.get("token") != "T-" + person:
+        return 401, {}
+    if not isinstance(channel, str) or not channel:
+        return 400, {}
+    token = "CT-" + secrets.token_hex(16)
+    issued = state.setdefault("channelTokens", {})
+    issued[token] = {"channel": channel, "personID": person, "expires": time.time() + CHANNEL_TOKEN_LIFETIME}
+    return 200, {"token": token, "channel": channel, "expiresIn": CHANNEL_TOKEN_LIFETIME}
 
 
 def picture_answer(request, account, folder):

@@ -6,6 +6,10 @@
 #include "platform/foundation/FileSystem.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/vaz/support/RecordingSink.h"
+#include "platform/services/KRXLog.h"
+#include "vaz/app/zud/ZUD.h"
+#include "vaz/vurozu-core/src/Base/TraceAreas.h"
+#include "vaz/vurozu-core/src/Logging/Log.h"
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +77,43 @@ TEST_F(StartAgainstStub, LogLinesReachTheLibraryAsOneValueEach) {
             if (text == "x&y=z%41") return true;
         return false;
     }));
+}
+
+// The channel's log level governs the bridge's lines too, and a chosen trace area's messages are
+// written once: the bridge writes through the one console sink the facade's reset made.
+TEST_F(StartAgainstStub, TheBridgeWritesThroughTheFacadesOneConsoleSinkAtTheChannelsLevel) {
+    using namespace duzuraz::DURAdiroz;
+    facade->startNewUidParams("abc", "", startParams());
+    ASSERT_TRUE(waitFor(DuzurazDidStartNotification));
+    ASSERT_TRUE(runUntil([] { return duzuraz::zud::ZUD::instance() != nullptr; })) << "the bridge runs";
+    ASSERT_TRUE(facade->hasConsoleSink());
+    facade->setLogToConsole(true);
+
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    KRXLogSetTestSink([&](const KRXLogLine& line) {
+        std::lock_guard guard(linesLock);
+        lines.push_back(line.message);
+    });
+    auto count = [&](const std::string& text) {
+        std::lock_guard guard(linesLock);
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(TraceAreas::set("ZADO"));
+    Log::info(TRACE_ZADO, "a line of the chosen area");
+    TraceAreas::set("");
+    facade->setVazLogLevel(Log::Fatal);
+    Log::error(TRACE_ZUD, "an error under the channel's level");
+    facade->setVazLogLevel(Log::Warn);
+    Log::error(TRACE_ZUD, "an error over the channel's level");
+    KRXLogSetTestSink(nullptr);
+
+    EXPECT_EQ(count("a line of the chosen area"), 1);
+    EXPECT_EQ(count("an error under the channel's level"), 0);
+    EXPECT_EQ(count("an error over the channel's level"), 1);
+    facade->stop();
+    ASSERT_TRUE(waitFor(DuzurazDidStopNotification));
 }
 
 TEST_F(StartAgainstStub, AFailedLoginRequiredCheckFailsTheStartWithItsError) {

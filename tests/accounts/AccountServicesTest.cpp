@@ -1,7 +1,7 @@
 // What the program's start-up gets from installAccountServices(): the shell's "account types",
 // "authentication managers" and "user notification centre" steps, called as the application
 // delegate calls them, find the store's, Lanshare's and the cloud's classes and start the
-// store's questions.
+// store's questions; the channels' token issuer is the cloud account's.
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
@@ -9,6 +9,7 @@
 #include "accounts/KRXPFUserNotificationCenter.h"
 #include "accounts/KRXParvelAccount.h"
 #include "accounts/KRXParvelAuthenticationManager.h"
+#include "accounts/KRXParvelChannelTokenIssuer.h"
 #include "accounts/VQLumoraLanshareAccount.h"
 #include "accounts/VQLumoraLanshareAuthenticationManager.h"
 #include "accounts/VQLumoraStoreAccount.h"
@@ -80,7 +81,8 @@ TEST(AccountServicesTest, StartUpFindsTheAccountClassesAndManagersAndStartsTheQu
         GXAuthenticationManager::managerForAccountType(GXAccountType::halvern().get())));
 
     EXPECT_TRUE(KRXPFUserNotificationCenter::sharedInstance());
-
+    // A channel's script gets the cloud account only through the cloud account's own issuer.
+    EXPECT_TRUE(dynamic_cast<KRXParvelChannelTokenIssuer*>(KRXChannelTokenIssuerInterface::shared()));
 }
 
 }  // namespace

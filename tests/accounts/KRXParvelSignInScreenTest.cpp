@@ -106,17 +106,6 @@ protected:
         // The questions start on the screen's next turn.
         ui().advance(0.02);
     }
-    // Lets the stand-in answer and the answer reach the screen, at most 10 s.
-    void waitFor(const std::function<bool()>& done) {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        // The loop's own time-outs run on the harness's clock, which stands still: it is turned
-        // without waiting, the answer comes on the stand-in's time.
-        while (!done() && std::chrono::steady_clock::now() < limit) {
-            pf::RunLoop::main()->runOnce(0);
-            ui().runUntilIdle();
-            std::this_thread::yield();
-        }
-    }
     std::string entryTitle() {
         KRXTextEntryView* view = entry();
         return view && view->headerControl() ? view->headerControl()->title() : std::string();

@@ -39,12 +39,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace signintest {
@@ -278,6 +280,18 @@ protected:
         entry()->_switchFocusToSubmitButton();
         ui().press(kGXRemotePlayPauseSelectButton);
         ui().runUntilIdle();
+    }
+
+    // Turns the main loop and the harness until `done`, at most 10 s: a stand-in answers in real
+    // time, while the harness's clock (and the loop's own time-outs on it) stands still.
+    bool waitFor(const std::function<bool()>& done) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            pf::RunLoop::main()->runOnce(0);
+            ui().runUntilIdle();
+            std::this_thread::yield();
+        }
+        return done();
     }
 
     // Lets requests on the queue end and their deliveries run.

@@ -17,6 +17,7 @@
 #include "platform/services/AggregateDictionary.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "merchants/KRXURLDocument.h"
 #include "merchants/KRXVendorBag.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/media/doubles/PlayableAssets.h"
@@ -512,6 +513,45 @@ TEST_F(KRXFeedMerchantTest, TheScriptDecoratesThePagesPings) {
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].header("X-A").value_or("(none)"), "pinged");
     EXPECT_FALSE(log.contains(3, kKRXJSLogComponent, "Synchronous JavaScript call refused on the main thread"));
+}
+
+// A document decorates its request without waiting for the script: the store channel's client
+// identifier goes with it all the same, before and after the channel's script runs, and the
+// script cannot take it off.
+TEST_F(KRXFeedMerchantTest, TheStoreChannelsDocumentsCarryItsClientIdentifier) {
+    const std::string app = script("/store.js",
+                                   "krx.onGenerateRequest = function(r) {"
+                                   "  r.setRequestHeader('X-A', 'script');"
+                                   "  r.setRequestHeader('X-Zelto-Client-Identifier', 'changed'); };");
+    const pf::Ref<KRXFeedMerchant> store = pf::make<KRXLumoraFeedMerchant>(GXMerchantInfo::infoWithVendorBag(
+        pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", "lumora-demo"}, {"menu-title", "Store"},
+                                                      {"javascript-url", app}}),
+                               false)));
+    merchants.push_back(store);
+    vtest::LoopbackHTTPServer server([](const vtest::HTTPRequestRecord&) {
+        vtest::HTTPReply reply;
+        reply.body = "{}";
+        return reply;
+    });
+    auto load = [&](const std::string& path) {
+        auto properties = pf::make<QVMutableURLRequestProperties>(pf::URL::URLWithString(server.url(path)));
+        auto document = KRXURLDocument::documentWithRequestPropertiesForMerchant(properties, store);
+        std::atomic<bool> done{false};
+        document->loadWithReponseBlock([&] { done = true; });
+        EXPECT_TRUE(runMainUntil([&] { return done.load(); })) << path;
+        for (const vtest::HTTPRequestRecord& request : server.requests())
+            if (request.target == path) return request;
+        ADD_FAILURE() << "no request for " << path;
+        return vtest::HTTPRequestRecord{};
+    };
+
+    const vtest::HTTPRequestRecord before = load("/before");
+    EXPECT_EQ(before.header("X-Zelto-Client-Identifier").value_or("(none)"), "KRX");
+
+    ASSERT_TRUE(start(store).success);
+    const vtest::HTTPRequestRecord after = load("/after");
+    EXPECT_EQ(after.header("X-A").value_or("(none)"), "script") << "the script still decorates it";
+    EXPECT_EQ(after.header("X-Zelto-Client-Identifier").value_or("(none)"), "KRX");
 }
 
 // Pages, actions and scripts hold a channel as a GXMerchant: what the channel says its requests

@@ -86,11 +86,14 @@ public:
 
 class Issuer final : public KRXChannelTokenIssuerInterface {
 public:
-    std::optional<ChannelToken> tokenForAccountMerchant(GXAccount&, const std::string& merchant) override {
+    void requestTokenForAccountMerchant(GXAccount&, const std::string& merchant, const std::string& name,
+                                        Completion completion) override {
         merchants.push_back(merchant);
-        return ChannelToken{"t1", personId};
+        names.push_back(name);
+        completion(ChannelToken{"t1", personId});
     }
     std::vector<std::string> merchants;
+    std::vector<std::string> names;
     std::optional<std::string> personId = std::string("p");
 };
 
@@ -112,7 +115,8 @@ protected:
         gManager = nullptr;
     }
     pf::Ref<KRXJSContext> start() {
-        auto context = make(0, makeScriptMerchant("cloud", pf::Value::dictionary({{"parvel-auth-enabled", true}})));
+        auto context = make(0, makeScriptMerchant("cloud", pf::Value::dictionary({{"parvel-auth-enabled", true},
+                                                                                    {"menu-title", "Cloud Demo"}})));
         EXPECT_TRUE(run(context, "var answers = []; krx.parvelAuthToken(function(reply) { answers.push(reply); });"));
         EXPECT_TRUE(runMainUntil([&] { return manager->signIns == 1; }));
         return context;
@@ -141,6 +145,7 @@ TEST_F(KRXJSParvelAuthContextTest, ASignedInAccountGetsTheChannelsOwnToken) {
     EXPECT_TRUE(runMainUntil([&] { return json(context, "answers.length") == "1"; }));
     EXPECT_EQ(json(context, "answers"), R"([{"authToken":"t1","personId":"p"}])");
     EXPECT_EQ(issuer.merchants, std::vector<std::string>{"cloud"});
+    EXPECT_EQ(issuer.names, std::vector<std::string>{"Cloud Demo"}) << "the user is asked by the channel's name";
     manager->post(kGXAuthenticationManagerAccountActivityEnded);
     pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(json(context, "answers.length"), "1") << "a later activity calls nothing";

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/prctl.h>
@@ -104,6 +105,15 @@ std::vector<FakeCloud::Request> FakeCloud::requests() const {
         result.push_back({entry["method"].stringValue(), entry["path"].stringValue(), entry["headers"],
                           fromBase64(entry["body"].stringValue())});
     return result;
+}
+
+std::string FakeCloud::channelOfIssuedToken(const std::string& token) const {
+    std::ifstream in(_folder + "/account-state.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<pf::Value> state = pf::JSONObjectWithData(pf::Bytes(text.begin(), text.end()));
+    if (!state) return "";
+    const pf::Value& channel = (*state)["channelTokens"][token]["channel"];
+    return channel.isString() ? channel.stringValue() : "";
 }
 
 std::vector<FakeCloud::Request> FakeCloud::requestsEndingWith(const std::string& suffix) const {

@@ -37,6 +37,8 @@ public:
     };
     std::vector<Request> requests() const;
     std::vector<Request> requestsEndingWith(const std::string& suffix) const;
+    // The channel the service minted a channel token for ("" when it minted no such token).
+    std::string channelOfIssuedToken(const std::string& token) const;
 
 private:
     void writeJSON(const std::string& name, const pf::Value& value);

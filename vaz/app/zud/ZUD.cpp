@@ -38,8 +38,13 @@ std::atomic<uint64_t> sStarts{0};
 
 ZUD::ZUD() : mRoot(new DzObject(DzObject::Root, "", nullptr, nullptr, nullptr)) {
     assert(!sZudInstance);
-    mConsoleSink = std::make_unique<Log::ConsoleSink>();
-    mConsoleSink->setLogLevel(ZUDConfiguration::sConsoleSinkLogLevel);
+    // Under the channel the facade's reset made the process's console sink, at the channel's
+    // level: the bridge's lines go through it. Started on its own (the tools), the bridge makes
+    // one at its configured level.
+    if (!Log::ConsoleSink::current()) {
+        mConsoleSink = std::make_unique<Log::ConsoleSink>();
+        mConsoleSink->setLogLevel(ZUDConfiguration::sConsoleSinkLogLevel);
+    }
     if (!ZUDConfiguration::sLogFile.empty())
         mLogFileSink = std::make_unique<Log::LogFileSink>(ZUDConfiguration::sLogFile);
     // "xml" first, so that a search from the head meets "json" first.

@@ -107,6 +107,7 @@ private:
     DURAdiroz::Mutex mEventMutex;
     std::list<EventConnection*> mEventConnections;
     std::set<EventConnection*> mQuitConnections;
+    // Only when no console sink was alive as the bridge started.
     std::unique_ptr<DURAdiroz::Log::ConsoleSink> mConsoleSink;
     std::unique_ptr<DURAdiroz::Log::LogFileSink> mLogFileSink;
     // Pings in flight, under mMutex; shutdown waits on mPingsDone until none is left.

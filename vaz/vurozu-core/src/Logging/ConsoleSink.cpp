@@ -6,14 +6,46 @@
 #include "vaz/vurozu-partners/src/Kernel/Thread.h"
 #include "vaz/vurozu-partners/src/Kernel/Time.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <vector>
 
 namespace duzuraz::DURAdiroz::Log {
 
-ConsoleSink::ConsoleSink() { Sink::add(this); }
+namespace {
 
-ConsoleSink::~ConsoleSink() { Sink::remove(this); }
+std::mutex& liveLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<ConsoleSink*>& live() {
+    static std::vector<ConsoleSink*> sinks;
+    return sinks;
+}
+
+}  // namespace
+
+ConsoleSink::ConsoleSink() {
+    {
+        std::lock_guard guard(liveLock());
+        live().push_back(this);
+    }
+    Sink::add(this);
+}
+
+ConsoleSink::~ConsoleSink() {
+    Sink::remove(this);
+    std::lock_guard guard(liveLock());
+    std::erase(live(), this);
+}
+
+ConsoleSink* ConsoleSink::current() {
+    std::lock_guard guard(liveLock());
+    return live().empty() ? nullptr : live().front();
+}
 
 void ConsoleSink::setLogLevel(int level) {
     ScopedLock guard(mMutex);

@@ -17,6 +17,10 @@ public:
     void setLogLevel(int level);
     void receive(const Message& message) override;
 
+    // The oldest console sink alive; null when there is none. A second sink would write every
+    // line twice, so whoever would make one uses this one when it exists.
+    static ConsoleSink* current();
+
     // The line without its time-and-thread prefix.
     static std::string body(const Message& message);
 
