@@ -1,7 +1,11 @@
 #include "platform/media/GstMediaPipeline.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/media/CaptionDrawing.h"
+#include "platform/services/KRXMediaAccessibility.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaRuntime.h"
@@ -16,7 +20,10 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -144,6 +151,150 @@ struct GstMediaPipeline::BusContext {
     Weak<GstMediaPipeline> pipeline;
 };
 
+// The subtitle cues the text stream brought, by stream time; the frames are drawn with the
+// ones they fall in. Filled on the text output's thread, read on the video output's.
+struct GstMediaPipeline::SubtitleCues {
+    struct Cue {
+        gint64 start, end;
+        std::string text;
+    };
+    std::mutex mutex;
+    std::vector<Cue> cues;  // by start
+
+    void add(gint64 start, gint64 end, std::string text) {
+        std::lock_guard lock(mutex);
+        // A seek sends the cues after it again.
+        for (const Cue& cue : cues)
+            if (cue.start == start && cue.text == text) return;
+        // Those long past go, so that a long stream's cues do not pile up.
+        std::erase_if(cues, [&](const Cue& cue) { return cue.end < start - 60 * GST_SECOND; });
+        Cue cue{start, end, std::move(text)};
+        cues.insert(std::upper_bound(cues.begin(), cues.end(), cue,
+                                     [](const Cue& a, const Cue& b) { return a.start < b.start; }),
+                    std::move(cue));
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        cues.clear();
+    }
+    // The lines to show at `time`, the earliest cue's first.
+    std::vector<std::string> linesAt(gint64 time) {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> lines;
+        for (const Cue& cue : cues) {
+            if (cue.start > time) break;
+            if (time >= cue.end) continue;
+            size_t from = 0;
+            while (from <= cue.text.size()) {
+                size_t to = cue.text.find('\n', from);
+                if (to == std::string::npos) to = cue.text.size();
+                if (to > from) lines.push_back(cue.text.substr(from, to - from));
+                from = to + 1;
+            }
+        }
+        return lines;
+    }
+};
+
+namespace {
+
+// A cue's text without its markup: the characters themselves.
+std::string plainCueText(const std::string& text, bool markup) {
+    if (!markup) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<') {
+            size_t close = text.find('>', i);
+            if (close == std::string::npos) break;
+            i = close;
+            continue;
+        }
+        if (text[i] == '&') {
+            static const std::pair<const char*, char> entities[] = {
+                {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool matched = false;
+            for (const auto& [entity, character] : entities)
+                if (text.compare(i, std::strlen(entity), entity) == 0) {
+                    out += character;
+                    i += std::strlen(entity) - 1;
+                    matched = true;
+                    break;
+                }
+            if (matched) continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+gint64 streamTimeOf(GstSample* sample, GstClockTime time) {
+    if (!GST_CLOCK_TIME_IS_VALID(time)) return -1;
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    guint64 streamTime = segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, time) : time;
+    return GST_CLOCK_TIME_IS_VALID(streamTime) ? gint64(streamTime) : -1;
+}
+
+// The caption lines drawn into a frame of BGRA (ARGB on big-endian machines) pixels, the way
+// the active caption style asks. The frame counts as 720 units high, the height the style's
+// sizes are made for.
+void drawCaptionLines(const std::vector<std::string>& lines, int width, int height, std::vector<uint32_t>& pixels) {
+    if (lines.empty() || width <= 0 || height <= 0) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_t* cr = cairo_create(surface);
+    {
+        auto context = make<GraphicsContext>(cr, false);
+        const double scale = height / 720.0;
+        context->scale(scale, scale);
+        const CaptionAppearance look = captionAppearanceOfProfile(KRXMediaAccessibility::activeCaptionProfile());
+        const double lineStep = kCaptionBaseFontSize * look.relativeSize * 1.3;
+        const double bottom = 720 * 0.95;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double lift = double(lines.size() - 1 - i) * lineStep;
+            drawCaption(lines[i], *context, Rect{0, 0, width / scale, std::max(0.0, bottom - lift)}, 50);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
+GstElement* GstMediaPipeline::makeTextSink() {
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!sink) return nullptr;
+    GstCaps* caps = gst_caps_from_string("text/x-raw");
+    // Cues are kept as they come, ahead of the pictures; a stream whose first cue is late does
+    // not hold the others' start.
+    g_object_set(sink, "caps", caps, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        GstSample* sample = gst_app_sink_pull_sample(appsink);
+        if (!sample) return GST_FLOW_OK;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        gint64 start = buffer ? streamTimeOf(sample, GST_BUFFER_PTS(buffer)) : -1;
+        GstMapInfo map;
+        if (start >= 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+            const char* format = s ? gst_structure_get_string(s, "format") : nullptr;
+            std::string text(reinterpret_cast<const char*>(map.data), map.size);
+            gst_buffer_unmap(buffer, &map);
+            // A cue that says not how long it lasts stays a few seconds.
+            GstClockTime duration = GST_BUFFER_DURATION(buffer);
+            gint64 end = start + gint64(GST_CLOCK_TIME_IS_VALID(duration) ? duration : 4 * GST_SECOND);
+            text = plainCueText(text, !format || std::strcmp(format, "utf8") != 0);
+            if (!text.empty()) (*static_cast<std::shared_ptr<SubtitleCues>*>(data))->add(start, end, std::move(text));
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<SubtitleCues>(_cues),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<SubtitleCues>*>(data); });
+    return sink;
+}
+
 // The latest decoded frame, waiting for the main thread. Frames that come while one waits
 // replace it: a slow main thread shows fewer frames, never older ones.
 struct GstMediaPipeline::FrameSlot {
@@ -152,7 +303,104 @@ struct GstMediaPipeline::FrameSlot {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     bool waiting = false;
+    std::shared_ptr<SubtitleCues> cues;
 };
+
+// Shared with the streaming thread, which learns the stream's own track gain from its tags.
+struct GstMediaPipeline::OutputFilter {
+    std::mutex mutex;
+    GstElement* volume = nullptr;  // owned
+    GstElement* depth = nullptr;   // owned
+    bool level = false;
+    std::optional<float> itemGain;    // decibels, given by the item
+    std::optional<double> streamGain;  // decibels, the current stream's ReplayGain track gain
+    int sixteenBit = -1;
+
+    ~OutputFilter() {
+        if (volume) gst_object_unref(volume);
+        if (depth) gst_object_unref(depth);
+    }
+    void applyGain() {
+        double decibels = 0;
+        if (level) decibels = itemGain ? double(*itemGain) : streamGain.value_or(0.0);
+        // A tag is outside input: a gain past any a track needs is taken as far as it goes.
+        decibels = std::isfinite(decibels) ? std::clamp(decibels, -24.0, 12.0) : 0.0;
+        g_object_set(volume, "volume", std::pow(10.0, decibels / 20.0), nullptr);
+    }
+    void setDepth(bool sixteen) {
+        if (int(sixteen) == sixteenBit) return;
+        sixteenBit = sixteen;
+        GstCaps* caps = sixteen ? gst_caps_from_string(G_BYTE_ORDER == G_LITTLE_ENDIAN ? "audio/x-raw,format=S16LE"
+                                                                                      : "audio/x-raw,format=S16BE")
+                                : gst_caps_new_any();
+        // The filter asks upstream to negotiate again: a playing stream changes depth at once.
+        g_object_set(depth, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
+};
+
+GstElement* GstMediaPipeline::makeOutputFilter() {
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* in = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* volume = gst_element_factory_make("volume", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* depth = gst_element_factory_make("capsfilter", nullptr);
+    if (!bin || !in || !volume || !convert || !depth) {
+        for (GstElement* e : {bin, in, volume, convert, depth})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        return nullptr;
+    }
+    gst_bin_add_many(GST_BIN(bin), in, volume, convert, depth, nullptr);
+    if (!gst_element_link_many(in, volume, convert, depth, nullptr)) {
+        gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
+    GstPad* sinkPad = gst_element_get_static_pad(in, "sink");
+    GstPad* srcPad = gst_element_get_static_pad(depth, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", sinkPad));
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", srcPad));
+    gst_object_unref(srcPad);
+
+    _output = std::make_shared<OutputFilter>();
+    _output->volume = GST_ELEMENT(gst_object_ref(volume));
+    _output->depth = GST_ELEMENT(gst_object_ref(depth));
+    gst_pad_add_probe(
+        sinkPad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+            auto& output = **static_cast<std::shared_ptr<OutputFilter>*>(data);
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
+                // Each track of a queue brings its own gain, or none.
+                std::lock_guard lock(output.mutex);
+                output.streamGain.reset();
+                output.applyGain();
+            } else if (GST_EVENT_TYPE(event) == GST_EVENT_TAG) {
+                GstTagList* tags = nullptr;
+                gst_event_parse_tag(event, &tags);
+                gdouble gain = 0;
+                if (tags && gst_tag_list_get_double(tags, GST_TAG_TRACK_GAIN, &gain)) {
+                    std::lock_guard lock(output.mutex);
+                    output.streamGain = gain;
+                    output.applyGain();
+                }
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<OutputFilter>(_output),
+        [](gpointer data) { delete static_cast<std::shared_ptr<OutputFilter>*>(data); });
+    gst_object_unref(sinkPad);
+    return bin;
+}
+
+void GstMediaPipeline::applyOutputSettings() {
+    if (!_output) return;
+    auto session = AudioSession::sharedInstance();
+    std::lock_guard lock(_output->mutex);
+    _output->setDepth(!session->isHighQualityOutputEnabled());
+    _output->level = _item && session->levelsMediaKind(_item->loudnessInfoMediaKind());
+    _output->itemGain = _item ? _item->assignedSoundCheckVolumeNormalization() : std::nullopt;
+    _output->applyGain();
+}
 
 GstElement* GstMediaPipeline::makeFrameSink() {
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
@@ -165,6 +413,7 @@ GstElement* GstMediaPipeline::makeFrameSink() {
     gst_caps_unref(caps);
     auto* slot = new FrameSlot;
     slot->pipeline = Weak<GstMediaPipeline>(this);
+    slot->cues = _cues;
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
         GstSample* sample = gst_app_sink_pull_sample(appsink);
@@ -187,6 +436,12 @@ GstElement* GstMediaPipeline::makeFrameSink() {
 void GstMediaPipeline::takeFrame(FrameSlot* slot, GstSample* sample) {
     std::lock_guard lock(slot->mutex);
     if (!copyFramePixels(sample, &slot->width, &slot->height, &slot->pixels)) return;
+    // Subtitles are drawn into the picture in the style the user chose, read for each frame so
+    // that a change shows on the next one.
+    if (GstBuffer* buffer = gst_sample_get_buffer(sample); buffer && slot->cues) {
+        gint64 time = streamTimeOf(sample, GST_BUFFER_PTS(buffer));
+        if (time >= 0) drawCaptionLines(slot->cues->linesAt(time), slot->width, slot->height, slot->pixels);
+    }
     if (slot->waiting) return;
     slot->waiting = true;
     RunLoop::performOnMainThread([weak = slot->pipeline, slot] {
@@ -204,7 +459,8 @@ void GstMediaPipeline::takeFrame(FrameSlot* slot, GstSample* sample) {
     });
 }
 
-GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* client) : _client(client) {
+GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* client)
+    : _client(client), _item(item), _cues(std::make_shared<SubtitleCues>()) {
     MediaRuntime& runtime = MediaRuntime::shared();
     auto* asset = dynamic_cast<PFURLAsset*>(item->asset().get());
     if (!asset) return;
@@ -222,6 +478,13 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
     g_object_set(_playbin, "uri", _uri.c_str(), nullptr);
     if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
     if (GstElement* video = makeFrameSink()) g_object_set(_playbin, "video-sink", video, nullptr);
+    if (GstElement* text = makeTextSink()) g_object_set(_playbin, "text-sink", text, nullptr);
+    if (GstElement* filter = makeOutputFilter()) {
+        g_object_set(_playbin, "audio-filter", filter, nullptr);
+        applyOutputSettings();
+        NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+            this, &GstMediaPipeline::outputSettingsChanged, kAudioSessionOutputSettingsChangedNotification, nullptr);
+    }
     _loadContext = asset->makeLoadContext();
     _loadContext->setChangeObserver([weak = Weak<GstMediaPipeline>(this)] {
         RunLoop::performOnMainThread([weak] {
@@ -243,6 +506,8 @@ GstMediaPipeline::~GstMediaPipeline() { detach(); }
 
 void GstMediaPipeline::detach() {
     _client = nullptr;
+    _item = nullptr;
+    if (_output) NotificationCenter::defaultCenter()->removeObserver(this);
     setBufferingSource(nullptr);
     if (_loadContext) {
         _loadContext->setChangeObserver(nullptr);
@@ -559,6 +824,7 @@ void GstMediaPipeline::selectRendition(const std::string& type, const std::strin
         g_object_get(_playbin, "flags", &flags, nullptr);
         g_object_set(_playbin, "flags", flags | 0x4, nullptr);
         if (!changed) return;
+        _cues->clear();
         // Before the item opens it opens with it. Later playbin takes it only for a stream it
         // opens anew: stopped, it is given its address again with the subtitles'.
         if (!_prepared) {
@@ -691,6 +957,8 @@ void GstMediaPipeline::selectTrack(const std::string& mediaType, int index) {
         g_object_get(_playbin, "flags", &flags, nullptr);
         flags = index >= 0 ? (flags | 0x4) : (flags & ~0x4u);
         g_object_set(_playbin, "flags", flags, nullptr);
+        // Cues of the stream left or turned off are not drawn any more.
+        _cues->clear();
         if (index >= 0) g_object_set(_playbin, "current-text", index, nullptr);
     }
 }
