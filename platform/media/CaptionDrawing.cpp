@@ -1,5 +1,6 @@
 #include "platform/media/CaptionDrawing.h"
 
+#include "platform/base/HTMLEntities.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -117,6 +118,21 @@ void drawCaption(const std::string& text, GraphicsContext& context, Rect rect, d
     }
     context.withShadow([&] { line->drawAtPoint(context, {x, baseline}); });
     context.restoreGState();
+}
+
+std::string plainCaptionText(const std::string& text, bool markup) {
+    if (!markup) return text;
+    std::string characters;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '<') {
+            characters += text[i];
+            continue;
+        }
+        size_t close = text.find('>', i);
+        if (close == std::string::npos) break;
+        i = close;
+    }
+    return stringByDecodingHTMLEntities(characters);
 }
 
 }  // namespace pf

@@ -33,4 +33,8 @@ CaptionAppearance captionAppearanceOfProfile(const std::string& profile);
 // the rectangle's width (clamped so that the line stays inside), in the active profile's style.
 void drawCaption(const std::string& text, GraphicsContext& context, Rect rect, double textPosition);
 
+// A cue's characters without its markup (tags dropped, character references read; a tag left
+// open drops the rest); `markup` false gives the text as it is.
+std::string plainCaptionText(const std::string& text, bool markup);
+
 }  // namespace pf

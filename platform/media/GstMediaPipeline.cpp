@@ -198,35 +198,6 @@ struct GstMediaPipeline::SubtitleCues {
 
 namespace {
 
-// A cue's text without its markup: the characters themselves.
-std::string plainCueText(const std::string& text, bool markup) {
-    if (!markup) return text;
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '<') {
-            size_t close = text.find('>', i);
-            if (close == std::string::npos) break;
-            i = close;
-            continue;
-        }
-        if (text[i] == '&') {
-            static const std::pair<const char*, char> entities[] = {
-                {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool matched = false;
-            for (const auto& [entity, character] : entities)
-                if (text.compare(i, std::strlen(entity), entity) == 0) {
-                    out += character;
-                    i += std::strlen(entity) - 1;
-                    matched = true;
-                    break;
-                }
-            if (matched) continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 gint64 streamTimeOf(GstSample* sample, GstClockTime time) {
     if (!GST_CLOCK_TIME_IS_VALID(time)) return -1;
     const GstSegment* segment = gst_sample_get_segment(sample);
@@ -284,7 +255,7 @@ GstElement* GstMediaPipeline::makeTextSink() {
             // A cue that says not how long it lasts stays a few seconds.
             GstClockTime duration = GST_BUFFER_DURATION(buffer);
             gint64 end = start + gint64(GST_CLOCK_TIME_IS_VALID(duration) ? duration : 4 * GST_SECOND);
-            text = plainCueText(text, !format || std::strcmp(format, "utf8") != 0);
+            text = plainCaptionText(text, !format || std::strcmp(format, "utf8") != 0);
             if (!text.empty()) (*static_cast<std::shared_ptr<SubtitleCues>*>(data))->add(start, end, std::move(text));
         }
         gst_sample_unref(sample);

@@ -1,5 +1,6 @@
 #include "platform/graphics/Compositor.h"
 #include "platform/media/AssetImageGenerator.h"
+#include "platform/media/CaptionDrawing.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/Transaction.h"
@@ -140,4 +141,18 @@ TEST(PlayerLayer, SubtitlesAreDrawnInTheActiveCaptionStyleAndFollowItsChangeWhil
     MA::setCaptionProfileBackgroundOpacity(profile, 1);
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return shown(0x0000FF) > 100; }, 30)) << "no blue box";
     player->pause();
+}
+
+TEST(CaptionText, MarkupIsDroppedAndCharacterReferencesRead) {
+    struct Case {
+        const char* cue;
+        bool markup;
+        const char* plain;
+    };
+    for (const Case& c : {Case{"<i>Hello</i> &amp; <b>bye</b>", true, "Hello & bye"},
+                          Case{"a &lt;b&gt; c", true, "a <b> c"},
+                          Case{"kept <i>whole", true, "kept whole"},
+                          Case{"cut <font", true, "cut "},
+                          Case{"<i>as sent</i> &amp;", false, "<i>as sent</i> &amp;"}})
+        EXPECT_EQ(pf::plainCaptionText(c.cue, c.markup), c.plain) << c.cue;
 }
