@@ -4,9 +4,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
-#include "platform/media/CaptionDrawing.h"
-#include "platform/services/KRXMediaAccessibility.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/CaptionDrawing.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/MediaTransferError.h"
@@ -14,6 +13,7 @@
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFURLAsset.h"
+#include "platform/services/KRXMediaAccessibility.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/base/gstbasesink.h>
@@ -226,7 +226,6 @@ void drawCaptionLines(const std::vector<std::string>& lines, int width, int heig
         }
     }
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
 }
 
