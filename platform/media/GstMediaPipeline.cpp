@@ -160,12 +160,19 @@ struct GstMediaPipeline::SubtitleCues {
     };
     std::mutex mutex;
     std::vector<Cue> cues;  // by start
+    gint64 pictureTime = -1;  // of the latest picture
+    Weak<GstMediaPipeline> pipeline;
 
     void add(gint64 start, gint64 end, std::string text) {
         std::lock_guard lock(mutex);
         // A seek sends the cues after it again.
         for (const Cue& cue : cues)
             if (cue.start == start && cue.text == text) return;
+        // A cue that comes after the picture it belongs to (a paused one) has it drawn again.
+        if (start <= pictureTime && pictureTime < end)
+            RunLoop::performOnMainThread([weak = pipeline] {
+                if (auto self = weak.strongRef()) self->redrawCaptions();
+            });
         // Those long past go, so that a long stream's cues do not pile up.
         std::erase_if(cues, [&](const Cue& cue) { return cue.end < start - 60 * GST_SECOND; });
         Cue cue{start, end, std::move(text)};
@@ -177,9 +184,11 @@ struct GstMediaPipeline::SubtitleCues {
         std::lock_guard lock(mutex);
         cues.clear();
     }
-    // The lines to show at `time`, the earliest cue's first.
-    std::vector<std::string> linesAt(gint64 time) {
+    // The lines to show at `time`, the earliest cue's first; `picture` when that is the time of
+    // the latest picture.
+    std::vector<std::string> linesAt(gint64 time, bool picture = false) {
         std::lock_guard lock(mutex);
+        if (picture) pictureTime = time;
         std::vector<std::string> lines;
         for (const Cue& cue : cues) {
             if (cue.start > time) break;
@@ -234,35 +243,48 @@ void drawCaptionLines(const std::vector<std::string>& lines, int width, int heig
 GstElement* GstMediaPipeline::makeTextSink() {
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     if (!sink) return nullptr;
+    _cues->pipeline = Weak<GstMediaPipeline>(this);
     GstCaps* caps = gst_caps_from_string("text/x-raw");
     // Cues are kept as they come, ahead of the pictures; a stream whose first cue is late does
     // not hold the others' start.
     g_object_set(sink, "caps", caps, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
-        GstSample* sample = gst_app_sink_pull_sample(appsink);
-        if (!sample) return GST_FLOW_OK;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        gint64 start = buffer ? streamTimeOf(sample, GST_BUFFER_PTS(buffer)) : -1;
-        GstMapInfo map;
-        if (start >= 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            const GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
-            const char* format = s ? gst_structure_get_string(s, "format") : nullptr;
-            std::string text(reinterpret_cast<const char*>(map.data), map.size);
-            gst_buffer_unmap(buffer, &map);
-            // A cue that says not how long it lasts stays a few seconds.
-            GstClockTime duration = GST_BUFFER_DURATION(buffer);
-            gint64 end = start + gint64(GST_CLOCK_TIME_IS_VALID(duration) ? duration : 4 * GST_SECOND);
-            text = plainCaptionText(text, !format || std::strcmp(format, "utf8") != 0);
-            if (!text.empty()) (*static_cast<std::shared_ptr<SubtitleCues>*>(data))->add(start, end, std::move(text));
+    // Paused, the sink holds the cue it has (its preroll); the same cue comes again as a sample
+    // once playing, and is kept once.
+    callbacks.new_preroll = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        if (GstSample* sample = gst_app_sink_pull_preroll(appsink)) {
+            takeCue(*static_cast<std::shared_ptr<SubtitleCues>*>(data), sample);
+            gst_sample_unref(sample);
         }
-        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        if (GstSample* sample = gst_app_sink_pull_sample(appsink)) {
+            takeCue(*static_cast<std::shared_ptr<SubtitleCues>*>(data), sample);
+            gst_sample_unref(sample);
+        }
         return GST_FLOW_OK;
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<SubtitleCues>(_cues),
                                [](gpointer data) { delete static_cast<std::shared_ptr<SubtitleCues>*>(data); });
     return sink;
+}
+
+void GstMediaPipeline::takeCue(const std::shared_ptr<SubtitleCues>& cues, GstSample* sample) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    gint64 start = buffer ? streamTimeOf(sample, GST_BUFFER_PTS(buffer)) : -1;
+    GstMapInfo map;
+    if (start < 0 || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+    const GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+    const char* format = s ? gst_structure_get_string(s, "format") : nullptr;
+    std::string text(reinterpret_cast<const char*>(map.data), map.size);
+    gst_buffer_unmap(buffer, &map);
+    // A cue that says not how long it lasts stays a few seconds.
+    GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    gint64 end = start + gint64(GST_CLOCK_TIME_IS_VALID(duration) ? duration : 4 * GST_SECOND);
+    text = plainCaptionText(text, !format || std::strcmp(format, "utf8") != 0);
+    if (!text.empty()) cues->add(start, end, std::move(text));
 }
 
 // The latest decoded frame, waiting for the main thread. Frames that come while one waits
@@ -274,6 +296,15 @@ struct GstMediaPipeline::FrameSlot {
     std::vector<uint32_t> pixels;
     bool waiting = false;
     std::shared_ptr<SubtitleCues> cues;
+    // The latest picture as decoded, and its time: a paused picture is drawn again when the
+    // caption style changes or its cue comes after it.
+    GstSample* last = nullptr;
+    gint64 time = -1;
+    bool captioned = false;  // the picture shown has captions drawn in
+
+    ~FrameSlot() {
+        if (last) gst_sample_unref(last);
+    }
 };
 
 // Shared with the streaming thread, which learns the stream's own track gain from its tags.
@@ -381,41 +412,45 @@ GstElement* GstMediaPipeline::makeFrameSink() {
     g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, "qos",
                  TRUE, "max-lateness", gint64(20 * GST_MSECOND), nullptr);
     gst_caps_unref(caps);
-    auto* slot = new FrameSlot;
+    auto slot = std::make_shared<FrameSlot>();
     slot->pipeline = Weak<GstMediaPipeline>(this);
     slot->cues = _cues;
+    _frames = slot;
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
         GstSample* sample = gst_app_sink_pull_sample(appsink);
         if (!sample) return GST_FLOW_OK;
-        takeFrame(static_cast<FrameSlot*>(data), sample);
+        takeFrame(*static_cast<std::shared_ptr<FrameSlot>*>(data), sample);
         gst_sample_unref(sample);
         return GST_FLOW_OK;
     };
     callbacks.new_preroll = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
         GstSample* sample = gst_app_sink_pull_preroll(appsink);
         if (!sample) return GST_FLOW_OK;
-        takeFrame(static_cast<FrameSlot*>(data), sample);
+        takeFrame(*static_cast<std::shared_ptr<FrameSlot>*>(data), sample);
         gst_sample_unref(sample);
         return GST_FLOW_OK;
     };
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, slot, [](gpointer data) { delete static_cast<FrameSlot*>(data); });
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<FrameSlot>(slot),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<FrameSlot>*>(data); });
     return sink;
 }
 
-void GstMediaPipeline::takeFrame(FrameSlot* slot, GstSample* sample) {
+void GstMediaPipeline::takeFrame(const std::shared_ptr<FrameSlot>& slot, GstSample* sample) {
     std::lock_guard lock(slot->mutex);
     if (!copyFramePixels(sample, &slot->width, &slot->height, &slot->pixels)) return;
     // Subtitles are drawn into the picture in the style the user chose, read for each frame so
     // that a change shows on the next one.
-    if (GstBuffer* buffer = gst_sample_get_buffer(sample); buffer && slot->cues) {
-        gint64 time = streamTimeOf(sample, GST_BUFFER_PTS(buffer));
-        if (time >= 0) drawCaptionLines(slot->cues->linesAt(time), slot->width, slot->height, slot->pixels);
-    }
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    slot->time = buffer ? streamTimeOf(sample, GST_BUFFER_PTS(buffer)) : -1;
+    if (slot->last) gst_sample_unref(slot->last);
+    slot->last = gst_sample_ref(sample);
+    std::vector<std::string> lines = slot->cues->linesAt(slot->time, true);
+    drawCaptionLines(lines, slot->width, slot->height, slot->pixels);
+    slot->captioned = !lines.empty();
     if (slot->waiting) return;
     slot->waiting = true;
     RunLoop::performOnMainThread([weak = slot->pipeline, slot] {
-        // The slot lives as long as the sink, which the pipeline owns: check the pipeline first.
         Ref<GstMediaPipeline> self = weak.strongRef();
         if (!self || !self->_client) return;
         Ref<Image> image;
@@ -448,6 +483,9 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
     g_object_set(_playbin, "uri", _uri.c_str(), nullptr);
     if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
     if (GstElement* video = makeFrameSink()) g_object_set(_playbin, "video-sink", video, nullptr);
+    NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+        this, &GstMediaPipeline::captionStyleChanged, KRXMediaAccessibility::kMACaptionAppearanceSettingsChangedNotification,
+        nullptr);
     if (GstElement* text = makeTextSink()) g_object_set(_playbin, "text-sink", text, nullptr);
     if (GstElement* filter = makeOutputFilter()) {
         g_object_set(_playbin, "audio-filter", filter, nullptr);
@@ -474,10 +512,28 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
 
 GstMediaPipeline::~GstMediaPipeline() { detach(); }
 
+void GstMediaPipeline::redrawCaptions() {
+    if (!_client || !_frames) return;
+    Ref<Image> image;
+    {
+        std::lock_guard lock(_frames->mutex);
+        if (!_frames->last) return;
+        std::vector<std::string> lines = _cues->linesAt(_frames->time);
+        if (lines.empty() && !_frames->captioned) return;
+        if (!copyFramePixels(_frames->last, &_frames->width, &_frames->height, &_frames->pixels)) return;
+        drawCaptionLines(lines, _frames->width, _frames->height, _frames->pixels);
+        _frames->captioned = !lines.empty();
+        // A picture on its way to the main thread goes as drawn now.
+        if (_frames->waiting) return;
+        image = Image::imageWithPixels(_frames->width, _frames->height, _frames->pixels.data());
+    }
+    if (image) _client->pipelineDidProduceFrame(image);
+}
+
 void GstMediaPipeline::detach() {
     _client = nullptr;
     _item = nullptr;
-    if (_output) NotificationCenter::defaultCenter()->removeObserver(this);
+    NotificationCenter::defaultCenter()->removeObserver(this);
     setBufferingSource(nullptr);
     if (_loadContext) {
         _loadContext->setChangeObserver(nullptr);
@@ -497,6 +553,7 @@ void GstMediaPipeline::detach() {
 
 void GstMediaPipeline::setVideoSink(GstElement* sink) {
     if (_playbin && sink) g_object_set(_playbin, "video-sink", sink, nullptr);
+    _frames = nullptr;  // another sink's pictures are not the engine's to draw again
 }
 
 void GstMediaPipeline::setAudioSink(GstElement* sink) {
@@ -929,6 +986,7 @@ void GstMediaPipeline::selectTrack(const std::string& mediaType, int index) {
         g_object_set(_playbin, "flags", flags, nullptr);
         // Cues of the stream left or turned off are not drawn any more.
         _cues->clear();
+        redrawCaptions();
         if (index >= 0) g_object_set(_playbin, "current-text", index, nullptr);
     }
 }

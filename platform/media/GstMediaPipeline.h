@@ -60,6 +60,7 @@ private:
     struct SubtitleCues;
     // Takes the subtitle stream's cues, which the frames are drawn with.
     GstElement* makeTextSink();
+    static void takeCue(const std::shared_ptr<SubtitleCues>& cues, GstSample* sample);
     struct OutputFilter;
     // The audio on its way to the output: levelled by the item's gain, then given the sample
     // depth the audio session asks for.
@@ -67,7 +68,11 @@ private:
     void applyOutputSettings();
     void outputSettingsChanged(Notification*) { applyOutputSettings(); }
     GstElement* makeFrameSink();
-    static void takeFrame(FrameSlot* slot, GstSample* sample);
+    static void takeFrame(const std::shared_ptr<FrameSlot>& slot, GstSample* sample);
+    // The latest picture drawn again with the captions of its time, as they are now: a
+    // paused picture follows the caption style and the cues.
+    void redrawCaptions();
+    void captionStyleChanged(Notification*) { redrawCaptions(); }
     static int onBusMessage(void* bus, GstMessage* message, void* data);
     void handleMessage(int type, int percent, Ref<Error> error, bool outputLost, GstObject* source);
     // Marks the inputs of each element that buffers as their streams end (see inputsEnded).
@@ -83,6 +88,7 @@ private:
     PFPlayerItem* _item;  // the owner; cleared with the client
     std::shared_ptr<OutputFilter> _output;
     std::shared_ptr<SubtitleCues> _cues;  // made with the engine
+    std::shared_ptr<FrameSlot> _frames;    // the frame sink's, while it is the engine's own
     Ref<MediaLoadContext> _loadContext;
     GstElement* _playbin = nullptr;
     GSource* _watch = nullptr;

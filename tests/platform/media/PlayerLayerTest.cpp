@@ -99,7 +99,7 @@ int pixelsNear(const pf::Image& image, uint32_t rgb) {
 
 }  // namespace
 
-TEST(PlayerLayer, SubtitlesAreDrawnInTheActiveCaptionStyleAndFollowItsChangeWhilePlaying) {
+TEST(PlayerLayer, SubtitlesAreDrawnInTheActiveCaptionStyleAndFollowItsChangePausedOrPlaying) {
     namespace MA = KRXMediaAccessibility;
     vtest::TestRoot root;
     std::string clip = vtest::TestMedia::mkvWithSubtitle(root.path(), "film.mkv", 30, "WWWW MMMM");
@@ -129,13 +129,18 @@ TEST(PlayerLayer, SubtitlesAreDrawnInTheActiveCaptionStyleAndFollowItsChangeWhil
         pf::Ref<pf::Image> frame = pf::Compositor::renderLayerToImage(*screen);
         return frame ? pixelsNear(*frame, rgb) : 0;
     };
-    player->play();
+    // Paused on its first picture, the film shows the caption of that time; a change of style
+    // draws the picture again, with no new picture to wait for.
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return shown(0xFF0000) > 40; }, 30)) << "no red caption";
-
-    // Changed in the style while the film plays: the next pictures carry it.
     MA::setCaptionProfileForegroundColor(profile, *PFColor::colorWithRGBA(1, 1, 0, 1));
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return shown(0xFFFF00) > 40 && shown(0xFF0000) == 0; }, 30))
-        << "the caption stayed red";
+        << "the paused caption stayed red";
+
+    // Changed while the film plays: the next pictures carry it.
+    player->play();
+    MA::setCaptionProfileForegroundColor(profile, *PFColor::colorWithRGBA(0, 1, 0, 1));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return shown(0x00FF00) > 40 && shown(0xFFFF00) == 0; }, 30))
+        << "the caption stayed yellow";
     // A box behind the characters, in the style's highlight colour.
     MA::setCaptionProfileBackgroundColor(profile, *PFColor::colorWithRGBA(0, 0, 1, 1));
     MA::setCaptionProfileBackgroundOpacity(profile, 1);
