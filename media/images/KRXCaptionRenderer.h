@@ -2,6 +2,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
+#include "platform/media/CaptionDrawing.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,25 +14,18 @@ class GraphicsContext;
 class Notification;
 }  // namespace pf
 
-// Draws subtitle text the way the active caption-style profile asks: its font, size, text colour
-// and opacity, the window box behind the caption block, the highlight box behind the characters
-// and the text edge. Posts KRXCaptionRendererNeedsLayoutNotification (this renderer as the object)
+// Draws subtitle text the way the active caption-style profile asks (pf::drawCaption, as a
+// playing video's subtitles are drawn). Posts KRXCaptionRendererNeedsLayoutNotification (this renderer as the object)
 // whenever the caption appearance changes, so that what it drew can be drawn again. Draws on any
 // thread; the notice comes on the main thread.
 class KRXCaptionRenderer final : public pf::Object {
 public:
     static constexpr const char* kNeedsLayoutNotification = "KRXCaptionRendererNeedsLayoutNotification";
     // Text of relative size 1 is this many drawing units high.
-    static constexpr double kBaseFontSize = 36;
+    static constexpr double kBaseFontSize = pf::kCaptionBaseFontSize;
 
     // The profile's values, with the defaults of the unset ones filled in.
-    struct Appearance {
-        std::string fontName;
-        double relativeSize = 1;
-        pf::Ref<PFColor> textColor, windowColor, highlightColor;
-        double textOpacity = 1, windowOpacity = 0.5, highlightOpacity = 0;
-        int64_t edgeStyle = 5;
-    };
+    using Appearance = pf::CaptionAppearance;
     static Appearance appearanceOfProfile(const std::string& profile);
 
     KRXCaptionRenderer();

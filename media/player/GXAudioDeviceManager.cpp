@@ -67,6 +67,7 @@ void GXAudioDeviceManager::initializeAudio() {
     KRXSettingsFacadeInterface* settings = KRXSettingsFacadeInterface::shared();
     setPreferredAudioFormat(settings ? settings->audioFormatSetting() : kAutomaticFormat);
     setAudioOutputQuality(settings ? settings->audioOutputQuality() : 0);
+    pf::AudioSession::sharedInstance()->setSoundCheckEnabled(settings && settings->musicUseSoundCheck());
     setConstantAudioOutputEnabled(true);
 }
 
@@ -90,8 +91,10 @@ int32_t GXAudioDeviceManager::preferredAudioFormat() {
 }
 
 void GXAudioDeviceManager::setAudioOutputQuality(int64_t quality) {
-    writeSoundPreference("highQuality-enabled", quality == 1 ? 0 : 1);
+    const bool highQuality = quality != 1;  // 1 is the 16-bit choice
+    writeSoundPreference("highQuality-enabled", highQuality ? 1 : 0);
     postSystemWide(std::string(kGXSoundPreferencesDomain) + ".highQuality-enabled.changed");
+    pf::AudioSession::sharedInstance()->setHighQualityOutputEnabled(highQuality);
 }
 
 void GXAudioDeviceManager::setConstantAudioOutputEnabled(bool enabled) {

@@ -1,6 +1,7 @@
 #include "platform/media/AudioSession.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/media/LoudnessMediaKind.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/SystemAudioController.h"
 
@@ -74,8 +75,30 @@ bool AudioSession::setForceSoundCheckError(bool force, Ref<Error>* error) {
                                                "Sound check cannot level audio that passes through undecoded."));
         return false;
     }
+    if (_forceSoundCheck == force) return true;
     _forceSoundCheck = force;
+    outputSettingsChanged();
     return true;
+}
+
+void AudioSession::setSoundCheckEnabled(bool enabled) {
+    if (_soundCheckEnabled == enabled) return;
+    _soundCheckEnabled = enabled;
+    outputSettingsChanged();
+}
+
+bool AudioSession::levelsMediaKind(const std::string& kind) const {
+    return _forceSoundCheck || (_soundCheckEnabled && kind == kMediaKind_MusicValue);
+}
+
+void AudioSession::setHighQualityOutputEnabled(bool enabled) {
+    if (_highQualityOutput == enabled) return;
+    _highQualityOutput = enabled;
+    outputSettingsChanged();
+}
+
+void AudioSession::outputSettingsChanged() {
+    NotificationCenter::defaultCenter()->postNotificationNameObject(kAudioSessionOutputSettingsChangedNotification, this);
 }
 
 double AudioSession::outputLatency() const {

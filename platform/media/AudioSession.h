@@ -16,6 +16,10 @@ inline constexpr const char* kAudioSessionCategoryAmbient = "PFAudioSessionCateg
 // Posted on the main thread when the audio output had to be set up anew; the session is then
 // inactive and its users set it up again.
 inline constexpr const char* kAudioSessionMediaServicesWereResetNotification = "PFAudioSessionMediaServicesWereResetNotification";
+// Posted on the main thread when the output's sample depth or its loudness levelling changed;
+// what is playing follows at once.
+inline constexpr const char* kAudioSessionOutputSettingsChangedNotification =
+    "PFAudioSessionOutputSettingsChangedNotification";
 inline constexpr const char* kAudioSessionErrorDomain = "PFAudioSessionErrorDomain";
 inline constexpr int64_t kAudioSessionErrorUnknownCategory = 1;
 inline constexpr int64_t kAudioSessionErrorSoundCheckUnavailable = 2;
@@ -42,6 +46,15 @@ public:
     // Levelling works on decoded samples: refused while AC-3 passes through undecoded.
     [[nodiscard]] bool setForceSoundCheckError(bool force, Ref<Error>* error = nullptr);
     bool forcesSoundCheck() const { return _forceSoundCheck; }
+    // The user's music levelling: music then plays at its track's normalised gain.
+    bool isSoundCheckEnabled() const { return _soundCheckEnabled; }
+    void setSoundCheckEnabled(bool enabled);
+    // Whether an item of the loudness media kind `kind` is levelled now: music when the user
+    // asked for it, everything while levelling is forced.
+    bool levelsMediaKind(const std::string& kind) const;
+    // Off, the output is given 16-bit samples; on, the best the output takes.
+    bool isHighQualityOutputEnabled() const { return _highQualityOutput; }
+    void setHighQualityOutputEnabled(bool enabled);
     bool isSilenced() const { return _silenced; }
     void setSilenced(bool silenced) { _silenced = silenced; }
     // Seconds between a sample entering the output and being heard.
@@ -60,12 +73,15 @@ private:
     ~AudioSession() override;
     bool offersAC3() const;
     void changeOutput(const std::function<void()>& change);
+    void outputSettingsChanged();
 
     std::string _category = kAudioSessionCategoryAmbient;
     bool _active = false;
     bool _ac3Enabled = false;
     int _outputAcceptsAC3 = -1;  // -1: as the sink says
     bool _forceSoundCheck = false;
+    bool _soundCheckEnabled = false;
+    bool _highQualityOutput = true;
     bool _silenced = false;
     double _latencyForTesting = -1;
 };

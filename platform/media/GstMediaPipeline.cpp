@@ -1,8 +1,11 @@
 #include "platform/media/GstMediaPipeline.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/CaptionDrawing.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/MediaTransferError.h"
@@ -10,13 +13,17 @@
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFURLAsset.h"
+#include "platform/services/KRXMediaAccessibility.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -144,6 +151,142 @@ struct GstMediaPipeline::BusContext {
     Weak<GstMediaPipeline> pipeline;
 };
 
+// The subtitle cues the text stream brought, by stream time; the frames are drawn with the
+// ones they fall in. Filled on the text output's thread, read on the video output's.
+struct GstMediaPipeline::SubtitleCues {
+    struct Cue {
+        gint64 start, end;
+        std::string text;
+    };
+    std::mutex mutex;
+    std::vector<Cue> cues;  // by start
+    gint64 pictureTime = -1;  // of the latest picture
+    Weak<GstMediaPipeline> pipeline;
+
+    void add(gint64 start, gint64 end, std::string text) {
+        std::lock_guard lock(mutex);
+        // A seek sends the cues after it again.
+        for (const Cue& cue : cues)
+            if (cue.start == start && cue.text == text) return;
+        // A cue that comes after the picture it belongs to (a paused one) has it drawn again.
+        if (start <= pictureTime && pictureTime < end)
+            RunLoop::performOnMainThread([weak = pipeline] {
+                if (auto self = weak.strongRef()) self->redrawCaptions();
+            });
+        // Those long past go, so that a long stream's cues do not pile up.
+        std::erase_if(cues, [&](const Cue& cue) { return cue.end < start - 60 * GST_SECOND; });
+        Cue cue{start, end, std::move(text)};
+        cues.insert(std::upper_bound(cues.begin(), cues.end(), cue,
+                                     [](const Cue& a, const Cue& b) { return a.start < b.start; }),
+                    std::move(cue));
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        cues.clear();
+    }
+    // The lines to show at `time`, the earliest cue's first; `picture` when that is the time of
+    // the latest picture.
+    std::vector<std::string> linesAt(gint64 time, bool picture = false) {
+        std::lock_guard lock(mutex);
+        if (picture) pictureTime = time;
+        std::vector<std::string> lines;
+        for (const Cue& cue : cues) {
+            if (cue.start > time) break;
+            if (time >= cue.end) continue;
+            size_t from = 0;
+            while (from <= cue.text.size()) {
+                size_t to = cue.text.find('\n', from);
+                if (to == std::string::npos) to = cue.text.size();
+                if (to > from) lines.push_back(cue.text.substr(from, to - from));
+                from = to + 1;
+            }
+        }
+        return lines;
+    }
+};
+
+namespace {
+
+gint64 streamTimeOf(GstSample* sample, GstClockTime time) {
+    if (!GST_CLOCK_TIME_IS_VALID(time)) return -1;
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    guint64 streamTime = segment ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, time) : time;
+    return GST_CLOCK_TIME_IS_VALID(streamTime) ? gint64(streamTime) : -1;
+}
+
+// The caption lines drawn into a frame of BGRA (ARGB on big-endian machines) pixels, the way
+// the active caption style asks. The frame counts as 720 units high, the height the style's
+// sizes are made for.
+void drawCaptionLines(const std::vector<std::string>& lines, int width, int height, std::vector<uint32_t>& pixels) {
+    if (lines.empty() || width <= 0 || height <= 0) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_t* cr = cairo_create(surface);
+    {
+        auto context = make<GraphicsContext>(cr, false);
+        const double scale = height / 720.0;
+        context->scale(scale, scale);
+        const CaptionAppearance look = captionAppearanceOfProfile(KRXMediaAccessibility::activeCaptionProfile());
+        const double lineStep = kCaptionBaseFontSize * look.relativeSize * 1.3;
+        const double bottom = 720 * 0.95;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double lift = double(lines.size() - 1 - i) * lineStep;
+            drawCaption(lines[i], *context, Rect{0, 0, width / scale, std::max(0.0, bottom - lift)}, 50);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
+GstElement* GstMediaPipeline::makeTextSink() {
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!sink) return nullptr;
+    _cues->pipeline = Weak<GstMediaPipeline>(this);
+    GstCaps* caps = gst_caps_from_string("text/x-raw");
+    // Cues are kept as they come, ahead of the pictures; a stream whose first cue is late does
+    // not hold the others' start.
+    g_object_set(sink, "caps", caps, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    // Paused, the sink holds the cue it has (its preroll); the same cue comes again as a sample
+    // once playing, and is kept once.
+    callbacks.new_preroll = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        if (GstSample* sample = gst_app_sink_pull_preroll(appsink)) {
+            takeCue(*static_cast<std::shared_ptr<SubtitleCues>*>(data), sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    };
+    callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        if (GstSample* sample = gst_app_sink_pull_sample(appsink)) {
+            takeCue(*static_cast<std::shared_ptr<SubtitleCues>*>(data), sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<SubtitleCues>(_cues),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<SubtitleCues>*>(data); });
+    return sink;
+}
+
+void GstMediaPipeline::takeCue(const std::shared_ptr<SubtitleCues>& cues, GstSample* sample) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    gint64 start = buffer ? streamTimeOf(sample, GST_BUFFER_PTS(buffer)) : -1;
+    GstMapInfo map;
+    if (start < 0 || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+    const GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+    const char* format = s ? gst_structure_get_string(s, "format") : nullptr;
+    std::string text(reinterpret_cast<const char*>(map.data), map.size);
+    gst_buffer_unmap(buffer, &map);
+    // A cue that says not how long it lasts stays a few seconds.
+    GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    gint64 end = start + gint64(GST_CLOCK_TIME_IS_VALID(duration) ? duration : 4 * GST_SECOND);
+    text = plainCaptionText(text, !format || std::strcmp(format, "utf8") != 0);
+    if (!text.empty()) cues->add(start, end, std::move(text));
+}
+
 // The latest decoded frame, waiting for the main thread. Frames that come while one waits
 // replace it: a slow main thread shows fewer frames, never older ones.
 struct GstMediaPipeline::FrameSlot {
@@ -152,7 +295,113 @@ struct GstMediaPipeline::FrameSlot {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     bool waiting = false;
+    std::shared_ptr<SubtitleCues> cues;
+    // The latest picture as decoded, and its time: a paused picture is drawn again when the
+    // caption style changes or its cue comes after it.
+    GstSample* last = nullptr;
+    gint64 time = -1;
+    bool captioned = false;  // the picture shown has captions drawn in
+
+    ~FrameSlot() {
+        if (last) gst_sample_unref(last);
+    }
 };
+
+// Shared with the streaming thread, which learns the stream's own track gain from its tags.
+struct GstMediaPipeline::OutputFilter {
+    std::mutex mutex;
+    GstElement* volume = nullptr;  // owned
+    GstElement* depth = nullptr;   // owned
+    bool level = false;
+    std::optional<float> itemGain;    // decibels, given by the item
+    std::optional<double> streamGain;  // decibels, the current stream's ReplayGain track gain
+    int sixteenBit = -1;
+
+    ~OutputFilter() {
+        if (volume) gst_object_unref(volume);
+        if (depth) gst_object_unref(depth);
+    }
+    void applyGain() {
+        double decibels = 0;
+        if (level) decibels = itemGain ? double(*itemGain) : streamGain.value_or(0.0);
+        // A tag is outside input: a gain past any a track needs is taken as far as it goes.
+        decibels = std::isfinite(decibels) ? std::clamp(decibels, -24.0, 12.0) : 0.0;
+        g_object_set(volume, "volume", std::pow(10.0, decibels / 20.0), nullptr);
+    }
+    void setDepth(bool sixteen) {
+        if (int(sixteen) == sixteenBit) return;
+        sixteenBit = sixteen;
+        GstCaps* caps = sixteen ? gst_caps_from_string(G_BYTE_ORDER == G_LITTLE_ENDIAN ? "audio/x-raw,format=S16LE"
+                                                                                      : "audio/x-raw,format=S16BE")
+                                : gst_caps_new_any();
+        // The filter asks upstream to negotiate again: a playing stream changes depth at once.
+        g_object_set(depth, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
+};
+
+GstElement* GstMediaPipeline::makeOutputFilter() {
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* in = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* volume = gst_element_factory_make("volume", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* depth = gst_element_factory_make("capsfilter", nullptr);
+    if (!bin || !in || !volume || !convert || !depth) {
+        for (GstElement* e : {bin, in, volume, convert, depth})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        return nullptr;
+    }
+    gst_bin_add_many(GST_BIN(bin), in, volume, convert, depth, nullptr);
+    if (!gst_element_link_many(in, volume, convert, depth, nullptr)) {
+        gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
+    GstPad* sinkPad = gst_element_get_static_pad(in, "sink");
+    GstPad* srcPad = gst_element_get_static_pad(depth, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", sinkPad));
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", srcPad));
+    gst_object_unref(srcPad);
+
+    _output = std::make_shared<OutputFilter>();
+    _output->volume = GST_ELEMENT(gst_object_ref(volume));
+    _output->depth = GST_ELEMENT(gst_object_ref(depth));
+    gst_pad_add_probe(
+        sinkPad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+            auto& output = **static_cast<std::shared_ptr<OutputFilter>*>(data);
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
+                // Each track of a queue brings its own gain, or none.
+                std::lock_guard lock(output.mutex);
+                output.streamGain.reset();
+                output.applyGain();
+            } else if (GST_EVENT_TYPE(event) == GST_EVENT_TAG) {
+                GstTagList* tags = nullptr;
+                gst_event_parse_tag(event, &tags);
+                gdouble gain = 0;
+                if (tags && gst_tag_list_get_double(tags, GST_TAG_TRACK_GAIN, &gain)) {
+                    std::lock_guard lock(output.mutex);
+                    output.streamGain = gain;
+                    output.applyGain();
+                }
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<OutputFilter>(_output),
+        [](gpointer data) { delete static_cast<std::shared_ptr<OutputFilter>*>(data); });
+    gst_object_unref(sinkPad);
+    return bin;
+}
+
+void GstMediaPipeline::applyOutputSettings() {
+    if (!_output) return;
+    auto session = AudioSession::sharedInstance();
+    std::lock_guard lock(_output->mutex);
+    _output->setDepth(!session->isHighQualityOutputEnabled());
+    _output->level = _item && session->levelsMediaKind(_item->loudnessInfoMediaKind());
+    _output->itemGain = _item ? _item->assignedSoundCheckVolumeNormalization() : std::nullopt;
+    _output->applyGain();
+}
 
 GstElement* GstMediaPipeline::makeFrameSink() {
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
@@ -163,34 +412,45 @@ GstElement* GstMediaPipeline::makeFrameSink() {
     g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, "qos",
                  TRUE, "max-lateness", gint64(20 * GST_MSECOND), nullptr);
     gst_caps_unref(caps);
-    auto* slot = new FrameSlot;
+    auto slot = std::make_shared<FrameSlot>();
     slot->pipeline = Weak<GstMediaPipeline>(this);
+    slot->cues = _cues;
+    _frames = slot;
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
         GstSample* sample = gst_app_sink_pull_sample(appsink);
         if (!sample) return GST_FLOW_OK;
-        takeFrame(static_cast<FrameSlot*>(data), sample);
+        takeFrame(*static_cast<std::shared_ptr<FrameSlot>*>(data), sample);
         gst_sample_unref(sample);
         return GST_FLOW_OK;
     };
     callbacks.new_preroll = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
         GstSample* sample = gst_app_sink_pull_preroll(appsink);
         if (!sample) return GST_FLOW_OK;
-        takeFrame(static_cast<FrameSlot*>(data), sample);
+        takeFrame(*static_cast<std::shared_ptr<FrameSlot>*>(data), sample);
         gst_sample_unref(sample);
         return GST_FLOW_OK;
     };
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, slot, [](gpointer data) { delete static_cast<FrameSlot*>(data); });
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<FrameSlot>(slot),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<FrameSlot>*>(data); });
     return sink;
 }
 
-void GstMediaPipeline::takeFrame(FrameSlot* slot, GstSample* sample) {
+void GstMediaPipeline::takeFrame(const std::shared_ptr<FrameSlot>& slot, GstSample* sample) {
     std::lock_guard lock(slot->mutex);
     if (!copyFramePixels(sample, &slot->width, &slot->height, &slot->pixels)) return;
+    // Subtitles are drawn into the picture in the style the user chose, read for each frame so
+    // that a change shows on the next one.
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    slot->time = buffer ? streamTimeOf(sample, GST_BUFFER_PTS(buffer)) : -1;
+    if (slot->last) gst_sample_unref(slot->last);
+    slot->last = gst_sample_ref(sample);
+    std::vector<std::string> lines = slot->cues->linesAt(slot->time, true);
+    drawCaptionLines(lines, slot->width, slot->height, slot->pixels);
+    slot->captioned = !lines.empty();
     if (slot->waiting) return;
     slot->waiting = true;
     RunLoop::performOnMainThread([weak = slot->pipeline, slot] {
-        // The slot lives as long as the sink, which the pipeline owns: check the pipeline first.
         Ref<GstMediaPipeline> self = weak.strongRef();
         if (!self || !self->_client) return;
         Ref<Image> image;
@@ -204,7 +464,8 @@ void GstMediaPipeline::takeFrame(FrameSlot* slot, GstSample* sample) {
     });
 }
 
-GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* client) : _client(client) {
+GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* client)
+    : _client(client), _item(item), _cues(std::make_shared<SubtitleCues>()) {
     MediaRuntime& runtime = MediaRuntime::shared();
     auto* asset = dynamic_cast<PFURLAsset*>(item->asset().get());
     if (!asset) return;
@@ -222,6 +483,16 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
     g_object_set(_playbin, "uri", _uri.c_str(), nullptr);
     if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
     if (GstElement* video = makeFrameSink()) g_object_set(_playbin, "video-sink", video, nullptr);
+    NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+        this, &GstMediaPipeline::captionStyleChanged, KRXMediaAccessibility::kMACaptionAppearanceSettingsChangedNotification,
+        nullptr);
+    if (GstElement* text = makeTextSink()) g_object_set(_playbin, "text-sink", text, nullptr);
+    if (GstElement* filter = makeOutputFilter()) {
+        g_object_set(_playbin, "audio-filter", filter, nullptr);
+        applyOutputSettings();
+        NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+            this, &GstMediaPipeline::outputSettingsChanged, kAudioSessionOutputSettingsChangedNotification, nullptr);
+    }
     _loadContext = asset->makeLoadContext();
     _loadContext->setChangeObserver([weak = Weak<GstMediaPipeline>(this)] {
         RunLoop::performOnMainThread([weak] {
@@ -241,8 +512,28 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
 
 GstMediaPipeline::~GstMediaPipeline() { detach(); }
 
+void GstMediaPipeline::redrawCaptions() {
+    if (!_client || !_frames) return;
+    Ref<Image> image;
+    {
+        std::lock_guard lock(_frames->mutex);
+        if (!_frames->last) return;
+        std::vector<std::string> lines = _cues->linesAt(_frames->time);
+        if (lines.empty() && !_frames->captioned) return;
+        if (!copyFramePixels(_frames->last, &_frames->width, &_frames->height, &_frames->pixels)) return;
+        drawCaptionLines(lines, _frames->width, _frames->height, _frames->pixels);
+        _frames->captioned = !lines.empty();
+        // A picture on its way to the main thread goes as drawn now.
+        if (_frames->waiting) return;
+        image = Image::imageWithPixels(_frames->width, _frames->height, _frames->pixels.data());
+    }
+    if (image) _client->pipelineDidProduceFrame(image);
+}
+
 void GstMediaPipeline::detach() {
     _client = nullptr;
+    _item = nullptr;
+    NotificationCenter::defaultCenter()->removeObserver(this);
     setBufferingSource(nullptr);
     if (_loadContext) {
         _loadContext->setChangeObserver(nullptr);
@@ -262,6 +553,7 @@ void GstMediaPipeline::detach() {
 
 void GstMediaPipeline::setVideoSink(GstElement* sink) {
     if (_playbin && sink) g_object_set(_playbin, "video-sink", sink, nullptr);
+    _frames = nullptr;  // another sink's pictures are not the engine's to draw again
 }
 
 void GstMediaPipeline::setAudioSink(GstElement* sink) {
@@ -559,6 +851,7 @@ void GstMediaPipeline::selectRendition(const std::string& type, const std::strin
         g_object_get(_playbin, "flags", &flags, nullptr);
         g_object_set(_playbin, "flags", flags | 0x4, nullptr);
         if (!changed) return;
+        _cues->clear();
         // Before the item opens it opens with it. Later playbin takes it only for a stream it
         // opens anew: stopped, it is given its address again with the subtitles'.
         if (!_prepared) {
@@ -691,6 +984,9 @@ void GstMediaPipeline::selectTrack(const std::string& mediaType, int index) {
         g_object_get(_playbin, "flags", &flags, nullptr);
         flags = index >= 0 ? (flags | 0x4) : (flags & ~0x4u);
         g_object_set(_playbin, "flags", flags, nullptr);
+        // Cues of the stream left or turned off are not drawn any more.
+        _cues->clear();
+        redrawCaptions();
         if (index >= 0) g_object_set(_playbin, "current-text", index, nullptr);
     }
 }

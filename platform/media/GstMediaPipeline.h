@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,9 +18,12 @@ typedef struct _GSource GSource;
 
 namespace pf {
 
+class Notification;
+
 // A player item's engine on GStreamer's playbin: the item's URL with the asset's header fields
 // and cookies on every source, audio to the shared sink choice, video to a null sink unless a
-// layer asks for frames. Bus messages arrive on the audio thread and are handed to the main
+// layer asks for frames, with the subtitles drawn into them in the user's caption style; audio
+// levelled and given the sample depth the audio session asks for. Bus messages arrive on the audio thread and are handed to the main
 // thread, where the client hears of them.
 class GstMediaPipeline final : public MediaPipeline {
 public:
@@ -46,14 +50,29 @@ public:
     // playback was once it has prerolled; `whileStopped` runs between the two.
     void reopenAtPosition(const std::function<void()>& whileStopped = nullptr);
     int64_t droppedVideoFrames() const override;
+    void loudnessChanged() override { applyOutputSettings(); }
 
 private:
     ~GstMediaPipeline() override;
 
     struct BusContext;
     struct FrameSlot;
+    struct SubtitleCues;
+    // Takes the subtitle stream's cues, which the frames are drawn with.
+    GstElement* makeTextSink();
+    static void takeCue(const std::shared_ptr<SubtitleCues>& cues, GstSample* sample);
+    struct OutputFilter;
+    // The audio on its way to the output: levelled by the item's gain, then given the sample
+    // depth the audio session asks for.
+    GstElement* makeOutputFilter();
+    void applyOutputSettings();
+    void outputSettingsChanged(Notification*) { applyOutputSettings(); }
     GstElement* makeFrameSink();
-    static void takeFrame(FrameSlot* slot, GstSample* sample);
+    static void takeFrame(const std::shared_ptr<FrameSlot>& slot, GstSample* sample);
+    // The latest picture drawn again with the captions of its time, as they are now: a
+    // paused picture follows the caption style and the cues.
+    void redrawCaptions();
+    void captionStyleChanged(Notification*) { redrawCaptions(); }
     static int onBusMessage(void* bus, GstMessage* message, void* data);
     void handleMessage(int type, int percent, Ref<Error> error, bool outputLost, GstObject* source);
     // Marks the inputs of each element that buffers as their streams end (see inputsEnded).
@@ -66,6 +85,10 @@ private:
     void applyState();
 
     MediaPipelineClient* _client;
+    PFPlayerItem* _item;  // the owner; cleared with the client
+    std::shared_ptr<OutputFilter> _output;
+    std::shared_ptr<SubtitleCues> _cues;  // made with the engine
+    std::shared_ptr<FrameSlot> _frames;    // the frame sink's, while it is the engine's own
     Ref<MediaLoadContext> _loadContext;
     GstElement* _playbin = nullptr;
     GSource* _watch = nullptr;

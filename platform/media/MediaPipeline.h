@@ -67,6 +67,8 @@ public:
     virtual void selectRendition(const std::string& type, const std::string& groupID, const std::string& url) {}
     // Playing forward ends there (the item's end comes early); an invalid time for none.
     virtual void setPlaybackEndTime(MediaTime end) {}
+    // The item's loudness media kind or its normalisation changed: its levelling follows.
+    virtual void loudnessChanged() {}
     // Video frames the engine decoded late and left out, counted from the start; -1 when it
     // does not know (no video, or no output that counts them).
     virtual int64_t droppedVideoFrames() const { return -1; }

@@ -167,6 +167,16 @@ void PFPlayerItem::finishSeek(bool finished) {
     if (completion) completion(finished);
 }
 
+void PFPlayerItem::setLoudnessInfoMediaKind(std::string kind) {
+    _loudnessMediaKind = std::move(kind);
+    if (_pipeline) _pipeline->loudnessChanged();
+}
+
+void PFPlayerItem::setSoundCheckVolumeNormalization(float dB) {
+    _soundCheckNormalization = dB;
+    if (_pipeline) _pipeline->loudnessChanged();
+}
+
 void PFPlayerItem::attachToPlayer(PFPlayer* player) {
     _player = player;
     prepareForPlayback();

@@ -135,10 +135,14 @@ public:
     void setNeverSeekBackwardsHint(bool v) { _neverSeekBackwards = v; }
     void setGaplessInfo(pf::Value info) { _gaplessInfo = std::move(info); }
     const pf::Value& gaplessInfo() const { return _gaplessInfo; }
-    void setLoudnessInfoMediaKind(std::string kind) { _loudnessMediaKind = std::move(kind); }
+    // Music is levelled when the audio session says so (AudioSession::levelsMediaKind): at the
+    // normalisation given here, or without one at the stream's own ReplayGain track gain.
+    void setLoudnessInfoMediaKind(std::string kind);
     const std::string& loudnessInfoMediaKind() const { return _loudnessMediaKind; }
-    void setSoundCheckVolumeNormalization(float dB) { _soundCheckNormalization = dB; }
-    float soundCheckVolumeNormalization() const { return _soundCheckNormalization; }
+    void setSoundCheckVolumeNormalization(float dB);
+    float soundCheckVolumeNormalization() const { return _soundCheckNormalization.value_or(0.0f); }
+    // The normalisation given to the item, if any.
+    std::optional<float> assignedSoundCheckVolumeNormalization() const { return _soundCheckNormalization; }
     void setServiceIdentifier(std::string id) { _serviceIdentifier = std::move(id); }
     const std::string& serviceIdentifier() const { return _serviceIdentifier; }
     void setTextStyleRules(pf::Value rules) { _textStyleRules = std::move(rules); }
@@ -257,7 +261,7 @@ private:
     int _likelyToKeepUpTrigger = 0;
     pf::Value _gaplessInfo, _textStyleRules, _timedMetadata = pf::Value::array();
     std::string _loudnessMediaKind, _serviceIdentifier;
-    float _soundCheckNormalization = 0;
+    std::optional<float> _soundCheckNormalization;
     struct PendingMetadata {
         double time;
         std::vector<pf::Ref<PFMetadataItem>> items;

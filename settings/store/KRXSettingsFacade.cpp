@@ -12,6 +12,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/PFScreen.h"
 #include "platform/graphics/PFScreenMode.h"
+#include "platform/media/AudioSession.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXCloudMediaClientInterface.h"
 #include "platform/services/KRXConfigurationProfileService.h"
@@ -192,6 +193,7 @@ void KRXSettingsFacade::setMusicUseSoundCheck(bool enabled) {
                                                 : "com.zelto.vimmera.audio.soundcheck.off");
     writeAndAnnounce(*domainNamed(kKRXMusicPreferencesDomain), pf::Value(enabled), "MusicSoundCheckEnabledSetting",
                      kMusicPrefsChanged);
+    pf::AudioSession::sharedInstance()->setSoundCheckEnabled(enabled);
 }
 
 bool KRXSettingsFacade::playlistsEverywhereEnabled() {

@@ -94,7 +94,7 @@ public:
     void setMusicVolumeControlEnabled(bool enabled);
     float musicVolume() override;
     void saveMusicVolume(float volume) override;
-    bool musicUseSoundCheck();
+    bool musicUseSoundCheck() override;
     void setMusicUseSoundCheck(bool enabled);
     bool playlistsEverywhereEnabled();
     void setPlaylistsEverywhereEnabled(bool enabled);

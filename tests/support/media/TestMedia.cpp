@@ -103,6 +103,15 @@ std::string TestMedia::mp3(const std::string& folder, const std::string& name, d
                     " -c:a libmp3lame -id3v2_version 0 -write_xing 0");
 }
 
+std::string TestMedia::mp3WithTrackGain(const std::string& folder, const std::string& name, double seconds,
+                                        double decibels) {
+    char gain[32];
+    std::snprintf(gain, sizeof gain, "%.2f dB", decibels);
+    return make(folder, name,
+                "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+                    " -c:a libmp3lame -id3v2_version 4 -metadata REPLAYGAIN_TRACK_GAIN=" + quoted(gain));
+}
+
 std::string TestMedia::adts(const std::string& folder, const std::string& name, double seconds) {
     return make(folder, name, "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) + " -c:a aac -f adts");
 }
@@ -167,6 +176,21 @@ std::string TestMedia::mkvWithChoices(const std::string& folder, const std::stri
                 " -map 0:v -map 1:a -map 2:a -map 3:s -map_metadata 4 -map_chapters 4 -c:v libx264 -preset ultrafast"
                 " -pix_fmt yuv420p -c:a aac -c:s srt -metadata:s:a:0 language=eng -metadata:s:a:1 language=fra"
                 " -metadata:s:s:0 language=eng");
+}
+
+std::string TestMedia::mkvWithSubtitle(const std::string& folder, const std::string& name, double seconds,
+                                       const std::string& text) {
+    const std::string subtitles = folder + "/" + name + ".srt";
+    const int end = int(seconds * 1000);
+    char cue[128];
+    std::snprintf(cue, sizeof cue, "1\n00:00:00,000 --> %02d:%02d:%02d,%03d\n", end / 3600000, end / 60000 % 60,
+                  end / 1000 % 60, end % 1000);
+    if (!writeText(subtitles, cue + text + "\n")) return "";
+    const std::string d = std::to_string(seconds);
+    return make(folder, name,
+                "-f lavfi -i color=c=black:size=320x240:rate=25:duration=" + d + " -i " + quoted(subtitles) +
+                    " -map 0:v -map 1:s -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:s srt"
+                    " -metadata:s:s:0 language=eng");
 }
 
 std::string TestMedia::mp4WithChapters(const std::string& folder, const std::string& name) {

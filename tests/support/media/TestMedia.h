@@ -20,6 +20,9 @@ struct TestMedia {
                            const std::string& title);
     // An MP3 of sine, no tags.
     static std::string mp3(const std::string& folder, const std::string& name, double seconds);
+    // An MP3 of sine carrying a ReplayGain track gain of `decibels` in its ID3 tag.
+    static std::string mp3WithTrackGain(const std::string& folder, const std::string& name, double seconds,
+                                        double decibels);
     // A bare ADTS stream of AAC sine, as internet radio stations send.
     static std::string adts(const std::string& folder, const std::string& name, double seconds);
 
@@ -41,6 +44,11 @@ struct TestMedia {
     // A Matroska file of test pattern with an English and a French audio track, English
     // subtitles and two chapters, "Opening" (0-1 s) and "Second" (1-2 s).
     static std::string mkvWithChoices(const std::string& folder, const std::string& name);
+
+    // A Matroska file of a black picture at 320 x 240 with one subtitle track whose one cue,
+    // `text`, lasts the whole length.
+    static std::string mkvWithSubtitle(const std::string& folder, const std::string& name, double seconds,
+                                       const std::string& text);
 
     // An MP4 of test pattern and sine, 2 s, with two chapters, "Intro" (0-1.2 s) and "Main part"
     // (1.2-2 s).

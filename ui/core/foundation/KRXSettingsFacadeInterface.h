@@ -37,6 +37,8 @@ public:
     // 0 Dolby Digital off, 1 on, 2 automatic; the output quality code.
     virtual int64_t audioFormatSetting() { return 2; }
     virtual int64_t audioOutputQuality() { return 0; }
+    // Music levelled to its tracks' normalised gain.
+    virtual bool musicUseSoundCheck() { return false; }
     // The keyboard languages the user can switch between, and whether one is switched on;
     // none known means a single language.
     virtual std::optional<pf::Value> keyboardLanguageKeys() { return std::nullopt; }
