@@ -193,19 +193,28 @@ pf::Ref<QVAccount> QVAccountStore::activeAccount() const {
 }
 
 void QVAccountStore::setActiveAccount(const pf::Ref<QVAccount>& account) {
-    pf::Ref<QVAccount> previous;
+    pf::Ref<QVAccount> previous, replaced;
     {
         std::lock_guard lock(_mutex);
         loadLocked();
         if (_active.get() == account.get()) return;
-        if (account && std::none_of(_accounts.begin(), _accounts.end(),
-                                    [&](const pf::Ref<QVAccount>& a) { return a->isEqual(*account); })) {
-            _accounts.push_back(account);
-            adoptLocked(account);
+        if (account) {
+            auto known = std::find_if(_accounts.begin(), _accounts.end(),
+                                      [&](const pf::Ref<QVAccount>& a) { return a->isEqual(*account); });
+            if (known == _accounts.end()) {
+                _accounts.push_back(account);
+                adoptLocked(account);
+            } else if (known->get() != account.get()) {
+                // Another record of the same account: the one signed in is the one kept, or the
+                // file would keep the other's identifier and settings under the active name.
+                replaced = std::exchange(*known, account);
+                adoptLocked(account);
+            }
         }
         previous = std::move(_active);
         _active = account;
     }
+    if (replaced) replaced->setChangeHandler(nullptr);
     if (previous) previous->setStrongTokenValid(false);
     save();
     changed();

@@ -110,6 +110,23 @@ TEST_F(QVAccountStoreTest, AccountsTheActiveOneAndTheirRecordsComeBackInAFreshSt
     EXPECT_EQ(third->accounts().size(), 2u);
 }
 
+TEST_F(QVAccountStoreTest, AnotherRecordOfAKnownAccountMadeActiveIsTheOneKept) {
+    {
+        auto store = freshStore();
+        store->accountWithName("alice")->setUniqueIdentifier(1001);
+        auto again = pf::make<QVAccount>("alice", 1002);
+        store->setActiveAccount(again);
+        ASSERT_EQ(store->accounts().size(), 1u);
+        EXPECT_EQ(store->accounts()[0].get(), again.get());
+        again->setLumoraMatchEnabled(true);
+    }
+    auto read = freshStore();
+    ASSERT_EQ(read->accounts().size(), 1u);
+    ASSERT_TRUE(read->activeAccount());
+    EXPECT_EQ(read->activeAccount()->uniqueIdentifier(), 1002);
+    EXPECT_TRUE(read->activeAccount()->isLumoraMatchEnabled());
+}
+
 TEST_F(QVAccountStoreTest, ARemovedAccountStaysGoneAndItsPasswordLeavesTheKeychain) {
     {
         auto store = freshStore();
