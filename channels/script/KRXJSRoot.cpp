@@ -37,6 +37,7 @@
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "platform/store/UQPaymentQueueClient.h"
+#include "platform/store/UQReceiptRefreshRequest.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "merchants/GXMerchantInfo.h"
@@ -48,7 +49,6 @@
 #include "ui/core/foundation/DateGXAdditions.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
 
-#include <sys/stat.h>
 
 #include <atomic>
 #include <vector>
@@ -266,15 +266,12 @@ JSValueRef appStoreReceiptFunction(JSContextRef js, JSObjectRef, JSObjectRef, si
         return undefinedValue(js);
     }
     const std::string container = merchant->containerDirectoryPath();
-    const std::string folder = container.empty() ? std::string() : container + "/Tollbray";
-    // Receipts are the user's purchases: the folder is the running user's alone.
-    if (folder.empty() || !pf::createDirectory(folder, true) || ::chmod(folder.c_str(), 0700) != 0) {
-        _KRXLog(3, kKRXJSLogComponent, "Could not create receipt URL: %@", folder);
+    if (!UQCreateReceiptFolder(container)) {
+        _KRXLog(3, kKRXJSLogComponent, "Could not create receipt URL: %@", UQReceiptFolderPath(container));
         return undefinedValue(js);
     }
     pf::Ref<UQPaymentQueueClient> client = merchant->paymentQueueClient();
-    const bool storeItem = client && client->storeItemIdentifier != 0;
-    const std::string path = folder + (storeItem ? "/receipt" : "/sandboxReceipt");
+    const std::string path = UQReceiptFilePath(container, client && client->storeItemIdentifier != 0);
     std::optional<pf::Bytes> bytes = pf::fileExists(path) ? pf::readFile(path) : std::nullopt;
     if (!bytes) return undefinedValue(js);
     return KRXJSValueFromYXObject(js, pf::Value(*bytes), exception);

@@ -63,7 +63,7 @@ pf::Value MusicStoreServices::copyUniqueDeviceID() {
 }
 
 void MusicStoreServices::setStoreFront(const pf::Value& storeFrontID, int32_t) {
-    if (storeFrontID.isString()) (void)LMPrefSetValue("storefront", storeFrontID, nullptr);
+    if (storeFrontID.isString()) (void)LMPrefSetValue(kMusicStoreFrontPreference, storeFrontID, nullptr);
 }
 
 // Until the store client says otherwise, the name its sign-in answers use.

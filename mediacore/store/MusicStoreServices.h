@@ -9,6 +9,9 @@
 class MusicStore;
 struct AppContext;
 
+// The preference (of the media core's application id) that keeps the store front identifier.
+inline constexpr const char* kMusicStoreFrontPreference = "storefront";
+
 // What the media core runtime asks of the store client. The store client installs its own
 // services when it starts; until then the built-in ones answer from the platform.
 class MusicStoreServices {

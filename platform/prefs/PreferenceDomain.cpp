@@ -109,6 +109,15 @@ void PreferenceDomain::loadIfNeeded() {
     _loaded = true;
 }
 
+void PreferenceDomain::setAsideUnusableFile(const std::string& reason) {
+    std::lock_guard guard(_mutex);
+    FileLock lock(lockPathFor(_path), 0755);
+    if (fileExists(_path)) setAside(reason);
+    _values.clear();
+    _pending.clear();
+    _loaded = true;
+}
+
 Value::Dictionary PreferenceDomain::mergedValues() const {
     Value::Dictionary merged = _values;
     for (const auto& [key, change] : _pending) {

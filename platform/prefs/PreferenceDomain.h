@@ -31,6 +31,9 @@ public:
     std::vector<std::string> keys();
 
     [[nodiscard]] bool synchronize(Ref<Error>* error = nullptr);
+    // For an owner that finds a well-formed file it cannot use: the file is set aside as an
+    // unreadable one is, and the domain starts empty, its pending changes dropped.
+    void setAsideUnusableFile(const std::string& reason);
 
     std::string description() const override;
 

@@ -6,6 +6,8 @@
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kStoreFrontsBagKey = "storeFronts";
@@ -100,15 +102,28 @@ pf::Value KRXStoreFront::menuDefinitionForMediaType(const std::string& canonical
 }
 
 void KRXStoreFront::setLocale(pf::Ref<KRXStoreFrontLocale> newLocale) {
+    bool sameStoreFront;
     {
         std::lock_guard lock(_mutex);
-        if (_locale == newLocale || (_locale && newLocale && _locale->isEqual(*newLocale))) return;
+        if (_locale == newLocale) return;
+        sameStoreFront = _locale && newLocale && _locale->isEqual(*newLocale);
+        // The same store front told again changes nothing, except that a restored one learns its
+        // country, language and name.
+        if (sameStoreFront && _locale->countryCode() == newLocale->countryCode() &&
+            _locale->language() == newLocale->language() && _locale->displayName() == newLocale->displayName())
+            return;
         _locale = newLocale;
     }
+    if (sameStoreFront) return announceLocaleChange();
     QVDevice::currentDevice()->setStoreFrontIdentifier(newLocale ? std::optional(newLocale->uniqueIdentifier())
                                                                  : std::nullopt);
     announceLocaleChange();
     KRXPostNotificationOnMainThread(KRXStoreFrontDidChangeNotification, pf::Ref<pf::Object>(this));
+}
+
+void KRXStoreFront::restoreStoreFrontIdentifier(const std::string& identifier) {
+    if (identifier.empty() || locale()) return;
+    setLocale(pf::make<KRXStoreFrontLocale>(identifier, std::string(), std::string(), std::string()));
 }
 
 pf::Value KRXStoreFront::valueForKey(const std::string& key) const {
@@ -168,6 +183,10 @@ void KRXStoreFront::connect(Completion completion) {
             protectedThis->_available = available;
         }
         protectedThis->announceChange("availableLocales");
+        // A store front kept from an earlier run may have gone from the store's list.
+        if (!current.empty() && !available.empty() &&
+            std::none_of(available.begin(), available.end(), [&](const auto& offered) { return offered->uniqueIdentifier() == current; }))
+            current.clear();
         if (current.empty()) current = answer["default"].stringValue();
         if (current.empty() && !available.empty()) current = available.front()->uniqueIdentifier();
         protectedThis->loadStoreFront(current, completion);

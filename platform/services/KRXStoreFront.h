@@ -84,6 +84,9 @@ public:
 
     // Sets the store front directly (a store front answer carries it).
     void setLocale(pf::Ref<KRXStoreFrontLocale> locale);
+    // The store front chosen in an earlier run, taken up at start while none is known: its
+    // identifier alone until connect() loads it, or the default when the store no longer offers it.
+    void restoreStoreFrontIdentifier(const std::string& identifier);
     void resetForTesting();
 
     // "locale": the locale object, null before a store front is known; "changingStoreFront": a

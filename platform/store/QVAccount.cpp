@@ -24,14 +24,47 @@ pf::KeychainQuery passwordQuery(int64_t uniqueIdentifier) {
 QVAccount::QVAccount(std::string accountName, int64_t uniqueIdentifier)
     : _accountName(std::move(accountName)), _uniqueIdentifier(uniqueIdentifier), _lastAuthentication(pf::Date::distantPast()) {}
 
+void QVAccount::setChangeHandler(std::function<void()> handler) {
+    std::lock_guard lock(_mutex);
+    _changeHandler = std::move(handler);
+}
+
+void QVAccount::noteChanged() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(_mutex);
+        handler = _changeHandler;
+    }
+    if (handler) handler();
+}
+
+void QVAccount::setUniqueIdentifier(int64_t identifier) {
+    if (_uniqueIdentifier.exchange(identifier) != identifier) noteChanged();
+}
+
+void QVAccount::setOneClickEnabled(bool enabled) {
+    if (_oneClick.exchange(enabled) != enabled) noteChanged();
+}
+
+void QVAccount::setLumoraMatchEnabled(bool enabled) {
+    if (_matchEnabled.exchange(enabled) != enabled) noteChanged();
+}
+
+void QVAccount::setHasOptedInToLumoraRadio(bool optedIn) {
+    if (_radioOptIn.exchange(optedIn) != optedIn) noteChanged();
+}
+
 pf::Date QVAccount::lastAuthenticationDate() const {
     std::lock_guard lock(_mutex);
     return _lastAuthentication;
 }
 
 void QVAccount::setLastAuthenticationDate(pf::Date date) {
-    std::lock_guard lock(_mutex);
-    _lastAuthentication = date;
+    {
+        std::lock_guard lock(_mutex);
+        _lastAuthentication = date;
+    }
+    noteChanged();
 }
 
 std::optional<std::string> QVAccount::storeFrontIdentifier() const {
@@ -40,8 +73,11 @@ std::optional<std::string> QVAccount::storeFrontIdentifier() const {
 }
 
 void QVAccount::setStoreFrontIdentifier(std::optional<std::string> identifier) {
-    std::lock_guard lock(_mutex);
-    _storeFrontIdentifier = std::move(identifier);
+    {
+        std::lock_guard lock(_mutex);
+        _storeFrontIdentifier = std::move(identifier);
+    }
+    noteChanged();
 }
 
 QVAccount::Profile QVAccount::profile() const {
@@ -50,8 +86,11 @@ QVAccount::Profile QVAccount::profile() const {
 }
 
 void QVAccount::setProfile(Profile profile) {
-    std::lock_guard lock(_mutex);
-    _profile = std::move(profile);
+    {
+        std::lock_guard lock(_mutex);
+        _profile = std::move(profile);
+    }
+    noteChanged();
 }
 
 bool QVAccount::isPrivacyAcknowledgedForIdentifier(const std::string& identifier) const {
@@ -60,11 +99,17 @@ bool QVAccount::isPrivacyAcknowledgedForIdentifier(const std::string& identifier
 }
 
 void QVAccount::setPrivacyAcknowledgedForIdentifier(bool acknowledged, const std::string& identifier) {
+    bool changed;
+    {
+        std::lock_guard lock(_mutex);
+        changed = acknowledged ? _privacyAcknowledged.insert(identifier).second : _privacyAcknowledged.erase(identifier) > 0;
+    }
+    if (changed) noteChanged();
+}
+
+std::set<std::string> QVAccount::privacyAcknowledgedIdentifiers() const {
     std::lock_guard lock(_mutex);
-    if (acknowledged)
-        _privacyAcknowledged.insert(identifier);
-    else
-        _privacyAcknowledged.erase(identifier);
+    return _privacyAcknowledged;
 }
 
 pf::Value QVAccount::valueForKey(const std::string& key) const {
@@ -84,8 +129,9 @@ std::string QVAccount::description() const {
 }
 
 void QVAccount::setPasswordSet(bool set) {
-    _passwordSet.store(set);
+    const bool changed = _passwordSet.exchange(set) != set;
     if (!set) (void)setPassword(std::nullopt);
+    if (changed) noteChanged();
 }
 
 std::optional<std::string> QVAccount::password() const {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -23,7 +24,7 @@ public:
     const std::string& accountName() const { return _accountName; }
     // The store's person identifier (the "X-Dsid" of requests); 0 before the first sign-in.
     int64_t uniqueIdentifier() const { return _uniqueIdentifier.load(); }
-    void setUniqueIdentifier(int64_t identifier) { _uniqueIdentifier.store(identifier); }
+    void setUniqueIdentifier(int64_t identifier);
 
     bool isPasswordSet() const { return _passwordSet.load(); }
     // Clearing it (a sign-out) also forgets the stored password.
@@ -35,14 +36,14 @@ public:
     bool setPassword(const std::optional<std::string>& password);
     // Purchases go through without the password being typed again.
     bool isOneClickEnabled() const { return _oneClick.load(); }
-    void setOneClickEnabled(bool enabled) { _oneClick.store(enabled); }
+    void setOneClickEnabled(bool enabled);
     // True from a sign-in of this run until the record stops being the active one.
     bool isStrongTokenValid() const { return _strongToken.load(); }
     void setStrongTokenValid(bool valid) { _strongToken.store(valid); }
     bool isLumoraMatchEnabled() const { return _matchEnabled.load(); }
-    void setLumoraMatchEnabled(bool enabled) { _matchEnabled.store(enabled); }
+    void setLumoraMatchEnabled(bool enabled);
     bool hasOptedInToLumoraRadio() const { return _radioOptIn.load(); }
-    void setHasOptedInToLumoraRadio(bool optedIn) { _radioOptIn.store(optedIn); }
+    void setHasOptedInToLumoraRadio(bool optedIn);
     pf::Date lastAuthenticationDate() const;
     void setLastAuthenticationDate(pf::Date date);
     // The store front the account last signed in to ("143441-1,29"); none until set.
@@ -63,6 +64,12 @@ public:
     // record that goes with the account from box to box.
     bool isPrivacyAcknowledgedForIdentifier(const std::string& identifier) const;
     void setPrivacyAcknowledgedForIdentifier(bool acknowledged, const std::string& identifier);
+    std::set<std::string> privacyAcknowledgedIdentifiers() const;
+
+    // Called after each change of what the record keeps (not the strong token, which lasts one
+    // run, nor the password, which is the keychain's), on the changing thread with no lock of the
+    // record held: the account store that keeps the record writes it out. One handler at a time.
+    void setChangeHandler(std::function<void()> handler);
 
     pf::Value valueForKey(const std::string& key) const override;
 
@@ -73,6 +80,7 @@ public:
 
 private:
     ~QVAccount() override = default;
+    void noteChanged();
     const std::string _accountName;
     std::atomic<int64_t> _uniqueIdentifier;
     std::atomic<bool> _passwordSet{false};
@@ -85,4 +93,5 @@ private:
     std::optional<std::string> _storeFrontIdentifier;
     Profile _profile;
     std::set<std::string> _privacyAcknowledged;
+    std::function<void()> _changeHandler;
 };

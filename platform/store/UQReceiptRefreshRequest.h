@@ -15,6 +15,14 @@ inline constexpr const char* UQReceiptPropertyIsVolumePurchase = "vpp";
 
 class UQReceiptRefreshRequest;
 
+// Where an application's receipt is kept: the folder "Tollbray" of its container, and in it
+// "receipt" for an application the store sells, "sandboxReceipt" for any other. "" without a
+// container.
+std::string UQReceiptFolderPath(const std::string& containerPath);
+std::string UQReceiptFilePath(const std::string& containerPath, bool storeItem);
+// Makes the receipt folder, the running user's alone (receipts are the user's purchases).
+bool UQCreateReceiptFolder(const std::string& containerPath);
+
 // Told on the main queue: finished, or failed; exactly one of the two.
 class UQReceiptRefreshRequestDelegate {
 public:
@@ -23,7 +31,9 @@ public:
     virtual void receiptRequestDidFailWithError(UQReceiptRefreshRequest& request, const pf::Ref<pf::Error>& error) {}
 };
 
-// Asks the store for the application's receipt again (the bag's "inAppReceipt" URL).
+// Asks the store for the application's receipt again (the bag's "inAppReceipt" URL) and keeps it
+// in the receipt file of the payment queue client's container, where the application reads it;
+// a receipt that cannot be kept there fails the request.
 class UQReceiptRefreshRequest final : public pf::Object {
 public:
     // The properties: a dictionary of the keys above, or null.
@@ -40,6 +50,7 @@ public:
 
 private:
     ~UQReceiptRefreshRequest() override;
+    bool keepReceipt() const;
 
     const pf::Value _receiptProperties;
     pf::Ref<UQPaymentQueueClient> _client;

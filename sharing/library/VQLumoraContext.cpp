@@ -5,12 +5,14 @@
 #include "mediacore/runtime/LMContextInterface.h"
 #include "platform/base/Check.h"
 #include "mediacore/runtime/LMServerInterface.h"
+#include "mediacore/store/MusicStoreServices.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataObject.h"
 #include "platform/services/KRXDataProperties.h"
@@ -18,6 +20,7 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXMainThread.h"
+#include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVDevice.h"
 #include "sharing/library/KRXLNSManagerInterface.h"
 #include "sharing/library/VQLumoraCoreMessageCallback.h"
@@ -166,6 +169,11 @@ void VQLumoraContext::_setStoreFront(pf::Notification*) {
     std::optional<std::string> storeFront = QVDevice::currentDevice()->storeFrontIdentifier();
     if (!storeFront) return;
     (void)LMContextSetStoreFront(_lumoraContext, *storeFront);  // the store client keeps it
+}
+
+void VQLumoraContext::restoreStoreFront() {
+    pf::Value kept = pf::PreferenceStore::sharedInstance()->copyAppValue(kMusicStoreFrontPreference, kPreferenceApplicationID);
+    if (kept.isString()) KRXStoreFront::sharedInstance()->restoreStoreFrontIdentifier(kept.stringValue());
 }
 
 void VQLumoraContext::_lanshareAccountChanged(pf::Notification*) {

@@ -28,6 +28,10 @@ public:
     AppContext* context() const { return _lumoraContext; }
     // Starts the media core's sharing server; its status is not ours to judge.
     void initializeServer();
+    // Hands the store front the media core kept from an earlier run to the store front, before
+    // it is first loaded, so the box comes back to the store (and the main-menu order) the user
+    // chose. Needs no context.
+    static void restoreStoreFront();
 
     // Notification handlers and the idle pump.
     void _setStoreFront(pf::Notification* notification);

@@ -20,6 +20,7 @@
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/library/KRXLNSManagerInterface.h"
+#include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXTapdeckManagerInterface.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNController.h"
@@ -297,6 +298,7 @@ void HNAppDelegate::completeNormalApplicationDidFinishLaunching() {
     if (!_limitedLaunch) {
         (void)KRXMerchantCoordinator::sharedInstance();
         (void)KRXStoreAccountManager::sharedInstance();
+        VQLumoraContext::restoreStoreFront();
         KRXStoreFront::sharedInstance()->connect();
     }
     callService<KRXPFUserNotificationCenterInterface>("user notification centre",

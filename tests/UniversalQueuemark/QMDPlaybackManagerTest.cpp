@@ -157,6 +157,33 @@ TEST_F(QMDPlaybackManagerTest, AReportThatFailsTwiceKeepsItsFile) {
     EXPECT_EQ(reports(), 3u);
 }
 
+TEST_F(QMDPlaybackManagerTest, AKeptReportIsSentAtTheNextStartWithTheSignInReadBackFromDisk) {
+    script(statuses(500));
+    {
+        auto manager = pf::make<QMDPlaybackManager>(false);
+        report(manager, summary(), "QMDPlaybackManager: Keeping failed report for later");
+    }
+    ASSERT_EQ(pendingFiles().size(), 1u);
+
+    // The next start: the sign-in is only what the account store reads from its file.
+    QVAccountStore::defaultStore()->reloadForTesting();
+    script({});
+    size_t before = countOf("QMDPlaybackManager: Successful playback report");
+    auto restarted = pf::make<QMDPlaybackManager>(false);
+    // The scan ends either way: the report sent, or its file deleted as nobody's.
+    ASSERT_TRUE(spinMainUntil([&] {
+        return countOf("QMDPlaybackManager: Successful playback report") > before ||
+               countOf("QMDPlaybackManager: Deleting invalid item: ") > 0;
+    }));
+    restarted->queue()->waitUntilAllOperationsAreFinished();
+    ASSERT_EQ(countOf("QMDPlaybackManager: Deleting invalid item: "), 0u) << "the kept report was taken for nobody's";
+    EXPECT_EQ(countOf("QMDPlaybackManager: Successful playback report"), before + 1);
+    EXPECT_EQ(reports(), 3u);
+    EXPECT_TRUE(pendingFiles().empty());
+    ASSERT_TRUE(QVAccountStore::defaultStore()->activeAccount());
+    EXPECT_EQ(QVAccountStore::defaultStore()->activeAccount()->uniqueIdentifier(), 1234567890);
+}
+
 TEST_F(QMDPlaybackManagerTest, RefusalsDeleteTheFileAndLiveSummariesAreReportedLive) {
     auto manager = pf::make<QMDPlaybackManager>(false);
     auto anonymous = summary("p")->fields();

@@ -33,6 +33,10 @@ class WalkTest(box.RunBoxTest):
             os.remove(os.path.join(self.folder("store"), "script.json"))
         if lay:
             lay()
+        return self.play(events, environment)
+
+    def play(self, events, environment=None):
+        """Plays tests/`events` on the root as it is, and returns the run's log and its last dump."""
         dump = os.path.join(self.root, "screen.txt")
         process = subprocess.Popen(
             [os.path.join(box.SOURCE, "scripts", "run-box"), "--root", self.root, "--headless", "--events",
@@ -127,6 +131,26 @@ class WalkTest(box.RunBoxTest):
         paths = self.requests("store")
         self.assertEqual(paths.count("/inapp/buy"), 1, paths)
         self.assertLess(paths.index("/inapp/products"), paths.index("/inapp/buy"))
+
+    def test_the_store_sign_in_of_one_run_is_still_there_at_the_next(self):
+        # tests/channels/demo-store.events signs in to the store; a second run on the same root
+        # plays tests/store/store-account.events, whose store accounts screen has the account
+        # still signed in.
+        self.walk("channels/demo-store.events")
+        self.assertShows(self.written("account.txt"), "KRXListPreviewController", ("Signed in to the store as 1001",))
+        kept = os.path.join(self.root, "var", "mobile", "Library", "Store", "accounts.plist")
+        with open(kept, "rb") as f:
+            accounts = plistlib.load(f)
+        self.assertEqual(accounts.get("activeAccount"), "alice", accounts)
+        self.assertEqual(os.stat(kept).st_mode & 0o777, 0o600)
+        self.assertNotIn(b"secret", read(kept).encode())
+        out, dump = self.play("store/store-account.events")
+        self.assertEqual(out.count("starting, root"), 1, "one start of the program in the second run")
+        store = self.written("store.txt")
+        self.assertShows(store, "SettingsStoreOptionsViewController", ("Manage Accounts",))
+        self.assertNotIn('text="Sign In"', store)
+        self.assertShows(self.written("store-accounts.txt"), "SettingsStoreAccountManagementController",
+                         ("Sign Out", "alice"))
 
     def test_the_demo_pages_walk_searches_rates_opens_the_slideshow_settings_and_fast_forwards(self):
         # tests/channels/demo-pages.events: three of the Screens shelf's script screens, then

@@ -1,5 +1,6 @@
 #include "accounts/KRXPFUserNotificationCenter.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "tests/channels/script/StoreScriptTestSupport.h"
@@ -262,4 +263,45 @@ TEST_F(KRXJSUQPaymentQueueTest, ARestoreReportsItsEndAndCommitsItsTransaction) {
     const int64_t next = KRXPFUserNotificationCenter::sharedInstance()->beginPurchaseTransaction();
     EXPECT_EQ(next, firstFree) << "a restore's purchase transaction stayed open";
     KRXPFUserNotificationCenter::sharedInstance()->commitPurchaseTransaction(pf::Value(next));
+}
+
+TEST_F(KRXJSUQPaymentQueueTest, ARefreshedReceiptIsKeptWhereTheChannelReadsItAgain) {
+    struct Case {
+        const char* merchant;
+        int64_t storeItem;  // 0: an application the store does not sell
+        const char* file;
+    };
+    const Case cases[] = {{"shop", 0, "sandboxReceipt"}, {"sold", 9, "receipt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.merchant);
+        pf::Value app = pf::Value::dictionary({{"bundle-identifier", std::string("com.example.") + c.merchant}});
+        if (c.storeItem) app.setObjectForKey(pf::Value(c.storeItem), "adam-id");
+        const pf::Value bag = pf::Value::dictionary({{"app-dictionary", app}});
+        auto merchant = vtest::makeScriptMerchant(c.merchant, bag);
+        context = make(merchant);
+        ASSERT_TRUE(context);
+        EXPECT_EQ(json("krx.appStoreReceipt()"), "undefined");
+
+        store.setScript(pf::Value::dictionary({{"receipt", pf::Value::dictionary({{"receipt", "R-7"}})}}));
+        ASSERT_TRUE(run("var ended = null; var q = new krx.UQReceiptRefreshRequest({});"
+                        "q.onRequestDidFinish = function() { ended = 'finished'; };"
+                        "q.onRequestDidFailWithError = function() { ended = 'failed'; }; q.start();"));
+        ASSERT_TRUE(waitFor("ended !== null"));
+        EXPECT_EQ(json("ended"), "\"finished\"");
+        EXPECT_EQ(json("krx.appStoreReceipt()"), "\"Ui03\"") << "the receipt's bytes, R-7";
+        EXPECT_EQ(pf::readTextFile(merchant->containerDirectoryPath() + "/Tollbray/" + c.file), "R-7");
+
+        // A refresh the store refuses keeps the receipt there is.
+        store.setScript(pf::Value::dictionary({{"receipt", pf::Value::dictionary({{"status", 1}})}}));
+        ASSERT_TRUE(run("ended = null; q = new krx.UQReceiptRefreshRequest({});"
+                        "q.onRequestDidFinish = function() { ended = 'finished'; };"
+                        "q.onRequestDidFailWithError = function() { ended = 'failed'; }; q.start();"));
+        ASSERT_TRUE(waitFor("ended !== null"));
+        EXPECT_EQ(json("ended"), "\"failed\"");
+
+        // The channel made again, as at the next start, finds the receipt on disk.
+        auto again = make(vtest::makeScriptMerchant(c.merchant, bag));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(vtest::scriptJSON(again, "krx.appStoreReceipt()"), "\"Ui03\"");
+    }
 }

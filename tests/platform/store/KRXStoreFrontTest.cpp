@@ -73,6 +73,31 @@ TEST_F(KRXStoreFrontTest, ConnectingLoadsTheStoreFrontItsMenusAndVendorBags) {
     EXPECT_NE(asked.back().path.find("id=143443-4%2C29"), std::string::npos) << asked.back().path;
 }
 
+TEST_F(KRXStoreFrontTest, AStoreFrontKeptFromAnEarlierRunIsTheOneConnectingLoadsWhileTheStoreOffersIt) {
+    auto storeFront = KRXStoreFront::sharedInstance();
+    storeFront->restoreStoreFrontIdentifier("143443-4,29");
+    // Known at once, before the store answers: the main menu's order is kept per store front.
+    EXPECT_EQ(storeFront->identifier(), "143443-4,29");
+    EXPECT_EQ(QVDevice::currentDevice()->storeFrontIdentifier(), "143443-4,29");
+    ASSERT_TRUE(connect());
+    EXPECT_EQ(storeFront->identifier(), "143443-4,29");
+    EXPECT_EQ(storeFront->countryCode(), "DE");
+    auto asked = store.requestsTo("/storeFront?");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].path.find("id=143443-4%2C29"), std::string::npos) << asked[0].path;
+
+    // Only while no store front is known.
+    storeFront->restoreStoreFrontIdentifier("143441-1,29");
+    EXPECT_EQ(storeFront->identifier(), "143443-4,29");
+
+    // One the store no longer offers gives way to the store's default.
+    storeFront->resetForTesting();
+    storeFront->restoreStoreFrontIdentifier("999-1,29");
+    ASSERT_TRUE(connect());
+    EXPECT_EQ(storeFront->identifier(), "143441-1,29");
+    EXPECT_EQ(storeFront->countryCode(), "US");
+}
+
 TEST_F(KRXStoreFrontTest, WithoutAStoreThereIsNoStoreFront) {
     QVStoreConfiguration::setBagURL({});
     QVURLBag::resetAllForTesting();

@@ -11,6 +11,9 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/prefs/PreferenceDomain.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXStoreFront.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
@@ -21,6 +24,7 @@
 #include "sharing/library/VQLumoraPhotoDatabase.h"
 #include "tests/sharing/SharingTestSupport.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 
@@ -311,6 +315,26 @@ TEST_F(VQLumoraContextTest, TheStoreFrontAndTheLanshareGroupReachTheMediaCore) {
     lanshare.groupID = std::nullopt;  // a failed group request switches Lanshare off
     post(LNSAccountsChangedNotification);
     EXPECT_EQ(groupID(), "");
+}
+
+TEST_F(VQLumoraContextTest, TheStoreFrontChosenInOneRunIsTakenUpAtTheNext) {
+    ASSERT_NE(create(), nullptr);
+    auto storeFront = KRXStoreFront::sharedInstance();
+    storeFront->resetForTesting();
+    storeFront->setLocale(pf::make<KRXStoreFrontLocale>("143443-4,29", "DE", "de", "Deutschland"));
+    // The change reaches the media core through the device's notice, and the media core keeps it.
+    const std::string file = pf::PreferenceStore::sharedInstance()->domainPath(
+        "com.zelto.dorvane.Lumora", pf::kPFPreferencesCurrentUser, pf::kPFPreferencesAnyHost);
+    auto onDisk = [&] { return pf::make<pf::PreferenceDomain>(file)->copyValue("storefront"); };
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return onDisk() == pf::Value("143443-4,29"); })) << file;
+
+    // The next run knows no store front until the start-up hands it the kept one.
+    storeFront->resetForTesting();
+    EXPECT_EQ(storeFront->identifier(), "");
+    VQLumoraContext::restoreStoreFront();
+    EXPECT_EQ(storeFront->identifier(), "143443-4,29");
+    EXPECT_EQ(QVDevice::currentDevice()->storeFrontIdentifier(), "143443-4,29");
+    storeFront->resetForTesting();
 }
 
 TEST_F(VQLumoraContextTest, APhotoDatabaseRequestBecomesOneQueryOfTheComputersLibrary) {
