@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/services/KRXBookmarkStore.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,6 @@
 
 class KRXBookmark;
 class KRXBookmarkKey;
-class KRXBookmarkStore;
 
 // The keys of the bookmark records in the service's store begin with this, then "/", then the
 // bookmark key's storage key; the store's other owners keep out of it.
