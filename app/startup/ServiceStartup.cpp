@@ -176,6 +176,12 @@ public:
         }
         KRXBookmarkService::sharedInstance()->setStore(pf::make<KRXKeyValueBookmarkStore>(_store));
         KRXMusicStoreShowInfo::setKeyValueStore(_store);
+        // Its records belong to the store account they were read under, as the default store's do:
+        // another account empties it, and the bookmarks read so far go with them.
+        _signedOut = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            kKeyValueStoreAccountDidSignOutNotification, _store.get(), nullptr,
+            [](pf::Notification*) { KRXBookmarkService::sharedInstance()->forgetReadBookmarks(); });
+        KRXKeyValueStoreUtilities::sharedInstance()->startMonitoringStore(_store);
         _KRXLog(kServiceLogLevel, kKRXSystemLog, "syncing key-value store: bookmarks in %@", domain);
     }
     void reset() {
@@ -183,12 +189,15 @@ public:
         if (!_store) return;
         KRXBookmarkService::sharedInstance()->setStore(nullptr);
         KRXMusicStoreShowInfo::setKeyValueStore(nullptr);
+        if (_signedOut) pf::NotificationCenter::defaultCenter()->removeObserver(_signedOut.get());
+        _signedOut = nullptr;
         _store = nullptr;
     }
 
 private:
     std::mutex _lock;
     pf::Ref<KRXKeyValueStore> _store;
+    pf::Ref<pf::Object> _signedOut;
 };
 
 // MARK: The media library and its published services

@@ -155,6 +155,14 @@ void KRXBookmarkService::synchronizeWithCompletion(std::function<void()> complet
     });
 }
 
+void KRXBookmarkService::forgetReadBookmarks() {
+    std::lock_guard<std::mutex> guard(_lock);
+    _bookmarks.clear();
+    _absent.clear();
+    _updates.clear();
+    ++_generation;
+}
+
 void KRXBookmarkService::resetForRetailWithCompletion(std::function<void()> completion) {
     pf::Ref<KRXBookmarkStore> store;
     {

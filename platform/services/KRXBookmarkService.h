@@ -44,6 +44,9 @@ public:
     // Waits until every update is kept, takes in what the store brought from the user's other
     // devices, and announces KRXBookmarkServiceUpdatedNotification.
     void synchronizeWithCompletion(std::function<void()> completion = {});
+    // The store's records now belong to another store account: what was read from it is
+    // forgotten, and each bookmark is read afresh.
+    void forgetReadBookmarks();
     // Forgets every bookmark, as a box handed back to the shop must.
     void resetForRetailWithCompletion(std::function<void()> completion = {});
 

@@ -302,6 +302,16 @@ TEST_F(ServiceStartup, ABookmarkIsKeptInTheSyncingStoreForTheNextStart) {
     ASSERT_TRUE(store);
     auto next = pf::make<KRXBookmarkService>(pf::make<KRXKeyValueBookmarkStore>(store));
     EXPECT_DOUBLE_EQ(next->bookmarkForKey(key)->bookmarkTime(), 321);
+
+    // A position kept while nobody was signed in goes to whoever signs in; another account
+    // after that finds none of it.
+    QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("alice", 4242));
+    auto utilities = KRXKeyValueStoreUtilities::sharedInstance();
+    ASSERT_TRUE(spin([&] { return utilities->isKeyValueStoreAvailable(); }));
+    EXPECT_DOUBLE_EQ(service->bookmarkForKey(key)->bookmarkTime(), 321);
+    QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("bob", 4343));
+    EXPECT_TRUE(spin([&] { return service->bookmarkForKey(key)->bookmarkTime() == 0; }));
+    QVAccountStore::defaultStore()->resetForTesting();
 }
 
 // A receiver paired with the maker's remote: the remote's preferences are where its service reads
