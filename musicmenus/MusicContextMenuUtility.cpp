@@ -485,7 +485,8 @@ void MusicContextMenuUtility::_selectSpeaker(const pf::Value&, const pf::Ref<pf:
     KRXMelviraManagerInterface* speakers = KRXMelviraManagerInterface::shared();
     auto* row = dynamic_cast<GXControl*>(sender.get());
     if (!speakers || !row) return;
-    pf::Value route = speakers->pickableRouteForUID(row->identifier());
+    // Every speaker row carries this action as its identifier; the speaker itself is the row's name.
+    pf::Value route = speakers->pickableRouteForUID(row->name());
     GXSoundHandler::playSound(kSelectionSound);
     if (!route.isNull() && !speakers->speakerIsSelected(route)) {
         speakers->selectRoute(route);

@@ -15,6 +15,8 @@
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/subscriptions/KRXPodcastManager.h"
 #include "podcasts/kvstore/KRXDiagnosticLogStore.h"
+#include "platform/services/KRXBookmarkService.h"
+#include "podcasts/kvstore/KRXKeyValueBookmarkStore.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "podcastscreens/KRXPodcastScreensInstall.h"
@@ -32,6 +34,7 @@
 #include "media/images/GXURLImageProxy.h"
 #include "platform/graphics/PFColor.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/KRXMusicStoreShowInfo.h"
 #include "store/catalog/KRXMusicStoreOfferControl.h"
 #include "store/catalog/KRXMusicStoreRottenTomatoesRatingControl.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
@@ -49,6 +52,7 @@
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/display/GXDiagnosticsConsentInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
+#include "shell/services/KRXSyncingKeyValueStoreInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
 #include "shell/services/KRXScreenSaverPhotosInterface.h"
@@ -151,6 +155,49 @@ public:
 
 private:
     std::atomic<bool> _monitoring{false};
+};
+
+// The second store of the box's domain, in a folder of its own: the bookmarks and the store
+// shows' watched marks, which follow the user to other devices; favourites, the wish list and the
+// podcasts stay in the default store, so the two never share a key.
+class SyncingKeyValueStore final : public KRXSyncingKeyValueStoreInterface {
+public:
+    void makeStoreAndSetUpBookmarkService(const std::string& domain, const std::string& cacheDirectory,
+                                          const std::vector<std::string>&) override {
+        // Of the keys the caller names, only the bookmark prefix lives here (favourites are the
+        // default store's), and a bookmark record always keeps the box's value.
+        std::lock_guard guard(_lock);
+        if (_store) return;
+        _store = KRXKeyValueStore::initWithDomainAtDirectoryPath(domain, cacheDirectory);
+        if (!_store) {
+            _KRXLog(kServiceLogLevel, kKRXSystemLog, "syncing key-value store: cannot open %@; bookmarks last for this run",
+                    domain);
+            return;
+        }
+        KRXBookmarkService::sharedInstance()->setStore(pf::make<KRXKeyValueBookmarkStore>(_store));
+        KRXMusicStoreShowInfo::setKeyValueStore(_store);
+        // Its records belong to the store account they were read under, as the default store's do:
+        // another account empties it, and the bookmarks read so far go with them.
+        _signedOut = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            kKeyValueStoreAccountDidSignOutNotification, _store.get(), nullptr,
+            [](pf::Notification*) { KRXBookmarkService::sharedInstance()->forgetReadBookmarks(); });
+        KRXKeyValueStoreUtilities::sharedInstance()->startMonitoringStore(_store);
+        _KRXLog(kServiceLogLevel, kKRXSystemLog, "syncing key-value store: bookmarks in %@", domain);
+    }
+    void reset() {
+        std::lock_guard guard(_lock);
+        if (!_store) return;
+        KRXBookmarkService::sharedInstance()->setStore(nullptr);
+        KRXMusicStoreShowInfo::setKeyValueStore(nullptr);
+        if (_signedOut) pf::NotificationCenter::defaultCenter()->removeObserver(_signedOut.get());
+        _signedOut = nullptr;
+        _store = nullptr;
+    }
+
+private:
+    std::mutex _lock;
+    pf::Ref<KRXKeyValueStore> _store;
+    pf::Ref<pf::Object> _signedOut;
 };
 
 // MARK: The media library and its published services
@@ -306,6 +353,7 @@ struct Services {
     StoreFeedControls storeFeedControls;
     PushServer pushServer;
     KeyValueStores keyValueStores;
+    SyncingKeyValueStore syncingKeyValueStore;
     Favorites favorites;
     Podcasts podcasts;
     MediaLibrary mediaLibrary;
@@ -335,6 +383,7 @@ void installStartedServices() {
     KRXStoreFeedControlsInterface::setShared(&s.storeFeedControls);
     KRXPushNotificationServerInterface::setShared(&s.pushServer);
     KRXKeyValueStoreUtilitiesInterface::setShared(&s.keyValueStores);
+    KRXSyncingKeyValueStoreInterface::setShared(&s.syncingKeyValueStore);
     VQLumoraContextInterface::setShared(&s.mediaLibrary);
     VQLumoraUtilitiesInterface::setShared(&s.libraryUtilities);
     VQLumoraStreamingMediaAssetInterface::setShared(&s.streamingAssets);
@@ -376,6 +425,8 @@ void uninstallStartedServicesForTesting() {
     KRXStoreFeedControlsInterface::setShared(nullptr);
     KRXPushNotificationServerInterface::setShared(nullptr);
     KRXKeyValueStoreUtilitiesInterface::setShared(nullptr);
+    KRXSyncingKeyValueStoreInterface::setShared(nullptr);
+    s.syncingKeyValueStore.reset();
     VQLumoraContextInterface::setShared(nullptr);
     VQLumoraUtilitiesInterface::setShared(nullptr);
     VQLumoraStreamingMediaAssetInterface::setShared(nullptr);

@@ -237,7 +237,15 @@ pf::Ref<KRXKeyValueStore> KRXKeyValueStore::initWithDomainDirectory(const std::s
         logLine("Refusing key value store domain %@.", domain);
         return nullptr;
     }
-    const std::string directory = databaseDirectoryNamed(directoryComponent);
+    return initWithDomainAtDirectoryPath(domain, databaseDirectoryNamed(directoryComponent));
+}
+
+pf::Ref<KRXKeyValueStore> KRXKeyValueStore::initWithDomainAtDirectoryPath(const std::string& domain,
+                                                                         const std::string& directory) {
+    if (!isValidDomain(domain)) {
+        logLine("Refusing key value store domain %@.", domain);
+        return nullptr;
+    }
     if (directory.empty()) return nullptr;
     const std::string path = directory + "/" + domain;
 

@@ -49,6 +49,9 @@ public:
     static pf::Ref<KRXKeyValueStore> initWithDomain(const std::string& domain);
     static pf::Ref<KRXKeyValueStore> initWithDomainDirectory(const std::string& domain,
                                                              const std::string& directoryComponent);
+    // The store of the domain in a folder given by its whole path (made when missing).
+    static pf::Ref<KRXKeyValueStore> initWithDomainAtDirectoryPath(const std::string& domain,
+                                                                  const std::string& directory);
 
     const std::string& domain() const { return _domain; }
     std::string _databasePath() const;

@@ -26,17 +26,6 @@ constexpr const char* kDeleteCharacter = "\xEF\x9C\xBE";  // U+F73E
 // A remote app's prompt dictionary is keyed by the codes' numbers, written as decimal text.
 const pf::Value& promptValue(const pf::Value& prompt, uint32_t code) { return prompt[std::to_string(code)]; }
 
-std::optional<uint64_t> sessionOf(const pf::Value& value) {
-    if (value.isInteger()) return uint64_t(value.intValue());
-    if (!value.isString() || value.stringValue().empty()) return std::nullopt;
-    uint64_t id = 0;
-    for (char c : value.stringValue()) {
-        if (c < '0' || c > '9') return std::nullopt;
-        id = id * 10 + uint64_t(c - '0');
-    }
-    return id;
-}
-
 bool onlyDigits(const std::string& text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
@@ -244,7 +233,7 @@ void GXPasscodeEntryControl::deviceKeyboardMessageHandler(pf::Notification* noti
         if (_deviceKeyboardMessage->hasValidSessionID()) postMessage();
         return;
     }
-    std::optional<uint64_t> session = sessionOf(promptValue(prompt, kGXRemotePromptSessionCode));
+    std::optional<uint64_t> session = GXDeviceKeyboardMessage::sessionIDOfAnswer(prompt);
     if (!session || !_deviceKeyboardMessage->hasValidSessionID() || *session != _deviceKeyboardMessage->sessionID())
         return;
     const pf::Value& textValue = promptValue(prompt, kGXRemotePromptTextCode);

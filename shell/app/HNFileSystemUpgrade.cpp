@@ -8,9 +8,11 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/prefs/Keychain.h"
+#include "platform/services/KRXBookmarkService.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "podcasts/kvstore/KRXKeyValueBookmarkStore.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/services/PFDeviceKRXAdditions.h"
@@ -163,6 +165,9 @@ std::vector<KRXSettingsSaver*> HNFileSystemUpgrade::_standardSavers() {
                                           KRXMerchantCoordinator::sharedInstance().get()};
     if (auto* flickr = KRXFlickrMonitor::sharedInstance()) savers.push_back(flickr);
     if (auto store = KRXKeyValueStore::defaultStore()) savers.push_back(store.get());
+    // The syncing store, which holds the bookmarks and the shows' watched marks.
+    if (auto bookmarks = pf::dynamicCast<KRXKeyValueBookmarkStore>(KRXBookmarkService::sharedInstance()->store()))
+        savers.push_back(bookmarks->keyValueStore().get());
     savers.push_back(KRXMessagesDB::sharedDB().get());
     return savers;
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-// The syncing key-value store and the bookmark service set up on it. The owner installs it with
-// setShared() at start-up; while none is, the start-up step that needs it is logged and skipped.
+// The syncing key-value store and the bookmark service set up on it. The program's start-up
+// services install it with setShared(); while none is, the start-up step that needs it is logged
+// and skipped, and bookmarks last for the run.
 class KRXSyncingKeyValueStoreInterface {
 public:
     virtual ~KRXSyncingKeyValueStoreInterface() = default;
@@ -15,9 +16,6 @@ public:
 
     // Not owned.
     static KRXSyncingKeyValueStoreInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    // Left empty on the box: there is no key-value sync service for a syncing store to reach; the
-    // bookmark service keeps the box's bookmarks in memory and the favourites stay in the default
-    // key-value store.
     static void setShared(KRXSyncingKeyValueStoreInterface* service) {
         sharedSlot().store(service, std::memory_order_release);
     }

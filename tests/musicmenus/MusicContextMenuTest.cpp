@@ -16,6 +16,14 @@
 #include "tests/musicmenus/support/MusicMenusFixture.h"
 #include "ui/controllers/GXDialog.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/media/AudioRouteController.h"
+#include "platform/media/PulseAudioSystemController.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "receiver/KRXMelviraManager.h"
+#include "receiver/KRXMelviraSpeakerRows.h"
+#include "tests/support/media/PrivateSessionDaemons.h"
+#include "ui/controls/GXBoxListControl.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXProviderGroup.h"
@@ -73,7 +81,84 @@ struct Speakers {
     ~Speakers() { KRXMelviraProvider::setMaker(nullptr); }
 };
 
+// The box's own speakers: the receiver's manager over a private sound server, whose default sink
+// is the box's output and each further sink a speaker, listed by the receiver's own rows.
+class BoxSpeakers {
+public:
+    // The speakers are there before the manager is made, as at the box's start.
+    bool start(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& sinks,
+               std::string* reason) {
+        if (!daemon.start(folder, reason)) return false;
+        for (const auto& [name, properties] : sinks) daemon.addSink(name, properties);
+        _previous = pf::SystemAudioController::shared();
+        _sound = pf::make<pf::PulseAudioSystemController>(daemon.server());
+        if (!vtest::runMainLoopUntil([&] { return _sound->isConnected(); }, 10)) return false;
+        pf::SystemAudioController::setShared(_sound);
+        manager = pf::make<KRXMelviraManager>(pf::make<pf::AudioRouteController>());
+        KRXMelviraManagerInterface::setShared(manager.get());
+        KRXMelviraProvider::setMaker(KRXMelviraSpeakerRowsProvider);
+        return true;
+    }
+    ~BoxSpeakers() {
+        KRXMelviraProvider::setMaker(nullptr);
+        manager = nullptr;
+        if (_previous) pf::SystemAudioController::setShared(_previous);
+        _sound = nullptr;
+        daemon.stop();
+        sharedDorvanePreferences()->setObjectForKey(pf::Value(), KRXMelviraSelectedSpeakersKey);
+    }
+    std::optional<std::string> stored() const {
+        return sharedDorvanePreferences()->stringForKey(KRXMelviraSelectedSpeakersKey);
+    }
+
+    vtest::PrivatePulseAudio daemon;
+    pf::Ref<KRXMelviraManager> manager;
+
+private:
+    pf::Ref<pf::SystemAudioController> _previous;
+    pf::Ref<pf::PulseAudioSystemController> _sound;
+};
+
 }  // namespace
+
+TEST_F(MusicMenusTest, ASpeakerPickedFromTheListOfTheMenuBecomesTheSelectedSpeaker) {
+    BoxSpeakers speakers;
+    std::string reason;
+    if (!speakers.start(root().pathFor("sound"),
+                        {{"kitchen", "device.description=Kitchen vimmera.route.device-id=K1"},
+                         {"bedroom", "device.description=Bedroom vimmera.route.device-id=B1"}},
+                        &reason))
+        GTEST_SKIP() << "no sound server: " << reason;
+    ASSERT_EQ(speakers.manager->pickableSpeakers().size(), 3u) << "the box and two speakers";
+    ASSERT_FALSE(speakers.manager->areAlternateSpeakersSelected());
+
+    ui().pushController(screen);
+    ui().settle();
+    auto song = item("s", cloud);
+    auto enable = [](GXMusicContextMenuUtility& u) { u.setMelviraSettingsEnabled(true); };
+    screen->menu = menuFor(pf::Value(song), false, enable);
+    ASSERT_TRUE(screen->_showContextMenu());
+    ASSERT_TRUE(choose(screen->menu, "MelviraSettings"));
+    ui().settle();
+    ASSERT_TRUE(screen->contextMenu() && screen->contextMenu()->showingDetailContextBox());
+
+    // The speaker list the menu shows, its rows as the receiver made them.
+    GXControl* kitchen = nullptr;
+    for (const auto& provider : screen->contextMenu()->detailContextBox()->providers())
+        if (auto* list = dynamic_cast<GXMediatorProvider*>(provider.get()))
+            for (const auto& mediator : list->activeMediators())
+                if (mediator->control() && mediator->control()->name() == "kitchen") kitchen = mediator->control();
+    ASSERT_TRUE(kitchen);
+    ASSERT_TRUE(kitchen->selectionHandler());
+    ui().clearRecords();
+    EXPECT_TRUE(kitchen->selectionHandler()->handleSelectionForControl(*kitchen));
+    ui().settle();
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return speakers.manager->areAlternateSpeakersSelected(); }, 10));
+    EXPECT_EQ(speakers.stored(), "kitchen");
+    EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{1, 1})) << "the choice, and the change";
+    screen->dismissContextMenu();
+    ui().settle();
+}
 
 TEST_F(MusicMenusTest, ACloudSongOffersItsEntriesInOrder) {
     trackList("abcd", 2);

@@ -14,6 +14,7 @@
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "sharing/library/VQLumoraContext.h"
+#include "tests/support/net/MainLoopWait.h"
 #include "tests/sharing/DAAPLibraryFixture.h"
 #include "tests/platform/dnssd/DNSSDTestSupport.h"
 #include "tests/sharing/SharingTestSupport.h"
@@ -83,11 +84,8 @@ public:
     ~RunningBox() { pf::Bundle::setMainBundlePath(""); }
 
     // Runs the main loop until `done` holds or 30 s pass; answers `done`.
-    static bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done() && std::chrono::steady_clock::now() < deadline) pf::RunLoop::main()->runOnce(0.002);
-        return done();
-    }
+    // Also under a screen test's manual clock, on which the loop cannot wait on its own.
+    static bool pumpUntil(const std::function<bool()>& done) { return vtest::runMainLoopUntil(done, 30); }
 
     // A program run beside the main loop (which answers its requests). Its standard output
     // lands in a file; one that has not ended after 30 s is killed and reported.

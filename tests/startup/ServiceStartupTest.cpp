@@ -1,5 +1,11 @@
 // The program's start-up with the services it installs: the application delegate's phases start
 // each through its seam, against the stand-ins of tests/support and the platform's in-process ones.
+#include "platform/services/KRXBookmark.h"
+#include "platform/services/KRXBookmarkKey.h"
+#include "platform/services/KRXBookmarkService.h"
+#include "platform/services/KRXDataType.h"
+#include "podcasts/kvstore/KRXKeyValueBookmarkStore.h"
+#include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "app/startup/ServiceStartup.h"
 
 #include "channels/pages/KRXStoreOfferPlaybackInterface.h"
@@ -132,7 +138,8 @@ const std::vector<std::string>& wiredSteps() {
         "push-notification server", "cloud and radio clients", "key-value store monitoring",
         "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver",
         "media-library utilities",  "streaming assets",        "background tasks",
-        "wireless media receiver",  "screen-saver photos",     "store bumper configuration"};
+        "wireless media receiver",  "screen-saver photos",     "store bumper configuration",
+        "syncing key-value store"};
     return steps;
 }
 
@@ -220,7 +227,7 @@ TEST_F(ServiceStartup, WithNothingReachableTheMenuComesUpAndEachServiceSaysOneLi
     pf::NetworkUtilities::setAvailabilityForTesting(false, false);
     launch();
     for (const auto& step : wiredSteps()) EXPECT_TRUE(lines(step + ": no service").empty()) << step;
-    for (const char* prefix : {"push notifications: ", "key-value store: ", "library sharing: ", "photos: ",
+    for (const char* prefix : {"push notifications: ", "key-value store: ", "syncing key-value store: ", "library sharing: ", "photos: ",
                                "software update: ", "radio: ", "cloud library: "})
         EXPECT_LE(lines(prefix).size(), 1u) << prefix;
     // The cloud photo data client is registered; without a cloud account it cannot connect.
@@ -272,6 +279,39 @@ TEST_F(ServiceStartup, TheFavouritesListIsReadFromTheDefaultStore) {
     ASSERT_TRUE(manager);
     EXPECT_TRUE(manager->favorites().empty());
     EXPECT_FALSE(manager->isHoldingUnreadableList());
+}
+
+TEST_F(ServiceStartup, ABookmarkIsKeptInTheSyncingStoreForTheNextStart) {
+    pf::NetworkUtilities::setAvailabilityForTesting(false, false);
+    launch();
+    EXPECT_EQ(lines("syncing key-value store: "),
+              (std::vector<std::string>{"syncing key-value store: bookmarks in com.zelto.vimmera"}));
+    // A markup application's video stopped part-way, as its player leaves the position.
+    auto key = pf::make<KRXBookmarkKey>("lecture-7", kKRXDataTypeVideoExtras);
+    auto service = KRXBookmarkService::sharedInstance();
+    auto bookmark = service->bookmarkForKey(key);
+    bookmark->setBookmarkTime(321);
+    service->updateBookmark(bookmark);
+    bool synchronized = false;
+    service->synchronizeWithCompletion([&] { synchronized = true; });
+    ASSERT_TRUE(spin([&] { return synchronized; }));
+
+    // The next start's service, over the same folder, with nothing of this run in memory.
+    auto store = KRXKeyValueStore::initWithDomainAtDirectoryPath("com.zelto.vimmera",
+                                                                 ourApplicationSupportPath() + "/kvstore-sync");
+    ASSERT_TRUE(store);
+    auto next = pf::make<KRXBookmarkService>(pf::make<KRXKeyValueBookmarkStore>(store));
+    EXPECT_DOUBLE_EQ(next->bookmarkForKey(key)->bookmarkTime(), 321);
+
+    // A position kept while nobody was signed in goes to whoever signs in; another account
+    // after that finds none of it.
+    QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("alice", 4242));
+    auto utilities = KRXKeyValueStoreUtilities::sharedInstance();
+    ASSERT_TRUE(spin([&] { return utilities->isKeyValueStoreAvailable(); }));
+    EXPECT_DOUBLE_EQ(service->bookmarkForKey(key)->bookmarkTime(), 321);
+    QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("bob", 4343));
+    EXPECT_TRUE(spin([&] { return service->bookmarkForKey(key)->bookmarkTime() == 0; }));
+    QVAccountStore::defaultStore()->resetForTesting();
 }
 
 // A receiver paired with the maker's remote: the remote's preferences are where its service reads

@@ -3,6 +3,8 @@
 #include "platform/base/Format.h"
 
 #include <atomic>
+#include <charconv>
+#include <limits>
 
 namespace {
 
@@ -14,6 +16,24 @@ std::atomic<uint32_t>& lastSessionID() {
 }
 
 }  // namespace
+
+std::optional<uint64_t> GXDeviceKeyboardMessage::sessionIDOfAnswer(const pf::Value& answer) {
+    const pf::Value& id = answer[std::to_string(kGXRemotePromptSessionCode)];
+    int64_t number = 0;
+    if (id.isInteger() || id.isReal()) {
+        number = id.intValue();
+    } else if (id.isString() && !id.stringValue().empty()) {
+        const std::string& text = id.stringValue();
+        const char* end = text.data() + text.size();
+        auto [stop, error] = std::from_chars(text.data(), end, number);
+        if (error != std::errc() || stop != end) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (number < std::numeric_limits<int32_t>::min() || number > int64_t(std::numeric_limits<uint32_t>::max()))
+        return std::nullopt;
+    return uint64_t(uint32_t(number));
+}
 
 uint32_t GXDeviceKeyboardMessage::vendNewSessionID() {
     uint32_t last = lastSessionID().load(std::memory_order_relaxed);

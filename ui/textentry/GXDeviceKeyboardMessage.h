@@ -4,6 +4,7 @@
 #include "platform/base/Value.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The answer dictionary of a remote app (object of GXRemotePromptReceivedNotification) is keyed by
@@ -45,6 +46,10 @@ public:
     // One {"name", "value", "attributes": ""} entry per string value, in key order; other values
     // are left out.
     static pf::Value dictionaryToDictionaryArray(const pf::Value& dictionary);
+    // The session a remote app's answer names under 'cmcc': the 32-bit id the editor sent, which
+    // the sharing server hands on as decimal text like every prompt entry (a number is taken
+    // too). The app may echo the word signed or unsigned; nullopt for anything else.
+    static std::optional<uint64_t> sessionIDOfAnswer(const pf::Value& answer);
 
     pf::Value dictionary() const;
     bool hasValidSessionID() const { return _sessionID != 0; }

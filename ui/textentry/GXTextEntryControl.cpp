@@ -93,13 +93,6 @@ size_t textLength(const GXTextFieldControl* field) {
     return field ? pf::decomposedLength(field->stringValue()) : 0;
 }
 
-// The session an answer names: 'cmcc' as a signed 32-bit number.
-std::optional<uint64_t> answeredSession(const pf::Value& prompt) {
-    const pf::Value& id = prompt[std::to_string(kGXRemotePromptSessionCode)];
-    if (!id.isInteger() && !id.isReal()) return std::nullopt;
-    return uint64_t(uint32_t(int32_t(id.intValue())));
-}
-
 }  // namespace
 
 // MARK: Creation
@@ -1196,7 +1189,7 @@ void GXTextEntryControl::deviceKeyboardMessageHandler(pf::Notification* notifica
         sendRemoteKeyboardMessage();
         return;
     }
-    if (_remotePromptClosed || answeredSession(prompt) != _deviceKeyboardMessage->sessionID()) return;
+    if (_remotePromptClosed || GXDeviceKeyboardMessage::sessionIDOfAnswer(prompt) != _deviceKeyboardMessage->sessionID()) return;
     _remotePromptPeer = peer.stringValue();
 
     const pf::Value& textValue = prompt[std::to_string(kGXRemotePromptTextCode)];

@@ -275,6 +275,28 @@ protected:
         open(chooser);
         return chooser;
     }
+
+    // The sources the program ships and the stand-in store's bags, as the running box lists them,
+    // with a computer sharing photos, for the life of the scope.
+    struct ShippedSources {
+        explicit ShippedSources(SettingsChooseScreenSaverPhotosTest& test) : bundle(pf::Bundle::mainBundle()->bundlePath()) {
+            const std::vector<pf::Ref<KRXMerchant>> merchants = vtest::standInPhotoSourceMerchants();
+            listed = merchants.size() == 3u;
+            test.coordinator->setAllMerchants(merchants);
+            test.coordinator->setEnabledMerchants(merchants);
+            pf::Bundle::setMainBundlePath(VIMMERA_PROGRAM_BUNDLE);
+            // Without the store's sets a chooser asks to go back to the built-in photos, in a
+            // dialog nobody here answers.
+            test.onceModalWhen([] { return true; }, [] {
+                ADD_FAILURE() << "a chooser found none of the store's sources in " VIMMERA_PROGRAM_BUNDLE
+                                 " and asked to reset";
+            });
+            test.computers.shared = {pf::make<KRXDataServer>("Study", pf::Value("server-1"), 2)};
+        }
+        ~ShippedSources() { pf::Bundle::setMainBundlePath(bundle); }
+        std::string bundle;
+        bool listed = false;
+    };
 };
 
 TEST_F(SettingsChooseScreenSaverPhotosTest, TheSourceInUseIsMarked) {
@@ -374,23 +396,8 @@ TEST_F(SettingsChooseScreenSaverPhotosTest, DirectChoicesStoreTheSourceAndClose)
 }
 
 TEST_F(SettingsChooseScreenSaverPhotosTest, TheBoxsOwnSourcesOfferTheNaturePhotosTheCloudServiceAndTheComputers) {
-    // The sources the program ships and the stand-in store's bags, as the running box lists them.
-    const std::vector<pf::Ref<KRXMerchant>> merchants = vtest::standInPhotoSourceMerchants();
-    ASSERT_EQ(merchants.size(), 3u);
-    coordinator->setAllMerchants(merchants);
-    coordinator->setEnabledMerchants(merchants);
-    const std::string bundle = pf::Bundle::mainBundle()->bundlePath();
-    pf::Bundle::setMainBundlePath(VIMMERA_PROGRAM_BUNDLE);
-    struct Restore {
-        std::string bundle;
-        ~Restore() { pf::Bundle::setMainBundlePath(bundle); }
-    } restore{bundle};
-    // Without the store's sets a chooser asks to go back to the built-in photos, in a dialog
-    // nobody here answers.
-    onceModalWhen([] { return true; }, [] {
-        ADD_FAILURE() << "a chooser found none of the store's sources in " VIMMERA_PROGRAM_BUNDLE " and asked to reset";
-    });
-    computers.shared = {pf::make<KRXDataServer>("Study", pf::Value("server-1"), 2)};
+    ShippedSources shipped(*this);
+    ASSERT_TRUE(shipped.listed);
     auto titles = [this](SettingsChoosePhotosController& chooser) {
         std::vector<std::string> seen;
         for (const Row& row : rows(chooser)) seen.push_back(row.title);
@@ -422,6 +429,19 @@ TEST_F(SettingsChooseScreenSaverPhotosTest, TheBoxsOwnSourcesOfferTheNaturePhoto
     EXPECT_TRUE(has(seen, "Cloud Photos"));
     EXPECT_FALSE(has(seen, "Flickr"));
     EXPECT_EQ(seen.back(), "Study");
+}
+
+TEST_F(SettingsChooseScreenSaverPhotosTest, EveryShippedSourceThatOpensAScreenOfChoicesHasTheArrow) {
+    ShippedSources shipped(*this);
+    ASSERT_TRUE(shipped.listed);
+    storeArchive(KRXScreenSaverArchiverTypeDefaultNaturePhotos);
+    auto chooser = openChooser();
+    std::vector<std::string> arrowed;
+    for (const Row& row : rows(*chooser))
+        if (row.arrow) arrowed.push_back(row.title);
+    // The photo-sharing channel opens its own list of photo sets, as the cloud service and a
+    // computer open theirs; the store's sets are chosen on the spot.
+    EXPECT_EQ(arrowed, (std::vector<std::string>{"Cloud Photos", "Flickr", "Study"}));
 }
 
 TEST_F(SettingsChooseScreenSaverPhotosTest, WithoutStoreSourcesOnlyTheResetIsOffered) {
