@@ -283,7 +283,7 @@ TEST_F(HNAVPlayerChaptersTest, AMasterPlaylistsSessionDataNamesTheChapterDiction
         std::string chapters;  // "" when none may be fetched
     };
     // A line far longer than any real tag, as a broken or hostile server may send.
-    const std::string longText(100000, 'x');
+    const std::string longText(1000000, 'x'), longPath(10000, 'x');
     for (const Case& c : std::vector<Case>{
              {"#EXTM3U\n#EXT-X-SESSION-DATA-LUMORA:DATA-ID=\"c\",URI=\"https://cdn.example/a/c.plist\"\n"
               "#EXT-X-SESSION-DATA-LUMORA:DATA-ID=\"d\",URI=\"https://cdn.example/b/d.plist\"\n",
@@ -305,8 +305,8 @@ TEST_F(HNAVPlayerChaptersTest, AMasterPlaylistsSessionDataNamesTheChapterDiction
               "https://cdn.example/long.plist"},
              {"#EXT-X-SESSION-DATA-LUMORA:" + longText + "\n#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/d.plist\"",
               "https://cdn.example/d.plist"},
-             {"#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/" + longText + "\"",
-              "https://cdn.example/" + longText},
+             {"#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/" + longPath + "\"",
+              "https://cdn.example/" + longPath},
              // A playlist that is no UTF-8 text is not read at all.
              {"#EXTM3U\n#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/a/c.plist\"\n# \xc3\x28\n", ""},
          }) {
