@@ -3,6 +3,7 @@
 #include "accounts/GXAccountType.h"
 #include "merchants/KRXInstallableResourcesInterface.h"
 #include "merchants/KRXScriptContextInterface.h"
+#include "platform/base/Patterns.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPHeaderFields.h"
@@ -19,7 +20,6 @@
 #include "merchants/KRXStoreFrontStoreAdditions.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 
-#include <regex>
 
 namespace {
 
@@ -108,16 +108,11 @@ bool KRXMerchant_LMRS::hasAffinityToURL(const std::string& text) {
     if (url.isNull() || url.scheme() != "https" || url.host().empty()) return false;
     const pf::Value patterns = QVURLBag::URLBagForContext()->dictionary()["krx-launch-lumora-store-host-patterns"];
     const std::string host = url.host();
-    for (const auto& pattern : patterns.arrayValue()) {
-        if (!pattern.isString()) continue;
-        try {
-            std::regex expression(pattern.stringValue(), std::regex::ECMAScript | std::regex::icase);
-            // The whole host: a pattern for one host never claims a look-alike that contains it.
-            if (std::regex_match(host, expression)) return true;
-        } catch (const std::regex_error&) {
-            continue;  // a pattern that does not compile claims nothing
-        }
-    }
+    // The whole host: a pattern for one host never claims a look-alike that contains it. The
+    // patterns are the service's: one that does not compile, or would run without end, claims nothing.
+    for (const auto& pattern : patterns.arrayValue())
+        if (pattern.isString() && pf::outsidePatternMatches(pattern.stringValue(), host, pf::PatternExtent::wholeText))
+            return true;
     return false;
 }
 

@@ -22,7 +22,9 @@
 #include "ui/widgets/KRXResourceImageProxy.h"
 
 #include <algorithm>
-#include <regex>
+#include <charconv>
+#include <optional>
+#include <string_view>
 
 namespace MA = KRXMediaAccessibility;
 
@@ -37,9 +39,13 @@ std::string displayName(const std::string& profile) {
     return name.empty() ? profile : name;
 }
 
-std::string escapedForPattern(const std::string& text) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(text, special, R"(\$&)");
+// The number of a name that is the base name, a blank and digits only; none for any other name.
+std::optional<std::string_view> numberAfter(std::string_view name, std::string_view baseName) {
+    if (name.size() < baseName.size() + 2 || !name.starts_with(baseName) || name[baseName.size()] != ' ') return std::nullopt;
+    const std::string_view digits = name.substr(baseName.size() + 1);
+    for (char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+    return digits;
 }
 
 }  // namespace
@@ -173,16 +179,16 @@ void SettingsAccessibilityCaptioningCustomStylesController::deleteStyle(const st
 
 std::string SettingsAccessibilityCaptioningCustomStylesController::nextStyleName(const std::string& baseName,
                                                                                const std::vector<std::string>& names) {
-    const std::regex numbered(escapedForPattern(baseName) + " ([0-9]+)");
+    // A plain comparison: the names are stored texts of any length, and a matcher that recursed
+    // once a character would overflow the stack on a long one.
     long long largest = 0;
     for (const auto& name : names) {
-        std::smatch match;
-        if (!std::regex_match(name, match, numbered)) continue;
+        const std::optional<std::string_view> digits = numberAfter(name, baseName);
+        if (!digits) continue;
         // A number too long to read counts as none.
-        try {
-            largest = std::max(largest, std::stoll(match[1].str()));
-        } catch (const std::exception&) {
-        }
+        long long number = 0;
+        const auto [end, error] = std::from_chars(digits->data(), digits->data() + digits->size(), number);
+        if (error == std::errc() && end == digits->data() + digits->size()) largest = std::max(largest, number);
     }
     return pf::format("%@ %lld", baseName, largest + 1);
 }

@@ -14,6 +14,7 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/KRXInterstitialGroupProvider.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/player/HNAVSessionData.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -35,7 +36,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 
 namespace {
 
@@ -311,10 +311,8 @@ void loadDocument(const pf::URL& url, bool propertyList, std::function<void(pf::
 }  // namespace
 
 pf::URL HNAVPlayer::_chapterDictionaryURLOfMasterPlaylist(const std::string& text, const pf::URL& master) {
-    static const std::regex tag("#EXT-X-SESSION-DATA-LUMORA:.*?URI=\"(.*?)\"");
-    std::smatch match;
-    if (text.empty() || !pf::isValidUTF8(text) || !std::regex_search(text, match, tag) || match.size() < 2) return {};
-    const std::string uri = match[1].str();
+    if (text.empty() || !pf::isValidUTF8(text)) return {};
+    const std::string uri = HNAVSessionDataChapterURI(text).value_or("");
     if (uri.empty() || uri.rfind("http", 0) != 0) return {};
     pf::URL chapters = pf::URL::URLWithString(uri);
     if (!mayFetchChapterDictionary(chapters, master)) {

@@ -267,13 +267,18 @@ std::string LMHTTPCopyAcceptLanguage() {
     return value;
 }
 
-std::string LMHTTPDateCreateString(uint32_t seconds1904) {
+std::string LMHTTPDateCreateString(int64_t seconds1904) {
+    // Before 1904 the day and the time of day still count forwards from midnight.
     int64_t days = seconds1904 / 86400;
     int64_t rest = seconds1904 % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
     int year, month, day;
     civilFromDays(days - kLMSecondsFrom1904To1970 / 86400, &year, &month, &day);
     // 1904-01-01 was a Friday.
-    int weekday = int((days + 5) % 7);
+    int weekday = int(((days + 5) % 7 + 7) % 7);
     return pf::format("%s, %02d %s %04d %02d:%02d:%02d GMT", kDayNames[weekday], day, kMonthNames[month - 1], year,
                       int(rest / 3600), int(rest / 60 % 60), int(rest % 60));
 }

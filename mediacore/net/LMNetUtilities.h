@@ -20,7 +20,7 @@ std::string LMHTTPCopyAcceptLanguage();
 std::string LMLanguageCopyHTTPTag(const std::string& identifier);
 
 // RFC 1123 text of seconds since 1904, taken as GMT as they stand.
-std::string LMHTTPDateCreateString(uint32_t seconds1904);
+std::string LMHTTPDateCreateString(int64_t seconds1904);
 // HTTP, mail and ISO 8601 date texts to seconds since 2001 GMT; -50 and 0 when it cannot.
 OSStatus LMDateParse(const char* text, double* absoluteTime);
 OSStatus LMDateParsePFString(const pf::Value& text, double* absoluteTime);

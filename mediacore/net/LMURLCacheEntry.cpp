@@ -62,11 +62,12 @@ void parseHeaders(LMURLCacheEntry* entry) {
         entry->sessionCookie = cookie.getUTF8CString() ? cookie.getUTF8CString() : "";
         double parsed = 0;
         pf::Value date = headerValue(entry->headerFields, "Date");
+        // A server's date past 2040 is kept as it is; one beyond any calendar is not a date.
         if (date.isString() && LMDateParse(date.stringValue().c_str(), &parsed) == kLMNoErr && parsed + kLMSecondsFrom1904To2001 >= 0 &&
-            parsed + kLMSecondsFrom1904To2001 <= double(UINT32_MAX))
-            entry->date = uint32_t(parsed + kLMSecondsFrom1904To2001);
+            parsed + kLMSecondsFrom1904To2001 <= double(INT64_MAX / 2))
+            entry->date = int64_t(parsed + kLMSecondsFrom1904To2001);
         else
-            entry->date = LMGetGMTDateTime();
+            entry->date = LMGetGMTDateTime64();
         uint8_t cls = entry->contentClass;
         if ((cls == kLMContentClassXML || cls == kLMContentClassXHTML || cls == kLMContentClassPlist) &&
             entry->body.isData() && !entry->body.dataValue().empty())
@@ -74,7 +75,7 @@ void parseHeaders(LMURLCacheEntry* entry) {
     } else {
         entry->contentClass = kLMContentClassOther;
         entry->maxAge = -1;
-        entry->date = LMGetGMTDateTime();
+        entry->date = LMGetGMTDateTime64();
     }
     if (entry->statusCode == 304 && entry->maxAge == -1) entry->maxAge = 0;
     applyMaxAge(entry, entry->maxAge);

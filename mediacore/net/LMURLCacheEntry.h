@@ -26,7 +26,7 @@ struct LMURLCacheEntry {
     std::string key;
     std::string url;
     int32_t statusCode;
-    uint32_t date;     // seconds since 1904, GMT
+    int64_t date;      // seconds since 1904, GMT
     int32_t maxAge;    // -1: none
     double expiry;     // up-time seconds; -1: none
     uint8_t contentClass;

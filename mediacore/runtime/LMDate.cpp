@@ -84,8 +84,15 @@ icu::UnicodeString dayWord(int64_t daysFromNow, int dayOfWeek) {
 
 }  // namespace
 
+int64_t LMGetGMTDateTime64() { return nowPOSIX() + kLMSecondsFrom1904To1970; }
+
+int64_t LMGetDateTime64() {
+    const int64_t now = nowPOSIX();
+    return now + zoneOffset(now) + kLMSecondsFrom1904To1970;
+}
+
 uint32_t LMGetGMTDateTime(uint32_t* seconds) {
-    uint32_t now = secondsOf(nowPOSIX());
+    const uint32_t now = uint32_t(LMGetGMTDateTime64());
     if (seconds) *seconds = now;
     return now;
 }
@@ -93,8 +100,7 @@ uint32_t LMGetGMTDateTime(uint32_t* seconds) {
 uint32_t LMGetGMTSeconds() { return LMGetGMTDateTime(nullptr); }
 
 uint32_t LMGetDateTime(uint32_t* seconds) {
-    int64_t now = nowPOSIX();
-    uint32_t local = secondsOf(now + zoneOffset(now));
+    const uint32_t local = uint32_t(LMGetDateTime64());
     if (seconds) *seconds = local;
     return local;
 }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// The media core's calendar: unsigned 32-bit seconds since 1904-01-01 00:00, in local time or in
-// GMT as each call says.
+// The media core's calendar: seconds since 1904-01-01 00:00, in local time or in GMT as each call
+// says; unsigned 32-bit where the library's files hold them.
 struct LMDateRec {
     int16_t year;
     int16_t month;      // 1-12
@@ -19,6 +19,12 @@ struct LMDateRec {
 inline constexpr int64_t kLMSecondsFrom1904To1970 = 2082844800;
 inline constexpr double kLMSecondsFrom1904To2001 = 3061152000.0;
 
+// The clock in 64 bits, seconds since 1904: what the box says or sends about the present reads
+// these, as they run on past 2040-02-06 06:28:15 GMT.
+int64_t LMGetDateTime64();
+int64_t LMGetGMTDateTime64();
+// The same, cut to the 32 bits the library's files keep (added, played, modified, bookmarked):
+// these wrap to 1904 on 2040-02-06.
 uint32_t LMGetDateTime(uint32_t* seconds = nullptr);
 uint32_t LMGetGMTDateTime(uint32_t* seconds = nullptr);
 uint32_t LMGetGMTSeconds();

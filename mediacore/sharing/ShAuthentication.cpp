@@ -138,9 +138,11 @@ NonceCounts& nonceCounts() {
 
 uint32_t nonceTime(const std::string& nonce) { return uint32_t(std::stoul(nonce.substr(0, 8), nullptr, 16)); }
 
+// The nonce's stamp is the clock's low 32 bits: the age is read modulo 2^32, so a nonce made just
+// before the 32-bit seconds since 1904 wrap (2040-02-06) is as fresh just after.
 bool nonceIsStale(uint32_t made) {
-    uint32_t now = LMGetDateTime();
-    return (now > made && now - made > kShDigestNonceLifetime) || (made > now && made - now > kShDigestNonceLead);
+    const int64_t age = int32_t(uint32_t(LMGetDateTime64()) - made);
+    return (age > 0 && age > int64_t(kShDigestNonceLifetime)) || (age < 0 && -age > int64_t(kShDigestNonceLead));
 }
 
 bool acceptNonceCount(const std::string& nonce, const std::string& clientNonce, const std::string& countText) {
@@ -210,7 +212,7 @@ OSStatus ShDigestHashHex(const char* text, char* output, size_t capacity, bool l
 
 OSStatus ShDigestMakeNonceText(char* buffer, size_t capacity, bool legacy) {
     if (!buffer || capacity < 41) return -50;
-    std::snprintf(buffer, 9, legacy ? "%08x" : "%08X", LMGetDateTime());
+    std::snprintf(buffer, 9, legacy ? "%08x" : "%08X", unsigned(uint32_t(LMGetDateTime64())));
     return ShDigestHashHex(buffer, buffer + 8, capacity - 8, legacy);
 }
 

@@ -76,7 +76,7 @@ size_t ShHTTPStatusLine(char* buffer, int32_t status, size_t capacity) {
 
 size_t ShHTTPDateLine(char* buffer, size_t capacity) {
     if (!buffer || capacity < 36) return 0;
-    std::string date = LMHTTPDateCreateString(LMGetGMTSeconds());
+    std::string date = LMHTTPDateCreateString(LMGetGMTDateTime64());
     return formatted(std::snprintf(buffer, capacity, "Date: %s", date.c_str()), capacity);
 }
 

@@ -1,6 +1,7 @@
 #include "radio/service/KRXRadioAdditions.h"
 
 #include "platform/base/Format.h"
+#include "platform/base/Patterns.h"
 #include "platform/base/Strings.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXDataCollection.h"
@@ -12,7 +13,6 @@
 
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
-#include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -39,18 +39,12 @@ const icu::NumberFormat* followersFormatter() {
     return formatter;
 }
 
-// A pattern that does not compile matches nothing.
+// The patterns are the service's: one that does not compile, or would run without end, matches nothing.
 bool matchesAnyPattern(const pf::Value& patterns, const std::string& text) {
     if (!patterns.isArray()) return false;
-    icu::UnicodeString subject = icu::UnicodeString::fromUTF8(text);
-    for (const pf::Value& pattern : patterns.arrayValue()) {
-        if (!pattern.isString()) continue;
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(
-            new icu::RegexMatcher(icu::UnicodeString::fromUTF8(pattern.stringValue()), subject, UREGEX_CASE_INSENSITIVE, status));
-        if (U_FAILURE(status)) continue;
-        if (matcher->find(status) && U_SUCCESS(status)) return true;
-    }
+    for (const pf::Value& pattern : patterns.arrayValue())
+        if (pattern.isString() && pf::outsidePatternMatches(pattern.stringValue(), text, pf::PatternExtent::anywhere))
+            return true;
     return false;
 }
 

@@ -120,7 +120,9 @@ KRXDirectionalRemoteConnectionHandler::~KRXDirectionalRemoteConnectionHandler() 
 void KRXDirectionalRemoteConnectionHandler::invalidate() {
     if (_promptObserver) pf::NotificationCenter::defaultCenter()->removeObserver(_promptObserver.get());
     _promptObserver = nullptr;
-    KRXHIDThread::sharedInstance()->invokeOnHIDThread([this] { _dropControlReceiver(); });
+    // Once the HID thread's loop has ended nothing services the receiver's sockets any more: it
+    // then goes with this handler.
+    (void)KRXHIDThread::sharedInstance()->invokeOnHIDThread([this] { _dropControlReceiver(); });
 }
 
 void KRXDirectionalRemoteConnectionHandler::_dropControlReceiver() {
@@ -132,10 +134,12 @@ void KRXDirectionalRemoteConnectionHandler::_dropControlReceiver() {
 }
 
 std::pair<uint16_t, uint32_t> KRXDirectionalRemoteConnectionHandler::receiverPortAndKey() {
-    return KRXHIDThread::sharedInstance()->invokeOnHIDThread([this] {
-        return _controlReceiver ? std::pair<uint16_t, uint32_t>(_controlReceiver->port(), _receiverDecryptionKey)
-                                : std::pair<uint16_t, uint32_t>(0, 0);
-    });
+    return KRXHIDThread::sharedInstance()
+        ->invokeOnHIDThread([this] {
+            return _controlReceiver ? std::pair<uint16_t, uint32_t>(_controlReceiver->port(), _receiverDecryptionKey)
+                                    : std::pair<uint16_t, uint32_t>(0, 0);
+        })
+        .value_or(std::pair<uint16_t, uint32_t>(0, 0));
 }
 
 int32_t KRXDirectionalRemoteConnectionHandler::readInteger32(const std::string& text) {
@@ -221,8 +225,13 @@ void KRXDirectionalRemoteConnectionHandler::_portInfoRequested(const pf::Value& 
         _KRXLog(4, kKRXSystemLog, "KRXDirectionalRemoteConnectionHandler: a port request came without a live session");
         return;
     }
-    auto [port, key] = KRXHIDThread::sharedInstance()->invokeOnHIDThread(
+    const std::optional<std::pair<uint16_t, uint32_t>> receiver = KRXHIDThread::sharedInstance()->invokeOnHIDThread(
         [this, &peerAddress] { return _setupControlReceiver(peerAddress); });
+    if (!receiver) {
+        _KRXLog(3, kKRXSystemLog, "KRXDirectionalRemoteConnectionHandler: no HID thread to open the channel on");
+        return;
+    }
+    const auto [port, key] = *receiver;
 
     auto message = pf::make<GXDeviceKeyboardMessage>();
     message->setSessionID(GXDeviceKeyboardMessage::vendNewSessionID());

@@ -6,7 +6,7 @@
 // One call handed over: answered once, by its block on the loop or by the loop's end.
 struct KRXLoopThread::HandOver {
     const std::function<void()>* call;
-    std::promise<void> answer;
+    std::promise<bool> answer;  // whether the call ran; what it threw, when it did
 };
 
 KRXLoopThread::KRXLoopThread(const std::string& name) {
@@ -40,7 +40,7 @@ void KRXLoopThread::_run(std::promise<pf::Ref<pf::RunLoop>>& started) {
         std::lock_guard lock(_stateLock);
         unanswered = std::move(_waiting);
     }
-    if (unanswered) unanswered->answer.set_exception(std::make_exception_ptr(KRXLoopThreadEnded()));
+    if (unanswered) unanswered->answer.set_value(false);
 }
 
 void KRXLoopThread::end() {
@@ -56,18 +56,18 @@ bool KRXLoopThread::isCurrent() const { return _runLoop->isCurrent(); }
 
 pf::Ref<pf::RunLoop> KRXLoopThread::runLoop() const { return _runLoop; }
 
-void KRXLoopThread::_invoke(const std::function<void()>& call) {
+bool KRXLoopThread::_invoke(const std::function<void()>& call) {
     if (isCurrent()) {
         call();
-        return;
+        return true;
     }
     std::lock_guard handOver(_handOverLock);
     auto state = std::make_shared<HandOver>();
     state->call = &call;
-    std::future<void> answered = state->answer.get_future();
+    std::future<bool> answered = state->answer.get_future();
     {
         std::lock_guard lock(_stateLock);
-        if (_ended) throw KRXLoopThreadEnded();
+        if (_ended) return false;
         _waiting = state;
     }
     _runLoop->perform([this, state] {
@@ -78,7 +78,7 @@ void KRXLoopThread::_invoke(const std::function<void()>& call) {
             if (_waiting != state) return;
             if (_ended) {
                 _waiting = nullptr;
-                state->answer.set_exception(std::make_exception_ptr(KRXLoopThreadEnded()));
+                state->answer.set_value(false);
                 return;
             }
         }
@@ -95,9 +95,9 @@ void KRXLoopThread::_invoke(const std::function<void()>& call) {
             _waiting = nullptr;
         }
         if (thrown) state->answer.set_exception(thrown);
-        else state->answer.set_value();
+        else state->answer.set_value(true);
     });
-    answered.get();
+    return answered.get();
 }
 
 KRXHIDThread::KRXHIDThread(SingletonKey) : _thread("KRXHIDThread") {}

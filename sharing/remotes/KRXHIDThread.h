@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -19,17 +18,10 @@ class RunLoop;
 class Thread;
 }
 
-// What a hand-over answers when the loop that was to run the call has ended, before the call
-// was handed over or while it waited to run: the call did not run.
-class KRXLoopThreadEnded : public std::runtime_error {
-public:
-    KRXLoopThreadEnded() : std::runtime_error("the thread's run loop has ended") {}
-};
-
 // One thread with its own run loop that runs the calls handed to it. A caller on another thread
 // waits until its call has run and gets its result, or the exception it threw; the loop goes on
 // either way. Once the loop has ended every caller is answered at once, the waiting one too, with
-// KRXLoopThreadEnded. Any thread.
+// no result: the call did not run, and the caller goes on without it. Any thread.
 class KRXLoopThread {
 public:
     explicit KRXLoopThread(const std::string& name);
@@ -38,16 +30,17 @@ public:
     KRXLoopThread(const KRXLoopThread&) = delete;
     KRXLoopThread& operator=(const KRXLoopThread&) = delete;
 
-    // Runs `call` on the thread and answers what it returned. From the thread itself the call
-    // runs at once; from any other, one hand-over at a time.
-    template <typename Call> auto invoke(Call&& call) -> std::invoke_result_t<Call> {
+    // Runs `call` on the thread and answers what it returned, or nothing once the loop has ended
+    // (for a call without a result: whether it ran). From the thread itself the call runs at once;
+    // from any other, one hand-over at a time.
+    template <typename Call> auto invoke(Call&& call) {
         using Result = std::invoke_result_t<Call>;
         if constexpr (std::is_void_v<Result>) {
-            _invoke(std::function<void()>(std::forward<Call>(call)));
+            return _invoke(std::function<void()>(std::forward<Call>(call)));
         } else {
             std::optional<Result> result;
-            _invoke([&] { result.emplace(call()); });
-            return std::move(*result);
+            if (!_invoke([&] { result.emplace(call()); })) return std::optional<Result>();
+            return result;
         }
     }
 
@@ -59,7 +52,7 @@ public:
 
 private:
     struct HandOver;
-    void _invoke(const std::function<void()>& call);
+    bool _invoke(const std::function<void()>& call);
     void _run(std::promise<pf::Ref<pf::RunLoop>>& started);
 
     std::mutex _handOverLock;  // one call in flight
@@ -77,9 +70,8 @@ class KRXHIDThread final : public GXSingleton<KRXHIDThread> {
 public:
     explicit KRXHIDThread(SingletonKey);
 
-    template <typename Call> auto invokeOnHIDThread(Call&& call) -> std::invoke_result_t<Call> {
-        return _thread.invoke(std::forward<Call>(call));
-    }
+    // The call's result, or none when the thread's loop has ended (see KRXLoopThread::invoke).
+    template <typename Call> auto invokeOnHIDThread(Call&& call) { return _thread.invoke(std::forward<Call>(call)); }
 
     bool isHIDThread() const { return _thread.isCurrent(); }
     pf::Ref<pf::RunLoop> runLoop() const;

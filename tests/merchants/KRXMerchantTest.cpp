@@ -373,6 +373,21 @@ protected:
     }
 };
 
+TEST_F(StoreMerchantHostsTest, AHostPatternThatWouldRunWithoutEndOrOverflowTheStackClaimsNothing) {
+    // The bag's patterns are the service's: one backtracks without end on a host of x's, one
+    // repeats once a character of a very long host; the store's own pattern still claims its host.
+    store.setScript(pf::Value::dictionary({{"bag", pf::Value::dictionary({{"krx-launch-lumora-store-host-patterns",
+                                                                           pf::Value::array({"(x+x+)+y", "(?:a|b)*\\.example",
+                                                                                             "store\\.example\\.com"})}})}}));
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+    auto merchant = pf::make<KRXMerchant_LMRS>(GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary({{"merchant", "lmrs"}}))));
+    EXPECT_FALSE(merchant->hasAffinityToURL("https://" + std::string(40, 'x') + ".example/"));
+    const std::string longHost = std::string(100000, 'a') + ".test";
+    ASSERT_EQ(pf::URL::URLWithString("https://" + longHost + "/").host(), longHost);
+    EXPECT_FALSE(merchant->hasAffinityToURL("https://" + longHost + "/"));
+    EXPECT_TRUE(merchant->hasAffinityToURL("https://store.example.com/app"));
+}
+
 TEST_F(StoreMerchantHostsTest, TheStoreClaimsItsHostsAndSendsItsIdentityOnlyThere) {
     store.setScript(pf::Value::dictionary({{"bag", pf::Value::dictionary({{"krx-launch-lumora-store-host-patterns",
                                                                            pf::Value::array({"(", "store\\.example\\.com"})}})}}));

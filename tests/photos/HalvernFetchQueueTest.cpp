@@ -120,6 +120,23 @@ TEST_F(HalvernFetchQueueTest, ARequestStartsBehindAnActiveHeadAndNoMoreThanThree
     EXPECT_EQ(completions, (std::vector<std::string>{"b:image", "c:nil", "f:nil"}));
 }
 
+// Slots freed together go to one object's waiting fetches in a single load: another object's
+// tear-down ends its two fetches in flight, and the one pass after it hands both over at once.
+TEST_F(HalvernFetchQueueTest, TwoSlotsFreedAtOnceHandOneObjectsWaitingFetchesOverInOneLoad) {
+    pf::Ref<RecordingAccessObject> other = pf::make<RecordingAccessObject>();
+    other->fetch("x", 1, &completions, "x");
+    other->fetch("y", 1, &completions, "y");
+    object->fetch("a", 1, &completions, "a");
+    object->fetch("d", 1, &completions, "d");
+    object->fetch("e", 1, &completions, "e");
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"x*", "y*", "a*", "d", "e"}));
+    other->tearDown();
+    EXPECT_EQ(completions, (std::vector<std::string>{"x:nil", "y:nil"}));
+    EXPECT_EQ(object->loads(), (Loads{{"a"}, {"d", "e"}}));
+    EXPECT_EQ(queueOrder(), (std::vector<std::string>{"a*", "d*", "e*"}));
+    EXPECT_EQ(other->loads(), (Loads{{"x"}, {"y"}}));
+}
+
 // A load that gives up one of the photos it was handed (the shared albums do, for a photo whose
 // album is gone) starts the next waiting fetch without starting any twice.
 TEST_F(HalvernFetchQueueTest, ALoadThatCancelsAFetchHandsItsSlotOnOnce) {

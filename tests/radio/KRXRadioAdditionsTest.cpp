@@ -143,6 +143,17 @@ TEST(KRXRadioAdditions, StoreLinksMapByTheBagsRules) {
     EXPECT_FALSE(krx_lumoraStoreURLWithRules(pf::URL::URLWithString("https://radio.test/station/9"), [] { return V("x"); }));
 }
 
+TEST(KRXRadioAdditions, ABagPatternThatWouldBacktrackWithoutEndMatchesNothingAndTheNextRuleStillCounts) {
+    // The service's patterns are run within a bounded count of steps: this one would take 2^40.
+    const V stalling = V::dictionary({{"scheme-mapping", V::dictionary({{"https", "lmsradio"}})},
+                                      {"host-patterns", V::array({"^radio\\.test$"})},
+                                      {"path-patterns", V::array({"^/(a+a+)+$"})}});
+    const V rules = V::array({stalling, rule(V::dictionary({{"https", "lmsradio"}}))});
+    const std::string path = "/" + std::string(40, 'a') + "b/station/9";
+    pf::URL mapped = krx_lumoraStoreURLWithRules(pf::URL::URLWithString("https://radio.test" + path), [&] { return rules; });
+    EXPECT_EQ(mapped.absoluteString(), "lmsradio://radio.test" + path);
+}
+
 class KRXRadioAdditionsBag : public FakeStoreTest {};
 
 TEST_F(KRXRadioAdditionsBag, RadioURLsAreTheirSchemesOrMappedStoreLinks) {

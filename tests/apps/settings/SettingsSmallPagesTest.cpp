@@ -194,6 +194,9 @@ TEST_F(SettingsAccessibilityCaptioningCustomStylesTest, ANewStyleTakesTheNextNum
         {"3 then 1", {base + " 3", base + " 1"}, base + " 4"},
         {"a letter", {base + " A"}, base + " 1"},
         {"another name", {"My " + base + " 7", base + " 2b"}, base + " 1"},
+        // A stored name of any length is read in one pass; a number too long to read is none.
+        {"a very long number", {base + " 2", base + " " + std::string(100000, '9')}, base + " 3"},
+        {"a long name", {base + " 2", base + " " + std::string(100000, '1') + "x"}, base + " 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

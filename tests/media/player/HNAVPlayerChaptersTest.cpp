@@ -279,9 +279,11 @@ TEST_F(HNAVPlayerChaptersTest, AFilesOwnChaptersAreRealAndNamed) {
 TEST_F(HNAVPlayerChaptersTest, AMasterPlaylistsSessionDataNamesTheChapterDictionary) {
     const pf::URL master = pf::URL::URLWithString("http://127.0.0.1:8080/m/master.m3u8");
     struct Case {
-        const char* text;
-        const char* chapters;  // "" when none may be fetched
+        std::string text;
+        std::string chapters;  // "" when none may be fetched
     };
+    // A line far longer than any real tag, as a broken or hostile server may send.
+    const std::string longText(1000000, 'x'), longPath(10000, 'x');
     for (const Case& c : std::vector<Case>{
              {"#EXTM3U\n#EXT-X-SESSION-DATA-LUMORA:DATA-ID=\"c\",URI=\"https://cdn.example/a/c.plist\"\n"
               "#EXT-X-SESSION-DATA-LUMORA:DATA-ID=\"d\",URI=\"https://cdn.example/b/d.plist\"\n",
@@ -293,11 +295,23 @@ TEST_F(HNAVPlayerChaptersTest, AMasterPlaylistsSessionDataNamesTheChapterDiction
              {"#EXT-X-SESSION-DATA-LUMORA:URI=\"httpx://127.0.0.1:8080/c.plist\"", ""},
              {"#EXT-X-SESSION-DATA-LUMORA:URI=\"\"", ""},
              {"#EXT-X-SESSION-DATA:DATA-ID=\"c\",URI=\"https://cdn.example/c.plist\"", ""},
+             // The tag and its URI share a line; a tag without one gives way to the next tag.
+             {"#EXT-X-SESSION-DATA-LUMORA:DATA-ID=\"c\"\nURI=\"https://cdn.example/a/c.plist\"", ""},
+             {"#EXT-X-SESSION-DATA-LUMORA:DATA-ID=\"c\"\rURI=\"https://cdn.example/a/c.plist\"", ""},
+             {"#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/open\n"
+              "#EXT-X-SESSION-DATA-LUMORA:VALUE=\"v\"\n#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/d.plist\"\n",
+              "https://cdn.example/d.plist"},
+             {"#EXT-X-SESSION-DATA-LUMORA:DATA-ID=\"" + longText + "\",URI=\"https://cdn.example/long.plist\"",
+              "https://cdn.example/long.plist"},
+             {"#EXT-X-SESSION-DATA-LUMORA:" + longText + "\n#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/d.plist\"",
+              "https://cdn.example/d.plist"},
+             {"#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/" + longPath + "\"",
+              "https://cdn.example/" + longPath},
              // A playlist that is no UTF-8 text is not read at all.
              {"#EXTM3U\n#EXT-X-SESSION-DATA-LUMORA:URI=\"https://cdn.example/a/c.plist\"\n# \xc3\x28\n", ""},
          }) {
         pf::URL found = HNAVPlayer::_chapterDictionaryURLOfMasterPlaylist(c.text, master);
-        EXPECT_EQ(found ? found.absoluteString() : "", c.chapters) << c.text;
+        EXPECT_EQ(found ? found.absoluteString() : "", c.chapters) << c.text.substr(0, 200);
     }
 
     // Fetched from the playlist's own server, the dictionary knows its folder and gives chapters.

@@ -10,6 +10,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/mediacore/support/ContextFixture.h"
+#include "tests/mediacore/support/FailingNew.h"
 #include "tests/mediacore/support/UStr.h"
 
 #include <gtest/gtest.h>
@@ -172,9 +173,10 @@ TEST_F(LMSourceInfoTest, StationsAreGroupedByGroupingWithTheirCommentsURLsAndBit
     EXPECT_EQ(seen.values[1], pf::Value::array({y, x, w})) << seen.values[1].description();
 }
 
-TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadAndUndecodableStations) {
+TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadStationsButFailsWhenAStationCouldNotBeMade) {
     // Stations visit in grouping order: a before b. A bad station's location was detached; an
-    // undecodable one's location is not UTF-8, so it makes no string.
+    // undecodable one's location is not UTF-8, so it makes no string. A station that could not be
+    // made for want of memory spoils the whole list, whatever else made it in.
     enum Kind { good, bad, undecodable };
     struct Station {
         const char16_t* name;
@@ -187,6 +189,7 @@ TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadAndUndecodableStations) {
         uintptr_t kind;
         OSStatus error;
         const char* shown;  // the groups delivered, "name: urls" each
+        int unmade = -1;    // the station record, in the order they are made, there is no memory for
     };
     for (const Case& c : {
              Case{"good stations, then a bad one",
@@ -201,6 +204,10 @@ TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadAndUndecodableStations) {
                   kLMAppNotificationRadioStations, 0, "B1: B1 | A1: A1"},
              Case{"only bad stations", {{u"A1", u"a", bad}, {u"B1", u"b", bad}}, kLMAppNotificationRadioStationsFailed,
                   kLMParamErr, ""},
+             Case{"a station that could not be made, then a good one", {{u"A1", u"a", good}, {u"B1", u"b", good}},
+                  kLMAppNotificationRadioStationsFailed, kLMMemFullErr, "", 0},
+             Case{"a good station, then one that could not be made", {{u"A1", u"a", good}, {u"B1", u"b", good}},
+                  kLMAppNotificationRadioStationsFailed, kLMMemFullErr, "", 1},
          }) {
         SCOPED_TRACE(c.name);
         recorder().reset();
@@ -215,7 +222,12 @@ TEST_F(LMSourceInfoTest, AStationListLeavesOutItsBadAndUndecodableStations) {
         for (LMPlaylistEntry* entry : detached) entry->track->locations->track = nullptr;
         const int32_t id = int32_t(list->objectID);
         ASSERT_EQ(LMSourceInfoObserverQuery(context, id), 0);
-        finish();
+        if (c.unmade >= 0) {
+            auto failing = mctest::FailingNew::nothrowOfSize(sizeof(LMTunerStationInfo), c.unmade);
+            finish();
+        } else {
+            finish();
+        }
         mctest::SeenNotification seen = delivered();
         for (LMPlaylistEntry* entry : detached) entry->track->locations->track = entry->track;
         ASSERT_EQ(seen.kind(), c.kind);

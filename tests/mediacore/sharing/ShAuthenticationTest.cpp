@@ -1,6 +1,7 @@
 #include "mediacore/sharing/ShAuthentication.h"
 
 #include "mediacore/runtime/LMDate.h"
+#include "platform/base/Date.h"
 
 #include "tests/mediacore/sharing/ShellCommand.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
@@ -104,6 +105,23 @@ TEST(ShDigestNonce, GoesStaleAfterItsLifetime) {
     std::snprintf(ahead, 9, "%08X", LMGetDateTime() + kShDigestNonceLead);
     ASSERT_EQ(ShDigestHashHex(std::string(ahead, 8).c_str(), ahead + 8, 33, false), 0);
     EXPECT_TRUE(ShDigestCheckNonce(pf::Value(ahead), false, &stale));
+}
+
+TEST(ShDigestNonce, ANonceMadeJustBeforeTheClocksLow32BitsWrapIsFreshJustAfter) {
+    // Local seconds since 1904 pass 2^32 on 2040-02-06; a day before that in every zone, then
+    // five seconds short of it.
+    mctest::ManualUpTimeClock clock(*pf::Date::fromISO8601("2040-02-05T00:00:00Z"));
+    clock.advanceSeconds(double((int64_t(1) << 32) - 5 - LMGetDateTime64()));
+    ASSERT_EQ(LMGetDateTime64(), (int64_t(1) << 32) - 5);
+    const pf::Value nonce = ShDigestMakeNonce(false);
+    EXPECT_EQ(nonce.stringValue().substr(0, 8), "FFFFFFFB");
+    clock.advanceSeconds(10);
+    bool stale = true;
+    EXPECT_TRUE(ShDigestCheckNonce(nonce, false, &stale));
+    EXPECT_FALSE(stale);
+    clock.advanceSeconds(kShDigestNonceLifetime - 10 + 1);
+    EXPECT_FALSE(ShDigestCheckNonce(nonce, false, &stale));
+    EXPECT_TRUE(stale);
 }
 
 TEST(ShDigestResponse, MatchesRFC2617InLegacyFormAndIsUpperCaseOtherwise) {

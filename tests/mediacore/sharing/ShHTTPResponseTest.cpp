@@ -6,7 +6,9 @@
 #include "mediacore/sharing/ShContentBuffer.h"
 #include "mediacore/sharing/ShParsedRequest.h"
 #include "mediacore/sharing/ShServer.h"
+#include "platform/base/Date.h"
 #include "tests/mediacore/sharing/ShellCommand.h"
+#include "tests/mediacore/support/ManualUpTimeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,13 @@ TEST(ShHTTPTextLines, FormatsAndRefusesSmallBuffers) {
     ShHTTPAppendLine(&text, "");
     ShHTTPAppendLineCF(&text, pf::Value("b"));
     EXPECT_EQ(text, "a\r\nb");
+}
+
+TEST(ShHTTPTextLines, TheDateLineReadsTheClockPastThe32BitSecondsSince1904) {
+    mctest::ManualUpTimeClock clock(*pf::Date::fromISO8601("2040-03-01T12:00:00Z"));
+    char line[64];
+    ASSERT_EQ(ShHTTPDateLine(line, sizeof(line)), 35u);
+    EXPECT_STREQ(line, "Date: Thu, 01 Mar 2040 12:00:00 GMT");
 }
 
 TEST(ShPercentEscape, EscapesAllButTheSafeCharactersAndComesBack) {

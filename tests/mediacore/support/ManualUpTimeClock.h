@@ -14,6 +14,8 @@ namespace mctest {
 class ManualUpTimeClock {
 public:
     ManualUpTimeClock() : _clock(pf::ManualClock::install()) {}
+    // Standing at a wall date of the test's choosing.
+    explicit ManualUpTimeClock(pf::Date start) : _clock(pf::ManualClock::install(start)) {}
     ~ManualUpTimeClock() { pf::Clock::setCurrent(nullptr); }
     ManualUpTimeClock(const ManualUpTimeClock&) = delete;
     ManualUpTimeClock& operator=(const ManualUpTimeClock&) = delete;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -15,7 +16,7 @@ namespace {
 TEST(KRXHIDThread, CallsRunOnTheHIDThreadAndAnswerTheirOwnResults) {
     auto hid = KRXHIDThread::sharedInstance();
     EXPECT_FALSE(hid->isHIDThread());
-    EXPECT_TRUE(hid->invokeOnHIDThread([&] { return hid->isHIDThread() && hid->runLoop()->isCurrent(); }));
+    EXPECT_EQ(hid->invokeOnHIDThread([&] { return hid->isHIDThread() && hid->runLoop()->isCurrent(); }), true);
 
     // Two callers at once: the second call starts only once the first has ended.
     std::promise<void> firstStarted, releaseFirst;
@@ -45,7 +46,7 @@ TEST(KRXHIDThread, CallsRunOnTheHIDThreadAndAnswerTheirOwnResults) {
 TEST(KRXHIDThread, ACallFromTheHIDThreadRunsAtOnce) {
     auto hid = KRXHIDThread::sharedInstance();
     // The outer call holds the hand-over; a nested one would wait for ever if it queued.
-    int inner = hid->invokeOnHIDThread([&] { return hid->invokeOnHIDThread([] { return 7; }) + 1; });
+    auto inner = hid->invokeOnHIDThread([&] { return hid->invokeOnHIDThread([] { return 7; }).value_or(0) + 1; });
     EXPECT_EQ(inner, 8);
 }
 
@@ -55,14 +56,15 @@ TEST(KRXHIDThread, AThrowingCallGivesItsCallerTheExceptionAndTheNextStillRuns) {
     EXPECT_EQ(hid->invokeOnHIDThread([] { return 42; }), 42);
 }
 
-TEST(KRXLoopThread, OnceTheLoopHasEndedEveryCallIsAnsweredAtOnce) {
+TEST(KRXLoopThread, OnceTheLoopHasEndedEveryCallIsAnsweredAtOnceWithNoResult) {
     {
         KRXLoopThread loop("test-loop");
         EXPECT_EQ(loop.invoke([] { return 1; }), 1);
+        EXPECT_TRUE(loop.invoke([] {}));
         loop.end();
         bool ran = false;
-        EXPECT_THROW(loop.invoke([&] { ran = true; }), KRXLoopThreadEnded);
-        EXPECT_THROW(loop.invoke([&] { return ran = true; }), KRXLoopThreadEnded);
+        EXPECT_FALSE(loop.invoke([&] { ran = true; }));
+        EXPECT_EQ(loop.invoke([&] { return ran = true; }), std::nullopt);
         EXPECT_FALSE(ran);
     }
     {
@@ -73,7 +75,7 @@ TEST(KRXLoopThread, OnceTheLoopHasEndedEveryCallIsAnsweredAtOnce) {
             return 3;
         }),
                   3);
-        EXPECT_THROW(loop.invoke([] { return 4; }), KRXLoopThreadEnded);
+        EXPECT_EQ(loop.invoke([] { return 4; }), std::nullopt);
     }
 }
 
@@ -96,7 +98,7 @@ TEST(KRXLoopThread, ACallerWaitingWhenTheLoopEndsIsAnswered) {
     });
     handingOver.get_future().wait();
     release.set_value();
-    EXPECT_THROW(waiting.get(), KRXLoopThreadEnded);
+    EXPECT_EQ(waiting.get(), std::nullopt);
     EXPECT_FALSE(ran);
 }
 

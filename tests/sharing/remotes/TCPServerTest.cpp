@@ -45,7 +45,9 @@ struct ReceiverScope {
         KRXHIDThread::sharedInstance()->invokeOnHIDThread([this] { receiver = nullptr; });
     }
     size_t openConnections() {
-        return KRXHIDThread::sharedInstance()->invokeOnHIDThread([this] { return receiver->openConnections().size(); });
+        return KRXHIDThread::sharedInstance()
+            ->invokeOnHIDThread([this] { return receiver->openConnections().size(); })
+            .value_or(size_t(0));
     }
     pf::Ref<ReceiverLog> log = pf::make<ReceiverLog>();
     pf::Ref<KRXTCPControlReceiver> receiver;

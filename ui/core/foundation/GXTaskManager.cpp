@@ -47,8 +47,11 @@ void GXTaskManager::scheduleTask(const pf::Ref<GXAsyncTask>& task) {
     if (_numberOfTaskThreadsRunning == 0) {
         _numberOfTaskThreadsRunning = 1;
         start = true;
-    } else if (_numberOfTaskThreadsRunning < kMaxWorkerThreads && _numberOfFinishingThreads == 0 &&
-               _taskQueue.size() >= 2) {
+    } else if (_numberOfTaskThreadsRunning < kMaxWorkerThreads &&
+               _taskQueue.size() > size_t(_numberOfTaskThreadsRunning - _numberOfFinishingThreads)) {
+        // More entries wait than workers are free to take them: one more worker. Waiting for a
+        // busy worker to finish would hold a short task behind a long one for as long as that
+        // takes, and the workers run at the lowest priority, slowest on a busy machine.
         ++_numberOfTaskThreadsRunning;
         start = true;
     }

@@ -5,7 +5,7 @@
 #include "ui/core/theme/GXPalette.h"
 
 #include <charconv>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,44 @@ std::string_view trim(std::string_view text) {
     while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
     while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
     return text;
+}
+
+// Whether the text begins "rgba(" (any case), three components of one to three digits each
+// followed by a comma, then an alpha of 0 or 1, a point and digits, and ")", blanks allowed
+// around each. One forward pass: the text comes from channel pages, and a matcher that recursed
+// once a character would overflow the stack on a long run of digits or blanks.
+bool beginsWithRGBA(std::string_view text) {
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < text.size() && isTrimmed(text[at])) ++at;
+    };
+    auto digits = [&] {
+        const size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at - start;
+    };
+    auto take = [&](char c) {
+        if (at >= text.size() || text[at] != c) return false;
+        ++at;
+        return true;
+    };
+    constexpr std::string_view opening = "rgba(";
+    if (text.size() < opening.size()) return false;
+    for (size_t i = 0; i < opening.size(); ++i)
+        if (char(std::tolower(static_cast<unsigned char>(text[i]))) != opening[i]) return false;
+    at = opening.size();
+    for (int component = 0; component < 3; ++component) {
+        skipBlanks();
+        const size_t count = digits();
+        if (count < 1 || count > 3) return false;
+        skipBlanks();
+        if (!take(',')) return false;
+    }
+    skipBlanks();
+    if (!take('0') && !take('1')) return false;
+    if (!take('.') || digits() == 0) return false;
+    skipBlanks();
+    return take(')');
 }
 
 bool parseFloat(std::string_view text, float* out) {
@@ -111,10 +149,7 @@ pf::Ref<PFColor> GXCreateColorFromHexString(std::string_view hex) {
 pf::Ref<PFColor> GXCreateColorFromRGBAString(std::string_view text) {
     if (text.empty()) return nullptr;
     std::string trimmed(trim(text));
-    static const std::regex pattern(R"(rgba\((?:\s*\d{1,3}\s*,){3}\s*[0-1]\.\d+\s*\))",
-                                    std::regex::ECMAScript | std::regex::icase);
-    if (!std::regex_search(trimmed, pattern, std::regex_constants::match_continuous))
-        return GXCreateColorRGBA(0, 0, 0, 1);
+    if (!beginsWithRGBA(trimmed)) return GXCreateColorRGBA(0, 0, 0, 1);
 
     std::string_view inner = trimmed;
     auto isWrapper = [](char c) { return std::string_view("rgbaRGBA()").find(c) != std::string_view::npos; };

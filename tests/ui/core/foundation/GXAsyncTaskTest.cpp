@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -215,6 +216,27 @@ TEST(GXTaskManager, TwentyTasksUseAtMostFourteenWorkersAndFourStayIdle) {
     // locals and clock.
     manager->endWorkersForTesting();
     EXPECT_EQ(manager->numberOfTaskThreadsRunning(), 0);
+}
+
+TEST(GXTaskManager, ATaskArrivingWhileEveryWorkerIsBusyStartsAnotherWorker) {
+    // A long task (an image scaled at the workers' low priority on a busy machine) must not hold
+    // back one that comes after it: the trailer feeds' load waited behind such a task.
+    GXTaskManager* manager = GXTaskManager::makeUnsharedForTesting();
+    std::promise<void> firstRunning, releaseFirst, secondRan;
+    std::shared_future<void> released = releaseFirst.get_future().share();
+    auto first = GXAsyncTask::taskWithBlock([&firstRunning, released] {
+        firstRunning.set_value();
+        released.wait();
+    });
+    auto second = GXAsyncTask::taskWithBlock([&secondRan] { secondRan.set_value(); });
+    manager->scheduleTask(first);
+    firstRunning.get_future().wait();
+    manager->scheduleTask(second);
+    // Bounded only so that a broken pool fails rather than hangs; the first still runs meanwhile.
+    EXPECT_EQ(secondRan.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(manager->numberOfTaskThreadsRunning(), 2);
+    releaseFirst.set_value();
+    manager->endWorkersForTesting();
 }
 
 TEST(GXAsyncTaskContext, TasksOfAThreadThatEndsAreCancelled) {

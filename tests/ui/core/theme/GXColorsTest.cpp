@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct RGBA {
@@ -44,6 +46,14 @@ TEST(GXColors, RGBAStringsParseOrFallBackToOpaqueBlack) {
     };
     for (const auto& c : cases) expectColor(GXCreateColorFromRGBAString(c.text).get(), c.want, c.text);
     EXPECT_EQ(GXCreateColorFromRGBAString(""), nullptr);
+}
+
+TEST(GXColors, AnRGBAStringWithLongRunsOfDigitsOrBlanksIsReadWithoutOverflowingTheStack) {
+    // A channel page may carry any text: long runs are read in one pass.
+    const std::string blanks(100000, ' '), fives(100000, '5');
+    expectColor(GXCreateColorFromRGBAString("rgba(" + blanks + "255," + blanks + "0, 0, 0." + fives + blanks + ")").get(),
+                {1, 0, 0, 0.5555556f}, "long runs");
+    expectColor(GXCreateColorFromRGBAString("rgba(255, 0, 0, 0." + fives).get(), {0, 0, 0, 1}, "no closing parenthesis");
 }
 
 TEST(GXColors, HexStringsNeedExactlySixDigits) {
