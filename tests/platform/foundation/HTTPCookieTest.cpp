@@ -342,7 +342,7 @@ TEST(HTTPCookieStorage, AKeptStorageHandsItsPersistentCookiesToTheNextOneAndNeve
         first->synchronize();
     }
     auto second = pf::make<HTTPCookieStorage>(keychainOfTheRoot());
-    EXPECT_EQ(namesAndValues(*second), (std::vector<std::string>{"older=1", "identity=s3cr3t"}));
+    ASSERT_EQ(namesAndValues(*second), (std::vector<std::string>{"older=1", "identity=s3cr3t"}));
     EXPECT_EQ(second->cookieHeaderForURL(url("https://x.a.com/")), "identity=s3cr3t");
     EXPECT_TRUE(second->cookies()[1]->isSecure() && second->cookies()[1]->isHTTPOnly());
 
