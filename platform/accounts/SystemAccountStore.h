@@ -2,8 +2,8 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
-#include "platform/foundation/FileSystem.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/base/Object.h"
-#include "platform/foundation/FileSystem.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/WriteBehind.h"
 
