@@ -56,6 +56,7 @@
 #include "platform/foundation/JavaScriptCoreEntries.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WriteBehind.h"
 #include "platform/graphics/Output.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXDataCollection.h"
@@ -255,6 +256,7 @@ void installRestartHandler(char** argv) {
         pf::Ref<pf::Error> error;
         if (!pf::PreferenceStore::sharedInstance()->synchronizeAll(&error))
             _KRXLog(1, kKRXSystemLog, "Cannot write the preferences: %@", error);
+        pf::WriteBehind::waitForWrites();  // the cookies and usage counts changed last
         if (!reboot) {
             _KRXLog(3, kKRXSystemLog, "vimmera stopped for shutdown");
             std::exit(0);
@@ -631,6 +633,7 @@ int main(int argc, char** argv) {
     pf::Ref<pf::Error> error;
     if (!pf::PreferenceStore::sharedInstance()->synchronizeAll(&error))
         _KRXLog(1, kKRXSystemLog, "Cannot write the preferences: %@", error);
+    pf::WriteBehind::waitForWrites();  // the cookies and usage counts changed last
     _KRXLog(3, kKRXSystemLog, "vimmera stopped");
     return status;
 }

@@ -1,7 +1,6 @@
 #include "platform/accounts/SystemAccount.h"
 
 #include "platform/accounts/SystemAccountStore.h"
-#include "platform/prefs/Keychain.h"
 
 #include <mutex>
 
@@ -50,16 +49,7 @@ std::string SystemAccount::username() const {
 }
 
 std::optional<std::string> SystemAccount::authenticationToken() const {
-    std::string person = personID();
-    if (person.empty()) return std::nullopt;
-    Ref<Keychain> keychain = Keychain::sharedInstance();
-    if (!keychain) return std::nullopt;
-    KeychainQuery query;
-    query.service = SystemAccountStore::kTokenService;
-    query.account = person;
-    std::optional<KeychainItem> item = keychain->findItem(query);
-    if (!item || item->secret.empty()) return std::nullopt;
-    return std::string(item->secret.begin(), item->secret.end());
+    return SystemAccountStore::tokenForPerson(personID());
 }
 
 Value SystemAccount::propertiesForDataclass(const std::string& dataclass) const {
@@ -113,6 +103,40 @@ void SystemAccount::_applyServiceAnswer(const Value& answer) {
     _primaryEmailVerified = answer["emailVerified"].boolValue();
     _dataclasses = answer["dataclasses"].isDictionary() ? answer["dataclasses"] : Value::dictionary();
     _password.reset();
+}
+
+Value SystemAccount::keptRecord() const {
+    std::lock_guard lock(recordLock());
+    return Value::dictionary({{"accountType", _accountType},
+                              {"personID", _personID},
+                              {"firstName", _firstName},
+                              {"lastName", _lastName},
+                              {"primaryEmail", _primaryEmail},
+                              {"primaryEmailVerified", _primaryEmailVerified},
+                              {"username", _username},
+                              {"dataclasses", _dataclasses.isDictionary() ? _dataclasses : Value::dictionary()},
+                              {"primary", _primary},
+                              {"authenticated", _authenticated}});
+}
+
+Ref<SystemAccount> SystemAccount::accountWithKeptRecord(const Value& record) {
+    if (!record.isDictionary()) return nullptr;
+    auto text = [&record](const char* key) { return record[key].isString() ? record[key].stringValue() : std::string(); };
+    std::string person = text("personID");
+    std::string username = text("username");
+    if (person.empty() || username.empty()) return nullptr;
+    std::string type = text("accountType");
+    auto account = make<SystemAccount>(type.empty() ? std::string(kSystemAccountTypeCloud) : type, username);
+    std::lock_guard lock(recordLock());
+    account->_personID = person;
+    account->_firstName = text("firstName");
+    account->_lastName = text("lastName");
+    account->_primaryEmail = text("primaryEmail");
+    account->_primaryEmailVerified = record["primaryEmailVerified"].boolValue();
+    account->_dataclasses = record["dataclasses"].isDictionary() ? record["dataclasses"] : Value::dictionary();
+    account->_primary = record["primary"].boolValue();
+    account->_authenticated = record["authenticated"].boolValue();
+    return account;
 }
 
 std::string SystemAccount::description() const { return "SystemAccount " + personID(); }

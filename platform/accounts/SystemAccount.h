@@ -56,6 +56,11 @@ public:
     // The service's answer about the account: identity, e-mail, data classes.
     void _applyServiceAnswer(const Value& answer);
 
+    // What the store keeps of the record across a restart (no password, no token), and back; a
+    // dictionary without a person identifier or a user name makes no record.
+    Value keptRecord() const;
+    static Ref<SystemAccount> accountWithKeptRecord(const Value& record);
+
     std::string description() const override;
 
 private:

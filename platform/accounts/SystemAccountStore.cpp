@@ -2,11 +2,14 @@
 
 #include "platform/accounts/SystemAccount.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/prefs/Keychain.h"
+#include "platform/prefs/PreferenceDomain.h"
+#include "platform/services/KRXLog.h"
 
 namespace pf {
 
@@ -40,11 +43,99 @@ void later(SystemAccountCompletion completion, SystemAccountAnswer answer) {
     servicesQueue()->async([completion = std::move(completion), answer = std::move(answer)] { completion(answer); });
 }
 
+constexpr const char* kRecordsKey = "Accounts";
+
+void logRecordsProblem(const std::string& message) { _KRXLog(1, kKRXSystemLog, "System accounts: %@", message); }
+
+// The keychain holds one item per (service, name); a missing name or keychain stores nothing.
+void storeSecret(const char* service, const std::string& name, const std::optional<std::string>& secret) {
+    Ref<Keychain> keychain = Keychain::sharedInstance();
+    if (!keychain || name.empty()) return;
+    KeychainQuery query;
+    query.service = service;
+    query.account = name;
+    (void)keychain->deleteItems(query);
+    if (!secret) return;
+    KeychainItem item;
+    item.service = service;
+    item.account = name;
+    item.secret.assign(secret->begin(), secret->end());
+    if (!keychain->addItem(item)) logRecordsProblem(std::string("cannot keep a secret of ") + service);
+}
+
+std::optional<std::string> secretFor(const char* service, const std::string& name) {
+    Ref<Keychain> keychain = Keychain::sharedInstance();
+    if (!keychain || name.empty()) return std::nullopt;
+    KeychainQuery query;
+    query.service = service;
+    query.account = name;
+    std::optional<KeychainItem> item = keychain->findItem(query);
+    if (!item || item->secret.empty()) return std::nullopt;
+    return std::string(item->secret.begin(), item->secret.end());
+}
+
 }  // namespace
 
 Ref<SystemAccountStore> SystemAccountStore::sharedInstance() {
-    static SystemAccountStore* store = make<SystemAccountStore>().leakRef();
+    static SystemAccountStore* store = make<SystemAccountStore>(FollowsBoxRoot()).leakRef();
     return Ref<SystemAccountStore>(store);
+}
+
+SystemAccountStore::SystemAccountStore() = default;
+
+SystemAccountStore::SystemAccountStore(std::string recordsPath) : _records(make<PreferenceDomain>(std::move(recordsPath))) {
+    std::lock_guard lock(_mutex);
+    loadLocked();
+}
+
+SystemAccountStore::SystemAccountStore(FollowsBoxRoot) : _followsBoxRoot(true) {}
+
+SystemAccountStore::~SystemAccountStore() = default;
+
+void SystemAccountStore::followBoxRootLocked() const {
+    if (!_followsBoxRoot || !_boxRoot.rootChanged()) return;
+    _records = make<PreferenceDomain>(boxPath(kRecordsPath));
+    _accounts.clear();
+    loadLocked();
+}
+
+void SystemAccountStore::loadLocked() const {
+    if (!_records) return;
+    // An unreadable file is set aside (and logged) by the domain, which then reads as empty.
+    Value records = _records->copyValue(kRecordsKey);
+    if (records.isNull()) return;
+    if (!records.isArray()) {
+        logRecordsProblem("the records of " + _records->path() + " are not a list; starting without them");
+        return;
+    }
+    size_t skipped = 0;
+    for (const Value& record : records.arrayValue()) {
+        Ref<SystemAccount> account = SystemAccount::accountWithKeptRecord(record);
+        if (account) _accounts[account->personID()] = account;
+        else ++skipped;
+    }
+    if (skipped) logRecordsProblem("skipped " + std::to_string(skipped) + " unreadable records of " + _records->path());
+}
+
+bool SystemAccountStore::writeRecords() const {
+    std::lock_guard writing(_writeMutex);
+    Ref<PreferenceDomain> file;
+    std::vector<Ref<SystemAccount>> accounts;
+    {
+        std::lock_guard lock(_mutex);
+        followBoxRootLocked();
+        file = _records;
+        for (const auto& entry : _accounts) accounts.push_back(entry.second);
+    }
+    if (!file) return true;
+    Value records = Value::array();
+    for (const auto& account : accounts) records.append(account->keptRecord());
+    Ref<Error> error;
+    if (!file->setValue(kRecordsKey, records) || !file->synchronize(&error)) {
+        logRecordsProblem("cannot write " + file->path() + (error ? ": " + error->localizedDescription() : std::string()));
+        return false;
+    }
+    return true;
 }
 
 std::mutex& SystemAccountStore::recordLock() {
@@ -54,6 +145,7 @@ std::mutex& SystemAccountStore::recordLock() {
 
 Ref<SystemAccount> SystemAccountStore::accountForPersonID(const std::string& personID) const {
     std::lock_guard lock(_mutex);
+    followBoxRootLocked();
     auto found = _accounts.find(personID);
     return found == _accounts.end() ? nullptr : found->second;
 }
@@ -62,6 +154,7 @@ Ref<SystemAccount> SystemAccountStore::primaryAccount() const {
     std::vector<Ref<SystemAccount>> accounts;
     {
         std::lock_guard lock(_mutex);
+        followBoxRootLocked();
         for (const auto& entry : _accounts) accounts.push_back(entry.second);
     }
     // isPrimary takes the record lock, which is never taken inside the store's own.
@@ -86,18 +179,11 @@ bool SystemAccountStore::mayCarryCredentials(const std::string& text) {
 }
 
 void SystemAccountStore::storeToken(const std::string& personID, const std::optional<std::string>& token) {
-    Ref<Keychain> keychain = Keychain::sharedInstance();
-    if (!keychain || personID.empty()) return;
-    KeychainQuery query;
-    query.service = kTokenService;
-    query.account = personID;
-    (void)keychain->deleteItems(query);
-    if (!token) return;
-    KeychainItem item;
-    item.service = kTokenService;
-    item.account = personID;
-    item.secret.assign(token->begin(), token->end());
-    (void)keychain->addItem(item);
+    storeSecret(kTokenService, personID, token);
+}
+
+std::optional<std::string> SystemAccountStore::tokenForPerson(const std::string& personID) {
+    return secretFor(kTokenService, personID);
 }
 
 Ref<SystemAccount> SystemAccountStore::newCloudAccount(const std::string& username,
@@ -198,7 +284,12 @@ void SystemAccountStore::saveAccount(const Ref<SystemAccount>& account, SystemAc
     }
     {
         std::lock_guard lock(_mutex);
+        followBoxRootLocked();
         _accounts[person] = account;
+    }
+    if (!writeRecords()) {
+        later(std::move(completion), failure(kSystemAccountErrorNotSaved, "The account cannot be written."));
+        return;
     }
     SystemAccountAnswer saved;
     saved.success = true;
@@ -207,25 +298,26 @@ void SystemAccountStore::saveAccount(const Ref<SystemAccount>& account, SystemAc
 
 void SystemAccountStore::removeAccount(const Ref<SystemAccount>& account, SystemAccountCompletion completion) {
     std::string person = account ? account->personID() : std::string();
+    bool known;
     {
         std::lock_guard lock(_mutex);
-        _accounts.erase(person);
+        followBoxRootLocked();
+        known = _accounts.erase(person) > 0;
     }
     storeToken(person, std::nullopt);
     SystemAccountAnswer removed;
-    removed.success = !person.empty();
+    removed.success = !person.empty() && (!known || writeRecords());
+    if (!removed.success && !person.empty())
+        removed.error = accountError(kSystemAccountErrorNotSaved, "The removal cannot be written.");
     later(std::move(completion), removed);
 }
 
 void SystemAccountStore::setTwoStepTokenForUsername(const std::string& username, std::string token) {
-    std::lock_guard lock(_mutex);
-    _twoStepTokens[username] = std::move(token);
+    storeSecret(kTwoStepTokenService, username, std::move(token));
 }
 
 std::optional<std::string> SystemAccountStore::twoStepTokenForUsername(const std::string& username) const {
-    std::lock_guard lock(_mutex);
-    auto found = _twoStepTokens.find(username);
-    return found == _twoStepTokens.end() ? std::nullopt : std::optional<std::string>(found->second);
+    return secretFor(kTwoStepTokenService, username);
 }
 
 Ref<SystemAccount> SystemAccountStore::addAccountForTesting(const std::string& personID, const std::string& firstName,
@@ -235,15 +327,27 @@ Ref<SystemAccount> SystemAccountStore::addAccountForTesting(const std::string& p
                                                            const std::optional<std::string>& authenticationToken) {
     auto account = make<SystemAccount>(personID, firstName, lastName, primaryEmail, dataclassProperties);
     storeToken(personID, authenticationToken);
-    std::lock_guard lock(_mutex);
-    _accounts[personID] = account;
+    {
+        std::lock_guard lock(_mutex);
+        followBoxRootLocked();
+        _accounts[personID] = account;
+    }
+    (void)writeRecords();
     return account;
 }
 
 void SystemAccountStore::removeAllAccountsForTesting() {
-    std::lock_guard lock(_mutex);
-    _accounts.clear();
-    _twoStepTokens.clear();
+    {
+        std::lock_guard lock(_mutex);
+        followBoxRootLocked();
+        _accounts.clear();
+    }
+    (void)writeRecords();
+    if (Ref<Keychain> keychain = Keychain::sharedInstance()) {
+        KeychainQuery query;
+        query.service = kTwoStepTokenService;
+        (void)keychain->deleteItems(query);
+    }
 }
 
 }  // namespace pf

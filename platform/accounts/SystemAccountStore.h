@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 
 namespace pf {
 
+class PreferenceDomain;
 class SystemAccount;
 
 inline constexpr const char* kSystemAccountErrorDomain = "com.zelto.accounts";
@@ -48,12 +50,23 @@ using SystemAccountCompletion = std::function<void(const SystemAccountAnswer& an
 // set with setServiceURL; a password or token goes only to https or to http on 127.0.0.1 (the
 // loopback stand-ins), otherwise no request is made and the completion reports kNoService.
 // Completions run on a background queue. Tokens go to the keychain, never into a log.
-// Thread-safe.
+//
+// A kept store writes its records (without passwords or tokens) to a property-list file on every
+// save and removal and reads them back when it is made; the authentication and two-step tokens
+// are keychain items, so they outlive a restart by themselves. A file that cannot be read is set
+// aside with a log line and the store starts empty. Thread-safe.
 class SystemAccountStore final : public Object {
 public:
+    // The box's store, kept under the box root in force: when the root changes (a test's own
+    // root), it holds that root's records from then on.
     static Ref<SystemAccountStore> sharedInstance();
+    // The records file of the box's store.
+    static constexpr const char* kRecordsPath = "/var/mobile/Library/Accounts/SystemAccounts.plist";
 
-    SystemAccountStore() = default;
+    // Memory only.
+    SystemAccountStore();
+    // Kept in the file at `recordsPath`, whose records it reads now.
+    explicit SystemAccountStore(std::string recordsPath);
 
     // The lock every record's fields are read and written under.
     static std::mutex& recordLock();
@@ -97,18 +110,33 @@ public:
                                             const std::optional<std::string>& authenticationToken);
     void removeAllAccountsForTesting();
 
-    // The keychain item names of a person's token.
+    // The keychain item names of a person's token, and of a user name's two-step token.
     static constexpr const char* kTokenService = "com.zelto.vimmera.account-token";
+    static constexpr const char* kTwoStepTokenService = "com.zelto.vimmera.two-step-token";
     static void storeToken(const std::string& personID, const std::optional<std::string>& token);
+    static std::optional<std::string> tokenForPerson(const std::string& personID);
 
 private:
-    ~SystemAccountStore() override = default;
+    struct FollowsBoxRoot {};
+
+public:
+    explicit SystemAccountStore(FollowsBoxRoot);  // only sharedInstance() can name the tag
+
+private:
+    ~SystemAccountStore() override;
     void sendAccount(const char* path, const Ref<SystemAccount>& account, bool includeIdentity,
                      SystemAccountCompletion completion);
+    void followBoxRootLocked() const;
+    void loadLocked() const;
+    // Writes the records as they are now; false (logged) when the file could not be written.
+    bool writeRecords() const;
 
+    mutable std::mutex _writeMutex;  // taken before _mutex: one write at a time, in order
     mutable std::mutex _mutex;
-    std::map<std::string, Ref<SystemAccount>> _accounts;
-    std::map<std::string, std::string> _twoStepTokens;
+    mutable std::map<std::string, Ref<SystemAccount>> _accounts;
+    mutable Ref<PreferenceDomain> _records;  // null: memory only
+    const bool _followsBoxRoot = false;
+    mutable BoxRootWatch _boxRoot;
     std::string _serviceURL;
 };
 

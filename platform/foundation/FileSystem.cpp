@@ -113,6 +113,14 @@ bool removeTree(const std::string& path, Ref<Error>* error) {
 
 }  // namespace
 
+bool BoxRootWatch::rootChanged() {
+    std::string root = boxRoot();
+    if (_asked && root == _root) return false;
+    _asked = true;
+    _root = std::move(root);
+    return true;
+}
+
 std::string boxRoot() {
     {
         std::lock_guard lock(rootMutex());

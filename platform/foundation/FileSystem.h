@@ -21,6 +21,16 @@ namespace pf {
 std::string boxRoot();
 // For `vimmera --root`; an empty path goes back to the environment.
 void setBoxRoot(std::string path);
+// For a store shared by the whole process that holds the records of the box root in force: tells
+// when the root is another than at the last question (the first question included). Not locked.
+class BoxRootWatch {
+public:
+    [[nodiscard]] bool rootChanged();
+
+private:
+    std::string _root;
+    bool _asked = false;
+};
 
 // `path` (absolute or not) resolved under the root. "." and ".." are folded; a path that would
 // climb above the root answers "" with EINVAL.

@@ -2,8 +2,10 @@
 
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeHost.h"
+#include "Duzuraz/DuzurazRegistration.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URL.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,26 @@ TEST_F(HttpCookieManagerTest, TheBoxsHostDeletesTheServicesCookies) {
     std::vector<std::string> left;
     for (const Ref<HTTPCookie>& cookie : store->cookies()) left.push_back(cookie->name());
     EXPECT_EQ(left, (std::vector<std::string>{"other"}));
+}
+
+// A restart of the box finds the service's identity cookies that carry an expiry; a cookie
+// without one lived for the run only.
+TEST_F(HttpCookieManagerTest, TheServicesIdentityCookiesOutliveARestartOfTheBox) {
+    vtest::TestRoot box;
+    manager->setCookie(manager->cookieWithString("DuzurazId=acct-1; Path=/; Expires=Fri, 21 Oct 2039 07:28:00 +0000"));
+    manager->setCookie(
+        manager->cookieWithString("SecureDuzurazId=acct-2; Path=/; Secure; Expires=Fri, 21 Oct 2039 07:28:00 +0000"));
+    manager->setCookie(manager->cookieWithString("visit=1; Path=/"));
+    store->synchronize();
+    // The shared store meanwhile holds another root's cookies, so this root's are read back
+    // from the keychain, as at the next start.
+    {
+        vtest::TestRoot elsewhere;
+        EXPECT_EQ(manager->valueForKey(kDuzurazIdKey), std::nullopt);
+    }
+    EXPECT_EQ(manager->valueForKey(kDuzurazIdKey), std::optional<std::string>("acct-1"));
+    EXPECT_EQ(manager->valueForKey(kSecureDuzurazIdKey), std::optional<std::string>("acct-2"));
+    EXPECT_EQ(manager->valueForKey("visit"), std::nullopt);
 }
 
 TEST_F(HttpCookieManagerTest, EachChangeOfTheSharedStoreMarksTheFacadesCookies) {

@@ -446,6 +446,28 @@ TEST_F(KRXParvelAuthenticatorTest, DeletingTheAccountRemovesItsSystemAccount) {
     EXPECT_FALSE(pf::SystemAccountStore::sharedInstance()->accountForPersonID("P1")->authenticationToken());
 }
 
+TEST_F(KRXParvelAuthenticatorTest, AfterARestartTheAccountStillHasItsSystemAccountAndRemovingItTakesTheToken) {
+    ASSERT_TRUE(signedIn());
+    // Meanwhile the box's store holds another root's records, so that of this root's nothing
+    // stays in memory: what follows reads them back from disk, as the next run does.
+    {
+        vtest::TestRoot elsewhere;
+        EXPECT_FALSE(pf::SystemAccountStore::sharedInstance()->accountForPersonID("P1"));
+    }
+    restartWithCloud();
+    auto loaded = pf::dynamicCast<KRXParvelAccount>(
+        manager->accountWithNameOfTypeCreate("ada@example.com", GXAccountType::halvern().get(), false));
+    ASSERT_TRUE(loaded);
+    pf::Ref<pf::SystemAccount> record = loaded->zeltoAccount();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->username(), "ada@example.com");
+    EXPECT_EQ(record->authenticationToken(), std::optional<std::string>("T-P1"));
+    manager->removeAccount(loaded.get());
+    waitFor([] { return !pf::SystemAccountStore::sharedInstance()->accountForPersonID("P1"); });
+    EXPECT_FALSE(pf::SystemAccountStore::sharedInstance()->accountForPersonID("P1"));
+    EXPECT_FALSE(pf::SystemAccountStore::tokenForPerson("P1")) << "no token is left behind in the keychain";
+}
+
 TEST_F(KRXParvelAuthenticatorTest, APasswordIsAskedWhenForcedButNeverInStoreDemoMode) {
     auto authenticator = newAuthenticator("ada@example.com", "pw");
     auto account = pf::dynamicCast<KRXParvelAccount>(authenticator->account());

@@ -4,6 +4,7 @@
 #include "mediacore/runtime/LMString.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URL.h"
+#include "platform/prefs/Keychain.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/support/TestRoot.h"
 
@@ -20,9 +21,9 @@ pf::Value legacy(const char* name, const char* value, const char* domain, const 
     return d;
 }
 
-std::vector<std::string> storedCookies() {
+std::vector<std::string> storedCookies(pf::Ref<pf::HTTPCookieStorage> storage = pf::HTTPCookieStorage::sharedHTTPCookieStorage()) {
     std::vector<std::string> out;
-    for (const auto& cookie : pf::HTTPCookieStorage::sharedHTTPCookieStorage()->cookies())
+    for (const auto& cookie : storage->cookies())
         out.push_back(cookie->name() + "=" + cookie->value() + "@" + cookie->domain() + cookie->path());
     std::sort(out.begin(), out.end());
     return out;
@@ -110,4 +111,25 @@ TEST(LMCookies, MigrationMovesValidCookiesOnceAndRemovesThePreference) {
     LMCookieCopyValue(&value, "sid", "http://www.example.com/page");
     EXPECT_STREQ(value.getUTF8CString(), "abc");
     storage->removeAllCookies();
+}
+
+// What the old list held is kept by the box as its own cookies are: a restart finds it.
+TEST(LMCookies, MigratedCookiesAreThereAfterARestart) {
+    vtest::TestRoot root;
+    LMPrefSetApplicationID("com.zelto.Lumora");
+    LMCookieResetLegacyMigrationForTesting();
+    pf::Value future(pf::Date::now().dateByAddingTimeInterval(3600));
+    auto prefs = pf::PreferenceStore::sharedInstance();
+    prefs->setAppValue("cookies",
+                       pf::Value::array({legacy("kept", "1", "example.com", "http://www.example.com/", future),
+                                         legacy("session", "1", nullptr, "http://www.example.com/", "")}),
+                       "com.zelto.Lumora");
+    LMCookieMigrateLegacy();
+    auto storage = pf::HTTPCookieStorage::sharedHTTPCookieStorage();
+    storage->synchronize();
+    auto keychain = pf::Keychain::sharedInstance();
+    auto afterARestart = pf::make<pf::HTTPCookieStorage>(pf::make<pf::Keychain>(keychain->path(), keychain->keyPath()));
+    EXPECT_EQ(storedCookies(afterARestart), (std::vector<std::string>{"kept=1@.example.com/"}));
+    storage->removeAllCookies();
+    storage->synchronize();
 }

@@ -4,8 +4,15 @@
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/URL.h"
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/prefs/Keychain.h"
+#include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +27,18 @@ using pf::Ref;
 using pf::URL;
 
 URL url(const char* text) { return URL::URLWithString(text); }
+
+// The box root's keychain as a new object over its files: nothing of an earlier one is kept.
+Ref<pf::Keychain> keychainOfTheRoot() {
+    Ref<pf::Keychain> shared = pf::Keychain::sharedInstance();
+    return pf::make<pf::Keychain>(shared->path(), shared->keyPath());
+}
+
+std::vector<std::string> namesAndValues(const HTTPCookieStorage& storage) {
+    std::vector<std::string> out;
+    for (const Ref<HTTPCookie>& cookie : storage.cookies()) out.push_back(cookie->name() + "=" + cookie->value());
+    return out;
+}
 
 TEST(HTTPCookie, ParsesSetCookieFieldsWithDomainAndPathRules) {
     struct Case {
@@ -304,3 +323,87 @@ TEST(HTTPCookie, NoCookieCoversAPublicSuffix) {
                                                                        {pf::PFHTTPCookiePath, "/"}})),
               nullptr);
 }
+
+namespace {
+
+TEST(HTTPCookieStorage, AKeptStorageHandsItsPersistentCookiesToTheNextOneAndNeverItsSessionOnes) {
+    vtest::TestRoot root;
+    pf::Date now = pf::Date::now();
+    {
+        auto first = pf::make<HTTPCookieStorage>(keychainOfTheRoot());
+        EXPECT_TRUE(first->cookies().empty());
+        first->setCookie(HTTPCookie::cookieWithSetCookieString("older=1; Max-Age=3600", url("http://a.com/"),
+                                                               now.dateByAddingTimeInterval(-10)));
+        first->setCookie(HTTPCookie::cookieWithSetCookieString("session=s3ss", url("http://a.com/"), now));
+        first->setCookie(HTTPCookie::cookieWithSetCookieString(
+            "identity=s3cr3t; Max-Age=86400; Domain=a.com; Secure; HttpOnly", url("https://www.a.com/"), now));
+        first->setCookie(HTTPCookie::cookieWithSetCookieString("gone=1; Max-Age=3600", url("http://a.com/"), now));
+        first->deleteCookie(*HTTPCookie::cookieWithSetCookieString("gone=1", url("http://a.com/"), now));
+        first->synchronize();
+    }
+    auto second = pf::make<HTTPCookieStorage>(keychainOfTheRoot());
+    ASSERT_EQ(namesAndValues(*second), (std::vector<std::string>{"older=1", "identity=s3cr3t"}));
+    EXPECT_EQ(second->cookieHeaderForURL(url("https://x.a.com/")), "identity=s3cr3t");
+    EXPECT_TRUE(second->cookies()[1]->isSecure() && second->cookies()[1]->isHTTPOnly());
+
+    // The cookies are secrets: the keychain's file is encrypted and nothing else was written.
+    auto keychain = pf::Keychain::sharedInstance();
+    std::string onDisk = pf::readTextFile(keychain->path()).value_or("");
+    EXPECT_FALSE(onDisk.empty());
+    EXPECT_EQ(onDisk.find("s3cr3t"), std::string::npos);
+
+    // Removing every cookie is kept too.
+    second->removeAllCookies();
+    second->synchronize();
+    EXPECT_TRUE(pf::make<HTTPCookieStorage>(keychainOfTheRoot())->cookies().empty());
+}
+
+TEST(HTTPCookieStorage, AnUnreadableKeptListIsSetAsideWithALogLineAndTheStorageStartsEmpty) {
+    vtest::TestRoot root;
+    LogCapture log({kKRXSystemLog});
+    const std::string junk = "not a property list";
+    pf::KeychainItem item;
+    item.service = HTTPCookieStorage::kKeychainService;
+    item.account = HTTPCookieStorage::kKeychainAccount;
+    item.secret.assign(junk.begin(), junk.end());
+    ASSERT_TRUE(pf::Keychain::sharedInstance()->addItem(item));
+
+    auto storage = pf::make<HTTPCookieStorage>(keychainOfTheRoot());
+    EXPECT_TRUE(storage->cookies().empty());
+    pf::KeychainQuery aside;
+    aside.service = HTTPCookieStorage::kKeychainService;
+    aside.account = HTTPCookieStorage::kSetAsideAccount;
+    std::optional<pf::KeychainItem> kept = pf::Keychain::sharedInstance()->findItem(aside);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->secret.begin(), kept->secret.end()), junk);
+    EXPECT_EQ(log.linesOf(kKRXSystemLog),
+              std::vector<std::string>{"Cookies: set aside the unreadable kept cookies; starting without them"});
+
+    // The next cookie is kept in a readable list again.
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("id=1; Max-Age=3600", url("http://a.com/"), pf::Date::now()));
+    storage->synchronize();
+    EXPECT_EQ(namesAndValues(*pf::make<HTTPCookieStorage>(keychainOfTheRoot())), std::vector<std::string>{"id=1"});
+}
+
+// The box's own storage, filled by the box's URL loading from a server's answer.
+TEST(HTTPCookieStorage, TheSharedStorageKeepsWhatServersSetForTheNextRunOfTheBox) {
+    vtest::TestRoot root;
+    vtest::LoopbackHTTPServer server([](const vtest::HTTPRequestRecord&) {
+        vtest::HTTPReply reply;
+        reply.headers = {{"Set-Cookie", "login=abc; Max-Age=86400; Path=/"}, {"Set-Cookie", "visit=1; Path=/"}};
+        return reply;
+    });
+    auto shared = HTTPCookieStorage::sharedHTTPCookieStorage();
+    EXPECT_TRUE(shared->cookies().empty()) << "a new root starts without cookies";
+    Ref<pf::HTTPURLResponse> response;
+    Ref<pf::Error> error;
+    ASSERT_TRUE(pf::URLLoader::sharedLoader()->sendSynchronousRequest(pf::URLRequest(url(server.url("/").c_str())),
+                                                                      &response, &error));
+    EXPECT_EQ(namesAndValues(*shared), (std::vector<std::string>{"login=abc", "visit=1"}));
+    shared->synchronize();
+    EXPECT_EQ(namesAndValues(*pf::make<HTTPCookieStorage>(keychainOfTheRoot())), std::vector<std::string>{"login=abc"});
+    shared->removeAllCookies();
+    shared->synchronize();
+}
+
+}  // namespace

@@ -5,10 +5,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/URL.h"
+#include "platform/prefs/Keychain.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXProcessManager.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/shell/app/RecordingStartupServices.h"
+#include "tests/support/TestRoot.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controllers/GXContentController.h"
 #include "ui/controllers/GXController.h"
@@ -160,6 +162,27 @@ TEST_F(HNAppDelegateSystemEventsTest, SessionCookiesLeftFromTheLastRunAreEaten) 
     for (const auto& cookie : storage->cookies()) names.push_back(cookie->name());
     EXPECT_EQ(names, (std::vector<std::string>{"l"}));
     storage->deleteCookie(*lasting);
+}
+
+// The box starts again over what its last run kept: the signed-in cookie is there after the
+// start-up's clean-up; the last run's session cookie never came back.
+TEST_F(HNAppDelegateSystemEventsTest, CookiesKeptByTheLastRunOutliveTheStartUpCleanUp) {
+    vtest::TestRoot box;
+    {
+        auto shared = pf::Keychain::sharedInstance();
+        auto lastRun = pf::make<pf::HTTPCookieStorage>(pf::make<pf::Keychain>(shared->path(), shared->keyPath()));
+        pf::URL site = pf::URL::URLWithString("http://127.0.0.1/");
+        lastRun->setCookie(pf::HTTPCookie::cookieWithSetCookieString("s=1", site, pf::Date::now()));
+        lastRun->setCookie(pf::HTTPCookie::cookieWithSetCookieString("l=1; Max-Age=3600", site, pf::Date::now()));
+        lastRun->synchronize();
+    }
+    delegate->_eatLeftoverCookies();
+    auto storage = pf::HTTPCookieStorage::sharedHTTPCookieStorage();
+    std::vector<std::string> names;
+    for (const auto& cookie : storage->cookies()) names.push_back(cookie->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"l"}));
+    storage->removeAllCookies();
+    storage->synchronize();
 }
 
 TEST_F(HNAppDelegateSystemEventsTest, SupervisedSetUpRequestOfASetUpBoxIsAnsweredAsFailed) {

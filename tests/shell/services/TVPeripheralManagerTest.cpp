@@ -2,6 +2,9 @@
 
 #include "platform/bluetooth/InMemoryBluetoothService.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/shell/services/ServicesTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXStatusAlertControl.h"
@@ -83,6 +86,57 @@ TEST_F(TVPeripheralManagerTest, TheConnectedPopUpWaitsForTheMainQueue) {
     EXPECT_EQ(GXPopUpManager::sharedInstance()->panel() ? GXPopUpManager::sharedInstance()->panel()->subviews().size() : 0u,
               0u);
     EXPECT_EQ(shownStatusAlert(), kGXStatusAlertBluetoothDeviceConnected);
+}
+
+}  // namespace
+
+namespace {
+
+// A restart of the box: the manager is made again over the kept stamp, and the monotonic count
+// starts again while the wall date goes on (or was set back).
+TEST_F(TVPeripheralManagerTest, TheLowBatteryPopUpWaitsItsDayAcrossARestartEvenWhenTheDateWasSetBack) {
+    const std::string path = pf::boxPath(TVPeripheralManager::kLowBatteryStampPath);
+    std::shared_ptr<pf::Clock> previous = pf::Clock::current();
+    struct PutTheClockBack {
+        std::shared_ptr<pf::Clock> clock;
+        ~PutTheClockBack() { pf::Clock::setCurrent(clock); }
+    } putBack{previous};
+    const pf::Date start = previous->date();
+    const double interval = TVPeripheralManager::kLowBatteryPopUpInterval;
+    struct Case {
+        const char* name;
+        double wallDateMoved;  // from the pop-up to the next run's first event
+        double leftToWait;     // after that event
+    };
+    const Case cases[] = {
+        {"an hour later", 3600, interval - 3600},
+        {"the date set back a week", -7 * 86400, interval},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)pf::removeItem(path);
+        pf::Clock::setCurrent(std::make_shared<JumpingClock>(start, 5000));
+        {
+            auto lastRun = pf::make<TVPeripheralManager>(path);
+            lastRun->infraredRemoteLowBatteryEventReceived();
+            EXPECT_EQ(shownStatusAlert(), kGXStatusAlertLowRemoteBattery);
+            GXPopUpManager::sharedInstance()->removePopUpWithIdentifier(kGXStatusAlertIdentifier);
+            ui().settle();
+        }
+        auto clock = std::make_shared<JumpingClock>(start.dateByAddingTimeInterval(c.wallDateMoved), 10);
+        pf::Clock::setCurrent(clock);
+        auto manager = pf::make<TVPeripheralManager>(path);
+        manager->infraredRemoteLowBatteryEventReceived();
+        EXPECT_EQ(shownStatusAlert(), -1);
+        clock->advance(c.leftToWait - 0.5);
+        manager->infraredRemoteLowBatteryEventReceived();
+        EXPECT_EQ(shownStatusAlert(), -1);
+        clock->advance(0.5);
+        manager->infraredRemoteLowBatteryEventReceived();
+        EXPECT_EQ(shownStatusAlert(), kGXStatusAlertLowRemoteBattery);
+        GXPopUpManager::sharedInstance()->removePopUpWithIdentifier(kGXStatusAlertIdentifier);
+        ui().settle();
+    }
 }
 
 }  // namespace
