@@ -1,7 +1,8 @@
 // The box's DAAP items reply under load: a 50,000-track cloud library served by the media core's
 // own server, fetched for a while over four keep-alive connections with a 10-field meta list,
 // plain and gzipped, and plain with the library's revision moved before every request (so that
-// no answer is given again and each is read from the library). The reference is the same bytes,
+// the server keeps no answer and each goes to the library, which finds its values unchanged). The
+// reference is the same bytes,
 // captured once and answered at once by the same server through a DAAP handler that only
 // replies: the ratio is what building the reply from the library costs on top of the server's
 // own work. Prints requests/s and p99 latency of each, and the ratios of both.

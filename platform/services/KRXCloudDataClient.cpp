@@ -177,6 +177,9 @@ struct EncodedItems {
     const KRXCloudDataClient* client = nullptr;
     std::shared_ptr<const void> catalogue;  // kept, so that its objects stay the ones meant
     std::vector<std::string> properties;
+    // KRXDataObject::storedValuesGeneration() read before the first item was: while it stays,
+    // no item changed and the body is the listing.
+    uint64_t generation = 0;
     pf::Value body;
     struct Span {
         uint64_t version;
@@ -193,6 +196,24 @@ std::mutex& encodedItemsLock() {
 std::shared_ptr<const EncodedItems>& encodedItems() {
     static auto* kept = new std::shared_ptr<const EncodedItems>();
     return *kept;
+}
+
+// The kept listing when it is the one the listing of `properties` over `catalogue` would write
+// now, else null.
+std::shared_ptr<const EncodedItems> keptListingStillTrue(const KRXCloudDataClient* client,
+                                                         const std::shared_ptr<const void>& catalogue,
+                                                         const std::vector<std::string>& properties) {
+    // Read first: a change after this reading makes the next one differ.
+    const uint64_t generation = KRXDataObject::storedValuesGeneration();
+    std::shared_ptr<const EncodedItems> kept;
+    {
+        std::lock_guard<std::mutex> guard(encodedItemsLock());
+        kept = encodedItems();
+    }
+    if (!kept || kept->client != client || kept->catalogue != catalogue || kept->generation != generation ||
+        kept->properties != properties)
+        return nullptr;
+    return kept;
 }
 
 void writeNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const NamedFields& named,
@@ -616,7 +637,12 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
                           !containers && !properties.empty();
     std::shared_ptr<const EncodedItems> before;
     std::vector<EncodedItems::Span> spans;
+    uint64_t generation = 0;
     if (reusable) {
+        // The same items with the same values, asked for in the same way: the same bytes.
+        if (auto kept = keptListingStillTrue(this, results.hold, properties))
+            return pf::Value::array({pf::make<KRXDMAPResponse>(kept->body, 200, kKRXDMAPContentType)});
+        generation = KRXDataObject::storedValuesGeneration();
         {
             std::lock_guard<std::mutex> guard(encodedItemsLock());
             before = encodedItems();
@@ -672,6 +698,7 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
         encoded->client = this;
         encoded->catalogue = results.hold;
         encoded->properties = properties;
+        encoded->generation = generation;
         encoded->body = response->responseBodyValue();
         encoded->spans = std::move(spans);
         std::lock_guard<std::mutex> guard(encodedItemsLock());
@@ -682,6 +709,17 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
 
 bool KRXCloudDataClient::canProcessQueryConcurrently(KRXDataQuery* query) const {
     return query && query->objectForKey(kKRXDataQueryDaapQueryKey).boolValue();
+}
+
+bool KRXCloudDataClient::processQueryAsync(KRXDataQuery* query) const {
+    if (!query || !query->objectForKey(kKRXDataQueryDaapQueryKey).boolValue() ||
+        query->queryType() != kKRXDataQueryTypeItems || !query->dataQueryFilters().empty() ||
+        query->properties().empty() || status() != kKRXDataClientStatusConnected)
+        return KRXLibraryDataClient::processQueryAsync(query);
+    const FoundObjects results = objectsForQuery(*query);
+    if (!results.objects || !results.wholeLibrary || !keptListingStillTrue(this, results.hold, query->properties()))
+        return KRXLibraryDataClient::processQueryAsync(query);
+    return false;
 }
 
 void KRXCloudDataClient::executeQueryWithCompletionQueueCompletionHandler(

@@ -47,6 +47,9 @@ public:
         reader(_values.dictionaryValue(), _valuesVersion);
     }
     pf::Value dictionary() const { return storedValues(); }
+    // Grows with every change of any object's stored values: two equal readings mean that no
+    // object's stored values changed in between, without asking each object.
+    static uint64_t storedValuesGeneration();
 
     std::string description() const override;
 
