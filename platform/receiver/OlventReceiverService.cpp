@@ -17,7 +17,9 @@
 #include <openssl/rand.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace pf {
 
@@ -29,6 +31,8 @@ constexpr const char* kPasswordAccount = "melvira-password";
 // A verified sender's item: this prefix and the digest of the key it was given.
 constexpr const char* kVerifiedSenderAccount = "verified-sender ";
 constexpr size_t kPairingKeyBytes = 32;
+// The senders remembered at most; the one verified longest ago is forgotten first.
+constexpr size_t kMaximumVerifiedSenders = 64;
 constexpr const char* kPrefsChanged = "com.zelto.olvent.prefsChanged";
 constexpr const char* kCloudConnectivity = "com.zelto.olvent.cloudConnectivity";
 constexpr const char* kDACPError = "com.zelto.olvent.dacp.error";
@@ -88,13 +92,26 @@ std::string newVerifiedSenderKey() {
     if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
     std::string key = hexString(std::span<const uint8_t>(bytes, sizeof bytes));
     OPENSSL_cleanse(bytes, sizeof bytes);
+    Ref<Error> error;
+    if (auto items = Keychain::sharedInstance()->findItems({kDomain, std::nullopt, Value::dictionary()}, &error)) {
+        std::vector<KeychainItem> verified;
+        for (auto& item : *items) {
+            OPENSSL_cleanse(item.secret.data(), item.secret.size());  // the receiver's password among them
+            if (item.account.rfind(kVerifiedSenderAccount, 0) == 0) verified.push_back(std::move(item));
+        }
+        std::stable_sort(verified.begin(), verified.end(), [](const KeychainItem& a, const KeychainItem& b) {
+            return a.creationDate < b.creationDate;
+        });
+        for (size_t i = 0; i + kMaximumVerifiedSenders <= verified.size(); ++i)
+            if (!Keychain::sharedInstance()->deleteItems({kDomain, verified[i].account, Value::dictionary()}, &error))
+                _KRXLog(3, kLogComponent, "Cannot forget a verified sender: %@", error);
+    }
     KeychainItem item;
     item.service = kDomain;
     item.account = verifiedSenderAccount(key);
-    Ref<Error> error;
     if (!Keychain::sharedInstance()->addItem(item, &error)) {
         _KRXLog(3, kLogComponent, "Cannot remember a verified sender: %@", error);
-        OPENSSL_cleanse(key.data(), key.size());
+        wipe(key);
         return {};
     }
     return key;
@@ -381,7 +398,7 @@ void OlventReceiverService::hello(const Ref<Sender>& sender, const Value& messag
     if (_settings.verifyDevices) {
         std::string key = message["pairingKey"].stringValue();
         sender->verifying = !isVerifiedSenderKey(key);
-        if (!key.empty()) OPENSSL_cleanse(key.data(), key.size());
+        wipe(key);
         // A sender that cannot show it is the one the user lets in is not let in, and the user is
         // told why.
         if (sender->verifying && !message["canVerify"].boolValue()) {
@@ -455,7 +472,7 @@ void OlventReceiverService::welcome(const Ref<Sender>& sender) {
     if (std::exchange(sender->verifying, false)) {
         std::string key = newVerifiedSenderKey();
         if (!key.empty()) message.setObjectForKey(key, "pairingKey");
-        OPENSSL_cleanse(key.data(), key.size());
+        wipe(key);
     }
     sender->channel->send(message);
     notice(kCloudConnectivity);

@@ -238,6 +238,30 @@ TEST_F(OlventReceiverService, ANewSenderProvesItselfByTheCodeOnceAndItsKeyOutliv
     EXPECT_FALSE(again.has("pin"));
     EXPECT_FALSE(again.pairingKey) << "a known sender keeps its key";
     EXPECT_EQ(delegate->count(std::string(pf::kOlventPerform) + " [\"showPIN\""), 0u);
+    again.sender->close();
+
+    // Sixty-four senders are remembered; the one verified longest ago is forgotten first.
+    std::vector<std::string> keys;
+    for (size_t n = 0; n < 64; ++n) {
+        clock.advance(1);  // each verified at a time of its own
+        RecordingSender next;
+        hello(next, std::nullopt);
+        ASSERT_TRUE(next.waitFor("pin"));
+        ASSERT_TRUE(runUntil([&] { return !shownPIN(n).empty(); }));
+        next.sender->sendPIN(shownPIN(n));
+        ASSERT_TRUE(next.waitFor("welcome"));
+        ASSERT_TRUE(next.pairingKey);
+        keys.push_back(*next.pairingKey);
+        next.sender->close();
+    }
+    for (const auto& [what, known, expected] : {std::tuple{"the first", key, "pin"},
+                                                 std::tuple{"the second", keys[0], "welcome"},
+                                                 std::tuple{"the last", keys.back(), "welcome"}}) {
+        RecordingSender sender;
+        hello(sender, known);
+        EXPECT_TRUE(sender.waitFor(expected)) << what;
+        sender.sender->close();
+    }
 }
 
 TEST_F(OlventReceiverService, PINModeShowsFourDigitsAndLetsInOnlyTheRightOnes) {
