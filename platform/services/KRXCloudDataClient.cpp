@@ -652,22 +652,33 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
             before = nullptr;
         spans.resize(listed.size());
     }
+    // Unchanged items that lay side by side in the last listing are copied in one go.
+    const uint8_t* const beforeBytes = before ? before->body.dataValue().data() : nullptr;
+    size_t runFrom = 0, runLength = 0;
+    auto copyRun = [&] {
+        if (runLength) buffer->addRawBytes(beforeBytes + runFrom, runLength);
+        runLength = 0;
+    };
+    if (before) buffer->reserve(before->body.dataValue().size() * 9 / 8);
     for (size_t at = first; at < end; ++at) {
         if (reusable) {
             const KRXDataObject& object = *listed[at];
-            const size_t start = buffer->length();
-            uint64_t version = 0;
-            if (before) object.readStoredValues([&](const pf::Value::Dictionary&, uint64_t now) { version = now; });
+            uint64_t version = before ? object.storedValuesVersion() : 0;
             if (before && version == before->spans[at].version) {
                 const EncodedItems::Span& span = before->spans[at];
-                buffer->addRawBytes(before->body.dataValue().data() + span.offset, span.length);
-            } else {
-                size_t entry = buffer->addHeader("mlit");
-                version = addNamedFields(*buffer, object, fields, true, true, found);
-                if (!buffer->updateHeaderAtOffset(entry)) return {};
+                if (runLength && runFrom + runLength != span.offset) copyRun();
+                if (!runLength) runFrom = span.offset;
+                spans[at] = {version, uint32_t(buffer->length() + runLength), span.length};
+                runLength += span.length;
+                continue;
             }
+            copyRun();
+            const size_t start = buffer->length();
+            size_t entry = buffer->addHeader("mlit");
+            version = addNamedFields(*buffer, object, fields, true, true, found);
+            if (!buffer->updateHeaderAtOffset(entry)) return {};
             spans[at] = {version, uint32_t(start), uint32_t(buffer->length() - start)};
-            if (at == first && end - first > 1)
+            if (!before && at == first && end - first > 1)
                 buffer->reserve(buffer->length() + (buffer->length() - listing) * (end - first) * 9 / 8);
             continue;
         }
@@ -686,6 +697,7 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
         if (at == first && end - first > 1)
             buffer->reserve(buffer->length() + (buffer->length() - listing) * (end - first) * 9 / 8);
     }
+    copyRun();
     if (!buffer->updateHeaderAtOffset(listing)) return {};
     // Sort headers are for item listings, where the listing is every result.
     if (query.objectForKey(kKRXDataQueryIncludeSortHeadersKey).boolValue() && !query.groupingProperty().empty() &&

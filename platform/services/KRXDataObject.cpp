@@ -46,7 +46,7 @@ void KRXDataObject::setValueWithoutTransactionForProperty(pf::Value value,
                                                           const std::string& property) {
     std::lock_guard<std::mutex> guard(_lock);
     KRXStoreKeyedValue(_values, std::move(value), property);
-    ++_valuesVersion;
+    _valuesVersion.fetch_add(1, std::memory_order_release);
     valuesChanged();
 }
 
@@ -76,7 +76,7 @@ void KRXDataObject::setValueForProperty(pf::Value value, const std::string& prop
         } else {
             _values.setObjectForKey(std::move(value), property);
         }
-        ++_valuesVersion;
+        _valuesVersion.fetch_add(1, std::memory_order_release);
         valuesChanged();
     }
     if (ownTransaction) commitUpdateTransactionWithOptions();
