@@ -100,21 +100,20 @@ private:
 // and takes the others from the last.
 class EditingHandler final : public KRXServerDAAPRequestHandler {
 public:
-    EditingHandler(pf::Ref<KRXServerDAAPRequestHandler> real, pf::Value items)
-        : _real(std::move(real)), _items(std::move(items)) {}
+    // `revising` moves the revision and answers.
+    EditingHandler(pf::Ref<KRXServerDAAPRequestHandler> revising, pf::Value items)
+        : _revising(std::move(revising)), _items(std::move(items)) {}
     void handleDAAPRequest(KRXServerRequest* request) override {
         auto item = _items[_next++ % _items.count()].objectValueAs<KRXDataObject>();
         std::string name = item->valueForProperty(kKRXDataPropertyName).stringValue();
         if (!name.empty()) name.back() = name.back() == 'x' ? 'y' : 'x';
         item->setValueForProperty(pf::Value(name), kKRXDataPropertyName);
-        AppContext* context = VQLumoraContext::lumoraContext();
-        if (LMServerNotifyDatabaseChanged(context, LMServerGetDatabaseRevision(context) + 1) != 0) std::abort();
-        _real->handleDAAPRequest(request);
+        _revising->handleDAAPRequest(request);
     }
 
 private:
     ~EditingHandler() override = default;
-    pf::Ref<KRXServerDAAPRequestHandler> _real;
+    pf::Ref<KRXServerDAAPRequestHandler> _revising;
     pf::Value _items;
     size_t _next = 0;
 };
@@ -169,7 +168,7 @@ Box& box() {
         b->captured = pf::make<StaticHandler>(pf::Value::data(body.data(), body.size()));
         b->revising = pf::make<RevisingHandler>(b->real);
         auto everyItem = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
-        b->editing = pf::make<EditingHandler>(b->real, cloud->resultsForQuery(*everyItem));
+        b->editing = pf::make<EditingHandler>(b->revising, cloud->resultsForQuery(*everyItem));
         // Every row answers the captured bytes.
         std::string revised = onWorker<std::string>([&] {
             KRXServerDAAPRequestHandler::setSharedInstance(b->revising);
