@@ -1,10 +1,11 @@
 // The box's DAAP items reply under load: a 50,000-track cloud library served by the media core's
 // own server, fetched for a while over four keep-alive connections with a 10-field meta list,
-// plain and gzipped, and plain with the library's revision moved before every request (so that
-// no answer is given again and each is read from the library). The reference is the same bytes,
-// captured once and answered at once by the same server through a DAAP handler that only
-// replies: the ratio is what building the reply from the library costs on top of the server's
-// own work. Prints requests/s and p99 latency of each, and the ratios of both.
+// plain and gzipped, plain with the library's revision moved before every request (so that the
+// server keeps no answer and each goes to the library, which finds its values unchanged), and
+// plain with one track renamed in place as well (so that each listing writes one item anew). The
+// reference is the same bytes, captured once and answered at once by the same server through a
+// DAAP handler that only replies: the ratio is what building the reply from the library costs on
+// top of the server's own work. Prints requests/s and p99 latency of each, and the ratios of both.
 // DAAP_ITEMS_SECONDS sets the time of each run (10 s).
 
 #include "bench/Compare.h"
@@ -15,6 +16,10 @@
 #include "mediacore/sharing/ShServer.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataObject.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerDAAPRequestHandler.h"
 #include "tests/sharing/DAAPLibraryFixture.h"
@@ -90,12 +95,36 @@ private:
     pf::Ref<KRXServerDAAPRequestHandler> _real;
 };
 
+// Renames one track in place (another of the same length, in turn) and moves the revision, as an
+// edit made elsewhere does, before the real handler answers: every listing writes one item anew
+// and takes the others from the last.
+class EditingHandler final : public KRXServerDAAPRequestHandler {
+public:
+    // `revising` moves the revision and answers.
+    EditingHandler(pf::Ref<KRXServerDAAPRequestHandler> revising, pf::Value items)
+        : _revising(std::move(revising)), _items(std::move(items)) {}
+    void handleDAAPRequest(KRXServerRequest* request) override {
+        auto item = _items[_next++ % _items.count()].objectValueAs<KRXDataObject>();
+        std::string name = item->valueForProperty(kKRXDataPropertyName).stringValue();
+        if (!name.empty()) name.back() = name.back() == 'x' ? 'y' : 'x';
+        item->setValueForProperty(pf::Value(name), kKRXDataPropertyName);
+        _revising->handleDAAPRequest(request);
+    }
+
+private:
+    ~EditingHandler() override = default;
+    pf::Ref<KRXServerDAAPRequestHandler> _revising;
+    pf::Value _items;
+    size_t _next = 0;
+};
+
 struct Box {
     uint16_t port = 0;
     std::string session;
     pf::Ref<KRXServerDAAPRequestHandler> real;
     pf::Ref<KRXServerDAAPRequestHandler> captured;
     pf::Ref<KRXServerDAAPRequestHandler> revising;
+    pf::Ref<KRXServerDAAPRequestHandler> editing;
 };
 
 template <typename T> T onWorker(const std::function<T()>& work) {
@@ -138,6 +167,8 @@ Box& box() {
         std::fprintf(stderr, "daap_items: the items reply is %zu bytes\n", body.size());
         b->captured = pf::make<StaticHandler>(pf::Value::data(body.data(), body.size()));
         b->revising = pf::make<RevisingHandler>(b->real);
+        auto everyItem = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+        b->editing = pf::make<EditingHandler>(b->revising, cloud->resultsForQuery(*everyItem));
         // Every row answers the captured bytes.
         std::string revised = onWorker<std::string>([&] {
             KRXServerDAAPRequestHandler::setSharedInstance(b->revising);
@@ -226,5 +257,8 @@ void BM_DAAPItemsRevisionMoves(benchmark::State& state) { itemsUnderLoad(state, 
 BENCHMARK(BM_DAAPItems)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DAAPItemsGzip)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DAAPItemsRevisionMoves)->Iterations(1)->Unit(benchmark::kSecond);
+// Reported only: what a listing costs when an item did change.
+void BM_DAAPItemsOneItemChanges(benchmark::State& state) { itemsUnderLoad(state, box().editing, false, 0); }
+BENCHMARK(BM_DAAPItemsOneItemChanges)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // olventctl [--root DIR] delegate
 // olventctl [--root DIR] status
 //
-// `send` says hello to olventd as "olventctl" (asking for the PIN when the receiver shows one),
+// `send` says hello to olventd as "olventctl" (asking for the PIN when the receiver shows one,
+// and keeping the key a receiver that verifies senders gives it in var/db/olventctl/pairing-key),
 // makes the call with the JSON arguments and prints every reply, event and notice until Ctrl-C.
 // Calls separated by "--" are made one after another, each once the one before is answered, all
 // as the one sender (a second olventctl would replace the first and end what it started).
@@ -161,8 +162,16 @@ int runSend(const std::vector<Call>& calls, const std::optional<std::string>& pa
         waitingFor = sender->call(call.selector, call.arguments);
         line("call " + std::to_string(waitingFor) + " " + call.selector + " " + json(pf::Value(call.arguments)));
     };
-    handlers.welcomed = [&](const std::string& name) {
-        line("welcome " + name);
+    const std::string keyFolder = pf::boxPath("/var/db/olventctl");
+    const std::string keyPath = keyFolder + "/pairing-key";
+    handlers.welcomed = [&](const pf::OlventSender::Welcome& welcome) {
+        line("welcome " + welcome.receiverName + (welcome.conferenceRoom ? " (conference room)" : ""));
+        if (welcome.pairingKey) {
+            pf::Ref<pf::Error> error;
+            if (!pf::createPrivateDirectory(keyFolder, &error) ||
+                !pf::writeFileAtomically(keyPath, *welcome.pairingKey, &error, 0600))
+                std::fprintf(stderr, "olventctl: cannot keep the receiver's key: %s\n", error ? error->description().c_str() : "");
+        }
         callNext();
     };
     handlers.pinRequested = handlers.pinWrong = [&] {
@@ -190,7 +199,13 @@ int runSend(const std::vector<Call>& calls, const std::optional<std::string>& pa
     handlers.closed = [] { pf::RunLoop::main()->stop(); };
     sender = connect(std::move(handlers));
     if (!sender) return 1;
-    sender->hello("olventctl", password);
+    // Able to type the on-screen code, it can prove itself where the receiver verifies senders.
+    pf::OlventSender::Hello hello;
+    hello.name = "olventctl";
+    hello.password = password;
+    hello.canVerify = true;
+    if (auto key = pf::readFile(keyPath)) hello.pairingKey = std::string(key->begin(), key->end());
+    sender->hello(hello);
     while (sender->isOpen() &&
            pf::RunLoop::main()->runInMode(pf::kRunLoopDefaultMode, 3600, false) != pf::RunLoop::RunResult::Stopped) {
     }

@@ -43,7 +43,8 @@ Value olventMaskedValue(const Value& value) {
     if (value.isDictionary()) {
         Value copy = Value::dictionary();
         for (const auto& [key, item] : value.dictionaryValue()) {
-            bool secret = (key == "pin" || key == "password") && !(item.isString() && item.stringValue().empty());
+            bool secret = (key == "pin" || key == "password" || key == "pairingKey") &&
+                          !(item.isString() && item.stringValue().empty());
             copy.setObjectForKey(secret ? Value("****") : olventMaskedValue(item), key);
         }
         return copy;

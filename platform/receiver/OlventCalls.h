@@ -32,7 +32,7 @@ const Value& olventArgument(const Value& arguments, size_t index);
 // A value as it can travel: nulls inside containers left out, objects (a presentation layer)
 // as true.
 Value olventWireValue(const Value& value);
-// A copy to show a person: every value under a "pin" or "password" key reads "****".
+// A copy to show a person: every value under a "pin", "password" or "pairingKey" key reads "****".
 Value olventMaskedValue(const Value& value);
 
 struct OlventCallResult {

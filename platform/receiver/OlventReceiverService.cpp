@@ -9,6 +9,7 @@
 #include "platform/receiver/OlventCalls.h"
 #include "platform/receiver/OlventChannel.h"
 #include "platform/receiver/OlventReceiverUIDelegate.h"
+#include "platform/services/KRXConfigurationProfileService.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 
@@ -16,7 +17,9 @@
 #include <openssl/rand.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace pf {
 
@@ -25,6 +28,11 @@ namespace {
 constexpr const char* kLogComponent = "Olvent";
 constexpr const char* kDomain = "com.zelto.olvent";
 constexpr const char* kPasswordAccount = "melvira-password";
+// A verified sender's item: this prefix and the digest of the key it was given.
+constexpr const char* kVerifiedSenderAccount = "verified-sender ";
+constexpr size_t kPairingKeyBytes = 32;
+// The senders remembered at most; the one verified longest ago is forgotten first.
+constexpr size_t kMaximumVerifiedSenders = 64;
 constexpr const char* kPrefsChanged = "com.zelto.olvent.prefsChanged";
 constexpr const char* kCloudConnectivity = "com.zelto.olvent.cloudConnectivity";
 constexpr const char* kDACPError = "com.zelto.olvent.dacp.error";
@@ -37,7 +45,7 @@ constexpr const char* kNoticeNames[] = {
     "com.zelto.olvent.playbackAllow",    "com.zelto.olvent.playbackPrevent",
 };
 
-std::string receiverName() {
+std::string hostName() {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "Vimmera";
     return name;
@@ -68,6 +76,47 @@ std::string randomPIN() {
     return pin;
 }
 
+std::string verifiedSenderAccount(const std::string& key) { return kVerifiedSenderAccount + hexString(sha256(key)); }
+
+// Whether `key` is one this receiver gave a sender that proved itself. Only digests are kept.
+bool isVerifiedSenderKey(const std::string& key) {
+    if (key.size() != 2 * kPairingKeyBytes) return false;
+    Ref<Error> error;
+    return bool(Keychain::sharedInstance()->findItem({kDomain, verifiedSenderAccount(key), Value::dictionary()}, &error));
+}
+
+// A fresh key for a sender that has just proved itself, remembered; empty when none could be made
+// or kept (the sender is then asked again next time).
+std::string newVerifiedSenderKey() {
+    unsigned char bytes[kPairingKeyBytes];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
+    std::string key = hexString(std::span<const uint8_t>(bytes, sizeof bytes));
+    OPENSSL_cleanse(bytes, sizeof bytes);
+    Ref<Error> error;
+    if (auto items = Keychain::sharedInstance()->findItems({kDomain, std::nullopt, Value::dictionary()}, &error)) {
+        std::vector<KeychainItem> verified;
+        for (auto& item : *items) {
+            OPENSSL_cleanse(item.secret.data(), item.secret.size());  // the receiver's password among them
+            if (item.account.rfind(kVerifiedSenderAccount, 0) == 0) verified.push_back(std::move(item));
+        }
+        std::stable_sort(verified.begin(), verified.end(), [](const KeychainItem& a, const KeychainItem& b) {
+            return a.creationDate < b.creationDate;
+        });
+        for (size_t i = 0; i + kMaximumVerifiedSenders <= verified.size(); ++i)
+            if (!Keychain::sharedInstance()->deleteItems({kDomain, verified[i].account, Value::dictionary()}, &error))
+                _KRXLog(3, kLogComponent, "Cannot forget a verified sender: %@", error);
+    }
+    KeychainItem item;
+    item.service = kDomain;
+    item.account = verifiedSenderAccount(key);
+    if (!Keychain::sharedInstance()->addItem(item, &error)) {
+        _KRXLog(3, kLogComponent, "Cannot remember a verified sender: %@", error);
+        wipe(key);
+        return {};
+    }
+    return key;
+}
+
 std::optional<std::string> storedPassword() {
     Ref<Error> error;
     auto item = Keychain::sharedInstance()->findItem({kDomain, kPasswordAccount, Value::dictionary()}, &error);
@@ -91,6 +140,8 @@ struct OlventReceiverService::Sender final : public Object {
     std::string pin;
     int wrongPINs = 0;
     Ref<Timer> pinTimer;
+    // Not yet verified: its code proves it, and it is given a key for the next time.
+    bool verifying = false;
     bool startedVideo = false;
     bool startedAudio = false;
     bool startedPresentation = false;
@@ -123,6 +174,14 @@ void OlventReceiverService::reloadSettings() {
     _settings.enabled = domain->boolForKeyDefaultValue("enabled", true);
     _settings.pinMode = domain->boolForKeyDefaultValue("pinMode", false);
     _settings.denyInterruptions = domain->boolForKeyDefaultValue("denyInterruptions", false);
+    _settings.conferenceRoom = domain->boolForKeyDefaultValue("conferenceRoomMode", false);
+    // The name the user gave the box; a box without one goes by its host's.
+    auto name = domain->stringForKey("name");
+    _settings.name = name && !name->empty() ? *name : hostName();
+    (void)KRXPreferences::preferencesForDomain(KRXConfigurationProfileService::kKRXConfigurationProfileDomain)->synchronize();
+    _settings.verifyDevices = KRXConfigurationProfileService::effectiveBoolValueForSetting(
+                                  KRXConfigurationProfileService::kKRXSettingForceOlventPairingPassword)
+                                  .value_or(false);
     auto password = storedPassword();
     _settings.passwordSet = password.has_value();
     if (password) wipe(*password);
@@ -166,13 +225,15 @@ Value OlventReceiverService::status() const {
         {"enabled", _settings.enabled},
         {"pinMode", _settings.pinMode},
         {"denyInterruptions", _settings.denyInterruptions},
+        {"verifyDevices", _settings.verifyDevices},
+        {"conferenceRoomMode", _settings.conferenceRoom},
         {"password", _settings.passwordSet ? "****" : ""},
     });
     Value states = Value::dictionary({
         {kCloudConnectivity, int64_t(SystemNotifications::stateForName(kCloudConnectivity))},
         {kDACPError, int64_t(SystemNotifications::stateForName(kDACPError))},
     });
-    Value status = Value::dictionary({{"name", receiverName()}, {"settings", settings}, {"states", states},
+    Value status = Value::dictionary({{"name", _settings.name}, {"settings", settings}, {"states", states},
                                       {"delegate", bool(_delegate)}});
     if (_current) status.setObjectForKey(_current->name, "sender");
     return status;
@@ -334,7 +395,19 @@ void OlventReceiverService::hello(const Ref<Sender>& sender, const Value& messag
         if (!match) return refuse(sender, "password");
     }
     if (_current && _settings.denyInterruptions) return refuse(sender, "busy");
-    if (!_settings.pinMode) return welcome(sender);
+    if (_settings.verifyDevices) {
+        std::string key = message["pairingKey"].stringValue();
+        sender->verifying = !isVerifiedSenderKey(key);
+        wipe(key);
+        // A sender that cannot show it is the one the user lets in is not let in, and the user is
+        // told why.
+        if (sender->verifying && !message["canVerify"].boolValue()) {
+            callDelegate(kOlventPerform, olventArguments({Value("incompatibleSender"), Value::dictionary()}),
+                         [](int32_t, const Value&) {});
+            return refuse(sender, "unverified");
+        }
+    }
+    if (!_settings.pinMode && !sender->verifying) return welcome(sender);
 
     for (auto& [pointer, other] : _senders)
         if (other->state == Sender::State::AwaitingPIN) return refuse(sender, "busy");
@@ -394,7 +467,14 @@ void OlventReceiverService::welcome(const Ref<Sender>& sender) {
     }
     sender->state = Sender::State::Welcomed;
     _current = sender;
-    sender->channel->send(Value::dictionary({{"op", "welcome"}, {"name", receiverName()}}));
+    Value message = Value::dictionary(
+        {{"op", "welcome"}, {"name", _settings.name}, {"conferenceRoom", _settings.conferenceRoom}});
+    if (std::exchange(sender->verifying, false)) {
+        std::string key = newVerifiedSenderKey();
+        if (!key.empty()) message.setObjectForKey(key, "pairingKey");
+        wipe(key);
+    }
+    sender->channel->send(message);
     notice(kCloudConnectivity);
 }
 

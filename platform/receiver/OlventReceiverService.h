@@ -89,6 +89,9 @@ private:
         bool pinMode = false;
         bool denyInterruptions = false;
         bool passwordSet = false;
+        bool verifyDevices = false;
+        bool conferenceRoom = false;
+        std::string name;
     } _settings;
 };
 

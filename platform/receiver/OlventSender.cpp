@@ -43,8 +43,17 @@ OlventSender::OlventSender(Ref<OlventChannel> channel, Handlers handlers)
 OlventSender::~OlventSender() { _channel->close(); }
 
 void OlventSender::hello(const std::string& name, const std::optional<std::string>& password) {
-    Value message = Value::dictionary({{"op", "hello"}, {"name", name}});
-    if (password) message.setObjectForKey(*password, "password");
+    Hello message;
+    message.name = name;
+    message.password = password;
+    hello(message);
+}
+
+void OlventSender::hello(const Hello& hello) {
+    Value message = Value::dictionary({{"op", "hello"}, {"name", hello.name}});
+    if (hello.password) message.setObjectForKey(*hello.password, "password");
+    if (hello.canVerify) message.setObjectForKey(true, "canVerify");
+    if (hello.pairingKey) message.setObjectForKey(*hello.pairingKey, "pairingKey");
     _channel->send(message);
 }
 
@@ -78,7 +87,13 @@ void OlventSender::received(const Value& message) {
     Ref<OlventSender> protectedThis(this);
     const std::string& op = message["op"].stringValue();
     const Handlers& h = _handlers;
-    if (op == "welcome" && h.welcomed) h.welcomed(message["name"].stringValue());
+    if (op == "welcome" && h.welcomed) {
+        Welcome welcome;
+        welcome.receiverName = message["name"].stringValue();
+        welcome.conferenceRoom = message["conferenceRoom"].boolValue();
+        if (message["pairingKey"].isString()) welcome.pairingKey = message["pairingKey"].stringValue();
+        h.welcomed(welcome);
+    }
     else if (op == "refused" && h.refused) h.refused(message["reason"].stringValue());
     else if (op == "pin-required" && h.pinRequested) h.pinRequested();
     else if (op == "pin-wrong" && h.pinWrong) h.pinWrong();

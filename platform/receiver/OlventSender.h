@@ -20,8 +20,26 @@ class OlventReceiverService;
 // the run loop current when the sender was made.
 class OlventSender final : public Object {
 public:
+    // What a receiver says when it lets the sender in.
+    struct Welcome {
+        std::string receiverName;
+        // The receiver is a shared display of a meeting room, where visitors take turns.
+        bool conferenceRoom = false;
+        // Given once the sender has proved itself by the on-screen code: shown at the next hello,
+        // it spares the code where the receiver verifies new senders.
+        std::optional<std::string> pairingKey;
+    };
+    // How a sender introduces itself. `canVerify`: it can prove itself by the on-screen code when
+    // the receiver asks new senders to.
+    struct Hello {
+        std::string name;
+        std::optional<std::string> password;
+        bool canVerify = false;
+        std::optional<std::string> pairingKey;
+    };
+
     struct Handlers {
-        std::function<void(const std::string& receiverName)> welcomed;
+        std::function<void(const Welcome& welcome)> welcomed;
         std::function<void(const std::string& reason)> refused;
         std::function<void()> pinRequested;
         std::function<void()> pinWrong;
@@ -41,6 +59,7 @@ public:
     static std::string defaultSocketPath(Ref<Error>* error = nullptr);
 
     void hello(const std::string& name, const std::optional<std::string>& password = std::nullopt);
+    void hello(const Hello& hello);
     void sendPIN(const std::string& pin);
     // The call's number, which its reply carries.
     int64_t call(const std::string& selector, const Value::Array& arguments = {});

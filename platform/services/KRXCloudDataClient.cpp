@@ -179,6 +179,9 @@ struct EncodedItems {
     const KRXCloudDataClient* client = nullptr;
     std::shared_ptr<const void> catalogue;  // kept, so that its objects stay the ones meant
     std::vector<std::string> properties;
+    // KRXDataObject::storedValuesGeneration() read before the first item was: while it stays,
+    // no item changed and the body is the listing.
+    uint64_t generation = 0;
     pf::Value body;
     struct Span {
         uint64_t version;
@@ -195,6 +198,24 @@ std::mutex& encodedItemsLock() {
 std::shared_ptr<const EncodedItems>& encodedItems() {
     static auto* kept = new std::shared_ptr<const EncodedItems>();
     return *kept;
+}
+
+// The kept listing when it is the one the listing of `properties` over `catalogue` would write
+// now, else null.
+std::shared_ptr<const EncodedItems> keptListingStillTrue(const KRXCloudDataClient* client,
+                                                         const std::shared_ptr<const void>& catalogue,
+                                                         const std::vector<std::string>& properties) {
+    // Read first: a change after this reading makes the next one differ.
+    const uint64_t generation = KRXDataObject::storedValuesGeneration();
+    std::shared_ptr<const EncodedItems> kept;
+    {
+        std::lock_guard<std::mutex> guard(encodedItemsLock());
+        kept = encodedItems();
+    }
+    if (!kept || kept->client != client || kept->catalogue != catalogue || kept->generation != generation ||
+        kept->properties != properties)
+        return nullptr;
+    return kept;
 }
 
 void writeNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const NamedFields& named,
@@ -643,7 +664,12 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
                           !containers && !properties.empty();
     std::shared_ptr<const EncodedItems> before;
     std::vector<EncodedItems::Span> spans;
+    uint64_t generation = 0;
     if (reusable) {
+        // The same items with the same values, asked for in the same way: the same bytes.
+        if (auto kept = keptListingStillTrue(this, results.hold, properties))
+            return pf::Value::array({pf::make<KRXDMAPResponse>(kept->body, 200, kKRXDMAPContentType)});
+        generation = KRXDataObject::storedValuesGeneration();
         {
             std::lock_guard<std::mutex> guard(encodedItemsLock());
             before = encodedItems();
@@ -653,22 +679,33 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
             before = nullptr;
         spans.resize(listed.size());
     }
+    // Unchanged items that lay side by side in the last listing are copied in one go.
+    const uint8_t* const beforeBytes = before ? before->body.dataValue().data() : nullptr;
+    size_t runFrom = 0, runLength = 0;
+    auto copyRun = [&] {
+        if (runLength) buffer->addRawBytes(beforeBytes + runFrom, runLength);
+        runLength = 0;
+    };
+    if (before) buffer->reserve(before->body.dataValue().size() * 9 / 8);
     for (size_t at = first; at < end; ++at) {
         if (reusable) {
             const KRXDataObject& object = *listed[at];
-            const size_t start = buffer->length();
-            uint64_t version = 0;
-            if (before) object.readStoredValues([&](const pf::Value::Dictionary&, uint64_t now) { version = now; });
+            uint64_t version = before ? object.storedValuesVersion() : 0;
             if (before && version == before->spans[at].version) {
                 const EncodedItems::Span& span = before->spans[at];
-                buffer->addRawBytes(before->body.dataValue().data() + span.offset, span.length);
-            } else {
-                size_t entry = buffer->addHeader("mlit");
-                version = addNamedFields(*buffer, object, fields, true, true, found);
-                if (!buffer->updateHeaderAtOffset(entry)) return {};
+                if (runLength && runFrom + runLength != span.offset) copyRun();
+                if (!runLength) runFrom = span.offset;
+                spans[at] = {version, uint32_t(buffer->length() + runLength), span.length};
+                runLength += span.length;
+                continue;
             }
+            copyRun();
+            const size_t start = buffer->length();
+            size_t entry = buffer->addHeader("mlit");
+            version = addNamedFields(*buffer, object, fields, true, true, found);
+            if (!buffer->updateHeaderAtOffset(entry)) return {};
             spans[at] = {version, uint32_t(start), uint32_t(buffer->length() - start)};
-            if (at == first && end - first > 1)
+            if (!before && at == first && end - first > 1)
                 buffer->reserve(buffer->length() + (buffer->length() - listing) * (end - first) * 9 / 8);
             continue;
         }
@@ -687,6 +724,7 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
         if (at == first && end - first > 1)
             buffer->reserve(buffer->length() + (buffer->length() - listing) * (end - first) * 9 / 8);
     }
+    copyRun();
     if (!buffer->updateHeaderAtOffset(listing)) return {};
     // Sort headers are for item listings, where the listing is every result.
     if (query.objectForKey(kKRXDataQueryIncludeSortHeadersKey).boolValue() && !query.groupingProperty().empty() &&
@@ -699,6 +737,7 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
         encoded->client = this;
         encoded->catalogue = results.hold;
         encoded->properties = properties;
+        encoded->generation = generation;
         encoded->body = response->responseBodyValue();
         encoded->spans = std::move(spans);
         std::lock_guard<std::mutex> guard(encodedItemsLock());
@@ -709,6 +748,17 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
 
 bool KRXCloudDataClient::canProcessQueryConcurrently(KRXDataQuery* query) const {
     return query && query->objectForKey(kKRXDataQueryDaapQueryKey).boolValue();
+}
+
+bool KRXCloudDataClient::processQueryAsync(KRXDataQuery* query) const {
+    if (!query || !query->objectForKey(kKRXDataQueryDaapQueryKey).boolValue() ||
+        query->queryType() != kKRXDataQueryTypeItems || !query->dataQueryFilters().empty() ||
+        query->properties().empty() || status() != kKRXDataClientStatusConnected)
+        return KRXLibraryDataClient::processQueryAsync(query);
+    const FoundObjects results = objectsForQuery(*query);
+    if (!results.objects || !results.wholeLibrary || !keptListingStillTrue(this, results.hold, query->properties()))
+        return KRXLibraryDataClient::processQueryAsync(query);
+    return false;
 }
 
 void KRXCloudDataClient::executeQueryWithCompletionQueueCompletionHandler(

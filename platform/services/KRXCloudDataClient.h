@@ -142,6 +142,9 @@ public:
     // A DAAP reply only reads the library as it stands at its revision: remote apps' listings
     // need not wait for each other or for other queries.
     bool canProcessQueryConcurrently(KRXDataQuery* query) const override;
+    // A DAAP listing of the whole library that no change has touched since it was last written
+    // is answered where it is asked, without a hop to the work queue and back.
+    bool processQueryAsync(KRXDataQuery* query) const override;
 
 protected:
     void concreteDataClientConnect() override;

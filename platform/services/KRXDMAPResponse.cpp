@@ -8,7 +8,12 @@ KRXDMAPResponse::KRXDMAPResponse(pf::Bytes responseBody, int httpStatusCode,
       _httpStatusCode(httpStatusCode),
       _contentType(std::move(contentType)) {}
 
-KRXDMAPResponse::KRXDMAPResponse() : KRXDMAPResponse({}, 200, kKRXDMAPContentType) {}
+KRXDMAPResponse::KRXDMAPResponse(const pf::Value& responseBody, int httpStatusCode, std::string contentType)
+    : _responseBody(responseBody.isData() ? responseBody : pf::Value(pf::Bytes())),
+      _httpStatusCode(httpStatusCode),
+      _contentType(std::move(contentType)) {}
+
+KRXDMAPResponse::KRXDMAPResponse() : KRXDMAPResponse(pf::Bytes(), 200, kKRXDMAPContentType) {}
 
 KRXDMAPResponse::~KRXDMAPResponse() = default;
 

@@ -12,6 +12,8 @@ inline constexpr const char* kKRXDMAPContentType = "application/x-dmap-tagged";
 class KRXDMAPResponse : public pf::Object {
 public:
     KRXDMAPResponse(pf::Bytes responseBody, int httpStatusCode, std::string contentType);
+    // A reply sharing the bytes of a data value (an earlier reply's body), without a copy.
+    KRXDMAPResponse(const pf::Value& responseBody, int httpStatusCode, std::string contentType);
     // An empty 200 reply of DMAP content, for subclasses that write their own body.
     KRXDMAPResponse();
 

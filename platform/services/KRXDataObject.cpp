@@ -7,6 +7,23 @@
 #include "platform/services/KRXKeyedValues.h"
 #include "platform/services/KRXMainThread.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<uint64_t>& generation() {
+    static std::atomic<uint64_t> value{0};
+    return value;
+}
+
+// Under the changed object's lock, after the change: a reader that finds the generation as it
+// was before reading an object has read the object's values as they are.
+void valuesChanged() { generation().fetch_add(1); }
+
+}  // namespace
+
+uint64_t KRXDataObject::storedValuesGeneration() { return generation().load(); }
+
 KRXDataObject::KRXDataObject(const pf::Ref<KRXDataClient>& dataClient)
     : _dataClient(dataClient), _clientType(dataClient ? dataClient->clientType() : 0) {}
 
@@ -29,7 +46,8 @@ void KRXDataObject::setValueWithoutTransactionForProperty(pf::Value value,
                                                           const std::string& property) {
     std::lock_guard<std::mutex> guard(_lock);
     KRXStoreKeyedValue(_values, std::move(value), property);
-    ++_valuesVersion;
+    _valuesVersion.fetch_add(1, std::memory_order_release);
+    valuesChanged();
 }
 
 pf::Value KRXDataObject::storedValues() const {
@@ -58,7 +76,8 @@ void KRXDataObject::setValueForProperty(pf::Value value, const std::string& prop
         } else {
             _values.setObjectForKey(std::move(value), property);
         }
-        ++_valuesVersion;
+        _valuesVersion.fetch_add(1, std::memory_order_release);
+        valuesChanged();
     }
     if (ownTransaction) commitUpdateTransactionWithOptions();
 }

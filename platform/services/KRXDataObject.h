@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -44,9 +45,14 @@ public:
     // the object.
     template <typename Reader> void readStoredValues(Reader&& reader) const {
         std::lock_guard<std::mutex> guard(_lock);
-        reader(_values.dictionaryValue(), _valuesVersion);
+        reader(_values.dictionaryValue(), _valuesVersion.load(std::memory_order_relaxed));
     }
+    // That version, without the lock: it moves after the values it counts have changed.
+    uint64_t storedValuesVersion() const { return _valuesVersion.load(std::memory_order_acquire); }
     pf::Value dictionary() const { return storedValues(); }
+    // Grows with every change of any object's stored values: two equal readings mean that no
+    // object's stored values changed in between, without asking each object.
+    static uint64_t storedValuesGeneration();
 
     std::string description() const override;
 
@@ -65,7 +71,7 @@ private:
     const uint32_t _clientType;
     mutable std::mutex _lock;
     pf::Value _values = pf::Value::dictionary();
-    uint64_t _valuesVersion = 0;
+    std::atomic<uint64_t> _valuesVersion{0};
     int _transactionDepth = 0;
     pf::Value _pendingChanges = pf::Value::dictionary();
 };

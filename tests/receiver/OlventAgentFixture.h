@@ -110,7 +110,7 @@ protected:
         OlventReceiverUIXPCServer_SetDelegate(pf::IWeak<OlventReceiverUIDelegate>(agent));
         ASSERT_TRUE(olventtest::runUntil([&] { return service->status()["delegate"].boolValue(); }));
         pf::OlventSender::Handlers handlers;
-        handlers.welcomed = [this](const std::string&) { welcomed = true; };
+        handlers.welcomed = [this](const pf::OlventSender::Welcome&) { welcomed = true; };
         handlers.reply = [this](int64_t id, int32_t status, const pf::Value& value, const pf::Value&) {
             replies[id] = {status, value};
         };

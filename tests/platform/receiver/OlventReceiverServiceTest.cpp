@@ -4,6 +4,7 @@
 #include "platform/receiver/OlventChannel.h"
 #include "platform/receiver/OlventReceiverService.h"
 #include "platform/receiver/OlventReceiverUIXPCServer.h"
+#include "platform/services/KRXConfigurationProfileService.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "tests/platform/receiver/OlventTestSupport.h"
@@ -171,6 +172,96 @@ TEST_F(OlventReceiverService, SettingsDecideWhoIsLetIn) {
     EXPECT_EQ(pf::olventMaskedValue(service->status()).description().find("s3cret"), std::string::npos);
     EXPECT_EQ(service->status().description().find("s3cret"), std::string::npos);
     EXPECT_FALSE(logHolds("s3cre"));
+
+    // Where new senders must be verified, one that cannot show it is the one the user lets in
+    // is turned away even with the right password, and the user is told.
+    ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
+        true, KRXConfigurationProfileService::kKRXSettingForceOlventPairingPassword));
+    ASSERT_TRUE(pf::SystemNotifications::postNotificationName("com.zelto.olvent.prefsChanged"));
+    ASSERT_TRUE(runUntil([&] { return service->status()["settings"]["verifyDevices"].boolValue(); }));
+    RecordingSender unverifiable;
+    connect(unverifiable, "Phone", "s3cret");
+    EXPECT_TRUE(unverifiable.waitFor("refused unverified"));
+    EXPECT_TRUE(runUntil([&] {
+        return delegate->count(std::string(pf::kOlventPerform) + " [\"incompatibleSender\"") == 1;
+    }));
+    EXPECT_FALSE(unverifiable.has("welcome"));
+}
+
+TEST_F(OlventReceiverService, ANewSenderProvesItselfByTheCodeOnceAndItsKeyOutlivesARestart) {
+    ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
+        true, KRXConfigurationProfileService::kKRXSettingForceOlventPairingPassword));
+    start({pf::kOlventPerform});
+    auto hello = [&](RecordingSender& sender, std::optional<std::string> key) {
+        sender.sender = pf::OlventSender::senderForService(*service, sender.handlers());
+        pf::OlventSender::Hello hello;
+        hello.name = "Laptop";
+        hello.canVerify = true;
+        hello.pairingKey = std::move(key);
+        sender.sender->hello(hello);
+    };
+    auto shownPIN = [&](size_t nth) {
+        std::vector<std::string> shown;
+        for (const auto& call : delegate->calls)
+            if (call.rfind(std::string(pf::kOlventPerform) + " [\"showPIN\"", 0) == 0) shown.push_back(call);
+        if (shown.size() <= nth) return std::string();
+        auto input = pf::JSONObjectWithData(shown[nth].substr(shown[nth].find(' ') + 1));
+        return input ? (*input)[1]["pin"].stringValue() : std::string();
+    };
+
+    RecordingSender laptop;
+    hello(laptop, std::nullopt);
+    ASSERT_TRUE(laptop.waitFor("pin")) << "the code is asked for though the code is not required of every sender";
+    ASSERT_TRUE(runUntil([&] { return !shownPIN(0).empty(); }));
+    laptop.sender->sendPIN(shownPIN(0));
+    ASSERT_TRUE(laptop.waitFor("welcome"));
+    ASSERT_TRUE(laptop.pairingKey);
+    const std::string key = *laptop.pairingKey;
+    EXPECT_EQ(key.size(), 64u);
+    EXPECT_FALSE(logHolds(key));
+    laptop.sender->close();
+
+    // A made-up key proves nothing.
+    RecordingSender forger;
+    hello(forger, std::string(64, 'a'));
+    EXPECT_TRUE(forger.waitFor("pin"));
+    forger.sender->close();
+
+    // A new service over the same box, with every copy of the old one gone.
+    service->invalidate();
+    service = nullptr;
+    OlventReceiverUIXPCServer_UseServiceForTesting(nullptr);
+    start({pf::kOlventPerform});
+    RecordingSender again;
+    hello(again, key);
+    ASSERT_TRUE(again.waitFor("welcome"));
+    EXPECT_FALSE(again.has("pin"));
+    EXPECT_FALSE(again.pairingKey) << "a known sender keeps its key";
+    EXPECT_EQ(delegate->count(std::string(pf::kOlventPerform) + " [\"showPIN\""), 0u);
+    again.sender->close();
+
+    // Sixty-four senders are remembered; the one verified longest ago is forgotten first.
+    std::vector<std::string> keys;
+    for (size_t n = 0; n < 64; ++n) {
+        clock.advance(1);  // each verified at a time of its own
+        RecordingSender next;
+        hello(next, std::nullopt);
+        ASSERT_TRUE(next.waitFor("pin"));
+        ASSERT_TRUE(runUntil([&] { return !shownPIN(n).empty(); }));
+        next.sender->sendPIN(shownPIN(n));
+        ASSERT_TRUE(next.waitFor("welcome"));
+        ASSERT_TRUE(next.pairingKey);
+        keys.push_back(*next.pairingKey);
+        next.sender->close();
+    }
+    for (const auto& [what, known, expected] : {std::tuple{"the first", key, "pin"},
+                                                 std::tuple{"the second", keys[0], "welcome"},
+                                                 std::tuple{"the last", keys.back(), "welcome"}}) {
+        RecordingSender sender;
+        hello(sender, known);
+        EXPECT_TRUE(sender.waitFor(expected)) << what;
+        sender.sender->close();
+    }
 }
 
 TEST_F(OlventReceiverService, PINModeShowsFourDigitsAndLetsInOnlyTheRightOnes) {

@@ -104,14 +104,22 @@ private:
 };
 
 // A sender whose every message becomes a line: "welcome", "refused disabled", "pin", "pin-wrong",
-// "reply 1 0 value output", "event name payload", "notice name state", "replaced", "closed".
+// "reply 1 0 value output", "event name payload", "notice name state", "replaced", "closed"; a
+// welcome adds "named RECEIVER-NAME" and, from a conference-room display, "conference room".
 struct RecordingSender {
     std::vector<std::string> lines;
+    // The key of the last welcome that gave one.
+    std::optional<std::string> pairingKey;
     pf::Ref<pf::OlventSender> sender;
 
     pf::OlventSender::Handlers handlers() {
         pf::OlventSender::Handlers h;
-        h.welcomed = [this](const std::string&) { lines.push_back("welcome"); };
+        h.welcomed = [this](const pf::OlventSender::Welcome& welcome) {
+            lines.push_back("welcome");
+            lines.push_back("named " + welcome.receiverName);
+            if (welcome.conferenceRoom) lines.push_back("conference room");
+            pairingKey = welcome.pairingKey;
+        };
         h.refused = [this](const std::string& reason) { lines.push_back("refused " + reason); };
         h.pinRequested = [this] { lines.push_back("pin"); };
         h.pinWrong = [this] { lines.push_back("pin-wrong"); };
