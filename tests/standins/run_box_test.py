@@ -482,9 +482,9 @@ class RunBoxTest(unittest.TestCase):
 
     def test_the_music_entry_opens_the_cloud_main_menu_over_the_stand_ins_library(self):
         # Music is the third entry of the first row, after Movies (the focused one) and TV Shows;
-        # its cloud category asks for the store account and for Lumora Match to be turned on for
-        # it (the walk of tests/music/music-menu.events up to there), then opens on the main menu
-        # of the library run-box laid down, its tones served by the store stand-in.
+        # its cloud category asks for the store account (the walk of tests/music/music-menu.events
+        # up to there; the library run-box laid down has matching on, so no turn-on panel), then
+        # opens on the main menu of that library, its tones served by the store stand-in.
         rows = ["Shuffle Songs", "Search", "Merrow Mixes", "Playlists", "Music Videos", "Artists", "Albums", "Compilations", "Songs",
                 "Genres", "Composers"]
         with open(os.path.join(SOURCE, "tests", "music", "music-menu.events")) as f:

@@ -318,6 +318,7 @@ TEST_F(VQLumoraContextTest, TheStoreFrontAndTheLanshareGroupReachTheMediaCore) {
 }
 
 TEST_F(VQLumoraContextTest, TheStoreFrontChosenInOneRunIsTakenUpAtTheNext) {
+    if (!shtest::inFreshProcess()) return;
     ASSERT_NE(create(), nullptr);
     auto storeFront = KRXStoreFront::sharedInstance();
     storeFront->resetForTesting();
