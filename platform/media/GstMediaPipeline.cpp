@@ -331,9 +331,13 @@ struct GstMediaPipeline::OutputFilter {
     void setDepth(bool sixteen) {
         if (int(sixteen) == sixteenBit) return;
         sixteenBit = sixteen;
-        GstCaps* caps = sixteen ? gst_caps_from_string(G_BYTE_ORDER == G_LITTLE_ENDIAN ? "audio/x-raw,format=S16LE"
-                                                                                      : "audio/x-raw,format=S16BE")
-                                : gst_caps_new_any();
+        // Automatic is the deepest format the output takes, in that order of preference, not
+        // whatever the decoder happens to give: which decoder plays a stream is not ours to choose.
+        const bool little = G_BYTE_ORDER == G_LITTLE_ENDIAN;
+        GstCaps* caps = gst_caps_from_string(
+            sixteen ? (little ? "audio/x-raw,format=S16LE" : "audio/x-raw,format=S16BE")
+                    : (little ? "audio/x-raw,format=(string){F32LE,S32LE,S24LE,S16LE}"
+                              : "audio/x-raw,format=(string){F32BE,S32BE,S24BE,S16BE}"));
         // The filter asks upstream to negotiate again: a playing stream changes depth at once.
         g_object_set(depth, "caps", caps, nullptr);
         gst_caps_unref(caps);

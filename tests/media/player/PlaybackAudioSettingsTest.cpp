@@ -113,6 +113,10 @@ protected:
         _previousFacade = KRXSettingsFacadeInterface::shared();
         makeFacade();
         manager = GXAudioDeviceManager::sharedInstance();
+        // The facade reaches the device manager through its slot, which another test may have
+        // filled with a double of its own since the manager was first made.
+        _previousManager = GXAudioDeviceManagerInterface::shared();
+        GXAudioDeviceManagerInterface::setShared(manager.get());
         pf::MediaPipeline::setFactory([this](PFPlayerItem* item, pf::MediaPipelineClient* client) {
             auto pipeline = pf::make<pf::GstMediaPipeline>(item, client);
             pipeline->setAudioSink(output.sink());
@@ -124,6 +128,7 @@ protected:
         player = nullptr;
         pf::MediaPipeline::setFactory({});
         KRXSettingsFacadeInterface::setShared(_previousFacade);
+        GXAudioDeviceManagerInterface::setShared(_previousManager);
         auto session = pf::AudioSession::sharedInstance();
         session->setHighQualityOutputEnabled(true);
         session->setSoundCheckEnabled(false);
@@ -163,6 +168,7 @@ protected:
 
 private:
     KRXSettingsFacadeInterface* _previousFacade = nullptr;
+    GXAudioDeviceManagerInterface* _previousManager = nullptr;
 };
 
 constexpr double kSineLevel = 0.125;  // the amplitude of ffmpeg's sine source
