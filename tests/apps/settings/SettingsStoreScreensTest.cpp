@@ -186,7 +186,15 @@ protected:
 pf::Ref<KRXFamilyDetailsResponse> family(int status, pf::Value members);
 
 class SettingsStoreFrontTest : public SettingsStoreScreensTest {};
-class SettingsStoreOptionsTest : public SettingsStoreScreensTest {};
+class SettingsStoreOptionsTest : public SettingsStoreScreensTest {
+protected:
+    // The row of the general section that shows the matching switch; -1 when it is not shown.
+    static int32_t matchingRowOf(SettingsStoreOptionsViewController& screen) {
+        const auto& rows = screen.generalSectionRowIndexes();
+        auto at = std::find(rows.begin(), rows.end(), int32_t(SettingsStoreOptionsViewController::kMatchingRow));
+        return at == rows.end() ? -1 : int32_t(at - rows.begin());
+    }
+};
 class SettingsStoreAccountManagementTest : public SettingsStoreScreensTest {};
 class PoppingControllerTest : public SettingsStoreScreensTest {};
 
@@ -567,10 +575,8 @@ TEST_F(SettingsStoreOptionsTest, MatchingIsNotSwitchedOffWhileASyncRuns) {
     signIn("alice", 1001);
     auto screen = SettingsStoreOptionsViewController::init();
     open(screen);
-    const auto& rows = screen->generalSectionRowIndexes();
-    auto at = std::find(rows.begin(), rows.end(), int32_t(SettingsStoreOptionsViewController::kMatchingRow));
-    ASSERT_NE(at, rows.end());
-    int32_t matchingRow = int32_t(at - rows.begin());
+    const int32_t matchingRow = matchingRowOf(*screen);
+    ASSERT_GE(matchingRow, 0);
     EXPECT_EQ(rightOf(item(screen->menuView(), 1, matchingRow)), text("WQUSettingMusicStoreLumoraMatchOn"));
 
     cloud->setPurchaseSyncStatus(KRXCloudDataClient::kSyncing);
@@ -601,10 +607,8 @@ TEST_F(SettingsStoreOptionsTest, TheMatchingRowSwitchesTheCloudLibraryAndShowsWh
     signIn("alice", 1001);
     auto screen = SettingsStoreOptionsViewController::init();
     open(screen);
-    const auto& rows = screen->generalSectionRowIndexes();
-    auto at = std::find(rows.begin(), rows.end(), int32_t(SettingsStoreOptionsViewController::kMatchingRow));
-    ASSERT_NE(at, rows.end());
-    const int32_t matchingRow = int32_t(at - rows.begin());
+    const int32_t matchingRow = matchingRowOf(*screen);
+    ASSERT_GE(matchingRow, 0);
     auto shown = [&] { return rightOf(item(screen->menuView(), 1, matchingRow)); };
     EXPECT_EQ(shown(), text("WQUSettingMusicStoreLumoraMatchOff"));
     // Music's cloud menu offers the matched library's playlists only with matching on.
