@@ -61,7 +61,12 @@ CaptionAppearance captionAppearanceOfProfile(const std::string& profile) {
 
 void drawCaption(const std::string& text, GraphicsContext& context, Rect rect, double textPosition) {
     if (text.empty() || rect.size.width <= 0 || rect.size.height <= 0) return;
-    const CaptionAppearance look = captionAppearanceOfProfile(MA::activeCaptionProfile());
+    drawCaption(text, captionAppearanceOfProfile(MA::activeCaptionProfile()), context, rect, textPosition);
+}
+
+void drawCaption(const std::string& text, const CaptionAppearance& look, GraphicsContext& context, Rect rect,
+                 double textPosition) {
+    if (text.empty() || rect.size.width <= 0 || rect.size.height <= 0) return;
     const double fontSize = kCaptionBaseFontSize * look.relativeSize;
     auto font = captionFont(look.fontName, fontSize);
     auto line = lineIn(text, font, *withAlpha(*look.textColor, look.textOpacity));

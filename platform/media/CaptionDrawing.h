@@ -32,6 +32,9 @@ CaptionAppearance captionAppearanceOfProfile(const std::string& profile);
 // Draws `text` as one caption line at the bottom of `rect`, centred at `textPosition` percent of
 // the rectangle's width (clamped so that the line stays inside), in the active profile's style.
 void drawCaption(const std::string& text, GraphicsContext& context, Rect rect, double textPosition);
+// The same in a style already read, for a picture of several lines that reads the profile once.
+void drawCaption(const std::string& text, const CaptionAppearance& look, GraphicsContext& context, Rect rect,
+                 double textPosition);
 
 // A cue's characters without its markup (tags dropped, character references read; a tag left
 // open drops the rest); `markup` false gives the text as it is.

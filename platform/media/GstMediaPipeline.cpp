@@ -231,7 +231,7 @@ void drawCaptionLines(const std::vector<std::string>& lines, int width, int heig
         const double bottom = 720 * 0.95;
         for (size_t i = 0; i < lines.size(); ++i) {
             const double lift = double(lines.size() - 1 - i) * lineStep;
-            drawCaption(lines[i], *context, Rect{0, 0, width / scale, std::max(0.0, bottom - lift)}, 50);
+            drawCaption(lines[i], look, *context, Rect{0, 0, width / scale, std::max(0.0, bottom - lift)}, 50);
         }
     }
     cairo_destroy(cr);
